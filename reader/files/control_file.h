@@ -1,0 +1,68 @@
+// Control.Dat and Door.ID: what a packet says about its BBS, user and
+// conferences.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/platform/text_file.h"
+
+namespace tavro {
+
+struct ConferenceEntry {
+  std::uint16_t number = 0;
+  char name[11] = {};  // at most 10 characters, always terminated
+};
+
+struct ControlInfo {
+  std::string bbsName;
+  std::string city;
+  std::string phone;
+  std::string sysop;
+  std::uint16_t serial = 0;
+  std::string bbsId;
+  std::string packetDate;  // mm-dd-yyyy in real packets
+  std::string packetTime;  // hh:mm:ss in real packets
+  std::string userName;
+  std::uint16_t conferenceCount = 0;
+  std::vector<ConferenceEntry> conferences;  // conferenceCount entries, sorted by number
+};
+
+// Door.ID values; an empty string stands for a missing or empty value.
+struct DoorInfo {
+  std::string door;
+  std::string version;
+  std::string system;
+  std::string controlName;
+  std::string addCommand;
+  std::string dropCommand;
+};
+
+// The short identity of a packet: 29 bytes, each part zero-terminated.
+struct PacketStamp {
+  char bbsId[9] = {};
+  char packetDate[11] = {};
+  char packetTime[9] = {};
+};
+static_assert(sizeof(PacketStamp) == 29, "PacketStamp is passed as 29 bytes");
+
+// directory + "/" + fileName ("/" not doubled). Every file of a BBS
+// directory is reached through it.
+std::string JoinPath(const std::string& directory, const std::string& fileName);
+
+// One line of at most size - 1 characters, cut at its line feed, trailing
+// blanks removed (never the first character). nullptr at end of file.
+char* ReadControlLine(char* buffer, std::size_t size, TextFile& stream);
+
+std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory);
+std::unique_ptr<DoorInfo> ReadDoorFile(const std::string& directory);
+
+// 1-based position of the first conference with this number, 0 when none.
+std::size_t FindConference(const ControlInfo& info, std::uint16_t number);
+
+int ReadPacketStamp(const std::string& directory, PacketStamp& stamp);
+int ReadPacketStampFrom(TextFile& stream, PacketStamp& stamp);
+
+}  // namespace tavro

@@ -1,0 +1,97 @@
+// Messages.Dat, the conference index files and the reader's own indexes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+constexpr std::size_t kBlockSize = 128;
+
+// A view of a BBS's messages: a conference number (0 and up) or one of
+// these pseudo-conferences. Printed as an unsigned 16-bit number in keys.
+using ConferenceSelector = int;
+constexpr ConferenceSelector kPersonalSelector = -1;
+constexpr ConferenceSelector kRepliesSelector = -2;
+constexpr ConferenceSelector kBookmarksSelector = -3;
+inline unsigned SelectorNumber(ConferenceSelector selector) {
+  return static_cast<std::uint16_t>(selector);
+}
+
+// The 128-byte QWK message header, as stored in Messages.Dat and in the
+// reply file. Text fields are blank-padded; after reading, To, From and
+// Subject are zero-terminated inside their 25 bytes.
+struct MessageHeader {
+  unsigned char bytes[kBlockSize] = {};
+};
+static_assert(sizeof(MessageHeader) == kBlockSize, "header is one block");
+
+namespace header {
+constexpr std::size_t kStatus = 0;
+constexpr std::size_t kNumber = 1, kNumberWidth = 7;
+constexpr std::size_t kDate = 8, kDateWidth = 8;
+constexpr std::size_t kTime = 16, kTimeWidth = 5;
+constexpr std::size_t kTo = 21, kFrom = 46, kSubject = 71, kNameWidth = 25;
+constexpr std::size_t kPassword = 96, kPasswordWidth = 12;
+constexpr std::size_t kReference = 108, kReferenceWidth = 8;
+constexpr std::size_t kBlocks = 116, kBlocksWidth = 6;
+constexpr std::size_t kActive = 122;
+constexpr std::size_t kConference = 123;
+constexpr std::size_t kLogicalNumber = 125;
+constexpr std::size_t kNetworkTag = 127;
+}  // namespace header
+
+// The bytes of a field up to its first zero byte (no trimming).
+std::string HeaderField(const MessageHeader& h, std::size_t offset, std::size_t width);
+// The block count of bytes 116-121 read as a decimal number, in 16 bits.
+std::uint16_t HeaderBlockCount(const MessageHeader& h);
+// The conference number of bytes 123-124, little-endian.
+std::uint16_t HeaderConference(const MessageHeader& h);
+
+#pragma pack(push, 1)
+struct IndexEntry {
+  std::int32_t block = 0;  // 0-based block index once read
+  std::uint8_t extra = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(IndexEntry) == 5, "index records are 5 bytes");
+
+// An index in memory: its records followed by one entry whose block is -1.
+using Index = std::vector<IndexEntry>;
+// Number of entries before the terminator.
+std::uint16_t IndexCount(const Index& index);
+
+// "007.NDX", "1234.NDX", "Personal.NDX", "Replies.NDX", "Bookmark.NDX".
+std::string IndexFileName(ConferenceSelector selector);
+
+std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector);
+std::uint16_t CountIndex(const std::string& directory, ConferenceSelector selector);
+
+std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
+                          std::vector<MessageHeader>& headers);
+std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
+                               std::vector<MessageHeader>& headers, const std::string& bbsId);
+
+// The message's header into `header` and its text (0xE3 turned into line
+// feeds, up to the first zero byte), or nullopt.
+std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
+                                       std::uint16_t position, MessageHeader& header);
+std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
+                                     std::uint16_t position, MessageHeader& header,
+                                     const std::string& bbsId);
+
+// Microsoft binary format single in `field` to an integer, written back over
+// the four bytes; returns it. Values outside the 32-bit range, and those that
+// are not finite, give 0.
+std::int32_t MbfToLong(unsigned char* field);
+// The inverse, for writers of test and demo packets.
+void LongToMbf(std::int32_t value, unsigned char* field);
+
+// Blank-padded field of `width` bytes into a terminated string of at most
+// width - 1 characters, in place.
+void TrimField(unsigned char* field, std::size_t width = header::kNameWidth);
+
+}  // namespace tavro

@@ -1,0 +1,30 @@
+// The reply file of a BBS (BBS id + ".MSG", QWK reply layout) and its index
+// "Replies.NDX".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "reader/files/message_base.h"
+
+namespace tavro {
+
+// Largest reply text after carriage returns are removed: 510 blocks.
+constexpr std::size_t kMaxReplyText = 65280;
+
+// Stores the reply; writes its block count into `header`. 1 when stored,
+// 0 when nothing was stored (the file and its index are left as they were).
+int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
+                const std::string& bbsId);
+// 128 on success, 0 when the file cannot be opened or the position is bad.
+int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
+                   MessageHeader& block, const std::string& bbsId);
+int WriteReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
+                    const MessageHeader& block, const std::string& bbsId);
+// 1 when removed, 0 otherwise; the reply file and its index always agree.
+int DeleteReply(const std::string& directory, std::uint16_t position, const std::string& bbsId);
+
+std::string ReplyFileName(const std::string& bbsId);  // bbsId + ".MSG"
+
+}  // namespace tavro

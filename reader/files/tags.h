@@ -1,0 +1,31 @@
+// Small named text tags on files (user extended attributes, or a side file
+// where the file system has none).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavro {
+
+constexpr const char* kTagBbsId = "QWKBBSID";
+constexpr const char* kTagDate = "QWKDATE";
+constexpr const char* kTagArchiver = "ARCHIVER";
+constexpr const char* kTagReplySummary = "QWKREPNDX";
+constexpr const char* kTagType = ".TYPE";
+constexpr const char* kNotQwkPacket = "Not a QWK Packet";
+
+// 0 on success, else a system error code (8 when out of memory). An empty
+// text removes the tag.
+std::uint16_t SetTag(const std::string& path, const std::string& name, int flag,
+                     const std::string& text);
+// The value's text (without its zero byte), cut to bufferSize - 1 bytes, or
+// nullopt when the tag is absent or cannot be read. `error` gets the
+// system's result.
+std::optional<std::string> GetTag(const std::string& path, const std::string& name, int& error,
+                                  std::size_t bufferSize);
+// Stored value length (text bytes + 1), 0 when absent.
+std::uint16_t GetTagLength(const std::string& path, const std::string& name, int& error);
+
+}  // namespace tavro

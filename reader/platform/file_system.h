@@ -1,0 +1,88 @@
+// File access for the reader: names that ignore case, DOS wildcards, and
+// descriptors that never follow symbolic links.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+// The existing entry of `path`'s directory whose name equals the last
+// component ignoring case (an exact match wins); `path` unchanged when none
+// exists, so that a new file takes the spelling it was given.
+std::string ResolveName(const std::string& path);
+
+bool FileExists(const std::string& path);       // regular file, case ignored
+bool DirectoryExists(const std::string& path);  // directory, case ignored
+std::optional<std::uint64_t> FileSize(const std::string& path);
+bool DeleteFile(const std::string& path);       // regular file or link, case ignored
+bool CreateDirectory(const std::string& path);  // true when it exists afterwards
+bool RemoveDirectory(const std::string& path);  // empty directory only
+// Renames `from` over `to` (both resolved ignoring case); atomic on one file system.
+bool MoveFile(const std::string& from, const std::string& to);
+
+// DOS wildcard match, ignoring case: "*" and "?" as DOS has them, and a
+// pattern ending in "." ("*.") matches names without an extension.
+bool MatchesWildcard(const std::string& name, const std::string& pattern);
+
+enum class FindKind { Files, Directories };
+// Names (not paths) of the entries of `directory` matching `pattern`, sorted
+// by name. Symbolic links are never reported. An empty directory means ".".
+std::vector<std::string> FindEntries(const std::string& directory, const std::string& pattern,
+                                     FindKind kind);
+
+// Removes every symbolic link directly inside `directory`, and below it.
+void RemoveSymbolicLinks(const std::string& directory);
+
+enum class OpenMode {
+  Read,       // existing file, read only
+  Update,     // existing file, read and write
+  Append,     // create when missing, writes go to the end
+  Create,     // create or truncate, write only
+};
+
+// A file descriptor owned for the length of one operation. Opens never
+// follow a symbolic link in the last component.
+class File {
+ public:
+  File() = default;
+  static File Open(const std::string& path, OpenMode mode);
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  explicit operator bool() const { return IsOpen(); }
+  int Descriptor() const { return fd_; }
+
+  std::optional<std::uint64_t> Size() const;
+  // Reads up to `length` bytes at `offset`, retrying short reads; returns
+  // the number read (less at end of file), or -1 on error.
+  long long ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+  // Writes all `length` bytes at `offset`; false on any failure.
+  bool WriteAt(std::uint64_t offset, const void* buffer, std::size_t length);
+  // Writes all bytes at the current position (the end, for Append).
+  bool Write(const void* buffer, std::size_t length);
+  bool Truncate(std::uint64_t length);
+  bool Sync();
+  void Close();
+
+ private:
+  explicit File(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Whole contents of a file, or nullopt when it cannot be read or is larger
+// than `limit` bytes.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
+
+// Writes `contents` to a new file beside `path` and renames it over `path`,
+// so readers see either the old or the new file, never half of one.
+bool ReplaceFileContents(const std::string& path, const std::string& contents);
+
+}  // namespace tavro

@@ -1,0 +1,144 @@
+// The reader's one settings record, with the data blocks it keeps in the
+// profile. Byte layouts are fixed (little-endian, no gaps); see Encode/Decode.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tavro {
+
+constexpr const char* kApplicationName = "Vandrel TAVRO";
+
+struct Colors {  // 34 bytes; colour indexes -2 .. 15
+  std::uint16_t size = 34;
+  std::int32_t messageForeground = 7;
+  std::int32_t messageBackground = 0;
+  std::int32_t messageHiliteForeground = 0;
+  std::int32_t messageHiliteBackground = 7;
+  std::int32_t listForeground = 7;
+  std::int32_t listBackground = 0;
+  std::int32_t listHiliteForeground = 0;
+  std::int32_t listHiliteBackground = 7;
+};
+
+struct Preferences {  // 36 bytes
+  std::uint16_t size = 36;
+  std::uint32_t beepOnPersonal = 0;
+  std::uint32_t prependRe = 1;
+  std::uint32_t stripRe = 0;
+  std::uint32_t attributeQuotes = 1;
+  std::uint32_t useTaglines = 1;
+  std::uint32_t useCutline = 1;
+  std::uint32_t noSliderBar = 0;
+  std::uint16_t wrapColumn = 78;  // 60 .. 79
+  std::uint32_t showOnlyActive = 1;
+};
+
+struct Prefs2 {  // 42 bytes
+  std::uint16_t size = 42;
+  std::uint32_t beepOnLastMessage = 1;
+  std::uint32_t lastMsgFocusPrevious = 0;
+  std::uint32_t lastMsgFocusQuit = 1;
+  std::uint32_t lastMsgNextConference = 0;
+  std::uint32_t taglineStartFirst = 1;
+  std::uint32_t taglineStartLastUsed = 0;
+  std::uint32_t taglineSequential = 1;
+  std::uint32_t taglineRandom = 0;
+  std::uint32_t noReplyFormatting = 0;
+  std::uint32_t uppercaseHeaders = 0;
+};
+
+constexpr std::uint32_t kPlacementMinimized = 0x0400;
+constexpr std::uint32_t kPlacementMaximized = 0x0800;
+
+// 36 bytes. y counts from the bottom edge of the parent, as the profile has
+// always stored it; windows convert from their top-left geometry.
+struct WindowPlacement {
+  std::uint32_t fl = 0;
+  std::int32_t cy = 0;
+  std::int32_t cx = 0;
+  std::int32_t y = 0;
+  std::int32_t x = 0;
+  std::uint32_t insertBehind = 0;
+  std::uint32_t window = 0;
+  std::uint32_t reserved1 = 0;
+  std::uint32_t reserved2 = 0;
+};
+
+struct FontAttributes {  // 56 bytes; recordLength 0 means no font chosen
+  std::uint16_t recordLength = 0;
+  std::uint16_t selection = 0;
+  std::int32_t match = 0;
+  char faceName[32] = {};
+  std::uint16_t registryId = 0;
+  std::uint16_t codePage = 0;
+  std::int32_t maxBaselineExt = 0;
+  std::int32_t aveCharWidth = 0;
+  std::uint16_t type = 0;
+  std::uint16_t fontUse = 0;
+};
+
+// Sort keys and descending flags: FirstSort .. ThirdSort, FirstDesc .. ThirdDesc.
+using SortInfo = std::array<std::uint16_t, 6>;
+
+enum EditorSessionType : std::uint16_t {
+  kSessionByApplicationType = 0,
+  kSessionTerminalFullscreen = 1,
+  kSessionTerminalWindowed = 2,
+  kSessionDirect = 3,
+};
+
+struct ProgramOptions {
+  std::string editorPath;
+  std::uint16_t editorSessionType = kSessionByApplicationType;
+  std::string inboundPath;
+  std::string outboundPath;
+  std::string zipCommand = "zip -j";
+  std::string unzipCommand = "kivex";
+  std::string lzhCommand = "lha";
+  std::string arcCommand = "arc";
+  std::string arjCommand = "arj";
+  std::string zooCommand = "zoo";
+  std::string listBoxFont = "8.Helv";
+  std::string attribution = "In a message to %r <%d %t>, %s writes:";
+  Colors colors;
+  Preferences preferences;
+  Prefs2 prefs2;
+  WindowPlacement mainWindowPos;
+  WindowPlacement bbsWindowPos;
+  WindowPlacement readMsgPos;
+  WindowPlacement winListPos;
+  WindowPlacement gotoPos;
+  SortInfo defaultSort = {1, 0, 0, 0, 0, 0};
+  FontAttributes messageFont;
+  std::uint32_t lastTagNo = 0;
+  bool optionsChanged = false;
+
+  std::string profilePath;  // set by LoadProgramOptions
+};
+
+// The record the whole reader shares. Only the user-interface thread writes it.
+ProgramOptions& Options();
+// Built-in defaults; the editor comes from $VISUAL, else $EDITOR, else "nano".
+ProgramOptions DefaultProgramOptions();
+
+constexpr std::size_t kColorsSize = 34;
+constexpr std::size_t kPreferencesSize = 36;
+constexpr std::size_t kPrefs2Size = 42;
+constexpr std::size_t kPlacementSize = 36;
+constexpr std::size_t kFontAttributesSize = 56;
+
+std::array<unsigned char, kColorsSize> EncodeColors(const Colors& value);
+Colors DecodeColors(const unsigned char* bytes);  // kColorsSize bytes
+std::array<unsigned char, kPreferencesSize> EncodePreferences(const Preferences& value);
+Preferences DecodePreferences(const unsigned char* bytes);
+std::array<unsigned char, kPrefs2Size> EncodePrefs2(const Prefs2& value);
+Prefs2 DecodePrefs2(const unsigned char* bytes);
+std::array<unsigned char, kPlacementSize> EncodePlacement(const WindowPlacement& value);
+WindowPlacement DecodePlacement(const unsigned char* bytes);
+std::array<unsigned char, kFontAttributesSize> EncodeFontAttributes(const FontAttributes& value);
+FontAttributes DecodeFontAttributes(const unsigned char* bytes);
+
+}  // namespace tavro

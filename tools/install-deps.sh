@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages tavro needs to build, test and run, when missing.
+# Sourced by test.sh and run.sh.
+tavro_install_deps() {
+  local packages=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev
+                  libgtest-dev libgmock-dev libbenchmark-dev unzip zip "$@")
+  local missing=()
+  local p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
