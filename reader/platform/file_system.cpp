@@ -1,0 +1,292 @@
+#include "reader/platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace tavro {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+void SplitPath(const std::string& path, std::string& directory, std::string& name) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    directory = ".";
+    name = path;
+  } else {
+    directory = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+bool IsKind(const std::string& path, mode_t kind) {
+  struct stat info;
+  return lstat(ResolveName(path).c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+bool WildcardFrom(const char* name, const char* pattern) {
+  // Iterative match with one backtrack point for the last "*".
+  const char* starPattern = nullptr;
+  const char* starName = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      starPattern = ++pattern;
+      starName = name;
+    } else if (*pattern == '?' ||
+               std::tolower(static_cast<unsigned char>(*pattern)) ==
+                   std::tolower(static_cast<unsigned char>(*name))) {
+      ++pattern;
+      ++name;
+    } else if (starPattern) {
+      pattern = starPattern;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+}  // namespace
+
+std::string ResolveName(const std::string& path) {
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) == 0) return path;
+  std::string directory, name;
+  SplitPath(path, directory, name);
+  if (name.empty()) return path;
+  DirHandle dir(opendir(directory.c_str()));
+  if (!dir) return path;
+  while (dirent* entry = readdir(dir.get())) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      return directory == "." && path.find('/') == std::string::npos
+                 ? std::string(entry->d_name)
+                 : path.substr(0, path.size() - name.size()) + entry->d_name;
+    }
+  }
+  return path;
+}
+
+bool FileExists(const std::string& path) { return IsKind(path, S_IFREG); }
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info;
+  return stat(ResolveName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  struct stat info;
+  if (lstat(ResolveName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool DeleteFile(const std::string& path) {
+  const std::string resolved = ResolveName(path);
+  struct stat info;
+  if (lstat(resolved.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return unlink(resolved.c_str()) == 0;
+}
+
+bool CreateDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) == 0) return true;
+  return errno == EEXIST && DirectoryExists(path);
+}
+
+bool RemoveDirectory(const std::string& path) { return rmdir(ResolveName(path).c_str()) == 0; }
+
+bool MoveFile(const std::string& from, const std::string& to) {
+  return rename(ResolveName(from).c_str(), ResolveName(to).c_str()) == 0;
+}
+
+bool MatchesWildcard(const std::string& name, const std::string& pattern) {
+  // DOS: "name." stands for a name without an extension.
+  if (!pattern.empty() && pattern.back() == '.' && pattern != "." && pattern != "..") {
+    if (name.find('.') != std::string::npos) return false;
+    return WildcardFrom(name.c_str(), pattern.substr(0, pattern.size() - 1).c_str());
+  }
+  // DOS: "*.*" matches every name, with or without an extension.
+  if (pattern == "*.*") return true;
+  return WildcardFrom(name.c_str(), pattern.c_str());
+}
+
+std::vector<std::string> FindEntries(const std::string& directory, const std::string& pattern,
+                                     FindKind kind) {
+  std::vector<std::string> names;
+  const std::string base = directory.empty() ? std::string(".") : ResolveName(directory);
+  DirHandle dir(opendir(base.c_str()));
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!MatchesWildcard(name, pattern)) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool wanted = kind == FindKind::Files ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
+    if (wanted) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void RemoveSymbolicLinks(const std::string& directory) {
+  const std::string base = directory.empty() ? std::string(".") : directory;
+  DirHandle dir(opendir(base.c_str()));
+  if (!dir) return;
+  std::vector<std::string> subdirectories;
+  while (dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(info.st_mode)) {
+      unlinkat(dirfd(dir.get()), entry->d_name, 0);
+    } else if (S_ISDIR(info.st_mode)) {
+      subdirectories.push_back(base + "/" + name);
+    }
+  }
+  dir.reset();
+  for (const auto& sub : subdirectories) RemoveSymbolicLinks(sub);
+}
+
+File File::Open(const std::string& path, OpenMode mode) {
+  int flags = O_CLOEXEC | O_NOFOLLOW;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::Update: flags |= O_RDWR; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+  }
+  const int fd = open(ResolveName(path).c_str(), flags, 0644);
+  if (fd < 0) return File();
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return File();
+  }
+  return File(fd);
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::optional<std::uint64_t> File::Size() const {
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+long long File::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
+  if (fd_ < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long long>(done);
+}
+
+bool File::WriteAt(std::uint64_t offset, const void* buffer, std::size_t length) {
+  if (fd_ < 0) return false;
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Write(const void* buffer, std::size_t length) {
+  if (fd_ < 0) return false;
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd_, in + done, length - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Truncate(std::uint64_t length) {
+  return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
+bool File::Sync() { return fd_ >= 0 && fsync(fd_) == 0; }
+
+void File::Close() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
+  File file = File::Open(path, OpenMode::Read);
+  if (!file) return std::nullopt;
+  const auto size = file.Size();
+  if (!size || *size > limit) return std::nullopt;
+  std::string contents(static_cast<std::size_t>(*size), '\0');
+  const long long n = file.ReadAt(0, contents.data(), contents.size());
+  if (n < 0) return std::nullopt;
+  contents.resize(static_cast<std::size_t>(n));
+  return contents;
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& contents) {
+  const std::string target = ResolveName(path);
+  const std::string temporary = target + ".new";
+  unlink(temporary.c_str());
+  {
+    File file = File::Open(temporary, OpenMode::Create);
+    if (!file || !file.Write(contents.data(), contents.size()) || !file.Sync()) {
+      file.Close();
+      unlink(temporary.c_str());
+      return false;
+    }
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavro
