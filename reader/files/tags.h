@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "reader/platform/extended_attributes.h"
+
 namespace tavro {
 
 constexpr const char* kTagBbsId = "QWKBBSID";
@@ -16,8 +18,8 @@ constexpr const char* kTagReplySummary = "QWKREPNDX";
 constexpr const char* kTagType = ".TYPE";
 constexpr const char* kNotQwkPacket = "Not a QWK Packet";
 
-// 0 on success, else a system error code (8 when out of memory). An empty
-// text removes the tag.
+// 0 on success, else a system error code (an errno value). An empty text
+// removes the tag; the flag byte has no counterpart here and is ignored.
 std::uint16_t SetTag(const std::string& path, const std::string& name, int flag,
                      const std::string& text);
 // The value's text (without its zero byte), cut to bufferSize - 1 bytes, or
@@ -27,5 +29,13 @@ std::optional<std::string> GetTag(const std::string& path, const std::string& na
                                   std::size_t bufferSize);
 // Stored value length (text bytes + 1), 0 when absent.
 std::uint16_t GetTagLength(const std::string& path, const std::string& name, int& error);
+
+// The same on a chosen store; the forms above use TagStore::Automatic.
+std::uint16_t SetTag(const std::string& path, const std::string& name, int flag,
+                     const std::string& text, TagStore store);
+std::optional<std::string> GetTag(const std::string& path, const std::string& name, int& error,
+                                  std::size_t bufferSize, TagStore store);
+std::uint16_t GetTagLength(const std::string& path, const std::string& name, int& error,
+                           TagStore store);
 
 }  // namespace tavro
