@@ -130,6 +130,12 @@ constexpr std::size_t kPrefs2Size = 42;
 constexpr std::size_t kPlacementSize = 36;
 constexpr std::size_t kFontAttributesSize = 56;
 
+// Numbers of the profile's data blocks: little-endian, as in the records.
+std::array<unsigned char, 2> EncodeUint16(std::uint16_t value);
+std::uint16_t DecodeUint16(const unsigned char* bytes);
+std::array<unsigned char, 4> EncodeUint32(std::uint32_t value);
+std::uint32_t DecodeUint32(const unsigned char* bytes);
+
 std::array<unsigned char, kColorsSize> EncodeColors(const Colors& value);
 Colors DecodeColors(const unsigned char* bytes);  // kColorsSize bytes
 std::array<unsigned char, kPreferencesSize> EncodePreferences(const Preferences& value);
