@@ -60,8 +60,12 @@ struct IndexEntry {
 static_assert(sizeof(IndexEntry) == 5, "index records are 5 bytes");
 
 // An index in memory: its records followed by one entry whose block is -1.
+// ReadIndex puts -1 nowhere else: a record that names no usable block (a
+// float of zero or below, out of range or not finite; a negative stored
+// integer) becomes kInvalidBlock, and the readers read nothing for it.
 using Index = std::vector<IndexEntry>;
-// Number of entries before the terminator.
+constexpr std::int32_t kInvalidBlock = -2;
+// Number of entries before the terminator (at most 65535).
 std::uint16_t IndexCount(const Index& index);
 
 // "007.NDX", "1234.NDX", "Personal.NDX", "Replies.NDX", "Bookmark.NDX".
@@ -70,13 +74,18 @@ std::string IndexFileName(ConferenceSelector selector);
 std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector);
 std::uint16_t CountIndex(const std::string& directory, ConferenceSelector selector);
 
+// `headers` holds the returned number of headers (none when 0). An entry
+// whose block is invalid or past the end of the file gives a zero header.
 std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
                           std::vector<MessageHeader>& headers);
 std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
                                std::vector<MessageHeader>& headers, const std::string& bbsId);
 
 // The message's header into `header` and its text (0xE3 turned into line
-// feeds, up to the first zero byte), or nullopt.
+// feeds, up to the first zero byte), or nullopt when the index is null, the
+// position is at or past its terminator, or the file cannot be opened.
+// The text is what the file holds of the header's block count: empty for a
+// count of 0, blank or not a number, cut short at the end of the file.
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
                                        std::uint16_t position, MessageHeader& header);
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,

@@ -1,0 +1,255 @@
+#include "reader/files/message_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "reader/files/control_file.h"
+#include "reader/files/reply_file.h"
+#include "reader/platform/file_system.h"
+
+namespace tavro {
+namespace {
+
+constexpr std::size_t kRecordSize = sizeof(IndexEntry);
+constexpr std::size_t kMaxCount = std::numeric_limits<std::uint16_t>::max();
+
+constexpr unsigned char kLineEnd = 0xE3;
+
+// Which of the two message files, and how its headers are finished.
+enum class Source { Messages, Replies };
+
+bool ConvertsFromFloat(ConferenceSelector selector) {
+  return selector != kRepliesSelector && selector != kBookmarksSelector;
+}
+
+// Messages.Dat headers: a blank high conference byte means a one-byte
+// number, and the names are trimmed for display.
+void FinishMessageHeader(MessageHeader& h) {
+  if (h.bytes[header::kConference + 1] == ' ') h.bytes[header::kConference + 1] = 0;
+  TrimField(h.bytes + header::kSubject);
+  TrimField(h.bytes + header::kFrom);
+  TrimField(h.bytes + header::kTo);
+}
+
+// Reads the header block of an index entry into `h` (zeroed first); an
+// invalid block or one past the end leaves zero bytes. The number of bytes
+// read.
+std::size_t ReadHeaderBlock(const File& file, std::int32_t block, MessageHeader& h) {
+  h = MessageHeader{};
+  if (block < 0) return 0;
+  const long long n = file.ReadAt(static_cast<std::uint64_t>(block) * kBlockSize, h.bytes,
+                                  kBlockSize);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::uint16_t ReadHeaderList(const std::string& path, const Index* index,
+                             std::vector<MessageHeader>& headers, Source source) {
+  headers.clear();
+  if (!index) return 0;
+  const File file = File::Open(path, OpenMode::Read);
+  if (!file) return 0;
+  const std::uint16_t count = IndexCount(*index);
+  if (count == 0) return 0;
+  headers.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ReadHeaderBlock(file, (*index)[i].block, headers[i]);
+    if (source == Source::Messages) {
+      FinishMessageHeader(headers[i]);
+    } else {
+      TrimField(headers[i].bytes + header::kTo);
+      TrimField(headers[i].bytes + header::kFrom);
+      TrimField(headers[i].bytes + header::kSubject);
+    }
+  }
+  return count;
+}
+
+std::optional<std::string> ReadMessageFrom(const std::string& path, const Index* index,
+                                           std::uint16_t position, MessageHeader& h,
+                                           Source source) {
+  // ReadIndex keeps -1 for the terminator alone, so the entry at the
+  // position tells whether the position lies before it.
+  if (!index || position >= index->size() || (*index)[position].block == -1) return std::nullopt;
+  const File file = File::Open(path, OpenMode::Read);
+  if (!file) return std::nullopt;
+  const std::int32_t block = (*index)[position].block;
+  const std::size_t got = ReadHeaderBlock(file, block, h);
+  if (source == Source::Messages) FinishMessageHeader(h);
+
+  const std::uint16_t blocks = HeaderBlockCount(h);
+  const auto size = file.Size();
+  if (got < kBlockSize || blocks < 2 || !size) return std::string();
+  // The text is bounded by what the file holds after the header.
+  const std::uint64_t start = static_cast<std::uint64_t>(block) * kBlockSize + kBlockSize;
+  const std::uint64_t available = *size > start ? *size - start : 0;
+  const auto length = static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(blocks - 1) * kBlockSize, available));
+  std::string text(length, '\0');
+  const long long n = file.ReadAt(start, text.data(), length);
+  text.resize(n > 0 ? std::min(static_cast<std::size_t>(n), text.find('\0')) : 0);
+  std::replace(text.begin(), text.end(), static_cast<char>(kLineEnd), '\n');
+  return text;
+}
+
+}  // namespace
+
+std::string HeaderField(const MessageHeader& h, std::size_t offset, std::size_t width) {
+  if (offset >= kBlockSize) return std::string();
+  width = std::min(width, kBlockSize - offset);
+  const char* start = reinterpret_cast<const char*>(h.bytes + offset);
+  return std::string(start, strnlen(start, width));
+}
+
+std::uint16_t HeaderBlockCount(const MessageHeader& h) {
+  // Left-justified decimal digits; anything else ends the number, and a
+  // field that starts with no digit counts 0.
+  std::size_t i = header::kBlocks;
+  const std::size_t end = header::kBlocks + header::kBlocksWidth;
+  while (i < end && h.bytes[i] == ' ') ++i;
+  unsigned value = 0;
+  for (; i < end && h.bytes[i] >= '0' && h.bytes[i] <= '9'; ++i) {
+    value = value * 10 + (h.bytes[i] - '0');
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::uint16_t HeaderConference(const MessageHeader& h) {
+  return static_cast<std::uint16_t>(h.bytes[header::kConference] |
+                                    h.bytes[header::kConference + 1] << 8);
+}
+
+std::uint16_t IndexCount(const Index& index) {
+  const std::size_t limit = std::min(index.size(), kMaxCount);
+  std::size_t count = 0;
+  while (count < limit && index[count].block != -1) ++count;
+  return static_cast<std::uint16_t>(count);
+}
+
+std::string IndexFileName(ConferenceSelector selector) {
+  switch (selector) {
+    case kPersonalSelector: return "Personal.NDX";
+    case kRepliesSelector: return "Replies.NDX";
+    case kBookmarksSelector: return "Bookmark.NDX";
+    default: break;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "%03u.NDX", SelectorNumber(selector));
+  return name;
+}
+
+std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector) {
+  const File file = File::Open(JoinPath(directory, IndexFileName(selector)), OpenMode::Read);
+  if (!file) return std::nullopt;
+  const auto size = file.Size();
+  if (!size) return std::nullopt;
+  // The count is 16-bit: a longer file is read up to 65535 records rather
+  // than wrapping to a handful.
+  const auto wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(*size / kRecordSize, kMaxCount));
+  std::vector<unsigned char> records(wanted * kRecordSize);
+  const long long n = file.ReadAt(0, records.data(), records.size());
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) / kRecordSize : 0;
+  Index index(count + 1);
+  const bool fromFloat = ConvertsFromFloat(selector);
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char* record = records.data() + i * kRecordSize;
+    std::int32_t block;
+    if (fromFloat) {
+      const std::int32_t number = MbfToLong(record);
+      block = number > 0 ? number - 1 : kInvalidBlock;
+    } else {
+      block = static_cast<std::int32_t>(static_cast<std::uint32_t>(record[0]) | record[1] << 8 |
+                                        record[2] << 16 |
+                                        static_cast<std::uint32_t>(record[3]) << 24);
+    }
+    index[i].block = block >= 0 ? block : kInvalidBlock;
+    index[i].extra = record[4];
+  }
+  index[count] = IndexEntry{-1, 0};
+  return index;
+}
+
+std::uint16_t CountIndex(const std::string& directory, ConferenceSelector selector) {
+  const auto size = FileSize(JoinPath(directory, IndexFileName(selector)));
+  if (!size) return 0;
+  return static_cast<std::uint16_t>(std::min<std::uint64_t>(*size / kRecordSize, kMaxCount));
+}
+
+std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
+                          std::vector<MessageHeader>& headers) {
+  return ReadHeaderList(JoinPath(directory, "Messages.Dat"), index, headers, Source::Messages);
+}
+
+std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
+                               std::vector<MessageHeader>& headers, const std::string& bbsId) {
+  return ReadHeaderList(JoinPath(directory, ReplyFileName(bbsId)), index, headers,
+                        Source::Replies);
+}
+
+std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
+                                       std::uint16_t position, MessageHeader& header) {
+  return ReadMessageFrom(JoinPath(directory, "Messages.Dat"), index, position, header,
+                         Source::Messages);
+}
+
+std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
+                                     std::uint16_t position, MessageHeader& header,
+                                     const std::string& bbsId) {
+  return ReadMessageFrom(JoinPath(directory, ReplyFileName(bbsId)), index, position, header,
+                         Source::Replies);
+}
+
+std::int32_t MbfToLong(unsigned char* field) {
+  std::int32_t result = 0;
+  // Exponent byte 0 is the format's zero, whatever the mantissa holds.
+  if (field[3] != 0) {
+    const unsigned e = (field[3] - 2u) & 0xFFu;
+    const unsigned sign = field[2] >> 7;
+    const unsigned char ieee[4] = {field[0], field[1],
+                                   static_cast<unsigned char>((field[2] & 0x7F) | (e & 1) << 7),
+                                   static_cast<unsigned char>(sign << 7 | e >> 1)};
+    std::uint32_t bits = static_cast<std::uint32_t>(ieee[0]) | ieee[1] << 8 | ieee[2] << 16 |
+                         static_cast<std::uint32_t>(ieee[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    // Converting a float outside the int range is undefined: check first.
+    if (std::isfinite(value) && value >= -2147483648.0f && value < 2147483648.0f) {
+      result = static_cast<std::int32_t>(value);
+    }
+  }
+  std::memcpy(field, &result, sizeof result);
+  return result;
+}
+
+void LongToMbf(std::int32_t value, unsigned char* field) {
+  std::memset(field, 0, 4);
+  if (value == 0) return;
+  const float single = static_cast<float>(value);
+  std::uint32_t bits;
+  std::memcpy(&bits, &single, sizeof bits);
+  const unsigned exponent = (bits >> 23) & 0xFF;
+  field[0] = static_cast<unsigned char>(bits);
+  field[1] = static_cast<unsigned char>(bits >> 8);
+  field[2] = static_cast<unsigned char>(((bits >> 16) & 0x7F) | (bits >> 31) << 7);
+  field[3] = static_cast<unsigned char>(exponent + 2);
+}
+
+void TrimField(unsigned char* field, std::size_t width) {
+  if (width == 0) return;
+  unsigned char scratch[kBlockSize] = {};
+  width = std::min(width, kBlockSize);
+  std::size_t length = 0;
+  while (length + 1 < width && field[length] != 0) {
+    scratch[length] = field[length];
+    ++length;
+  }
+  // A zero byte inside the field ends the text as it stands.
+  const bool terminated = length + 1 < width;
+  while (!terminated && length > 0 && scratch[length - 1] == ' ') scratch[--length] = 0;
+  std::memcpy(field, scratch, length + 1);
+}
+
+}  // namespace tavro
