@@ -110,6 +110,7 @@ Profile::~Profile() { Close(); }
 
 bool Profile::Open(const std::string& path) {
   Close();
+  if (path.empty()) return false;
   const std::string resolved = ResolveName(path);
   struct stat info;
   if (lstat(resolved.c_str(), &info) == 0) {

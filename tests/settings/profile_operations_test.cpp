@@ -1,0 +1,430 @@
+#include "reader/settings/profile_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reader/settings/profile.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::TempDir;
+
+template <std::size_t N>
+std::string Hex(const std::array<unsigned char, N>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char byte : bytes) {
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+  }
+  return out;
+}
+
+// Every field, so that a mismatch names the field that differs.
+std::string Describe(const ProgramOptions& o) {
+  std::string out = "editor " + std::to_string(o.editorSessionType) + "." + o.editorPath + "\n";
+  for (const std::string* text : {&o.inboundPath, &o.outboundPath, &o.zipCommand, &o.unzipCommand,
+                                  &o.lzhCommand, &o.arcCommand, &o.arjCommand, &o.zooCommand,
+                                  &o.listBoxFont, &o.attribution, &o.profilePath})
+    out += "text " + *text + "\n";
+  out += "colors " + Hex(EncodeColors(o.colors)) + "\n";
+  out += "preferences " + Hex(EncodePreferences(o.preferences)) + "\n";
+  out += "prefs2 " + Hex(EncodePrefs2(o.prefs2)) + "\n";
+  out += "main " + Hex(EncodePlacement(o.mainWindowPos)) + "\n";
+  out += "bbs " + Hex(EncodePlacement(o.bbsWindowPos)) + "\n";
+  out += "readmsg " + Hex(EncodePlacement(o.readMsgPos)) + "\n";
+  out += "winlist " + Hex(EncodePlacement(o.winListPos)) + "\n";
+  out += "goto " + Hex(EncodePlacement(o.gotoPos)) + "\n";
+  out += "sort";
+  for (const auto value : o.defaultSort) out += " " + std::to_string(value);
+  out += "\nfont " + Hex(EncodeFontAttributes(o.messageFont)) + "\n";
+  out += "tag " + std::to_string(o.lastTagNo) + " changed " + std::to_string(o.optionsChanged);
+  return out;
+}
+
+template <std::size_t N>
+std::vector<unsigned char> Block(const std::array<unsigned char, N>& bytes, std::size_t size = N) {
+  return std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(size));
+}
+
+class ProfileOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.Path().empty());
+    Options() = DefaultProgramOptions();
+  }
+  std::string ProgramPath() const { return dir_.File("tavro"); }
+  std::string ProfileFile() const { return dir_.File("tavro.ini"); }
+  ProgramOptions Defaults() const {
+    ProgramOptions options = DefaultProgramOptions();
+    options.profilePath = ProfileFile();
+    return options;
+  }
+  void StoreData(const std::string& key, const std::vector<unsigned char>& bytes) {
+    Profile profile;
+    ASSERT_TRUE(profile.Open(ProfileFile()));
+    profile.WriteData(kApplicationName, key, bytes.data(), bytes.size());
+    ASSERT_TRUE(profile.Close());
+  }
+  void StoreText(const std::string& key, const std::string& text) {
+    Profile profile;
+    ASSERT_TRUE(profile.Open(ProfileFile()));
+    profile.WriteString(kApplicationName, key, text, 1000);
+    ASSERT_TRUE(profile.Close());
+  }
+  std::optional<std::vector<unsigned char>> StoredData(const std::string& key) const {
+    Profile profile;
+    if (!profile.Open(ProfileFile())) return std::nullopt;
+    return profile.QueryData(kApplicationName, key, 1000);
+  }
+  std::optional<std::string> StoredText(const std::string& key) const {
+    Profile profile;
+    if (!profile.Open(ProfileFile())) return std::nullopt;
+    return profile.QueryString(kApplicationName, key, 1000);
+  }
+
+  TempDir dir_;
+};
+
+TEST(ProfilePath, ReplacesTheExtensionOfTheLastComponent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/me/.local/share/tavro/tavro", "/home/me/.local/share/tavro/tavro.ini"},
+      {"/srv/v1.2/tavro", "/srv/v1.2/tavro.ini"},
+      {"/opt/tavro.exe", "/opt/tavro.ini"},
+      {"/opt/tavro.tar.gz", "/opt/tavro.tar.ini"},
+      {"tavro", "tavro.ini"},
+      {"/opt/tavro.", "/opt/tavro.ini"},
+  };
+  for (const auto& [program, profile] : cases) EXPECT_EQ(ProfilePath(program), profile);
+}
+
+TEST_F(ProfileOperations, MissingOrEmptyProfileGivesDefaultsAndWritesGotoVert) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "empty profile" : "no profile");
+    std::filesystem::remove(ProfileFile());
+    if (exists) {
+      ASSERT_TRUE(dir_.Write("tavro.ini", ""));
+    }
+    Options() = DefaultProgramOptions();
+    Options().readMsgPos.cx = 123;  // absent placements read as "none saved"
+    Options().winListPos.cx = 123;
+    ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+    EXPECT_EQ(Describe(Options()), Describe(Defaults()));
+    EXPECT_EQ(StoredData("GotoVert"), std::vector<unsigned char>(4, 0));
+    std::int32_t split = -1;
+    EXPECT_TRUE(LoadMessageListSplit(split));
+    EXPECT_EQ(split, 0);
+  }
+}
+
+TEST_F(ProfileOperations, UnopenableProfileLeavesDefaults) {
+  ASSERT_FALSE(dir_.MakeDirectory("tavro.ini").empty());
+  Options().editorSessionType = kSessionDirect;
+  EXPECT_FALSE(LoadProgramOptions(ProgramPath()));
+  ProgramOptions expected = Defaults();
+  expected.editorSessionType = kSessionDirect;
+  EXPECT_EQ(Describe(Options()), Describe(expected));
+}
+
+TEST_F(ProfileOperations, EditorSettingGivesTypeAndPath) {
+  const std::string builtIn = DefaultProgramOptions().editorPath;
+  struct Case {
+    std::optional<std::string> stored;
+    std::uint16_t type;
+    std::string path;
+  };
+  const std::string longPath(260, 'p');
+  const Case cases[] = {
+      {std::nullopt, kSessionTerminalWindowed, builtIn},
+      {builtIn, kSessionTerminalWindowed, builtIn},  // an old profile: the path alone
+      {"0./usr/bin/vim", kSessionByApplicationType, "/usr/bin/vim"},
+      {"3.gvim -f", kSessionDirect, "gvim -f"},
+      {"1." + longPath, kSessionTerminalFullscreen, longPath},
+      {"1." + longPath + "cut", kSessionTerminalFullscreen, longPath},
+      {"0.", kSessionTerminalWindowed, builtIn},
+      {"7.vim", kSessionTerminalWindowed, builtIn},
+      {"x", kSessionTerminalWindowed, builtIn},
+      {"", kSessionTerminalWindowed, builtIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("(absent)"));
+    std::filesystem::remove(ProfileFile());
+    if (c.stored) StoreText("Editor", *c.stored);
+    Options() = DefaultProgramOptions();
+    Options().editorSessionType = kSessionTerminalWindowed;
+    ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+    EXPECT_EQ(Options().editorSessionType, c.type);
+    EXPECT_EQ(Options().editorPath, c.path);
+  }
+}
+
+TEST_F(ProfileOperations, OlderPreferencesBlockGainsShowOnlyActive) {
+  Preferences old;
+  old.size = 32;
+  old.beepOnPersonal = 1;
+  old.prependRe = 0;
+  old.wrapColumn = 70;
+  old.showOnlyActive = 0;
+  for (const std::size_t stored : {std::size_t{32}, kPreferencesSize}) {
+    SCOPED_TRACE(stored);
+    StoreData("Preferences", Block(EncodePreferences(old), stored));
+    Options() = DefaultProgramOptions();
+    ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+    const Preferences& loaded = Options().preferences;
+    EXPECT_EQ(loaded.size, 36);
+    EXPECT_EQ(loaded.showOnlyActive, 1u);
+    EXPECT_EQ(loaded.beepOnPersonal, 1u);
+    EXPECT_EQ(loaded.prependRe, 0u);
+    EXPECT_EQ(loaded.wrapColumn, 70);
+  }
+}
+
+TEST_F(ProfileOperations, ShorterPrefs2KeepsDefaultsBeyondItsSize) {
+  Prefs2 zeros{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    std::uint16_t sizeWord;
+    std::size_t storedBytes;
+  };
+  // Fields wholly inside the stored size come from the profile (all 0 here).
+  for (const Case c : {Case{18, 18}, Case{18, 42}, Case{20, 42}, Case{0, 42}, Case{42, 10}}) {
+    SCOPED_TRACE(std::to_string(c.sizeWord) + " / " + std::to_string(c.storedBytes));
+    zeros.size = c.sizeWord;
+    StoreData("Prefs2", Block(EncodePrefs2(zeros), c.storedBytes));
+    Options() = DefaultProgramOptions();
+    ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+    const Prefs2 defaults;
+    const std::size_t inside = std::min<std::size_t>(c.sizeWord, c.storedBytes);
+    const auto expect = [&](std::size_t offset, std::uint32_t loaded, std::uint32_t byDefault) {
+      EXPECT_EQ(loaded, offset + 4 <= inside ? 0u : byDefault) << "offset " << offset;
+    };
+    const Prefs2& loaded = Options().prefs2;
+    EXPECT_EQ(loaded.size, 42);
+    expect(2, loaded.beepOnLastMessage, defaults.beepOnLastMessage);
+    expect(10, loaded.lastMsgFocusQuit, defaults.lastMsgFocusQuit);
+    expect(14, loaded.lastMsgNextConference, defaults.lastMsgNextConference);
+    expect(18, loaded.taglineStartFirst, defaults.taglineStartFirst);
+    expect(26, loaded.taglineSequential, defaults.taglineSequential);
+  }
+}
+
+TEST_F(ProfileOperations, EveryFieldSurvivesSaveAndLoad) {
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  ProgramOptions& o = Options();
+  o.editorPath = "/opt/my editor/ed \"quoted\" -x";
+  o.editorSessionType = kSessionTerminalFullscreen;
+  o.inboundPath = "/home/me/in";
+  o.outboundPath = "/home/me/out";
+  o.zipCommand = "zip -9 -j";
+  o.unzipCommand = "unzip";
+  o.lzhCommand = "lha2";
+  o.arcCommand = "arc2";
+  o.arjCommand = "arj2";
+  o.zooCommand = "zoo2";
+  o.listBoxFont = "10.Courier";
+  o.attribution = "%s wrote:\\";
+  o.colors = {34, -2, -1, 0, 1, 2, 3, 14, 15};
+  o.preferences = {36, 1, 0, 1, 0, 0, 0, 1, 60, 0};
+  o.prefs2 = {42, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1};
+  o.mainWindowPos = {kPlacementMaximized, 480, 640, 10, 20, 0, 0, 0, 0};
+  o.bbsWindowPos = {kPlacementMinimized, 100, 200, -30, -40, 0, 0, 0, 0};
+  o.readMsgPos = {1, 300, 400, 5, 6, 0, 0, 0, 0};
+  o.winListPos = {1, 50, 60, 7, 8, 0, 0, 0, 0};
+  o.gotoPos = {1, 70, 80, 9, 10, 0, 0, 0, 0};
+  o.defaultSort = {3, 2, 1, 1, 0, 1};
+  o.messageFont.recordLength = 56;
+  std::strcpy(o.messageFont.faceName, "Courier");
+  o.messageFont.codePage = 437;
+  o.lastTagNo = 0xFFFFFFFE;
+  o.optionsChanged = true;
+
+  ASSERT_TRUE(SaveProgramOptions());
+  EXPECT_FALSE(o.optionsChanged);
+  ASSERT_TRUE(SaveMainPlacements(o.mainWindowPos, &o.bbsWindowPos));
+  ASSERT_TRUE(SaveMessageListPlacement(o.gotoPos));
+  const ProgramOptions saved = o;
+
+  Options() = DefaultProgramOptions();
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  EXPECT_EQ(Describe(Options()), Describe(saved));
+}
+
+TEST_F(ProfileOperations, SaveWritesItsKeysOnly) {
+  Options().profilePath = ProfileFile();
+  ASSERT_TRUE(SaveProgramOptions());
+  EXPECT_EQ(StoredText("Editor"), "0." + Options().editorPath);
+  for (const char* key : {"Inbound Path", "Outbound Path", "Zip", "UnZip", "Lzh", "Arc", "Arj",
+                          "Zoo", "List Box Font", "Attribution"})
+    EXPECT_TRUE(StoredText(key)) << key;
+  const std::pair<const char*, std::size_t> blocks[] = {
+      {"Colors", 34},    {"Preferences", 36}, {"Prefs2", 42},     {"FirstSort", 2},
+      {"SecondSort", 2}, {"ThirdSort", 2},    {"FirstDesc", 2},   {"SecondDesc", 2},
+      {"ThirdDesc", 2},  {"MLE Font Attrs", 56}, {"ReadMsgPos", 36}, {"WinListPos", 36},
+      {"LastTagNo", 4}};
+  for (const auto& [key, size] : blocks) {
+    const auto stored = StoredData(key);
+    ASSERT_TRUE(stored) << key;
+    EXPECT_EQ(stored->size(), size) << key;
+  }
+  for (const char* key : {"WindowPos", "BBSWndPos", "GotoPos", "GotoVert", "GotoCheck"})
+    EXPECT_FALSE(StoredData(key)) << key;
+}
+
+TEST_F(ProfileOperations, FailedSaveLeavesOptionsChanged) {
+  ASSERT_FALSE(dir_.MakeDirectory("a directory").empty());
+  for (const std::string& path :
+       {dir_.File("no such directory/tavro.ini"), dir_.File("a directory"), std::string()}) {
+    SCOPED_TRACE(path);
+    Options().profilePath = path;
+    Options().optionsChanged = true;
+    EXPECT_FALSE(SaveProgramOptions());
+    EXPECT_TRUE(Options().optionsChanged);
+    WindowPlacement placement;
+    std::uint16_t split = 7;
+    EXPECT_FALSE(SaveMainPlacements(placement, nullptr));
+    EXPECT_FALSE(SaveConferenceListSplit("BBS", 5));
+    EXPECT_FALSE(LoadConferenceListSplit("BBS", split));
+    EXPECT_EQ(split, 7);
+  }
+}
+
+TEST_F(ProfileOperations, ChildPlacementsKeepTheirDistanceFromTheTop) {
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  struct Case {
+    int savedParent, y, loadedParent, expected;
+  };
+  const Case cases[] = {
+      {600, 400, 500, 300},
+      {600, 400, 600, 400},
+      {600 + 65536, 400, 500, 300},  // heights count as signed 16-bit
+      {600, 400, 65535, -201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.savedParent) + " -> " + std::to_string(c.loadedParent));
+    const WindowPlacement saved = {kPlacementMaximized, 250, 320, c.y, 15, 0, 0, 0, 0};
+    ASSERT_TRUE(SaveConferenceListPlacement("MYBBS", saved, c.savedParent));
+    ASSERT_TRUE(SaveReadWindowPlacement("MYBBS", kPersonalSelector, saved, c.savedParent));
+    const auto stored = StoredData("SelConf:MYBBS");
+    ASSERT_TRUE(stored && stored->size() == kPlacementSize);
+    EXPECT_EQ(static_cast<std::int32_t>(DecodeUint32(stored->data() + 12)),
+              static_cast<std::int16_t>(c.savedParent) - c.y);
+    EXPECT_EQ(StoredData("ReadMsg:MYBBS65535"), stored);
+
+    WindowPlacement list, reading;
+    ASSERT_TRUE(LoadConferenceListPlacement("MYBBS", list, c.loadedParent));
+    ASSERT_TRUE(LoadReadWindowPlacement("MYBBS", kPersonalSelector, reading, c.loadedParent));
+    for (const WindowPlacement& loaded : {list, reading}) {
+      EXPECT_EQ(loaded.y, c.expected);
+      EXPECT_EQ(loaded.fl, saved.fl);
+      EXPECT_EQ(loaded.cy, saved.cy);
+      EXPECT_EQ(loaded.cx, saved.cx);
+      EXPECT_EQ(loaded.x, saved.x);
+    }
+  }
+  WindowPlacement untouched;
+  untouched.x = 99;
+  EXPECT_FALSE(LoadConferenceListPlacement("OTHER", untouched, 500));
+  EXPECT_FALSE(LoadReadWindowPlacement("MYBBS", 0, untouched, 500));
+  EXPECT_EQ(untouched.x, 99);
+}
+
+TEST_F(ProfileOperations, PerBbsAndMessageListKeys) {
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  const SortInfo sort = {4, 0x0102, 0, 1, 0, 1};
+  ASSERT_TRUE(SaveSortInfo("MYBBS", kBookmarksSelector, sort));
+  ASSERT_TRUE(SaveSortInfo("MYBBS", 12, {2, 0, 0, 0, 0, 0}));
+  const auto stored = StoredData("SortInfo:MYBBS65533");
+  ASSERT_TRUE(stored && stored->size() == 12);
+  EXPECT_EQ(DecodeUint16(stored->data() + 0), 4);
+  EXPECT_EQ(DecodeUint16(stored->data() + 2), 0x0102);
+  EXPECT_EQ(DecodeUint16(stored->data() + 6), 1);
+  EXPECT_EQ(DecodeUint16(stored->data() + 10), 1);
+  EXPECT_TRUE(StoredData("SortInfo:MYBBS12"));
+
+  SortInfo loaded = {9, 9, 9, 9, 9, 9};
+  ASSERT_TRUE(LoadSortInfo("MYBBS", kBookmarksSelector, loaded));
+  EXPECT_EQ(loaded, sort);
+  SortInfo absent = {9, 9, 9, 9, 9, 9};
+  EXPECT_FALSE(LoadSortInfo("MYBBS", 13, absent));
+  EXPECT_EQ(absent, (SortInfo{9, 9, 9, 9, 9, 9}));
+
+  std::uint16_t split = 100;
+  EXPECT_FALSE(LoadConferenceListSplit("MYBBS", split));
+  EXPECT_EQ(split, 100);
+  ASSERT_TRUE(SaveConferenceListSplit("MYBBS", 0xABCD));
+  EXPECT_EQ(StoredData("SelConfV:MYBBS"), (std::vector<unsigned char>{0xCD, 0xAB}));
+  ASSERT_TRUE(LoadConferenceListSplit("MYBBS", split));
+  EXPECT_EQ(split, 0xABCD);
+
+  std::int32_t vert = 0;
+  ASSERT_TRUE(SaveMessageListSplit(-123456));
+  ASSERT_TRUE(LoadMessageListSplit(vert));
+  EXPECT_EQ(vert, -123456);
+  std::uint16_t keepOpen = 0;
+  EXPECT_FALSE(LoadMessageListKeepOpen(keepOpen));
+  ASSERT_TRUE(SaveMessageListKeepOpen(1));
+  ASSERT_TRUE(LoadMessageListKeepOpen(keepOpen));
+  EXPECT_EQ(keepOpen, 1);
+  WindowPlacement gotoPos;
+  EXPECT_FALSE(LoadMessageListPlacement(gotoPos));
+  ASSERT_TRUE(SaveMessageListPlacement({1, 2, 3, 4, 5, 0, 0, 0, 0}));
+  ASSERT_TRUE(LoadMessageListPlacement(gotoPos));
+  EXPECT_EQ(gotoPos.x, 5);
+
+  Options().lastTagNo = 0x01020304;
+  SaveLastTagNo();
+  EXPECT_EQ(StoredData("LastTagNo"), (std::vector<unsigned char>{4, 3, 2, 1}));
+  const WindowPlacement windowList = {0, 100, 200, 3, 4, 0, 0, 0, 0};
+  SaveWindowListPlacement(windowList);
+  EXPECT_EQ(Options().winListPos.cx, 200);
+  EXPECT_EQ(StoredData("WinListPos"), Block(EncodePlacement(windowList)));
+  ASSERT_TRUE(SaveMainPlacements(windowList, nullptr));
+  EXPECT_TRUE(StoredData("WindowPos"));
+  EXPECT_FALSE(StoredData("BBSWndPos"));
+}
+
+TEST_F(ProfileOperations, DamagedBlocksLoadSafely) {
+  Colors colors;
+  colors.messageForeground = 16;
+  colors.messageBackground = -3;
+  colors.listForeground = 12;
+  StoreData("Colors", Block(EncodeColors(colors)));
+  Preferences preferences;
+  preferences.wrapColumn = 0;
+  preferences.beepOnPersonal = 1;
+  StoreData("Preferences", Block(EncodePreferences(preferences)));
+  FontAttributes font;
+  font.recordLength = 56;
+  std::memset(font.faceName, 'A', sizeof font.faceName);
+  StoreData("MLE Font Attrs", Block(EncodeFontAttributes(font)));
+  StoreText("Prefs2", "not a block");
+  StoreData("ReadMsgPos", {1, 0, 0, 0, 0x11});  // short: the rest keeps its value
+  StoreData("SelConf:MYBBS", Block(EncodePlacement({0, 0, 0, INT_MIN, 0, 0, 0, 0, 0})));
+
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  const Colors defaults;
+  EXPECT_EQ(Options().colors.messageForeground, defaults.messageForeground);
+  EXPECT_EQ(Options().colors.messageBackground, defaults.messageBackground);
+  EXPECT_EQ(Options().colors.listForeground, 12);
+  EXPECT_EQ(Options().preferences.wrapColumn, 78);
+  EXPECT_EQ(Options().preferences.beepOnPersonal, 1u);
+  EXPECT_EQ(std::strlen(Options().messageFont.faceName), 31u);
+  EXPECT_EQ(Hex(EncodePrefs2(Options().prefs2)), Hex(EncodePrefs2(Prefs2())));
+  EXPECT_EQ(Options().readMsgPos.fl, 1u);
+  EXPECT_EQ(Options().readMsgPos.cy, 0x11);
+  EXPECT_EQ(Options().readMsgPos.cx, 0);
+
+  WindowPlacement placement;
+  ASSERT_TRUE(LoadConferenceListPlacement("MYBBS", placement, 500));
+  EXPECT_EQ(placement.y, static_cast<std::int32_t>(500 - static_cast<std::int64_t>(INT_MIN)));
+}
+
+}  // namespace
+}  // namespace tavro
