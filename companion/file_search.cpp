@@ -111,6 +111,8 @@ std::string AbsolutePath(const std::string& name) {
     if (path.back() != '/') path += '/';
     path += component;
   }
+  // A name ending in "/" names no file, and must not start naming one.
+  if ((name.empty() || name.back() == '/') && path.back() != '/') path += '/';
   return path;
 }
 

@@ -82,6 +82,8 @@ const RunCase kRunCases[] = {
      "No files found matching nothing.zip\n"},
     {"NoMatchWithOutputDirectoryNamesFullPath", {}, {"work"}, {"nothing", "work/"}, {}, "", 1,
      {}, "No files found matching {root}/nothing.zip\n"},
+    {"EmptyZipNameNamesNoFileWhenMadeAbsolute", {"here.zip"}, {"work"}, {"", "../work/"}, {},
+     "here", 1, {}, "No files found matching {root}/here/.zip\n"},
     {"UnzipCodeStopsRemainingMatches", {"a.zip", "b.zip", "c.zip"}, {}, {"*.zip"},
      {{"FAKE_FAIL_ON", "b.zip"}, {"FAKE_CODE", "7"}}, "", 7,
      {{"{root}", {kU, "a.zip"}}, {"{root}", {kU, "b.zip"}}}, ""},
