@@ -6,19 +6,24 @@
 namespace tavro {
 namespace {
 
-// Fields go one after the other with no gaps, as the profile has them.
+// Fields go one after the other with no gaps, as the profile has them. Each
+// layout below lists its record's fields once, for both directions.
 class BlockWriter {
  public:
   explicit BlockWriter(unsigned char* out) : out_(out) {}
-  void U16(std::uint16_t value) { Bytes(EncodeUint16(value).data(), 2); }
-  void U32(std::uint32_t value) { Bytes(EncodeUint32(value).data(), 4); }
-  void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
-  void Bytes(const void* data, std::size_t length) {
-    std::memcpy(out_ + at_, data, length);
-    at_ += length;
+  void operator()(std::uint16_t value) { Put(EncodeUint16(value).data(), 2); }
+  void operator()(std::uint32_t value) { Put(EncodeUint32(value).data(), 4); }
+  void operator()(std::int32_t value) { (*this)(static_cast<std::uint32_t>(value)); }
+  template <std::size_t N>
+  void operator()(const char (&text)[N]) {
+    Put(text, N);
   }
 
  private:
+  void Put(const void* data, std::size_t length) {
+    std::memcpy(out_ + at_, data, length);
+    at_ += length;
+  }
   unsigned char* out_;
   std::size_t at_ = 0;
 };
@@ -26,19 +31,117 @@ class BlockWriter {
 class BlockReader {
  public:
   explicit BlockReader(const unsigned char* in) : in_(in) {}
-  std::uint16_t U16() { return DecodeUint16(Skip(2)); }
-  std::uint32_t U32() { return DecodeUint32(Skip(4)); }
-  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  void Bytes(void* data, std::size_t length) { std::memcpy(data, Skip(length), length); }
+  void operator()(std::uint16_t& value) { value = DecodeUint16(Take(2)); }
+  void operator()(std::uint32_t& value) { value = DecodeUint32(Take(4)); }
+  void operator()(std::int32_t& value) { value = static_cast<std::int32_t>(DecodeUint32(Take(4))); }
+  template <std::size_t N>
+  void operator()(char (&text)[N]) {
+    std::memcpy(text, Take(N), N);
+  }
 
  private:
-  const unsigned char* Skip(std::size_t length) {
+  const unsigned char* Take(std::size_t length) {
     const unsigned char* at = in_ + at_;
     at_ += length;
     return at;
   }
   const unsigned char* in_;
   std::size_t at_ = 0;
+};
+
+template <std::size_t N, typename Layout, typename Record>
+std::array<unsigned char, N> EncodeBlock(const Record& record) {
+  std::array<unsigned char, N> out{};
+  BlockWriter writer(out.data());
+  Layout::Fields(record, writer);
+  return out;
+}
+
+template <typename Record, typename Layout>
+Record DecodeBlock(const unsigned char* bytes) {
+  Record record;
+  BlockReader reader(bytes);
+  Layout::Fields(record, reader);
+  return record;
+}
+
+struct ColorsLayout {
+  template <typename R, typename V>
+  static void Fields(R& c, V& field) {
+    field(c.size);
+    field(c.messageForeground);
+    field(c.messageBackground);
+    field(c.messageHiliteForeground);
+    field(c.messageHiliteBackground);
+    field(c.listForeground);
+    field(c.listBackground);
+    field(c.listHiliteForeground);
+    field(c.listHiliteBackground);
+  }
+};
+
+struct PreferencesLayout {
+  template <typename R, typename V>
+  static void Fields(R& p, V& field) {
+    field(p.size);
+    field(p.beepOnPersonal);
+    field(p.prependRe);
+    field(p.stripRe);
+    field(p.attributeQuotes);
+    field(p.useTaglines);
+    field(p.useCutline);
+    field(p.noSliderBar);
+    field(p.wrapColumn);
+    field(p.showOnlyActive);
+  }
+};
+
+struct Prefs2Layout {
+  template <typename R, typename V>
+  static void Fields(R& p, V& field) {
+    field(p.size);
+    field(p.beepOnLastMessage);
+    field(p.lastMsgFocusPrevious);
+    field(p.lastMsgFocusQuit);
+    field(p.lastMsgNextConference);
+    field(p.taglineStartFirst);
+    field(p.taglineStartLastUsed);
+    field(p.taglineSequential);
+    field(p.taglineRandom);
+    field(p.noReplyFormatting);
+    field(p.uppercaseHeaders);
+  }
+};
+
+struct PlacementLayout {
+  template <typename R, typename V>
+  static void Fields(R& p, V& field) {
+    field(p.fl);
+    field(p.cy);
+    field(p.cx);
+    field(p.y);
+    field(p.x);
+    field(p.insertBehind);
+    field(p.window);
+    field(p.reserved1);
+    field(p.reserved2);
+  }
+};
+
+struct FontAttributesLayout {
+  template <typename R, typename V>
+  static void Fields(R& f, V& field) {
+    field(f.recordLength);
+    field(f.selection);
+    field(f.match);
+    field(f.faceName);
+    field(f.registryId);
+    field(f.codePage);
+    field(f.maxBaselineExt);
+    field(f.aveCharWidth);
+    field(f.type);
+    field(f.fontUse);
+  }
 };
 
 std::string DefaultEditor() {
@@ -81,161 +184,39 @@ std::uint32_t DecodeUint32(const unsigned char* bytes) {
 }
 
 std::array<unsigned char, kColorsSize> EncodeColors(const Colors& value) {
-  std::array<unsigned char, kColorsSize> out{};
-  BlockWriter w(out.data());
-  w.U16(value.size);
-  w.I32(value.messageForeground);
-  w.I32(value.messageBackground);
-  w.I32(value.messageHiliteForeground);
-  w.I32(value.messageHiliteBackground);
-  w.I32(value.listForeground);
-  w.I32(value.listBackground);
-  w.I32(value.listHiliteForeground);
-  w.I32(value.listHiliteBackground);
-  return out;
+  return EncodeBlock<kColorsSize, ColorsLayout>(value);
 }
 
-Colors DecodeColors(const unsigned char* bytes) {
-  Colors value;
-  BlockReader r(bytes);
-  value.size = r.U16();
-  value.messageForeground = r.I32();
-  value.messageBackground = r.I32();
-  value.messageHiliteForeground = r.I32();
-  value.messageHiliteBackground = r.I32();
-  value.listForeground = r.I32();
-  value.listBackground = r.I32();
-  value.listHiliteForeground = r.I32();
-  value.listHiliteBackground = r.I32();
-  return value;
-}
+Colors DecodeColors(const unsigned char* bytes) { return DecodeBlock<Colors, ColorsLayout>(bytes); }
 
 std::array<unsigned char, kPreferencesSize> EncodePreferences(const Preferences& value) {
-  std::array<unsigned char, kPreferencesSize> out{};
-  BlockWriter w(out.data());
-  w.U16(value.size);
-  w.U32(value.beepOnPersonal);
-  w.U32(value.prependRe);
-  w.U32(value.stripRe);
-  w.U32(value.attributeQuotes);
-  w.U32(value.useTaglines);
-  w.U32(value.useCutline);
-  w.U32(value.noSliderBar);
-  w.U16(value.wrapColumn);
-  w.U32(value.showOnlyActive);
-  return out;
+  return EncodeBlock<kPreferencesSize, PreferencesLayout>(value);
 }
 
 Preferences DecodePreferences(const unsigned char* bytes) {
-  Preferences value;
-  BlockReader r(bytes);
-  value.size = r.U16();
-  value.beepOnPersonal = r.U32();
-  value.prependRe = r.U32();
-  value.stripRe = r.U32();
-  value.attributeQuotes = r.U32();
-  value.useTaglines = r.U32();
-  value.useCutline = r.U32();
-  value.noSliderBar = r.U32();
-  value.wrapColumn = r.U16();
-  value.showOnlyActive = r.U32();
-  return value;
+  return DecodeBlock<Preferences, PreferencesLayout>(bytes);
 }
 
 std::array<unsigned char, kPrefs2Size> EncodePrefs2(const Prefs2& value) {
-  std::array<unsigned char, kPrefs2Size> out{};
-  BlockWriter w(out.data());
-  w.U16(value.size);
-  w.U32(value.beepOnLastMessage);
-  w.U32(value.lastMsgFocusPrevious);
-  w.U32(value.lastMsgFocusQuit);
-  w.U32(value.lastMsgNextConference);
-  w.U32(value.taglineStartFirst);
-  w.U32(value.taglineStartLastUsed);
-  w.U32(value.taglineSequential);
-  w.U32(value.taglineRandom);
-  w.U32(value.noReplyFormatting);
-  w.U32(value.uppercaseHeaders);
-  return out;
+  return EncodeBlock<kPrefs2Size, Prefs2Layout>(value);
 }
 
-Prefs2 DecodePrefs2(const unsigned char* bytes) {
-  Prefs2 value;
-  BlockReader r(bytes);
-  value.size = r.U16();
-  value.beepOnLastMessage = r.U32();
-  value.lastMsgFocusPrevious = r.U32();
-  value.lastMsgFocusQuit = r.U32();
-  value.lastMsgNextConference = r.U32();
-  value.taglineStartFirst = r.U32();
-  value.taglineStartLastUsed = r.U32();
-  value.taglineSequential = r.U32();
-  value.taglineRandom = r.U32();
-  value.noReplyFormatting = r.U32();
-  value.uppercaseHeaders = r.U32();
-  return value;
-}
+Prefs2 DecodePrefs2(const unsigned char* bytes) { return DecodeBlock<Prefs2, Prefs2Layout>(bytes); }
 
 std::array<unsigned char, kPlacementSize> EncodePlacement(const WindowPlacement& value) {
-  std::array<unsigned char, kPlacementSize> out{};
-  BlockWriter w(out.data());
-  w.U32(value.fl);
-  w.I32(value.cy);
-  w.I32(value.cx);
-  w.I32(value.y);
-  w.I32(value.x);
-  w.U32(value.insertBehind);
-  w.U32(value.window);
-  w.U32(value.reserved1);
-  w.U32(value.reserved2);
-  return out;
+  return EncodeBlock<kPlacementSize, PlacementLayout>(value);
 }
 
 WindowPlacement DecodePlacement(const unsigned char* bytes) {
-  WindowPlacement value;
-  BlockReader r(bytes);
-  value.fl = r.U32();
-  value.cy = r.I32();
-  value.cx = r.I32();
-  value.y = r.I32();
-  value.x = r.I32();
-  value.insertBehind = r.U32();
-  value.window = r.U32();
-  value.reserved1 = r.U32();
-  value.reserved2 = r.U32();
-  return value;
+  return DecodeBlock<WindowPlacement, PlacementLayout>(bytes);
 }
 
 std::array<unsigned char, kFontAttributesSize> EncodeFontAttributes(const FontAttributes& value) {
-  std::array<unsigned char, kFontAttributesSize> out{};
-  BlockWriter w(out.data());
-  w.U16(value.recordLength);
-  w.U16(value.selection);
-  w.I32(value.match);
-  w.Bytes(value.faceName, sizeof value.faceName);
-  w.U16(value.registryId);
-  w.U16(value.codePage);
-  w.I32(value.maxBaselineExt);
-  w.I32(value.aveCharWidth);
-  w.U16(value.type);
-  w.U16(value.fontUse);
-  return out;
+  return EncodeBlock<kFontAttributesSize, FontAttributesLayout>(value);
 }
 
 FontAttributes DecodeFontAttributes(const unsigned char* bytes) {
-  FontAttributes value;
-  BlockReader r(bytes);
-  value.recordLength = r.U16();
-  value.selection = r.U16();
-  value.match = r.I32();
-  r.Bytes(value.faceName, sizeof value.faceName);
-  value.registryId = r.U16();
-  value.codePage = r.U16();
-  value.maxBaselineExt = r.I32();
-  value.aveCharWidth = r.I32();
-  value.type = r.U16();
-  value.fontUse = r.U16();
-  return value;
+  return DecodeBlock<FontAttributes, FontAttributesLayout>(bytes);
 }
 
 }  // namespace tavro
