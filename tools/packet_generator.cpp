@@ -1,5 +1,6 @@
 #include "tools/packet_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -69,26 +70,29 @@ const char* const kConferenceNames[] = {
 
 const char* const kTaglines[] = {
     "... Press any key to continue, or any other key to quit.",
-    "... My other computer is a 386.",
+    "... My other computer is a 386 with a math coprocessor.",
     "... Backups are for people who want to keep their data.",
     "... A modem is a terrible thing to waste.",
-    "... Tagline stolen from a better BBS."};
+    "... This tagline was stolen from a much better BBS."};
 
-// A line of 40-79 characters: words until the target length is reached.
+// A line of 40-79 characters, broken between words as people type them.
 std::string MakeLine(Random& random) {
-  const unsigned target = random.Between(40, 79);
+  constexpr std::size_t kShortest = 40, kLongest = 79;
+  const std::size_t target = random.Between(kShortest, kLongest);
   std::string line;
   while (line.size() < target) {
     std::string word = random.OneIn(25) ? random.Pick(kHighWords) : random.Pick(kWords);
     if (line.empty()) {
-      word[0] = static_cast<char>(word[0] >= 'a' && word[0] <= 'z' ? word[0] - 32 : word[0]);
+      if (word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    } else if (line.size() + 1 + word.size() > target && line.size() >= kShortest) {
+      break;
     } else {
-      line += ' ';
+      line += random.OneIn(9) ? ". " : " ";
     }
     line += word;
   }
-  line.resize(target);
-  if (line.back() == ' ') line.back() = '.';
+  if (line.size() > kLongest) line.resize(kLongest);
+  if (random.OneIn(2) && line.size() < kLongest) line += '.';
   return line;
 }
 
@@ -106,11 +110,9 @@ std::string MakeText(Random& random, bool quoting, const std::string& quotedName
       line.resize(std::min<std::size_t>(line.size(), 79));
       text += line + "\n";
     }
-    text += "\n";
-    ++written;
   }
   for (; written < lines; ++written) {
-    if (lines > 3 && written + 2 == lines) {
+    if (lines > 3 && written + 1 == lines) {
       text += std::string(random.Pick(kTaglines)) + "\n";
     } else {
       text += MakeLine(random) + "\n";

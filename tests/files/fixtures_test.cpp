@@ -1,0 +1,161 @@
+// The packets in the shared fixture folder were made by another program;
+// reading them checks the readers against bytes this project did not write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/files/control_file.h"
+#include "reader/files/message_base.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::TempDir;
+
+struct ExpectedMessage {
+  const char* number;
+  const char* date;
+  const char* time;
+  const char* to;
+  const char* from;
+  const char* subject;
+  const char* text;
+};
+
+struct Fixture {
+  const char* packet;
+  const char* bbsName;
+  const char* bbsId;
+  const char* packetTime;
+  std::uint16_t conferenceCount;
+  ExpectedMessage first;  // the one message of 000.NDX
+};
+
+const Fixture kFixtures[] = {
+    {"DEMO1.QWK", "Demo BBS", "DEMO1", "09:00:00", 1,
+     {"      1", "01-11-26", "09:00", "DEMO USER", "SYSOP", "TEST MESSAGE",
+      "Hello from DEMO1!\nThis is a single test message.\n"}},
+    {"ANSI_DEMO.QWK", "ANSI Demo BBS", "ANSIDEMO", "12:00:00", 1,
+     {"      1", "01-11-26", "12:00", "ALL", "SYSOP", "ANSI in body",
+      "\x1b[32mGreen\x1b[0m and \x1b[31mRed\x1b[0m inside message body.\nSecond line.\n"
+      "\x1b[1mBold-ish\x1b[0m end.\n"}},
+    {"MULTICNF.QWK", "MultiConf Demo BBS", "MULTICNF", "10:00:00", 2,
+     {"      1", "01-11-26", "10:00", "ALL", "SYSOP", "Welcome",
+      "Welcome to MULTICNF.QWK\nThis packet contains multiple conferences and indices.\n"}},
+};
+
+// Unpacks a fixture packet with Info-ZIP unzip into `dir`.
+void Unpack(const char* packet, const TempDir& dir) {
+  const std::string path = std::string(TAVRO_FIXTURE_DIR) + "/" + packet;
+  ASSERT_EQ(testsupport::RunProgram({"unzip", "-q", "-o", path, "-d", dir.Path()}), 0) << path;
+}
+
+void ExpectMessage(const MessageHeader& h, const ExpectedMessage& m) {
+  EXPECT_EQ(h.bytes[header::kStatus], '*');
+  EXPECT_EQ(HeaderField(h, header::kNumber, header::kNumberWidth), m.number);
+  EXPECT_EQ(HeaderField(h, header::kDate, header::kDateWidth), m.date);
+  EXPECT_EQ(HeaderField(h, header::kTime, header::kTimeWidth), m.time);
+  EXPECT_EQ(HeaderField(h, header::kTo, header::kNameWidth), m.to);
+  EXPECT_EQ(HeaderField(h, header::kFrom, header::kNameWidth), m.from);
+  EXPECT_EQ(HeaderField(h, header::kSubject, header::kNameWidth), m.subject);
+  EXPECT_EQ(HeaderBlockCount(h), 2);
+  EXPECT_EQ(h.bytes[header::kActive], 0xE1);
+}
+
+TEST(FixturePacketTest, ControlDoorIndexHeaderAndTextReadRight) {
+  for (const Fixture& f : kFixtures) {
+    SCOPED_TRACE(f.packet);
+    TempDir dir;
+    Unpack(f.packet, dir);
+
+    const auto info = ReadControlFile(dir.Path());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->bbsName, f.bbsName);
+    EXPECT_EQ(info->city, "London, UK");
+    EXPECT_EQ(info->phone, "000-000-0000");
+    EXPECT_EQ(info->sysop, "John Sysop");
+    EXPECT_EQ(info->serial, 0);
+    EXPECT_EQ(info->bbsId, f.bbsId);
+    EXPECT_EQ(info->packetDate, "01-11-2026");
+    EXPECT_EQ(info->packetTime, f.packetTime);
+    EXPECT_EQ(info->userName, "DEMO USER");
+    // These packets give conference names without numbers after line 11,
+    // so every entry stays number 0 with an empty name.
+    ASSERT_EQ(info->conferenceCount, f.conferenceCount);
+    for (const ConferenceEntry& entry : info->conferences) {
+      EXPECT_EQ(entry.number, 0);
+      EXPECT_STREQ(entry.name, "");
+    }
+    EXPECT_EQ(FindConference(*info, 0), 1u);
+
+    PacketStamp stamp;
+    EXPECT_EQ(ReadPacketStamp(dir.Path(), stamp), 1);
+    EXPECT_STREQ(stamp.bbsId, f.bbsId);
+    EXPECT_STREQ(stamp.packetDate, "01-11-2026");
+    EXPECT_STREQ(stamp.packetTime, f.packetTime);
+
+    // Door.ID holds one line without "=": a record with every value empty.
+    const auto door = ReadDoorFile(dir.Path());
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->door, "");
+    EXPECT_EQ(door->system, "");
+
+    EXPECT_EQ(CountIndex(dir.Path(), 0), 1);
+    EXPECT_EQ(CountIndex(dir.Path(), kPersonalSelector), 0);
+    const auto index = ReadIndex(dir.Path(), 0);
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->size(), 2u);
+    EXPECT_EQ((*index)[0].block, 1);
+    EXPECT_EQ((*index)[1].block, -1);
+
+    std::vector<MessageHeader> headers;
+    ASSERT_EQ(ReadHeaders(dir.Path(), &*index, headers), 1);
+    ExpectMessage(headers[0], f.first);
+    EXPECT_EQ(HeaderConference(headers[0]), 0);
+
+    MessageHeader h;
+    const auto text = ReadMessage(dir.Path(), &*index, 0, h);
+    ASSERT_TRUE(text);
+    ExpectMessage(h, f.first);
+    EXPECT_EQ(*text, f.first.text);
+  }
+}
+
+TEST(FixturePacketTest, MultiConferenceIndexIsReadAsItsFloatsSay) {
+  TempDir dir;
+  Unpack("MULTICNF.QWK", dir);
+  // 001.NDX holds 5.0 and 9.0: blocks 4 (the text of the message at block
+  // 3) and 8 (past the end of the 7-block Messages.Dat).
+  EXPECT_EQ(CountIndex(dir.Path(), 1), 2);
+  const auto index = ReadIndex(dir.Path(), 1);
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->size(), 3u);
+  EXPECT_EQ((*index)[0].block, 4);
+  EXPECT_EQ((*index)[0].extra, 1);
+  EXPECT_EQ((*index)[1].block, 8);
+
+  std::vector<MessageHeader> headers;
+  ASSERT_EQ(ReadHeaders(dir.Path(), &*index, headers), 2);
+  EXPECT_EQ(HeaderField(headers[0], 0, 13), "Hi Demo User!");
+  EXPECT_EQ(headers[1].bytes[0], 0);
+  EXPECT_EQ(HeaderBlockCount(headers[1]), 0);
+  MessageHeader h;
+  EXPECT_EQ(ReadMessage(dir.Path(), &*index, 1, h), "");
+
+  // The conference's messages themselves, at blocks 3 and 5.
+  const Index direct = {IndexEntry{3, 1}, IndexEntry{5, 1}, IndexEntry{-1, 0}};
+  ASSERT_EQ(ReadHeaders(dir.Path(), &direct, headers), 2);
+  ExpectMessage(headers[0], {"      2", "01-11-26", "10:03", "DEMO USER", "ALICE", "Hello", ""});
+  ExpectMessage(headers[1], {"      3", "01-11-26", "10:07", "ALICE", "DEMO USER", "Re: Hello", ""});
+  EXPECT_EQ(HeaderConference(headers[0]), 1);
+  EXPECT_EQ(ReadMessage(dir.Path(), &direct, 0, h),
+            "Hi Demo User!\nThis is conference 1.\nTesting multi-conf parsing.\n");
+  EXPECT_EQ(ReadMessage(dir.Path(), &direct, 1, h),
+            "Thanks!\nReplying in the same conference.\nEnd.\n");
+}
+
+}  // namespace
+}  // namespace tavro
