@@ -222,8 +222,8 @@ std::optional<std::vector<unsigned char>> Profile::QueryData(const std::string& 
   return std::vector<unsigned char>(line->value.begin(), line->value.begin() + size);
 }
 
-void Profile::WriteString(const std::string& app, const std::string& key,
-                          const std::string& value, std::size_t maxLength) {
+void Profile::WriteString(const std::string& app, const std::string& key, const std::string& value,
+                          std::size_t maxLength) {
   Store(app, key, Kind::Text, CutText(value, maxLength));
 }
 
@@ -232,8 +232,7 @@ void Profile::WriteData(const std::string& app, const std::string& key, const vo
   Store(app, key, Kind::Data, std::string(static_cast<const char*>(data), size));
 }
 
-void Profile::Store(const std::string& app, const std::string& key, Kind kind,
-                    std::string value) {
+void Profile::Store(const std::string& app, const std::string& key, Kind kind, std::string value) {
   if (!open_) return;
   if (const auto at = Find(app, key)) {
     Line& line = sections_[at->first].lines[at->second];
@@ -255,9 +254,15 @@ std::string Profile::Render() const {
     out += '[' + Escape(section.name) + "]\n";
     for (const Line& line : section.lines) {
       switch (line.kind) {
-        case Kind::Unread: out += line.value; break;
-        case Kind::Text: out += Quote(line.key) + " = " + Quote(line.value); break;
-        case Kind::Data: out += Quote(line.key) + " = hex:" + Hex(line.value); break;
+        case Kind::Unread:
+          out += line.value;
+          break;
+        case Kind::Text:
+          out += Quote(line.key) + " = " + Quote(line.value);
+          break;
+        case Kind::Data:
+          out += Quote(line.key) + " = hex:" + Hex(line.value);
+          break;
       }
       out += '\n';
     }

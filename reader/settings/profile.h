@@ -80,7 +80,7 @@ class Profile {
   bool open_ = false;
   bool changed_ = false;
   std::vector<std::string> preamble_;  // lines before the first section
-  std::vector<Section> sections_;  // one per name; a repeated header adds to it
+  std::vector<Section> sections_;      // one per name; a repeated header adds to it
   std::map<std::string, std::size_t> sectionIndex_;
 };
 

@@ -35,9 +35,10 @@ const char* const kSortKeys[] = {"FirstSort", "SecondSort", "ThirdSort",
                                  "FirstDesc", "SecondDesc", "ThirdDesc"};
 
 std::int32_t Colors::*const kColorFields[] = {
-    &Colors::messageForeground, &Colors::messageBackground, &Colors::messageHiliteForeground,
-    &Colors::messageHiliteBackground, &Colors::listForeground, &Colors::listBackground,
-    &Colors::listHiliteForeground, &Colors::listHiliteBackground,
+    &Colors::messageForeground,       &Colors::messageBackground,
+    &Colors::messageHiliteForeground, &Colors::messageHiliteBackground,
+    &Colors::listForeground,          &Colors::listBackground,
+    &Colors::listHiliteForeground,    &Colors::listHiliteBackground,
 };
 
 std::string ConferenceKey(const char* prefix, const std::string& bbsId,
@@ -86,7 +87,8 @@ bool ReadPlacement(const Profile& profile, const std::string& key, WindowPlaceme
 // y measured from the other edge of a parent of that height (taken as
 // signed 16-bit); the same step turns it back.
 std::int32_t FlipY(std::int32_t y, int parentHeight) {
-  const std::int64_t flipped = static_cast<std::int64_t>(static_cast<std::int16_t>(parentHeight)) - y;
+  const std::int64_t flipped =
+      static_cast<std::int64_t>(static_cast<std::int16_t>(parentHeight)) - y;
   return static_cast<std::int32_t>(flipped);
 }
 
@@ -115,14 +117,12 @@ bool SaveFlippedPlacement(const std::string& key, const WindowPlacement& placeme
                           int parentHeight) {
   WindowPlacement stored = placement;
   stored.y = FlipY(placement.y, parentHeight);
-  return WriteProfile(
-      [&](Profile& profile) { WriteBlock(profile, key, EncodePlacement(stored)); });
+  return WriteProfile([&](Profile& profile) { WriteBlock(profile, key, EncodePlacement(stored)); });
 }
 
 bool LoadFlippedPlacement(const std::string& key, WindowPlacement& placement, int parentHeight) {
   Profile profile;
-  if (!profile.Open(Options().profilePath) || !ReadPlacement(profile, key, placement))
-    return false;
+  if (!profile.Open(Options().profilePath) || !ReadPlacement(profile, key, placement)) return false;
   placement.y = FlipY(placement.y, parentHeight);
   return true;
 }
@@ -286,9 +286,8 @@ bool LoadConferenceListPlacement(const std::string& bbsId, WindowPlacement& plac
 }
 
 bool SaveConferenceListSplit(const std::string& bbsId, std::uint16_t split) {
-  return WriteProfile([&](Profile& profile) {
-    WriteBlock(profile, "SelConfV:" + bbsId, EncodeUint16(split));
-  });
+  return WriteProfile(
+      [&](Profile& profile) { WriteBlock(profile, "SelConfV:" + bbsId, EncodeUint16(split)); });
 }
 
 bool LoadConferenceListSplit(const std::string& bbsId, std::uint16_t& split) {
@@ -345,16 +344,14 @@ bool SaveMessageListSplit(std::int32_t split) {
 bool LoadMessageListSplit(std::int32_t& split) {
   Profile profile;
   std::uint32_t value = static_cast<std::uint32_t>(split);
-  if (!profile.Open(Options().profilePath) || !ReadUint32(profile, "GotoVert", value))
-    return false;
+  if (!profile.Open(Options().profilePath) || !ReadUint32(profile, "GotoVert", value)) return false;
   split = static_cast<std::int32_t>(value);
   return true;
 }
 
 bool SaveMessageListKeepOpen(std::uint16_t keepOpen) {
-  return WriteProfile([keepOpen](Profile& profile) {
-    WriteBlock(profile, "GotoCheck", EncodeUint16(keepOpen));
-  });
+  return WriteProfile(
+      [keepOpen](Profile& profile) { WriteBlock(profile, "GotoCheck", EncodeUint16(keepOpen)); });
 }
 
 bool LoadMessageListKeepOpen(std::uint16_t& keepOpen) {

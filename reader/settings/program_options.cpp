@@ -175,12 +175,14 @@ std::uint16_t DecodeUint16(const unsigned char* bytes) {
 
 std::array<unsigned char, 4> EncodeUint32(std::uint32_t value) {
   return {static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
-          static_cast<unsigned char>((value >> 16) & 0xFF), static_cast<unsigned char>(value >> 24)};
+          static_cast<unsigned char>((value >> 16) & 0xFF),
+          static_cast<unsigned char>(value >> 24)};
 }
 
 std::uint32_t DecodeUint32(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 std::array<unsigned char, kColorsSize> EncodeColors(const Colors& value) {

@@ -264,8 +264,8 @@ TEST_F(ProfileOperations, SaveWritesItsKeysOnly) {
                           "Zoo", "List Box Font", "Attribution"})
     EXPECT_TRUE(StoredText(key)) << key;
   const std::pair<const char*, std::size_t> blocks[] = {
-      {"Colors", 34},    {"Preferences", 36}, {"Prefs2", 42},     {"FirstSort", 2},
-      {"SecondSort", 2}, {"ThirdSort", 2},    {"FirstDesc", 2},   {"SecondDesc", 2},
+      {"Colors", 34},    {"Preferences", 36},    {"Prefs2", 42},     {"FirstSort", 2},
+      {"SecondSort", 2}, {"ThirdSort", 2},       {"FirstDesc", 2},   {"SecondDesc", 2},
       {"ThirdDesc", 2},  {"MLE Font Attrs", 56}, {"ReadMsgPos", 36}, {"WinListPos", 36},
       {"LastTagNo", 4}};
   for (const auto& [key, size] : blocks) {

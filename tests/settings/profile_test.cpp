@@ -167,8 +167,8 @@ TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
   struct Case {
     const char* name;
     std::string contents;
-    std::optional<std::string> zip;          // QueryString "Zip"
-    std::optional<std::string> colors;       // QueryData "Colors"
+    std::optional<std::string> zip;     // QueryString "Zip"
+    std::optional<std::string> colors;  // QueryData "Colors"
   };
   const std::string header = "[Vandrel TAVRO]\n";
   const Case cases[] = {
@@ -188,15 +188,13 @@ TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
       {"odd hex digits", header + "\"Colors\" = hex:123\n", std::nullopt, std::nullopt},
       {"not hex", header + "\"Colors\" = hex:0g\n", std::nullopt, std::nullopt},
       {"no equals sign", header + "\"Zip\" \"zip\"\n", std::nullopt, std::nullopt},
-      {"entries before any section", "\"Zip\" = \"zip\"\n" + header, std::nullopt,
-       std::nullopt},
+      {"entries before any section", "\"Zip\" = \"zip\"\n" + header, std::nullopt, std::nullopt},
       {"another section", header + "[Other]\n\"Zip\" = \"zip\"\n", std::nullopt, std::nullopt},
-      {"first of two wins", header + "\"Zip\" = \"one\"\n\"Zip\" = \"two\"\n", "one",
-       std::nullopt},
+      {"first of two wins", header + "\"Zip\" = \"one\"\n\"Zip\" = \"two\"\n", "one", std::nullopt},
       {"section repeated", header + "[Other]\n" + header + "\"Zip\" = \"zip\"\n", "zip",
        std::nullopt},
-      {"one line of a megabyte", header + "\"Zip\" = \"" + std::string(1 << 20, 'a'),
-       std::nullopt, std::nullopt},
+      {"one line of a megabyte", header + "\"Zip\" = \"" + std::string(1 << 20, 'a'), std::nullopt,
+       std::nullopt},
       {"a megabyte of backslashes", header + "\"Zip\" = \"" + std::string(1 << 20, '\\') + "\"",
        std::string(kProfileStringLength, '\\'), std::nullopt},
       {"headers only", std::string(200000, '[') + "\n" + header + "[]\n[\n]\n", std::nullopt,
