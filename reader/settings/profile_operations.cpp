@@ -47,14 +47,14 @@ std::string ConferenceKey(const char* prefix, const std::string& bbsId,
 }
 
 // Copies the stored block over the first bytes of `bytes`, so that a shorter
-// block leaves the rest as it was. The stored length, nullopt when absent.
+// block leaves the rest as it was; false when absent.
 template <std::size_t N>
-std::optional<std::size_t> ReadBlock(const Profile& profile, const std::string& key,
-                                     std::array<unsigned char, N>& bytes) {
+bool ReadBlock(const Profile& profile, const std::string& key,
+               std::array<unsigned char, N>& bytes) {
   const auto stored = profile.QueryData(kApplicationName, key, N);
-  if (!stored) return std::nullopt;
+  if (!stored) return false;
   std::copy(stored->begin(), stored->end(), bytes.begin());
-  return stored->size();
+  return true;
 }
 
 template <std::size_t N>
