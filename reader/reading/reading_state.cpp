@@ -1,0 +1,107 @@
+#include "reader/reading/reading_state.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace tavro {
+
+void ReadyEvent::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  isPosted_ = false;
+}
+
+void ReadyEvent::Post() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    isPosted_ = true;
+  }
+  posted_.notify_all();
+}
+
+void ReadyEvent::Wait() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  posted_.wait(lock, [this] { return isPosted_; });
+}
+
+bool ReadyEvent::WaitFor(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return posted_.wait_for(lock, timeout, [this] { return isPosted_; });
+}
+
+bool ReadyEvent::IsPosted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return isPosted_;
+}
+
+namespace {
+
+void PostHeadersReady(ReadingState& state) {
+  state.headersReady.Post();
+  if (state.onHeadersReady) state.onHeadersReady();
+}
+
+// A view that gets no loader has no headers, and its waiters must not hang.
+void FinishWithoutHeaders(ReadingState& state, HeaderLoadFailure failure) {
+  state.headers.clear();
+  state.headerCount = 0;
+  state.listEntries.clear();
+  PostHeadersReady(state);
+  if (state.reportHeaderLoad) state.reportHeaderLoad(failure);
+}
+
+// Entries before the terminator, not capped at 16 bits so that the limit
+// sees an index of any length.
+std::size_t EntriesBeforeTerminator(const Index& index) {
+  std::size_t n = 0;
+  while (n < index.size() && index[n].block != -1) ++n;
+  return n;
+}
+
+}  // namespace
+
+ReadingState::~ReadingState() {
+  if (loader.joinable()) loader.join();
+}
+
+bool StartHeaderLoad(ReadingState& state) {
+  if (state.loader.joinable()) state.loader.join();
+  if (EntriesBeforeTerminator(state.index) > kMaxLoadedMessages) {
+    FinishWithoutHeaders(state, HeaderLoadFailure::kTooManyMessages);
+    return false;
+  }
+  state.headersReady.Reset();
+  try {
+    state.loader = std::thread(LoadHeadersThread, &state, state.index);
+  } catch (const std::system_error&) {
+    FinishWithoutHeaders(state, HeaderLoadFailure::kCannotStartLoader);
+    return false;
+  } catch (const std::bad_alloc&) {
+    FinishWithoutHeaders(state, HeaderLoadFailure::kCannotStartLoader);
+    return false;
+  }
+  return true;
+}
+
+void LoadHeadersThread(ReadingState* state, Index index) {
+  std::vector<MessageHeader> headers;
+  std::vector<ListEntry> entries;
+  std::uint16_t count = 0;
+  try {
+    count = state->selector == kRepliesSelector
+                ? ReadReplyHeaders(state->directory, &index, headers, state->control.bbsId)
+                : ReadHeaders(state->directory, &index, headers);
+    entries.resize(count);
+    for (std::uint16_t i = 0; i < count; ++i) entries[i].messageIndex = i;
+  } catch (const std::bad_alloc&) {
+    headers.clear();
+    entries.clear();
+    count = 0;
+  }
+  state->headers = std::move(headers);
+  state->headerCount = count;
+  state->listEntries = std::move(entries);
+  PostHeadersReady(*state);
+}
+
+}  // namespace tavro

@@ -1,0 +1,119 @@
+// The state one reading window works on, and the header loader that fills
+// its headers on a thread of its own while the window goes on.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reader/files/control_file.h"
+#include "reader/files/message_base.h"
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+struct FilterSettings;  // the message filter's settings, created on first use
+
+// Primary, secondary, tertiary key; then their descending flags (0 or 1).
+using SortSettings = SortInfo;
+
+// Largest view the header loader takes on.
+constexpr std::uint16_t kMaxLoadedMessages = 65000;
+
+// One row of the message list, in index order.
+struct ListEntry {
+  std::uint16_t messageIndex = 0;
+  std::uint16_t hidden = 0;       // non-zero: the current filter hides the row
+  std::uint16_t savedHidden = 0;  // `hidden` as it was when the list window opened
+};
+
+// An event that stays posted until it is reset; waiters block until then.
+// What a thread writes before Post is visible to whoever has waited.
+class ReadyEvent {
+ public:
+  void Reset();
+  void Post();
+  void Wait() const;
+  bool WaitFor(std::chrono::milliseconds timeout) const;  // true when posted
+  bool IsPosted() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable posted_;
+  bool isPosted_ = false;
+};
+
+// Why a header load did not happen; the values are the string-table ids of
+// the texts the window shows.
+enum class HeaderLoadFailure : int {
+  kTooManyMessages = 36,   // notice; "~List" is disabled
+  kCannotStartLoader = 37  // error; "~List" is disabled
+};
+
+// Window handles stay opaque here: the windows store and compare them.
+using WindowHandle = void*;
+
+struct ReadingState {
+  ReadingState() = default;
+  ~ReadingState();  // waits for a running header load
+  ReadingState(const ReadingState&) = delete;
+  ReadingState& operator=(const ReadingState&) = delete;
+
+  void* bbs = nullptr;  // the BBS list's record of this BBS, for the windows
+  std::string directory;  // the BBS directory
+  ControlInfo control;    // its Control.Dat
+  WindowHandle ownerWindow = nullptr;
+  WindowHandle bookmarksWindow = nullptr;
+  void* conferenceItem = nullptr;  // the conference list's row; only handed back to it
+  ConferenceSelector selector = 0;
+  std::uint16_t position = 0;      // display position of the shown message
+  MessageHeader header;            // header of the shown message
+  Index index;                     // the view's index, ended by the -1 entry
+  std::string text;                // the shown message's text
+  bool minimized = false;
+  std::uint16_t minWidth = 0;
+  std::uint16_t minHeight = 0;
+  std::array<std::int16_t, 2> placement = {};  // distance from the parent's left and top edges
+  std::shared_ptr<FilterSettings> filter;
+
+  // Written by the header loader while it runs; read only after waiting for
+  // headersReady.
+  ReadyEvent headersReady;
+  std::uint16_t headerCount = 0;
+  std::vector<MessageHeader> headers;  // index order, names trimmed
+  std::vector<ListEntry> listEntries;  // headerCount entries
+
+  WindowHandle window = nullptr;
+  WindowHandle listWindow = nullptr;
+  std::vector<std::uint16_t> readFlags;  // by message index
+  SortSettings sort = {};
+  std::vector<std::uint16_t> order;      // message index at each display position
+
+  // Set by the window before a load. Failures are reported on the calling
+  // thread from StartHeaderLoad; onHeadersReady runs on the loader thread
+  // just after headersReady is posted (a window posts itself an event there).
+  std::function<void(HeaderLoadFailure)> reportHeaderLoad;
+  std::function<void()> onHeadersReady;
+
+  std::thread loader;
+};
+
+// Loads the headers of the state's index: refuses a view of more than
+// kMaxLoadedMessages (no headers, headersReady posted), otherwise starts
+// LoadHeadersThread. False when no loader runs; the window then disables
+// "~List". An earlier load is waited for first.
+bool StartHeaderLoad(ReadingState& state);
+
+// The loader's thread procedure, on its own copy of the index: reads the
+// headers (the reply file's in the replies view), builds listEntries and
+// posts headersReady.
+void LoadHeadersThread(ReadingState* state, Index index);
+
+}  // namespace tavro

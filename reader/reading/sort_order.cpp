@@ -1,0 +1,170 @@
+#include "reader/reading/sort_order.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "reader/settings/profile_operations.h"
+
+namespace tavro {
+namespace {
+
+// Subjects are compared on this many characters, less a dropped "Re:".
+constexpr std::size_t kSubjectWidth = 21;
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+unsigned char Fold(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Byte by byte over at most `width` bytes, stopping at a zero byte; letters
+// A-Z fold to a-z when `foldCase`.
+int CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t width,
+                 bool foldCase) {
+  for (std::size_t i = 0; i < width; ++i) {
+    const unsigned char ca = foldCase ? Fold(a[i]) : a[i];
+    const unsigned char cb = foldCase ? Fold(b[i]) : b[i];
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+  return 0;
+}
+
+// Leading blanks skipped, then digits up to the first other character,
+// never past the field.
+long FieldNumber(const MessageHeader& h) {
+  const unsigned char* field = h.bytes + header::kNumber;
+  std::size_t i = 0;
+  while (i < header::kNumberWidth && field[i] == ' ') ++i;
+  long value = 0;
+  for (; i < header::kNumberWidth && field[i] >= '0' && field[i] <= '9'; ++i) {
+    value = value * 10 + (field[i] - '0');
+  }
+  return value;
+}
+
+// Length of a leading "Re: " (4) or "Re:" (3), ignoring case, within `length`.
+std::size_t RePrefix(const unsigned char* text, std::size_t length) {
+  if (length < 3 || Fold(text[0]) != 'r' || Fold(text[1]) != 'e' || text[2] != ':') return 0;
+  return length >= 4 && text[3] == ' ' ? 4 : 3;
+}
+
+int CompareSubjects(const MessageHeader& a, const MessageHeader& b) {
+  const unsigned char* textA = a.bytes + header::kSubject;
+  const unsigned char* textB = b.bytes + header::kSubject;
+  const std::size_t lengthA = strnlen(reinterpret_cast<const char*>(textA), kSubjectWidth);
+  const std::size_t lengthB = strnlen(reinterpret_cast<const char*>(textB), kSubjectWidth);
+  const std::size_t dropA = RePrefix(textA, lengthA);
+  const std::size_t dropB = RePrefix(textB, lengthB);
+  const std::size_t width = kSubjectWidth - (dropB != 0 ? dropB : dropA);
+  // Each text ends where its characters end, so the shorter one sorts first.
+  for (std::size_t i = 0; i < width; ++i) {
+    const unsigned char ca = dropA + i < lengthA ? Fold(textA[dropA + i]) : 0;
+    const unsigned char cb = dropB + i < lengthB ? Fold(textB[dropB + i]) : 0;
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+  return 0;
+}
+
+int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b) {
+  switch (key) {
+    case kSortNumber: {
+      const long na = FieldNumber(a), nb = FieldNumber(b);
+      return na < nb ? -1 : na > nb ? 1 : 0;
+    }
+    case kSortDate:
+      return CompareBytes(a.bytes + header::kDate, b.bytes + header::kDate, header::kDateWidth,
+                          false);
+    case kSortTime:
+      return CompareBytes(a.bytes + header::kTime, b.bytes + header::kTime, header::kTimeWidth,
+                          false);
+    case kSortSender:
+      return CompareBytes(a.bytes + header::kFrom, b.bytes + header::kFrom, header::kNameWidth,
+                          true);
+    case kSortReceiver:
+      return CompareBytes(a.bytes + header::kTo, b.bytes + header::kTo, header::kNameWidth, true);
+    case kSortSubject:
+      return CompareSubjects(a, b);
+    default:
+      return 0;  // no key, or one no dialog writes: the level compares equal
+  }
+}
+
+bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSubject; }
+
+// A bottom-up merge sort. The comparison is not a strict weak order (the
+// subject width depends on both subjects), which the standard sorts require;
+// merging only ever picks between two bounded runs, so any answers are safe.
+void MergeSort(std::vector<SortRecord>& records) {
+  const std::size_t n = records.size();
+  std::vector<SortRecord> merged(n);
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t low = 0; low < n; low += 2 * width) {
+      const std::size_t middle = std::min(low + width, n);
+      const std::size_t high = std::min(low + 2 * width, n);
+      std::size_t i = low, j = middle, k = low;
+      while (i < middle && j < high) {
+        merged[k++] = CompareMessages(records[j], records[i]) < 0 ? records[j++] : records[i++];
+      }
+      while (i < middle) merged[k++] = records[i++];
+      while (j < high) merged[k++] = records[j++];
+    }
+    records.swap(merged);
+  }
+}
+
+}  // namespace
+
+int CompareMessages(const SortRecord& a, const SortRecord& b) {
+  const SortSettings& sort = a.sort;
+  int r = 0;
+  if (IsSortKey(sort[kPrimaryKey])) {
+    r = CompareKey(sort[kPrimaryKey], *a.header, *b.header);
+    if (r == 0) {
+      r = CompareKey(sort[kSecondaryKey], *a.header, *b.header);
+      if (sort[kSecondaryDescending]) r = -r;
+    }
+    if (r == 0) {
+      r = CompareKey(sort[kTertiaryKey], *a.header, *b.header);
+      if (sort[kTertiaryDescending]) r = -r;
+    }
+  }
+  // The primary direction turns whichever level decided.
+  if (sort[kPrimaryDescending]) r = -r;
+  return Sign(r);
+}
+
+void SortMessages(ReadingState& state) {
+  state.headersReady.Wait();
+  const std::size_t count = std::min<std::size_t>(state.headerCount, state.headers.size());
+  std::vector<SortRecord> records(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    records[i].sort = state.sort;
+    records[i].header = &state.headers[i];
+    records[i].messageIndex = static_cast<std::uint16_t>(i);
+  }
+  MergeSort(records);
+  state.order.resize(count);
+  for (std::size_t p = 0; p < count; ++p) state.order[p] = records[p].messageIndex;
+}
+
+std::uint16_t OrderToIndex(const ReadingState& state, std::uint16_t position) {
+  return position < state.order.size() ? state.order[position] : position;
+}
+
+std::uint16_t IndexToOrder(const ReadingState& state, std::uint16_t messageIndex) {
+  const auto found = std::find(state.order.begin(), state.order.end(), messageIndex);
+  return found == state.order.end() ? messageIndex
+                                    : static_cast<std::uint16_t>(found - state.order.begin());
+}
+
+void LoadSortSettings(ReadingState& state) {
+  SortInfo stored = Options().defaultSort;
+  state.sort = LoadSortInfo(state.control.bbsId, state.selector, stored) ? stored
+                                                                         : Options().defaultSort;
+}
+
+}  // namespace tavro
