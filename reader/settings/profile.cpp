@@ -147,7 +147,7 @@ void Profile::Parse(const std::string& contents) {
       }
     }
     if (!current) {
-      preamble_.push_back(line);
+      preamble_ += line + '\n';
       continue;
     }
     Section& section = sections_[*current];
@@ -174,10 +174,13 @@ void Profile::Parse(const std::string& contents) {
         }
       }
     }
-    if (entry.kind == Kind::Unread) {
-      entry.value = std::move(line);
-    } else {
+    if (entry.kind != Kind::Unread) {
       section.keys[entry.key] = section.lines.size();
+    } else if (!section.lines.empty() && section.lines.back().kind == Kind::Unread) {
+      section.lines.back().value += '\n' + line;  // one run of unread lines
+      continue;
+    } else {
+      entry.value = std::move(line);
     }
     section.lines.push_back(std::move(entry));
   }
@@ -248,8 +251,7 @@ void Profile::Store(const std::string& app, const std::string& key, Kind kind, s
 }
 
 std::string Profile::Render() const {
-  std::string out;
-  for (const std::string& line : preamble_) out += line + '\n';
+  std::string out = preamble_;
   for (const Section& section : sections_) {
     out += '[' + Escape(section.name) + "]\n";
     for (const Line& line : section.lines) {

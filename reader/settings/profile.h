@@ -22,7 +22,7 @@ namespace tavro {
 // Longest text a string value holds; longer texts are cut.
 constexpr std::size_t kProfileStringLength = 260;
 // Larger files are not profiles of ours; they are refused, never rewritten.
-constexpr std::size_t kProfileFileLimit = 16 * 1024 * 1024;
+constexpr std::size_t kProfileFileLimit = 4 * 1024 * 1024;
 
 class Profile {
  public:
@@ -59,7 +59,7 @@ class Profile {
   struct Line {
     Kind kind = Kind::Unread;
     std::string key;
-    std::string value;  // the raw line for Unread
+    std::string value;  // for Unread: a run of raw lines, joined by line feeds
   };
   struct Section {
     std::string name;
@@ -79,8 +79,8 @@ class Profile {
   std::string path_;
   bool open_ = false;
   bool changed_ = false;
-  std::vector<std::string> preamble_;  // lines before the first section
-  std::vector<Section> sections_;      // one per name; a repeated header adds to it
+  std::string preamble_;           // raw lines before the first section, each ending in a line feed
+  std::vector<Section> sections_;  // one per name; a repeated header adds to it
   std::map<std::string, std::size_t> sectionIndex_;
 };
 
