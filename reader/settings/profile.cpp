@@ -273,7 +273,12 @@ std::string Profile::Render() const {
 }
 
 bool Profile::Close() {
-  const bool written = !open_ || !changed_ || ReplaceFileContents(path_, Render());
+  bool written = true;
+  if (open_ && changed_) {
+    // Never write a file that the next Open would refuse.
+    const std::string contents = Render();
+    written = contents.size() <= kProfileFileLimit && ReplaceFileContents(path_, contents);
+  }
   open_ = false;
   changed_ = false;
   path_.clear();

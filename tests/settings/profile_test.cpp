@@ -225,7 +225,7 @@ TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
   }
 }
 
-TEST(Profile, RefusesAFileTooLargeToBeOursAndLeavesItAlone) {
+TEST(Profile, NeitherReadsNorWritesAFileTooLargeToBeOurs) {
   TempDir dir;
   const std::string path = dir.File("tavro.ini");
   ASSERT_TRUE(dir.Write("tavro.ini", "[Vandrel TAVRO]\n"));
@@ -233,6 +233,15 @@ TEST(Profile, RefusesAFileTooLargeToBeOursAndLeavesItAlone) {
   Profile profile;
   EXPECT_FALSE(profile.Open(path));
   EXPECT_EQ(std::filesystem::file_size(path), kProfileFileLimit + 1);
+
+  // Nor does it write one.
+  ASSERT_TRUE(dir.Write("tavro.ini", "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n"));
+  ASSERT_TRUE(profile.Open(path));
+  const std::string block(kProfileFileLimit / 2, 'x');
+  profile.WriteData(kApp, "Big", block.data(), block.size());
+  EXPECT_FALSE(profile.Close());
+  ASSERT_TRUE(profile.Open(path));
+  EXPECT_EQ(profile.QueryString(kApp, "Zip"), "zip");
 }
 
 }  // namespace
