@@ -1,0 +1,86 @@
+// The help window: HTML panels from the program's resources, one per panel
+// number of the help table, shown in one window of their own.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+class QTextBrowser;
+class QUrl;
+
+namespace tavro {
+
+// Where the panels lie: "index.html", "using-help.html" and "<panel>.html".
+extern const char* const kHelpPanelDirectory;
+constexpr const char* kHelpWindowTitle = "Help for Vandrel's TAVRO";
+
+class HelpWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  HelpWindow(const QString& panelDirectory, QWidget* owner);
+  // Shows the page `fileName` of the panel directory; false when it is missing.
+  bool ShowPage(const QString& fileName);
+  QTextBrowser* Browser() const { return browser_; }
+
+ private:
+  QUrl PageUrl(const QString& fileName) const;
+
+  QString directory_;
+  QTextBrowser* browser_;
+  QPushButton* back_;
+  QPushButton* forward_;
+};
+
+// The program's help instance. Start-up makes one; while it exists the F1
+// key anywhere in the program shows the panel the help table gives for the
+// focused control, and the functions below reach it.
+class HelpInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HelpInstance(const QString& panelDirectory = kHelpPanelDirectory);
+  ~HelpInstance() override;
+
+  // False when the panels cannot be loaded: help then does nothing.
+  bool IsAvailable() const { return available_; }
+  // The help window then belongs to `frame` (shown over it, closed with it).
+  void Associate(QWidget* frame);
+  bool ShowPanel(int panel);
+  bool ShowIndex();
+  bool ShowUsingHelp();
+  // The help table's panel for a control (0: none) of window `windowId`.
+  bool ShowFor(int windowId, int controlId);
+  HelpWindow* Window() const { return window_; }  // null until first shown
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool Show(const QString& fileName);
+
+  QString directory_;
+  bool available_;
+  QPointer<QWidget> frame_;
+  QPointer<HelpWindow> window_;
+};
+
+// The instance start-up made, or null.
+HelpInstance* CurrentHelpInstance();
+// These do nothing and return false without an available instance.
+bool ShowHelpPanel(int panel);
+bool ShowHelpIndex();
+bool ShowUsingHelp();
+
+// Names the help table entry of a window (300, 310, 320, 750) for F1; windows
+// without one are the main frame's, whose subtable names their controls.
+void SetHelpWindowId(QWidget* window, int windowId);
+int HelpWindowId(const QWidget* window);  // 0 when none
+
+// "Help file not found or not available.", caption "Tavro", owned by `owner`.
+void ReportHelpMissing(QWidget* owner);
+
+}  // namespace tavro
