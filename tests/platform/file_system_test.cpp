@@ -1,0 +1,130 @@
+#include "reader/platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+void Touch(const std::string& path, const std::string& contents = "x") {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+TEST(FileSystem, WildcardsFollowDosRules) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"DEMO1.QWK", "*.q*", true},     {"demo1.qwk", "*.Q*", true},
+      {"demo1.rep", "*.q*", false},    {"001.NDX", "*.ndx", true},
+      {"PERSONAL.NDX", "*.ndx", true}, {"ndx", "*.ndx", false},
+      {"README", "*.", true},          {"README.TXT", "*.", false},
+      {"anything.at.all", "*", true},  {"noext", "*.*", true},
+      {"a.b", "?.?", true},            {"ab.b", "?.?", false},
+      // "*" spans dots, as on long-name file systems.
+      {"Control.Dat", "CONTROL.DAT", true}, {"x.qwk.bak", "*.q*", true},
+      {"x.qwk.q", "*.q*", true},       {"", "*", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+  }
+}
+
+TEST(FileSystem, ExistingNamesResolveIgnoringCase) {
+  testsupport::TempDir dir;
+  Touch(dir.File("CONTROL.DAT"));
+  EXPECT_EQ(ResolveName(dir.File("Control.Dat")), dir.File("CONTROL.DAT"));
+  EXPECT_TRUE(FileExists(dir.File("control.dat")));
+  EXPECT_EQ(FileSize(dir.File("control.DAT")), 1u);
+  // A new file keeps the spelling it was given.
+  EXPECT_EQ(ResolveName(dir.File("Replies.NDX")), dir.File("Replies.NDX"));
+  // An exact match wins over a case-folded one.
+  Touch(dir.File("Control.Dat"));
+  EXPECT_EQ(ResolveName(dir.File("Control.Dat")), dir.File("Control.Dat"));
+  EXPECT_TRUE(DeleteFile(dir.File("control.dat")) || DeleteFile(dir.File("CONTROL.DAT")));
+}
+
+TEST(FileSystem, FindEntriesSortsAndSkipsLinks) {
+  testsupport::TempDir dir;
+  Touch(dir.File("b.QWK"));
+  Touch(dir.File("A.qwk"));
+  Touch(dir.File("c.txt"));
+  ASSERT_TRUE(CreateDirectory(dir.File("SUB.QWK")));
+  ASSERT_EQ(symlink("/etc/passwd", dir.File("link.qwk").c_str()), 0);
+  EXPECT_EQ(FindEntries(dir.Path(), "*.q*", FindKind::Files),
+            (std::vector<std::string>{"A.qwk", "b.QWK"}));
+  EXPECT_EQ(FindEntries(dir.Path(), "*", FindKind::Directories),
+            (std::vector<std::string>{"SUB.QWK"}));
+}
+
+TEST(FileSystem, OpensRefuseLinksAndDirectories) {
+  testsupport::TempDir dir;
+  Touch(dir.File("target"), "secret");
+  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link").c_str()), 0);
+  ASSERT_TRUE(CreateDirectory(dir.File("folder")));
+  for (const auto mode : {OpenMode::Read, OpenMode::Update, OpenMode::Append, OpenMode::Create}) {
+    EXPECT_FALSE(File::Open(dir.File("link"), mode).IsOpen());
+    EXPECT_FALSE(File::Open(dir.File("folder"), mode).IsOpen());
+  }
+  EXPECT_EQ(ReadWholeFile(dir.File("target"), 100), "secret");
+  EXPECT_FALSE(ReadWholeFile(dir.File("target"), 3).has_value());
+}
+
+TEST(FileSystem, FileReadsAndWritesAtOffsets) {
+  testsupport::TempDir dir;
+  File file = File::Open(dir.File("data"), OpenMode::Append);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file.Write("hello world", 11));
+  file = File::Open(dir.File("data"), OpenMode::Update);
+  ASSERT_TRUE(file.WriteAt(6, "WORLD", 5));
+  char buffer[32] = {};
+  EXPECT_EQ(file.ReadAt(0, buffer, sizeof buffer), 11);
+  EXPECT_STREQ(buffer, "hello WORLD");
+  EXPECT_EQ(file.ReadAt(100, buffer, 4), 0);
+  ASSERT_TRUE(file.Truncate(5));
+  EXPECT_EQ(file.Size(), 5u);
+}
+
+TEST(FileSystem, ReplaceFileContentsSwapsWholeFiles) {
+  testsupport::TempDir dir;
+  Touch(dir.File("Bookmark.NDX"), "old");
+  ASSERT_TRUE(ReplaceFileContents(dir.File("BOOKMARK.ndx"), "new contents"));
+  EXPECT_EQ(ReadWholeFile(dir.File("Bookmark.NDX"), 100), "new contents");
+  EXPECT_EQ(FindEntries(dir.Path(), "*", FindKind::Files),
+            (std::vector<std::string>{"Bookmark.NDX"}));
+  EXPECT_FALSE(ReplaceFileContents(dir.File("missing/dir/file"), "x"));
+}
+
+TEST(FileSystem, RemoveSymbolicLinksReachesSubdirectories) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(CreateDirectory(dir.File("sub")));
+  Touch(dir.File("keep"));
+  ASSERT_EQ(symlink("/", dir.File("root").c_str()), 0);
+  ASSERT_EQ(symlink("../keep", dir.File("sub/up").c_str()), 0);
+  RemoveSymbolicLinks(dir.Path());
+  struct stat info;
+  EXPECT_NE(lstat(dir.File("root").c_str(), &info), 0);
+  EXPECT_NE(lstat(dir.File("sub/up").c_str(), &info), 0);
+  EXPECT_TRUE(FileExists(dir.File("keep")));
+}
+
+TEST(FileSystem, DirectoriesAreCreatedAndRemoved) {
+  testsupport::TempDir dir;
+  EXPECT_TRUE(CreateDirectory(dir.File("BBS")));
+  EXPECT_TRUE(CreateDirectory(dir.File("BBS")));  // already there
+  EXPECT_TRUE(DirectoryExists(dir.File("bbs")));
+  Touch(dir.File("file"));
+  EXPECT_FALSE(CreateDirectory(dir.File("file")));
+  EXPECT_FALSE(DeleteFile(dir.File("BBS")));
+  EXPECT_TRUE(RemoveDirectory(dir.File("bbs")));
+  EXPECT_FALSE(DirectoryExists(dir.File("BBS")));
+}
+
+}  // namespace
+}  // namespace tavro
