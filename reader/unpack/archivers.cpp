@@ -1,0 +1,156 @@
+#include "reader/unpack/archivers.h"
+
+#include <strings.h>
+
+#include <atomic>
+
+#include "reader/files/control_file.h"
+#include "reader/files/tags.h"
+#include "reader/platform/application_type.h"
+#include "reader/platform/file_system.h"
+
+namespace tavro {
+namespace {
+
+const ArchiverEntry kArchivers[] = {
+    {kArchiverZip, "ZIP", &ProgramOptions::zipCommand, &ProgramOptions::unzipCommand},
+    {kArchiverLzh, "LZH", &ProgramOptions::lzhCommand, &ProgramOptions::lzhCommand},
+    {kArchiverArc, "ARC", &ProgramOptions::arcCommand, &ProgramOptions::arcCommand},
+    {kArchiverArj, "ARJ", &ProgramOptions::arjCommand, nullptr},
+    {kArchiverZoo, "ZOO", &ProgramOptions::zooCommand, nullptr},
+};
+
+// Recomputed by whichever thread needs them; atomics keep that defined.
+std::atomic<bool> usable[3];
+
+// The unpacking program of the kind with its own options, or nullopt.
+std::optional<ProgramCommand> Unpacker(std::uint16_t kind, const ProgramOptions& options) {
+  const ArchiverEntry* entry = FindArchiver(kind);
+  if (!entry || !entry->unpacker) return std::nullopt;
+  return ParseProgramSetting(options.*(entry->unpacker));
+}
+
+std::string WithSeparator(const std::string& directory) {
+  return !directory.empty() && directory.back() == '/' ? directory : directory + "/";
+}
+
+}  // namespace
+
+const ArchiverEntry* FindArchiver(std::uint16_t kind) {
+  return kind < sizeof kArchivers / sizeof kArchivers[0] ? &kArchivers[kind] : nullptr;
+}
+
+std::uint16_t DetectArchiver(const std::string& path) {
+  unsigned char b[4];
+  const File file = File::Open(path, OpenMode::Read);
+  if (!file || file.ReadAt(0, b, sizeof b) != static_cast<long long>(sizeof b)) {
+    return kArchiverUnreadable;
+  }
+  if (b[0] == 0x1A) return kArchiverArc;
+  if (b[0] == 'P' && b[1] == 'K') return kArchiverZip;
+  if (b[2] == '-' && b[3] == 'l') return kArchiverLzh;
+  if (b[0] == 0x60 && b[1] == 0xEA) return kArchiverArj;
+  if (b[0] == 'Z' && b[1] == 'O') return kArchiverZoo;
+  return kArchiverUnknown;
+}
+
+const char* ArchiverName(std::uint16_t kind) {
+  const ArchiverEntry* entry = FindArchiver(kind);
+  return entry ? entry->name : "Unknown";
+}
+
+std::uint16_t ArchiverFromName(const std::string& text) {
+  for (std::uint16_t kind = kArchiverZip; kind <= kArchiverArj; ++kind) {
+    if (strcasecmp(text.c_str(), ArchiverName(kind)) == 0) return kind;
+  }
+  return kArchiverUnknown;
+}
+
+std::uint16_t TaggedArchiver(const std::string& packetPath) {
+  int error = 0;
+  if (const auto tag = GetTag(packetPath, kTagArchiver, error, 64)) return ArchiverFromName(*tag);
+  const std::uint16_t kind = DetectArchiver(packetPath);
+  SetTag(packetPath, kTagArchiver, 0, ArchiverName(kind));
+  return kind;
+}
+
+void RefreshUnarchivers(const ProgramOptions& options) {
+  for (std::uint16_t kind = kArchiverZip; kind <= kArchiverArc; ++kind) {
+    usable[kind] = false;
+    const auto program = Unpacker(kind, options);
+    if (!program) continue;
+    const auto type = QueryApplicationType(program->path);
+    usable[kind] = type && *type != kAppTypeDos;
+  }
+}
+
+bool IsUnarchiverUsable(std::uint16_t kind) { return kind <= kArchiverArc && usable[kind]; }
+
+bool PacketArchiver(const std::string& packetPath, std::uint16_t& kind,
+                    const ProgramOptions& options) {
+  kind = TaggedArchiver(packetPath);
+  RefreshUnarchivers(options);
+  return IsUnarchiverUsable(kind);
+}
+
+std::optional<ProgramCommand> ControlDatCommand(std::uint16_t kind, const std::string& packetPath,
+                                                const std::string& targetDirectory,
+                                                const ProgramOptions& options) {
+  auto command = Unpacker(kind, options);
+  if (!command) return std::nullopt;
+  auto& a = command->arguments;
+  switch (kind) {
+    case kArchiverZip:  // Info-ZIP's -C matches CONTROL.DAT too
+      a.insert(a.end(), {"-oC", packetPath, WithSeparator(targetDirectory), "Control.Dat"});
+      break;
+    case kArchiverLzh:
+      a.insert(a.end(), {"x", packetPath, targetDirectory, "Control.Dat", "/o"});
+      break;
+    default:
+      a.insert(a.end(), {"xo", packetPath, JoinPath(targetDirectory, "Control.Dat")});
+      break;
+  }
+  return command;
+}
+
+std::optional<ProgramCommand> UnpackCommand(std::uint16_t kind, const std::string& inboundDirectory,
+                                            const std::string& packetFileName,
+                                            const std::string& targetDirectory,
+                                            const ProgramOptions& options) {
+  auto command = Unpacker(kind, options);
+  if (!command) return std::nullopt;
+  const std::string packet = PacketPath(inboundDirectory, packetFileName);
+  auto& a = command->arguments;
+  switch (kind) {
+    case kArchiverZip:  // "*": Info-ZIP's "*.*" would leave out HELLO, NEWS, ...
+      a.insert(a.end(), {"-oC", packet, WithSeparator(targetDirectory), "*"});
+      break;
+    case kArchiverLzh:
+      a.insert(a.end(), {"X", "/o", packet, targetDirectory, "*.*"});
+      break;
+    default:
+      a.insert(a.end(), {"o", packet, JoinPath(targetDirectory, "*.*")});
+      break;
+  }
+  return command;
+}
+
+std::string PacketPath(const std::string& inboundDirectory, const std::string& fileName) {
+  if (inboundDirectory.empty()) return JoinPath(".", fileName);
+  const std::string path = JoinPath(inboundDirectory, fileName);
+  return path[0] == '-' ? "./" + path : path;
+}
+
+RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
+                       int timeLimitMilliseconds, const StopSignal* stop) {
+  SpawnOptions spawn;
+  spawn.quiet = true;  // nobody answers an unarchiver's questions
+  Child child = Child::Start(command.path, command.arguments, spawn);
+  if (!child.Started()) return RunOutcome::NotStarted;
+  const WaitResult result = child.Wait(timeLimitMilliseconds, stop);
+  if (result != WaitResult::Ended) child.Kill();
+  RemoveSymbolicLinks(targetDirectory);
+  return result == WaitResult::Ended ? RunOutcome::Ended : RunOutcome::Cut;
+}
+
+}  // namespace tavro

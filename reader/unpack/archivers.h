@@ -1,0 +1,76 @@
+// The archivers QWK packets come in: recognising them, knowing which can be
+// unpacked with the configured programs, and running those programs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "reader/platform/process.h"
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+constexpr std::uint16_t kArchiverZip = 0;
+constexpr std::uint16_t kArchiverLzh = 1;
+constexpr std::uint16_t kArchiverArc = 2;
+constexpr std::uint16_t kArchiverArj = 3;
+constexpr std::uint16_t kArchiverZoo = 4;
+constexpr std::uint16_t kArchiverUnknown = 99;
+constexpr std::uint16_t kArchiverUnreadable = 0xFFFF;
+
+struct ArchiverEntry {
+  std::uint16_t kind;
+  const char* name;                            // the "ARCHIVER" tag value
+  std::string ProgramOptions::*packer;         // builds REP packets
+  std::string ProgramOptions::*unpacker;       // nullptr: never unpacked
+};
+// The entry of kinds 0-4, nullptr for any other kind.
+const ArchiverEntry* FindArchiver(std::uint16_t kind);
+
+// The kind from the packet's first four bytes; kArchiverUnreadable when it
+// cannot be opened or is shorter.
+std::uint16_t DetectArchiver(const std::string& path);
+// "ZIP" .. "ZOO" for kinds 0-4, "Unknown" for every other.
+const char* ArchiverName(std::uint16_t kind);
+// 0-3 for "ZIP", "LZH", "ARC", "ARJ" (case ignored), 99 for anything else.
+std::uint16_t ArchiverFromName(const std::string& text);
+// The kind the packet's "ARCHIVER" tag names; an untagged packet is
+// recognised from its bytes and tagged.
+std::uint16_t TaggedArchiver(const std::string& packetPath);
+
+// Recomputes which of ZIP, LZH and ARC have a usable unpacking program: one
+// that exists and is no DOS program. ZIP asks about the UnZip setting.
+void RefreshUnarchivers(const ProgramOptions& options = Options());
+bool IsUnarchiverUsable(std::uint16_t kind);
+// Whether the packet can be unpacked; `kind` gets its archiver either way.
+bool PacketArchiver(const std::string& packetPath, std::uint16_t& kind,
+                    const ProgramOptions& options = Options());
+
+// The command that extracts Control.Dat alone into `targetDirectory`.
+std::optional<ProgramCommand> ControlDatCommand(std::uint16_t kind, const std::string& packetPath,
+                                                const std::string& targetDirectory,
+                                                const ProgramOptions& options = Options());
+// The command that extracts the whole packet into `targetDirectory`.
+std::optional<ProgramCommand> UnpackCommand(std::uint16_t kind, const std::string& inboundDirectory,
+                                            const std::string& packetFileName,
+                                            const std::string& targetDirectory,
+                                            const ProgramOptions& options = Options());
+
+// The path of a file of the inbound directory as handed to an archiver: an
+// empty inbound path is the current directory, and a path never starts
+// with "-", so that it cannot pass for an option.
+std::string PacketPath(const std::string& inboundDirectory, const std::string& fileName);
+
+enum class RunOutcome {
+  NotStarted,  // the program could not be started
+  Ended,       // it ended by itself; its exit code is not judged
+  Cut,         // killed: out of time, or the reader is stopping
+};
+constexpr int kNoTimeLimit = -1;
+// Runs the command quietly in the current directory and waits for it. What
+// it left in `targetDirectory` keeps no symbolic links.
+RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
+                       int timeLimitMilliseconds, const StopSignal* stop);
+
+}  // namespace tavro

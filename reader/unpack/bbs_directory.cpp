@@ -1,0 +1,93 @@
+#include "reader/unpack/bbs_directory.h"
+
+#include "reader/platform/file_system.h"
+#include "reader/platform/text_file.h"
+
+namespace tavro {
+namespace {
+
+enum class Lookup { Missing, Directory, Other };
+
+// Links are never taken for the directory they point to: emptying one
+// would delete files elsewhere.
+Lookup LookUp(const std::string& path) {
+  const std::string resolved = ResolveName(path);
+  const auto slash = resolved.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  for (const auto& entry : FindEntries(parent, "*", FindKind::Directories)) {
+    if (entry == name) return Lookup::Directory;
+  }
+  if (FileExists(resolved) || DirectoryExists(resolved)) return Lookup::Other;
+  return Lookup::Missing;
+}
+
+void DeleteMatching(const std::string& directory, const char* pattern) {
+  for (const auto& name : FindEntries(directory, pattern, FindKind::Files)) {
+    DeleteFile(JoinPath(directory, name));
+  }
+}
+
+}  // namespace
+
+bool IsPlainBbsId(const std::string& id) {
+  if (id.empty() || id[0] == '.' || id[0] == '-') return false;
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ' ' || byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+bool PrepareDirectory(const std::string& directory) {
+  switch (LookUp(directory)) {
+    case Lookup::Missing:
+      return CreateDirectory(directory);
+    case Lookup::Other:
+      return false;
+    case Lookup::Directory:
+      break;
+  }
+  const std::string resolved = ResolveName(directory);
+  RemoveSymbolicLinks(resolved);
+  DeleteMatching(resolved, "*");
+  return true;
+}
+
+bool RemoveBbsDirectory(const std::string& directory) {
+  return PrepareDirectory(directory) && RemoveDirectory(directory);
+}
+
+bool ClearMessages(const std::string& directory) {
+  switch (LookUp(directory)) {
+    case Lookup::Missing:
+      return CreateDirectory(directory);
+    case Lookup::Other:
+      return false;
+    case Lookup::Directory:
+      break;
+  }
+  const std::string resolved = ResolveName(directory);
+  // Back under the name it had, whatever its case.
+  const std::string control = ResolveName(JoinPath(resolved, "control.dat"));
+  const std::string kept = JoinPath(resolved, "control.tmp");
+  const bool moved = FileExists(control) && MoveFile(control, kept);
+  for (const char* pattern : {"*.ndx", "*.", "*.txt", "*.ptr", "*.dat", "*.red"}) {
+    DeleteMatching(resolved, pattern);
+  }
+  if (moved) MoveFile(kept, control);
+  return true;
+}
+
+std::optional<PacketStamp> ExistingMessages(const std::string& bbsId) {
+  TextFile file = TextFile::Open(JoinPath(ResolveName(bbsId), "Control.Dat"));
+  PacketStamp stamp;
+  if (!file || ReadPacketStampFrom(file, stamp) != 1) return std::nullopt;
+  return stamp;
+}
+
+bool RepliesExist(const std::string& bbsId) {
+  return File::Open(JoinPath(ResolveName(bbsId), "Replies.NDX"), OpenMode::Read).IsOpen();
+}
+
+}  // namespace tavro

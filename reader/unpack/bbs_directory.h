@@ -1,0 +1,34 @@
+// BBS directories in the reader's current directory: which BBS ids may
+// name one, and emptying, clearing and removing them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "reader/files/control_file.h"
+
+namespace tavro {
+
+constexpr const char* kWorkDirectory = "TVRWork.$$$";
+
+// Packets come from other systems: only an id that is a plain name (no "/",
+// "\", control character or blank, not starting with "." or "-") may become
+// a directory.
+bool IsPlainBbsId(const std::string& id);
+
+// Creates the directory, or deletes every file (not subdirectory) in it.
+// False when it cannot be created or the name is taken by something that is
+// not a directory (a symbolic link included).
+bool PrepareDirectory(const std::string& directory);
+// PrepareDirectory, then removes the directory; false when it remains.
+bool RemoveBbsDirectory(const std::string& directory);
+// Deletes the packet's message files (*.ndx, *., *.txt, *.ptr, *.dat,
+// *.red) but keeps Control.Dat.
+bool ClearMessages(const std::string& directory);
+
+// The stamp of the messages already unpacked for the BBS, if any.
+std::optional<PacketStamp> ExistingMessages(const std::string& bbsId);
+// Whether the BBS has stored replies (its Replies.NDX opens).
+bool RepliesExist(const std::string& bbsId);
+
+}  // namespace tavro

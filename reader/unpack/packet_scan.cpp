@@ -1,0 +1,186 @@
+#include "reader/unpack/packet_scan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "reader/files/tags.h"
+#include "reader/platform/file_system.h"
+#include "reader/unpack/archivers.h"
+#include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/workers.h"
+
+namespace tavro {
+namespace {
+
+constexpr const char* kPacketPattern = "*.q*";
+// Extracting one small file takes moments; an unarchiver still running
+// after this is taken for hung and killed, and the packet is tried again
+// at the next scan.
+constexpr int kIdentifyTimeLimit = 60000;
+
+// The identification-finished event: set while no scan runs.
+class ScanEvent {
+ public:
+  bool Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!finished_) return false;
+    finished_ = false;
+    return true;
+  }
+  void Post() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool Wait(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                             [this] { return finished_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = true;
+};
+
+ScanEvent scanEvent;
+
+std::string InboundDirectory(const std::string& inboundPath) {
+  return inboundPath.empty() ? "." : inboundPath;
+}
+
+std::vector<std::string> PacketFiles(const std::string& inboundPath) {
+  return FindEntries(InboundDirectory(inboundPath), kPacketPattern, FindKind::Files);
+}
+
+std::string Tag(const std::string& path, const char* name, std::size_t bufferSize) {
+  int error = 0;
+  return GetTag(path, name, error, bufferSize).value_or(std::string());
+}
+
+// Tags the packet from the Control.Dat extracted into the work directory.
+bool TagFromWorkDirectory(const std::string& packet, PacketStamp& stamp) {
+  if (ReadPacketStamp(kWorkDirectory, stamp) != 1 || !IsPlainBbsId(stamp.bbsId)) {
+    SetTag(packet, kTagBbsId, 0, kNotQwkPacket);
+    return false;
+  }
+  SetTag(packet, kTagBbsId, 0, stamp.bbsId);
+  SetTag(packet, kTagDate, 0, PacketDateText(stamp.packetDate, stamp.packetTime));
+  return true;
+}
+
+}  // namespace
+
+PacketEntry MakePacketEntry(const std::string& inboundPath, const std::string& fileName,
+                            const std::string& bbsId) {
+  PacketEntry entry;
+  entry.path = PacketPath(inboundPath, fileName);
+  entry.fileName = fileName;
+  entry.bbsId = bbsId;
+  entry.date = Tag(entry.path, kTagDate, 128);
+  entry.archiver = Tag(entry.path, kTagArchiver, 64);
+  const int length = std::snprintf(nullptr, 0, "%-8.8s * %-14.14s * %s", bbsId.c_str(),
+                                   entry.date.c_str(), fileName.c_str());
+  entry.line.resize(static_cast<std::size_t>(length) + 1);
+  std::snprintf(entry.line.data(), entry.line.size(), "%-8.8s * %-14.14s * %s", bbsId.c_str(),
+                entry.date.c_str(), fileName.c_str());
+  entry.line.pop_back();
+  return entry;
+}
+
+std::string PacketDateText(const std::string& date, const std::string& time) {
+  std::string year = date.size() > 6 ? date.substr(6) : std::string();
+  if (year.size() >= 4) year.erase(0, 2);
+  char text[16];
+  std::snprintf(text, sizeof text, "%-2.2s-%-5.5s %-5.5s", year.c_str(), date.c_str(),
+                time.c_str());
+  return text;
+}
+
+void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
+                    const ProgramOptions& options, const PacketReport& report,
+                    const StopSignal& stop) {
+  const std::string packet = PacketPath(inboundPath, fileName);
+  int error = 0;
+  if (const auto id = GetTag(packet, kTagBbsId, error, 260)) {
+    if (report && *id != kNotQwkPacket) report(MakePacketEntry(inboundPath, fileName, *id));
+    return;
+  }
+  const std::uint16_t kind = TaggedArchiver(packet);
+  if (!IsUnarchiverUsable(kind)) return;  // tried again next time
+  const auto command = ControlDatCommand(kind, packet, kWorkDirectory, options);
+  // A work directory left by an interrupted run must not lend its
+  // Control.Dat to this packet.
+  if (!command || !PrepareDirectory(kWorkDirectory)) return;
+  PacketStamp stamp;
+  if (RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop) == RunOutcome::Ended &&
+      TagFromWorkDirectory(packet, stamp) && report) {
+    report(MakePacketEntry(inboundPath, fileName, stamp.bbsId));
+  }
+  RemoveBbsDirectory(kWorkDirectory);
+}
+
+bool StartPacketScan(PacketReport report, std::function<void()> finished) {
+  if (!scanEvent.Reset()) return false;
+  const ProgramOptions options = Options();
+  const bool started = StartWorker([options, report, finished](const StopSignal& stop) {
+    RefreshUnarchivers(options);
+    for (const auto& name : PacketFiles(options.inboundPath)) {
+      if (stop.Raised()) break;
+      IdentifyPacket(options.inboundPath, name, options, report, stop);
+    }
+    scanEvent.Post();
+    if (finished) finished();
+  });
+  if (!started) {
+    scanEvent.Post();
+    if (finished) finished();
+  }
+  return started;
+}
+
+int WaitPacketScan(int timeoutMilliseconds) {
+  return scanEvent.Wait(timeoutMilliseconds) ? 0 : kScanTimedOut;
+}
+
+std::vector<PacketEntry> ListTaggedPackets(const std::string& inboundPath) {
+  std::vector<PacketEntry> entries;
+  for (const auto& name : PacketFiles(inboundPath)) {
+    const std::string id = Tag(PacketPath(inboundPath, name), kTagBbsId, 260);
+    if (id.empty() || id == kNotQwkPacket) continue;
+    entries.push_back(MakePacketEntry(inboundPath, name, id));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const PacketEntry& a, const PacketEntry& b) { return a.line < b.line; });
+  return entries;
+}
+
+PacketListNotice CheckPacketList(const std::string& inboundPath, std::size_t lineCount) {
+  const std::size_t count = PacketFiles(inboundPath).size();
+  if (count == 0) return PacketListNotice::NoPackets;
+  if (count == lineCount) return PacketListNotice::None;
+  return lineCount ? PacketListNotice::SomeNotUnpackable : PacketListNotice::NoneUnpackable;
+}
+
+std::optional<PacketMatch> FindBbsPacket(const std::string& inboundPath, const ControlInfo& info) {
+  const std::string dateText = PacketDateText(info.packetDate, info.packetTime);
+  // Tags keep the first 8 characters of the id, as the directory name does.
+  const std::string id = info.bbsId.substr(0, 8);
+  for (const auto& name : PacketFiles(inboundPath)) {
+    const std::string path = PacketPath(inboundPath, name);
+    int error = 0;
+    const auto taggedId = GetTag(path, kTagBbsId, error, 32);
+    if (!taggedId || *taggedId != id) continue;
+    const auto taggedDate = GetTag(path, kTagDate, error, 32);
+    if (taggedDate && *taggedDate == dateText) return PacketMatch{path, dateText};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavro

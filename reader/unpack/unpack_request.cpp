@@ -1,0 +1,38 @@
+#include "reader/unpack/unpack_request.h"
+
+#include "reader/platform/file_system.h"
+#include "reader/unpack/archivers.h"
+#include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/workers.h"
+
+namespace tavro {
+
+bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
+  const ProgramOptions options = Options();
+  return StartWorker([request, options, report](const StopSignal& stop) {
+    const UnpackOutcome outcome = Unpack(request, options, stop);
+    if (report) report(outcome);
+  });
+}
+
+UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
+                     const StopSignal& stop) {
+  UnpackOutcome outcome{request.bbsId, kUnpackFailed};
+  // Both names come from packet tags; neither may leave its directory.
+  const std::string& file = request.fileName;
+  if (!IsPlainBbsId(request.bbsId) || file.empty() || file.find('/') != std::string::npos ||
+      file == "." || file == "..") {
+    return outcome;
+  }
+  const std::string directory = request.bbsId.substr(0, 8);
+  if (!PrepareDirectory(directory)) return outcome;
+  const auto command =
+      UnpackCommand(request.kind, options.inboundPath, file, ResolveName(directory), options);
+  if (command && RunArchiver(*command, ResolveName(directory), kNoTimeLimit, &stop) ==
+                     RunOutcome::Ended) {
+    outcome.code = 0;
+  }
+  return outcome;
+}
+
+}  // namespace tavro

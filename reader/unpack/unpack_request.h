@@ -1,0 +1,39 @@
+// Unpacking one packet into its BBS directory, on a thread of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "reader/platform/process.h"
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+struct UnpackRequest {
+  std::string bbsId;     // names the BBS directory
+  std::string fileName;  // the packet in the inbound directory
+  std::uint16_t kind = 0;
+};
+
+// The unpack-done message's payload: code 0 when the unarchiver has run,
+// kUnpackFailed when the BBS directory could not be prepared or the
+// unarchiver could not run to its end.
+constexpr std::uint16_t kUnpackFailed = 0xFFFE;
+struct UnpackOutcome {
+  std::string bbsId;
+  std::uint16_t code = 0;
+};
+// Called on the unpack thread, once per request.
+using UnpackReport = std::function<void(const UnpackOutcome&)>;
+
+// Empties (or creates) the BBS directory and runs the unarchiver on the
+// whole packet, with the settings as they are now. False, with `report`
+// never called, when the thread cannot be started.
+bool StartUnpack(const UnpackRequest& request, UnpackReport report);
+
+// What the unpack thread does.
+UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
+                     const StopSignal& stop);
+
+}  // namespace tavro

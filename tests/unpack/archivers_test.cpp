@@ -1,0 +1,178 @@
+#include "reader/unpack/archivers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "reader/files/tags.h"
+#include "tests/unpack/unpack_home.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::WriteFileBytes;
+using Arguments = std::vector<std::string>;
+
+using Archivers = UnpackHome;
+
+TEST_F(Archivers, KindComesFromTheFirstFourBytes) {
+  struct Case {
+    std::string bytes;
+    std::uint16_t kind;
+  } cases[] = {
+      {"PK\x03\x04", kArchiverZip},
+      {"\x1A" "PK\x03", kArchiverArc},  // 0x1A wins over what follows
+      {"\x1A\x08zz", kArchiverArc},
+      {"xx-lh5-", kArchiverLzh},
+      {std::string("\x60\xEA\0\0", 4), kArchiverArj},
+      {"ZOO 2.10", kArchiverZoo},
+      {"PKZ", kArchiverUnreadable},  // three bytes
+      {"", kArchiverUnreadable},
+      {"Just text", kArchiverUnknown},
+      {"ZIP!", kArchiverUnknown},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(inbound_ + "/p.qwk", c.bytes));
+    EXPECT_EQ(DetectArchiver(inbound_ + "/p.qwk"), c.kind) << c.bytes;
+  }
+  EXPECT_EQ(DetectArchiver(inbound_ + "/missing.qwk"), kArchiverUnreadable);
+}
+
+TEST_F(Archivers, NamesAndTagTexts) {
+  const std::pair<std::uint16_t, const char*> names[] = {
+      {kArchiverZip, "ZIP"}, {kArchiverLzh, "LZH"},         {kArchiverArc, "ARC"},
+      {kArchiverArj, "ARJ"}, {kArchiverZoo, "ZOO"},         {kArchiverUnknown, "Unknown"},
+      {5, "Unknown"},        {kArchiverUnreadable, "Unknown"},
+  };
+  for (const auto& [kind, name] : names) EXPECT_STREQ(ArchiverName(kind), name) << kind;
+
+  const std::pair<const char*, std::uint16_t> texts[] = {
+      {"ZIP", kArchiverZip}, {"lzh", kArchiverLzh},         {"Arc", kArchiverArc},
+      {"arj", kArchiverArj}, {"ZOO", kArchiverUnknown},     {"Unknown", kArchiverUnknown},
+      {"", kArchiverUnknown}, {"ZIPX", kArchiverUnknown},
+  };
+  for (const auto& [text, kind] : texts) EXPECT_EQ(ArchiverFromName(text), kind) << text;
+}
+
+TEST_F(Archivers, TheTagWinsAndUntaggedPacketsGetOne) {
+  const std::string zip = inbound_ + "/zip.qwk";
+  const std::string tiny = inbound_ + "/tiny.qwk";
+  const std::string zoo = inbound_ + "/zoo.qwk";
+  ASSERT_TRUE(WriteFileBytes(zip, "PK\x03\x04 rest"));
+  ASSERT_TRUE(WriteFileBytes(tiny, "PK"));
+  ASSERT_TRUE(WriteFileBytes(zoo, "ZOO archive"));
+  ASSERT_EQ(SetTag(zip, kTagArchiver, 0, "lzh"), 0);
+  Options().lzhCommand = Script("lha", "exit 0\n");
+
+  std::uint16_t kind = 0;
+  EXPECT_TRUE(PacketArchiver(zip, kind));
+  EXPECT_EQ(kind, kArchiverLzh);
+
+  EXPECT_FALSE(PacketArchiver(tiny, kind));
+  EXPECT_EQ(kind, kArchiverUnreadable);
+  EXPECT_EQ(InboundTag("tiny.qwk", kTagArchiver), "Unknown");
+
+  EXPECT_FALSE(PacketArchiver(zoo, kind));
+  EXPECT_EQ(kind, kArchiverZoo);
+  EXPECT_EQ(InboundTag("zoo.qwk", kTagArchiver), "ZOO");
+  EXPECT_FALSE(PacketArchiver(zoo, kind));  // the tag now reads as unknown
+  EXPECT_EQ(kind, kArchiverUnknown);
+}
+
+TEST_F(Archivers, UsableUnarchiversExistAndAreNoDosPrograms) {
+  const std::string dos = root_.File("bin/pkunzip.exe");
+  ASSERT_TRUE(WriteFileBytes(dos, std::string("MZ", 2) + std::string(62, '\0')));
+  chmod(dos.c_str(), 0755);
+  const std::string script = Script("unpacker", "exit 0\n");
+  struct Case {
+    std::string unzip, lzh, arc;
+    bool zip, lzhUsable, arcUsable;
+  } cases[] = {
+      {"kivex", "lha-missing", "arc-missing", true, false, false},  // kivex found on PATH
+      {dos, script + " -q", dos, false, true, false},
+      {"'" + script + "' -x", "", "\"unterminated", true, false, false},
+  };
+  for (const auto& c : cases) {
+    Options().unzipCommand = c.unzip;
+    Options().lzhCommand = c.lzh;
+    Options().arcCommand = c.arc;
+    // The packer setting plays no part in unpacking.
+    Options().zipCommand = "no-such-zip";
+    Options().arjCommand = Options().zooCommand = script;
+    RefreshUnarchivers();
+    EXPECT_EQ(IsUnarchiverUsable(kArchiverZip), c.zip) << c.unzip;
+    EXPECT_EQ(IsUnarchiverUsable(kArchiverLzh), c.lzhUsable) << c.lzh;
+    EXPECT_EQ(IsUnarchiverUsable(kArchiverArc), c.arcUsable) << c.arc;
+    EXPECT_FALSE(IsUnarchiverUsable(kArchiverArj));
+    EXPECT_FALSE(IsUnarchiverUsable(kArchiverZoo));
+    EXPECT_FALSE(IsUnarchiverUsable(kArchiverUnknown));
+    EXPECT_FALSE(IsUnarchiverUsable(kArchiverUnreadable));
+  }
+}
+
+TEST_F(Archivers, CommandLinesOfEachKind) {
+  const std::string program = Script("tool", "exit 0\n");
+  Options().unzipCommand = program + " -q";
+  Options().lzhCommand = program;
+  Options().arcCommand = program;
+  struct Case {
+    std::uint16_t kind;
+    Arguments controlDat, unpack;
+  } cases[] = {
+      {kArchiverZip,
+       {program, "-q", "-oC", "in/P.QWK", "TVRWork.$$$/", "Control.Dat"},
+       {program, "-q", "-oC", "in/P.QWK", "DEMO1/", "*"}},
+      {kArchiverLzh,
+       {program, "x", "in/P.QWK", "TVRWork.$$$", "Control.Dat", "/o"},
+       {program, "X", "/o", "in/P.QWK", "DEMO1", "*.*"}},
+      {kArchiverArc,
+       {program, "xo", "in/P.QWK", "TVRWork.$$$/Control.Dat"},
+       {program, "o", "in/P.QWK", "DEMO1/*.*"}},
+  };
+  for (const auto& c : cases) {
+    const auto controlDat = ControlDatCommand(c.kind, "in/P.QWK", "TVRWork.$$$");
+    ASSERT_TRUE(controlDat) << c.kind;
+    EXPECT_EQ(controlDat->path, program);
+    EXPECT_EQ(controlDat->arguments, c.controlDat);
+    const auto unpack = UnpackCommand(c.kind, "in", "P.QWK", "DEMO1");
+    ASSERT_TRUE(unpack) << c.kind;
+    EXPECT_EQ(unpack->arguments, c.unpack);
+  }
+  for (std::uint16_t kind : {kArchiverArj, kArchiverZoo, kArchiverUnknown}) {
+    EXPECT_FALSE(ControlDatCommand(kind, "in/P.QWK", "TVRWork.$$$")) << kind;
+    EXPECT_FALSE(UnpackCommand(kind, "in", "P.QWK", "DEMO1")) << kind;
+  }
+  Options().unzipCommand = "no-such-unzip";
+  EXPECT_FALSE(ControlDatCommand(kArchiverZip, "in/P.QWK", "TVRWork.$$$"));
+}
+
+TEST_F(Archivers, PacketPathsNeverPassForOptions) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"", "DEMO1.QWK", "./DEMO1.QWK"},
+      {"", "-d.qwk", "./-d.qwk"},
+      {"in", "-d.qwk", "in/-d.qwk"},
+      {"-in", "a.qwk", "./-in/a.qwk"},
+      {"/var/in/", "a.qwk", "/var/in/a.qwk"},
+  };
+  for (const auto& [inbound, file, path] : cases) {
+    EXPECT_EQ(PacketPath(inbound, file), path) << inbound << " " << file;
+  }
+}
+
+TEST_F(Archivers, RunsWaitForTheProgramAndLeaveNoLinks) {
+  const std::string target = root_.MakeDirectory("home/target");
+  const std::string linker = Script(
+      "linker", "touch \"$1/made\"; ln -s /etc/passwd \"$1/Control.Dat\"; mkdir \"$1/sub\"; "
+                "ln -s / \"$1/sub/root\"\n");
+  EXPECT_EQ(RunArchiver({linker, {"linker", target}}, target, kNoTimeLimit, nullptr),
+            RunOutcome::Ended);
+  EXPECT_EQ(Tree(target), (Arguments{"made", "sub/"}));
+
+  EXPECT_EQ(RunArchiver({root_.File("bin/none"), {"none"}}, target, kNoTimeLimit, nullptr),
+            RunOutcome::NotStarted);
+
+  const std::string hang = Script("hang", "exec sleep 60\n");
+  EXPECT_EQ(RunArchiver({hang, {"hang"}}, target, 100, nullptr), RunOutcome::Cut);
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,106 @@
+#include "reader/unpack/bbs_directory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/support/packet_builder.h"
+#include "tests/unpack/unpack_home.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+using BbsDirectories = UnpackHome;
+
+TEST(BbsId, OnlyPlainNamesMayNameADirectory) {
+  const std::pair<const char*, bool> cases[] = {
+      {"DEMO1", true},  {"MY-BBS_2", true}, {"A.B", true},   {"\x8e" "BBS", true},
+      {"", false},      {".", false},       {"..", false},   {".hidden", false},
+      {"-d", false},    {"/tmp/x", false},  {"a/b", false},  {"a\\b", false},
+      {"A B", false},   {"A\tB", false},    {"A\x1b", false}, {"A\x7f", false},
+      {"Not a QWK Packet", false},
+  };
+  for (const auto& [id, plain] : cases) EXPECT_EQ(IsPlainBbsId(id), plain) << id;
+}
+
+TEST_F(BbsDirectories, PrepareCreatesOrEmptiesButNeverFollowsALink) {
+  EXPECT_TRUE(PrepareDirectory("DEMO1"));
+  EXPECT_EQ(Tree(home_), Names{"DEMO1/"});
+
+  ASSERT_TRUE(WriteFileBytes("DEMO1/MESSAGES.DAT", "old"));
+  ASSERT_TRUE(WriteFileBytes("DEMO1/HELLO", "old"));
+  ASSERT_EQ(mkdir("DEMO1/sub", 0755), 0);
+  ASSERT_TRUE(WriteFileBytes("DEMO1/sub/kept", "x"));
+  ASSERT_TRUE(WriteFileBytes(outside_ + "/precious", "x"));
+  ASSERT_EQ(symlink((outside_ + "/precious").c_str(), "DEMO1/link"), 0);
+  EXPECT_TRUE(PrepareDirectory("demo1"));  // case ignored
+  EXPECT_EQ(Tree("DEMO1"), (Names{"sub/", "sub/kept"}));
+  EXPECT_EQ(ReadFileBytes(outside_ + "/precious"), "x");
+
+  // Names taken by a file or a link are refused, not emptied.
+  ASSERT_TRUE(WriteFileBytes("FILE", "x"));
+  ASSERT_EQ(symlink(outside_.c_str(), "LINKED"), 0);
+  ASSERT_EQ(symlink((outside_ + "/gone").c_str(), "DANGLE"), 0);
+  EXPECT_FALSE(PrepareDirectory("FILE"));
+  EXPECT_FALSE(PrepareDirectory("LINKED"));
+  EXPECT_FALSE(PrepareDirectory("DANGLE"));
+  EXPECT_FALSE(RemoveBbsDirectory("LINKED"));
+  EXPECT_EQ(Tree(outside_), Names{"precious"});
+  EXPECT_EQ(ReadFileBytes("FILE"), "x");
+}
+
+TEST_F(BbsDirectories, RemoveTakesTheDirectoryOnlyWhenNothingIsLeft) {
+  ASSERT_TRUE(PrepareDirectory("DEMO1"));
+  ASSERT_TRUE(WriteFileBytes("DEMO1/CONTROL.DAT", "x"));
+  EXPECT_TRUE(RemoveBbsDirectory("DEMO1"));
+  EXPECT_EQ(Tree(home_), Names{});
+
+  ASSERT_TRUE(PrepareDirectory("DEMO2"));
+  ASSERT_EQ(mkdir("DEMO2/sub", 0755), 0);
+  EXPECT_FALSE(RemoveBbsDirectory("DEMO2"));
+  EXPECT_EQ(Tree(home_), (Names{"DEMO2/", "DEMO2/sub/"}));
+}
+
+TEST_F(BbsDirectories, ClearingMessagesKeepsControlDatAndTheReplies) {
+  ASSERT_TRUE(PrepareDirectory("DEMO1"));
+  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "PERSONAL.NDX", "HELLO",
+                           "NEWS.TXT", "x.ptr", "000.red", "LastRead.Dat", "DEMO1.MSG",
+                           "DOOR.ID"}) {
+    ASSERT_TRUE(WriteFileBytes(std::string("DEMO1/") + name, name));
+  }
+  ASSERT_EQ(mkdir("DEMO1/sub", 0755), 0);
+  EXPECT_TRUE(ClearMessages("DEMO1"));
+  EXPECT_EQ(Tree("DEMO1"), (Names{"CONTROL.DAT", "DEMO1.MSG", "DOOR.ID", "sub/"}));
+  EXPECT_EQ(ReadFileBytes("DEMO1/CONTROL.DAT"), "CONTROL.DAT");
+
+  EXPECT_TRUE(ClearMessages("NEW"));  // created
+  EXPECT_EQ(Tree("NEW"), Names{});
+  ASSERT_EQ(symlink(outside_.c_str(), "LINKED"), 0);
+  ASSERT_TRUE(WriteFileBytes(outside_ + "/MESSAGES.DAT", "x"));
+  EXPECT_FALSE(ClearMessages("LINKED"));
+  EXPECT_EQ(Tree(outside_), Names{"MESSAGES.DAT"});
+}
+
+TEST_F(BbsDirectories, ExistingMessagesAndReplies) {
+  EXPECT_FALSE(ExistingMessages("DEMO1"));
+  EXPECT_FALSE(RepliesExist("DEMO1"));
+  ASSERT_TRUE(PrepareDirectory("demo1"));
+  testsupport::ControlSpec control;
+  control.bbsId = "DEMO1";
+  control.packetDate = "02-03-2026";
+  control.packetTime = "04:05:06";
+  ASSERT_TRUE(WriteFileBytes("demo1/CONTROL.DAT", testsupport::PacketBuilder::ControlText(control)));
+  ASSERT_TRUE(WriteFileBytes("demo1/REPLIES.NDX", ""));
+  const auto stamp = ExistingMessages("DEMO1");
+  ASSERT_TRUE(stamp);
+  EXPECT_STREQ(stamp->bbsId, "DEMO1");
+  EXPECT_STREQ(stamp->packetDate, "02-03-2026");
+  EXPECT_STREQ(stamp->packetTime, "04:05:06");
+  EXPECT_TRUE(RepliesExist("DEMO1"));
+}
+
+}  // namespace
+}  // namespace tavro

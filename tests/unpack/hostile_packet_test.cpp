@@ -1,0 +1,134 @@
+// Packets come from other systems: whatever they hold, nothing outside the
+// home and the packet's own BBS directory is written or deleted.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "reader/files/tags.h"
+#include "reader/platform/process.h"
+#include "reader/unpack/archivers.h"
+#include "reader/unpack/packet_scan.h"
+#include "reader/unpack/unpack_request.h"
+#include "reader/unpack/workers.h"
+#include "tests/support/packet_builder.h"
+#include "tests/unpack/unpack_home.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::PacketBuilder;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+class HostilePacket : public UnpackHome {
+ protected:
+  // Everything below the test's root but the home, the inbound directory
+  // (whose packets carry tags) and the unzip log.
+  Names OutsideTheHome() const {
+    Names names;
+    for (const auto& name : Tree(root_.Path())) {
+      if (name.rfind("home/", 0) != 0 && name.rfind("inbound/", 0) != 0 && name != "unzip.log") {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  // Runs Info-ZIP zip in `directory` (it keeps "../" and, with --symlinks,
+  // links as they are).
+  void Zip(const std::string& directory, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"zip", "-q", "--symlinks"});
+    Child zip = Child::Start(FindProgram("zip"), arguments, SpawnOptions{directory, true});
+    ASSERT_TRUE(zip.Started());
+    ASSERT_EQ(zip.Wait(), WaitResult::Ended);
+    ASSERT_EQ(zip.ExitCode(), 0);
+  }
+
+  UnpackOutcome UnpackNow(const std::string& bbsId, const std::string& file) {
+    StopSignal stop;
+    return Unpack({bbsId, file, kArchiverZip}, Options(), stop);
+  }
+};
+
+TEST_F(HostilePacket, BbsIdsThatAreNoPlainNamesAreRefused) {
+  const char* ids[] = {"..", "/tmp/x", "-d", "A B", ".", "a/../..", "\\x"};
+  const bool tmpXExisted = access("/tmp/x", F_OK) == 0;
+  for (std::size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
+    testsupport::ControlSpec control;
+    control.bbsId = ids[i];
+    ASSERT_TRUE(PacketBuilder(control).WritePacket(inbound_ + "/h" + std::to_string(i) + ".qwk"));
+  }
+  const Names before = OutsideTheHome();
+  Scan();
+  for (std::size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
+    EXPECT_EQ(InboundTag("h" + std::to_string(i) + ".qwk", kTagBbsId), kNotQwkPacket) << ids[i];
+    EXPECT_EQ(InboundTag("h" + std::to_string(i) + ".qwk", kTagDate), "") << ids[i];
+  }
+  EXPECT_TRUE(ListTaggedPackets(inbound_).empty());
+
+  // A tag that says otherwise (written by someone else) is refused too.
+  for (const char* id : ids) {
+    const UnpackOutcome outcome = UnpackNow(id, "h0.qwk");
+    EXPECT_EQ(outcome.code, kUnpackFailed) << id;
+    EXPECT_EQ(outcome.bbsId, id);
+  }
+  EXPECT_EQ(UnpackNow("DEMO1", "../inbound/h0.qwk").code, kUnpackFailed);
+  EXPECT_EQ(UnpackNow("DEMO1", "..").code, kUnpackFailed);
+
+  EXPECT_EQ(Tree(home_), Names{});
+  EXPECT_EQ(OutsideTheHome(), before);
+  EXPECT_EQ(access("/tmp/x", F_OK) == 0, tmpXExisted);
+}
+
+TEST_F(HostilePacket, LinksAndParentEntriesStayInsideTheBbsDirectory) {
+  ASSERT_TRUE(WriteFileBytes(outside_ + "/precious", "keep me"));
+  // The packet: its files, a link to the outside directory, a file through
+  // that link's name, and an entry climbing out with "../".
+  const std::string stage = root_.MakeDirectory("stage");
+  const std::string files = root_.MakeDirectory("stage/files");
+  ASSERT_TRUE(PacketBuilder().WriteDirectory(files));
+  ASSERT_TRUE(WriteFileBytes(stage + "/escape.txt", "out"));
+  ASSERT_EQ(symlink(outside_.c_str(), (files + "/link").c_str()), 0);
+  ASSERT_EQ(symlink((outside_ + "/precious").c_str(), (files + "/NEWS").c_str()), 0);
+  const std::string packet = inbound_ + "/EVIL.QWK";
+  Zip(files, {packet, "CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "link", "NEWS", "../escape.txt"});
+  const std::string through = root_.MakeDirectory("stage/through");
+  ASSERT_NE(root_.MakeDirectory("stage/through/link"), "");
+  ASSERT_TRUE(WriteFileBytes(through + "/link/evil.txt", "through the link"));
+  Zip(through, {packet, "link/evil.txt"});
+  // The stage is the test's own; what counts is everything else.
+  const Names before = OutsideTheHome();
+
+  Scan();
+  ASSERT_EQ(InboundTag("EVIL.QWK", kTagBbsId), "TESTBBS");
+  ASSERT_EQ(UnpackNow("TESTBBS", "EVIL.QWK").code, 0);
+
+  const Names unpacked = Tree(home_ + "/TESTBBS");
+  for (const auto& name : unpacked) EXPECT_EQ(name.find('@'), std::string::npos) << name;
+  EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), "CONTROL.DAT"), unpacked.end());
+  EXPECT_EQ(Tree(home_).size(), unpacked.size() + 1);  // the BBS directory alone
+  EXPECT_EQ(OutsideTheHome(), before);
+  EXPECT_EQ(ReadFileBytes(outside_ + "/precious"), "keep me");
+}
+
+TEST_F(HostilePacket, ControlDatThatIsALinkIdentifiesNothing) {
+  testsupport::ControlSpec control;
+  control.bbsId = "LINKED";
+  ASSERT_TRUE(WriteFileBytes(outside_ + "/control", PacketBuilder::ControlText(control)));
+  const std::string files = root_.MakeDirectory("files");
+  ASSERT_EQ(symlink((outside_ + "/control").c_str(), (files + "/CONTROL.DAT").c_str()), 0);
+  Zip(files, {inbound_ + "/LINKED.QWK", "CONTROL.DAT"});
+
+  Scan();
+  EXPECT_EQ(InboundTag("LINKED.QWK", kTagBbsId), kNotQwkPacket);
+  EXPECT_EQ(Tree(home_), Names{});
+  EXPECT_EQ(ReadFileBytes(outside_ + "/control"), PacketBuilder::ControlText(control));
+}
+
+}  // namespace
+}  // namespace tavro

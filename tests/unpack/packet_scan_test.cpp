@@ -1,0 +1,222 @@
+#include "reader/unpack/packet_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+#include "reader/files/tags.h"
+#include "reader/unpack/archivers.h"
+#include "reader/unpack/unpack_request.h"
+#include "reader/unpack/workers.h"
+#include "tests/support/packet_builder.h"
+#include "tests/support/run_program.h"
+#include "tests/unpack/unpack_home.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+class PacketScan : public UnpackHome {
+ protected:
+  // The three fixture packets, a zip without Control.Dat and a text file
+  // that only looks like a packet by its name.
+  void FillInbound() {
+    CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+    CopyFixture("ANSI_DEMO.QWK", "ANSI_DEMO.QWK");
+    CopyFixture("MULTICNF.QWK", "multicnf.qwk");
+    ASSERT_TRUE(WriteFileBytes(root_.File("readme.txt"), "no control file here\n"));
+    ASSERT_EQ(testsupport::RunProgram({"zip", "-jq", inbound_ + "/nocontrol.qwk",
+                                       root_.File("readme.txt")}),
+              0);
+    ASSERT_TRUE(WriteFileBytes(inbound_ + "/x.qwk", "This is just a text file.\n"));
+  }
+
+  // Runs the unpack thread and waits for its report.
+  UnpackOutcome UnpackOnThread(const UnpackRequest& request) {
+    std::mutex mutex;
+    std::condition_variable reported;
+    std::optional<UnpackOutcome> outcome;
+    EXPECT_TRUE(StartUnpack(request, [&](const UnpackOutcome& o) {
+      std::lock_guard<std::mutex> lock(mutex);
+      outcome = o;
+      reported.notify_all();
+    }));
+    std::unique_lock<std::mutex> lock(mutex);
+    reported.wait_for(lock, std::chrono::minutes(2), [&] { return outcome.has_value(); });
+    return outcome.value_or(UnpackOutcome{"no report", 1});
+  }
+};
+
+TEST_F(PacketScan, TagsNewPacketsThroughKivexAndUnzip) {
+  FillInbound();
+  Scan();
+
+  struct Expected {
+    const char* file;
+    const char* id;
+    const char* date;
+    const char* archiver;
+  } expected[] = {
+      {"DEMO1.QWK", "DEMO1", "26-01-11 09:00", "ZIP"},
+      {"ANSI_DEMO.QWK", "ANSIDEMO", "26-01-11 12:00", "ZIP"},
+      {"multicnf.qwk", "MULTICNF", "26-01-11 10:00", "ZIP"},
+      {"nocontrol.qwk", "Not a QWK Packet", "", "ZIP"},
+      {"x.qwk", "", "", "Unknown"},
+  };
+  for (const auto& e : expected) {
+    EXPECT_EQ(InboundTag(e.file, kTagBbsId), e.id) << e.file;
+    EXPECT_EQ(InboundTag(e.file, kTagDate), e.date) << e.file;
+    EXPECT_EQ(InboundTag(e.file, kTagArchiver), e.archiver) << e.file;
+  }
+  // One unzip run per zip, none for the text file, and the work directory is gone.
+  const auto runs = UnzipRuns();
+  ASSERT_EQ(runs.size(), 4u);
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.find("x.qwk"), std::string::npos) << run;
+    EXPECT_EQ(run.rfind("-oC ", 0), 0u) << run;
+    EXPECT_NE(run.find(" Control.Dat"), std::string::npos) << run;
+  }
+  EXPECT_EQ(Tree(home_), Names{});
+
+  // The tags are there: a second scan runs nothing.
+  Scan();
+  EXPECT_EQ(UnzipRuns().size(), 4u);
+
+  const auto packets = ListTaggedPackets(inbound_);
+  ASSERT_EQ(packets.size(), 3u);
+  EXPECT_EQ(packets[0].line, "ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK");
+  EXPECT_EQ(packets[1].line, "DEMO1    * 26-01-11 09:00 * DEMO1.QWK");
+  EXPECT_EQ(packets[2].line, "MULTICNF * 26-01-11 10:00 * multicnf.qwk");
+  EXPECT_EQ(packets[1].path, inbound_ + "/DEMO1.QWK");
+  EXPECT_EQ(packets[1].archiver, "ZIP");
+  EXPECT_EQ(CheckPacketList(inbound_, packets.size()), PacketListNotice::SomeNotUnpackable);
+}
+
+TEST_F(PacketScan, ReportsListedPacketsAndWhenItHasFinished) {
+  FillInbound();
+  ASSERT_EQ(SetTag(inbound_ + "/DEMO1.QWK", kTagBbsId, 0, "DEMO1"), 0);  // tagged before
+  std::mutex mutex;
+  std::condition_variable done;
+  Names lines;
+  bool finished = false;
+  ASSERT_TRUE(StartPacketScan(
+      [&](const PacketEntry& entry) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(entry.line);
+      },
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        done.notify_all();
+      }));
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(done.wait_for(lock, std::chrono::minutes(2), [&] { return finished; }));
+  }
+  EXPECT_EQ(WaitPacketScan(0), 0);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (Names{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
+                          "DEMO1    *                * DEMO1.QWK",
+                          "MULTICNF * 26-01-11 10:00 * multicnf.qwk"}));
+  EXPECT_EQ(UnzipRuns().size(), 3u);  // not for the packet tagged before
+}
+
+TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
+  // A file without an extension, as packets carry their bulletins.
+  ASSERT_TRUE(WriteFileBytes(root_.File("HELLO"), "Welcome!\n"));
+  CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  ASSERT_EQ(testsupport::RunProgram({"zip", "-jq", inbound_ + "/DEMO1.QWK", root_.File("HELLO")}),
+            0);
+  // An earlier unpack of the BBS, its directory spelt in another case.
+  ASSERT_EQ(mkdir("demo1", 0755), 0);
+  ASSERT_TRUE(WriteFileBytes("demo1/OLD.TXT", "stale"));
+
+  const UnpackOutcome outcome = UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip});
+  EXPECT_EQ(outcome.bbsId, "DEMO1");
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(Tree(home_),
+            (Names{"demo1/", "demo1/000.NDX", "demo1/CONTROL.DAT", "demo1/DOOR.ID", "demo1/HELLO",
+                   "demo1/MESSAGES.DAT"}));
+  const auto control = ReadControlFile("demo1");
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->bbsId, "DEMO1");
+}
+
+TEST_F(PacketScan, UnpackThatCannotRunIsAFailure) {
+  CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  Options().unzipCommand = "no-such-unzip";
+  EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip}).code, kUnpackFailed);
+  Options() = DefaultProgramOptions();
+  Options().inboundPath = inbound_;
+  EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverArj}).code, kUnpackFailed);
+  ASSERT_TRUE(WriteFileBytes("BUSY", "a file where the directory would go"));
+  EXPECT_EQ(UnpackOnThread({"BUSY", "DEMO1.QWK", kArchiverZip}).code, kUnpackFailed);
+}
+
+TEST_F(PacketScan, HangingUnarchiverBlocksNoOneAndIsStopped) {
+  CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  const std::string started = root_.File("started");
+  Options().unzipCommand = Script("hang", "touch '" + started + "'\nexec sleep 600\n");
+  ASSERT_TRUE(StartPacketScan());
+  EXPECT_FALSE(StartPacketScan());  // one scan at a time
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access(started.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(WaitPacketScan(50), kScanTimedOut);
+
+  const auto start = std::chrono::steady_clock::now();
+  StopPacketWork();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(WaitPacketScan(0), 0);
+  // Cut off, so untagged: the next scan tries it again.
+  EXPECT_EQ(InboundTag("DEMO1.QWK", kTagBbsId), "");
+  EXPECT_EQ(Tree(home_), Names{});
+}
+
+TEST(PacketDate, YearMonthDayHourMinute) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"01-11-2026", "09:00:00", "26-01-11 09:00"},
+      {"12-31-99", "23:59", "99-12-31 23:59"},
+      {"1-2-3", "4", "  -1-2-3 4    "},
+      {"", "", "  -" "           "},  // 14 characters, as the tag always has
+  };
+  for (const auto& [date, time, text] : cases) {
+    EXPECT_EQ(PacketDateText(date, time), text) << date << " " << time;
+  }
+}
+
+TEST_F(PacketScan, BbsPacketIsFoundByItsIdAndDate) {
+  const std::string older = inbound_ + "/OLD.QWK", newer = inbound_ + "/NEW.QWK";
+  const std::string other = inbound_ + "/OTHER.QWK";
+  for (const auto& [path, id, date] :
+       {std::tuple{older, "LONGBBSN", "26-01-10 09:00"}, std::tuple{newer, "LONGBBSN", "26-01-11 09:00"},
+        std::tuple{other, "longbbsn", "26-01-11 09:00"}}) {
+    ASSERT_TRUE(WriteFileBytes(path, "PK\x03\x04"));
+    ASSERT_EQ(SetTag(path, kTagBbsId, 0, id), 0);
+    ASSERT_EQ(SetTag(path, kTagDate, 0, date), 0);
+  }
+  ControlInfo info;
+  info.bbsId = "LONGBBSNAME";  // tags keep 8 characters
+  info.packetDate = "01-11-2026";
+  info.packetTime = "09:00:00";
+  const auto match = FindBbsPacket(inbound_, info);
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->path, newer);
+  EXPECT_EQ(match->dateText, "26-01-11 09:00");
+  info.packetTime = "09:01:00";
+  EXPECT_FALSE(FindBbsPacket(inbound_, info));
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,96 @@
+#include "tests/unpack/unpack_home.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "reader/files/tags.h"
+#include "reader/settings/program_options.h"
+#include "reader/unpack/packet_scan.h"
+#include "reader/unpack/workers.h"
+
+namespace tavro {
+
+void UnpackHome::SetUp() {
+  ASSERT_FALSE(root_.Path().empty());
+  home_ = root_.MakeDirectory("home");
+  inbound_ = root_.MakeDirectory("inbound");
+  outside_ = root_.MakeDirectory("outside");
+  root_.MakeDirectory("bin");
+  unzipLog_ = root_.File("unzip.log");
+  const std::string wrapper =
+      Script("logged-unzip", "printf '%s\\n' \"$*\" >> '" + unzipLog_ + "'\nexec unzip \"$@\"\n");
+  setenv("KIVEX", wrapper.c_str(), 1);
+
+  const std::string kivex = KIVEX_PATH;
+  const char* path = std::getenv("PATH");
+  savedPath_ = path ? path : "";
+  setenv("PATH", (kivex.substr(0, kivex.rfind('/')) + ":" + savedPath_).c_str(), 1);
+
+  savedDirectory_ = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(home_.c_str()), 0);
+  Options() = DefaultProgramOptions();
+  Options().inboundPath = inbound_;
+}
+
+void UnpackHome::TearDown() {
+  StopPacketWork();
+  Options() = DefaultProgramOptions();
+  ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
+  setenv("PATH", savedPath_.c_str(), 1);
+  unsetenv("KIVEX");
+}
+
+void UnpackHome::CopyFixture(const std::string& fixture, const std::string& name) const {
+  const std::string bytes = testsupport::ReadFileBytes(std::string(TAVRO_FIXTURE_DIR) + "/" + fixture);
+  ASSERT_FALSE(bytes.empty()) << fixture;
+  ASSERT_TRUE(testsupport::WriteFileBytes(inbound_ + "/" + name, bytes));
+}
+
+std::string UnpackHome::Script(const std::string& name, const std::string& body) const {
+  const std::string path = root_.File("bin/" + name);
+  EXPECT_TRUE(testsupport::WriteFileBytes(path, "#!/bin/sh\n" + body));
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+std::string UnpackHome::InboundTag(const std::string& name, const char* tag) const {
+  int error = 0;
+  return GetTag(inbound_ + "/" + name, tag, error, 260).value_or("");
+}
+
+std::vector<std::string> UnpackHome::UnzipRuns() const {
+  std::vector<std::string> runs;
+  std::istringstream log(testsupport::ReadFileBytes(unzipLog_));
+  for (std::string line; std::getline(log, line);) runs.push_back(line);
+  return runs;
+}
+
+std::vector<std::string> UnpackHome::Tree(const std::string& directory) const {
+  std::vector<std::string> entries;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(directory, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::string name = fs::relative(it->path(), directory).string();
+    if (it->is_symlink()) {
+      name += "@";
+    } else if (it->is_directory()) {
+      name += "/";
+    }
+    entries.push_back(name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+void UnpackHome::Scan() const {
+  ASSERT_TRUE(StartPacketScan());
+  ASSERT_EQ(WaitPacketScan(120000), 0);
+}
+
+}  // namespace tavro

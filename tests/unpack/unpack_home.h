@@ -1,0 +1,41 @@
+// A reader home for unpacking tests: a temporary directory made current,
+// an inbound directory and an "outside" directory beside it, default
+// settings, kivex on PATH, and Info-ZIP unzip reached through a wrapper that
+// logs every run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+
+class UnpackHome : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Copies a fixture packet into the inbound directory under `name`.
+  void CopyFixture(const std::string& fixture, const std::string& name) const;
+  // An executable shell script in a directory of its own.
+  std::string Script(const std::string& name, const std::string& body) const;
+  // A tag of an inbound file, "" when absent.
+  std::string InboundTag(const std::string& name, const char* tag) const;
+  // Lines of the unzip log, one per run.
+  std::vector<std::string> UnzipRuns() const;
+  // Every entry below `directory`, "/" after directories, "@" after links.
+  std::vector<std::string> Tree(const std::string& directory) const;
+  // Scans the inbound directory and waits for the scan to end.
+  void Scan() const;
+
+  testsupport::TempDir root_;
+  std::string home_, inbound_, outside_;
+
+ private:
+  std::string savedDirectory_, savedPath_, unzipLog_;
+};
+
+}  // namespace tavro
