@@ -1,0 +1,290 @@
+#include "reader/shell/child_window_keys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+
+#include "reader/shell/main_window.h"
+#include "reader/shell/window_helpers.h"
+
+namespace tavro {
+namespace {
+
+const char* const kSystemMenuName = "tavroSystemMenu";
+const char* const kKeyIdProperty = "tavroKeyId";
+
+struct KeyEntry {
+  int id;
+  QKeySequence key;
+};
+
+const KeyEntry kMainKeys[] = {
+    {kMainAppMenuKey, QKeySequence(Qt::Key_F10)},
+    {kMainCloseKey, QKeySequence(Qt::ALT | Qt::Key_F4)},
+    {kMainRestoreKey, QKeySequence(Qt::ALT | Qt::Key_F5)},
+    {kMainMoveKey, QKeySequence(Qt::ALT | Qt::Key_F7)},
+    {kMainSizeKey, QKeySequence(Qt::ALT | Qt::Key_F8)},
+    {kMainMinimizeKey, QKeySequence(Qt::ALT | Qt::Key_F9)},
+    {kMainMaximizeKey, QKeySequence(Qt::ALT | Qt::Key_F10)},
+    {kMainSystemMenuKey, QKeySequence(Qt::ALT | Qt::Key_Space)},
+};
+
+const KeyEntry kChildKeys[] = {
+    {kChildCloseKey, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+    {kChildRestoreKey, QKeySequence(Qt::CTRL | Qt::Key_F5)},
+    {kChildNextKey, QKeySequence(Qt::CTRL | Qt::Key_F6)},
+    {kChildMoveKey, QKeySequence(Qt::CTRL | Qt::Key_F7)},
+    {kChildSizeKey, QKeySequence(Qt::CTRL | Qt::Key_F8)},
+    {kChildMinimizeKey, QKeySequence(Qt::CTRL | Qt::Key_F9)},
+    {kChildMaximizeKey, QKeySequence(Qt::CTRL | Qt::Key_F10)},
+    {kChildSystemMenuKey, QKeySequence(Qt::ALT | Qt::Key_Minus)},
+};
+
+struct MenuEntry {
+  SystemCommand command;
+  const char* qtText;  // the sub-window's own item, "&" removed
+  const char* text;
+};
+
+const MenuEntry kChildMenu[] = {
+    {SystemCommand::Restore, "Restore", "~Restore\tCtrl+F5"},
+    {SystemCommand::NextWindow, nullptr, "Switch ~Window\tCtrl+F6"},
+    {SystemCommand::Move, "Move", "~Move\tCtrl+F7"},
+    {SystemCommand::Size, "Size", "~Size\tCtrl+F8"},
+    {SystemCommand::Minimize, "Minimize", "Mi~nimize\tCtrl+F9"},
+    {SystemCommand::Maximize, "Maximize", "Ma~ximize\tCtrl+F10"},
+    {SystemCommand::Close, "Close", "~Close\tCtrl+F4"},
+};
+
+const MenuEntry kMainMenu[] = {
+    {SystemCommand::Restore, nullptr, "~Restore\tAlt+F5"},
+    {SystemCommand::Move, nullptr, "~Move\tAlt+F7"},
+    {SystemCommand::Size, nullptr, "~Size\tAlt+F8"},
+    {SystemCommand::Minimize, nullptr, "Mi~nimize\tAlt+F9"},
+    {SystemCommand::Maximize, nullptr, "Ma~ximize\tAlt+F10"},
+    {SystemCommand::Close, nullptr, "~Close\tAlt+F4"},
+};
+
+// A frame whose Close is disabled closes only while the main window closes.
+class CloseGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      const MainWindow* main = MainWindow::Instance();
+      if (!main || !main->IsClosing()) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+QAction* MenuItem(QWidget* frame, SystemCommand command) {
+  QMenu* menu = SystemMenu(frame);
+  if (!menu) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->data().isValid() && action->data().toInt() == static_cast<int>(command)) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+QAction* KeyAction(QWidget* frame, int id) {
+  for (QAction* action : frame->actions()) {
+    if (action->property(kKeyIdProperty).toInt() == id) return action;
+  }
+  return nullptr;
+}
+
+void AddKeys(QWidget* frame, const KeyEntry* begin, const KeyEntry* end, Qt::ShortcutContext context,
+             bool withClose) {
+  for (const KeyEntry* entry = begin; entry != end; ++entry) {
+    if (entry->id == kChildCloseKey && !withClose) continue;
+    auto* action = new QAction(frame);
+    action->setShortcut(entry->key);
+    action->setShortcutContext(context);
+    action->setProperty(kKeyIdProperty, entry->id);
+    const int id = entry->id;
+    QObject::connect(action, &QAction::triggered, frame, [frame, id] { ChildWindowCommand(frame, id); });
+    frame->addAction(action);
+  }
+}
+
+void RunMainCommand(QWidget* main, SystemCommand command) {
+  QWindow* window = main->windowHandle();
+  switch (command) {
+    case SystemCommand::Restore:
+      main->showNormal();
+      break;
+    case SystemCommand::Move:
+      if (!window || !window->startSystemMove()) SoundAlarm(Alarm::Warning);
+      break;
+    case SystemCommand::Size:
+      if (!window || !window->startSystemResize(Qt::RightEdge | Qt::BottomEdge)) {
+        SoundAlarm(Alarm::Warning);
+      }
+      break;
+    case SystemCommand::Minimize:
+      main->showMinimized();
+      break;
+    case SystemCommand::Maximize:
+      main->showMaximized();
+      break;
+    case SystemCommand::Close:
+      main->close();
+      break;
+    case SystemCommand::NextWindow:
+      break;
+  }
+}
+
+void RunChildCommand(QMdiSubWindow* frame, SystemCommand command) {
+  // The sub-window's own items know its state (Restore is off while it is
+  // normal, Close while it may not close); a disabled item does nothing.
+  QAction* item = MenuItem(frame, command);
+  if (item && item->isEnabled()) item->trigger();
+}
+
+void RunCommand(QWidget* frame, SystemCommand command) {
+  if (auto* child = qobject_cast<QMdiSubWindow*>(frame)) {
+    RunChildCommand(child, command);
+  } else {
+    RunMainCommand(frame, command);
+  }
+}
+
+void ShowSystemMenu(QWidget* frame) {
+  if (auto* child = qobject_cast<QMdiSubWindow*>(frame)) {
+    child->showSystemMenu();
+  } else if (QMenu* menu = SystemMenu(frame)) {
+    menu->popup(frame->mapToGlobal(QPoint(0, 0)));
+  }
+}
+
+}  // namespace
+
+QMenu* SystemMenu(QWidget* frame) {
+  if (!frame) return nullptr;
+  if (auto* child = qobject_cast<QMdiSubWindow*>(frame)) return child->systemMenu();
+  return frame->findChild<QMenu*>(kSystemMenuName, Qt::FindDirectChildrenOnly);
+}
+
+QWidget* FrameOf(QWidget* window) {
+  for (QWidget* widget = window; widget; widget = widget->parentWidget()) {
+    if (auto* child = qobject_cast<QMdiSubWindow*>(widget)) return child;
+  }
+  return window ? window->window() : nullptr;
+}
+
+bool ChildWindowCommand(QWidget* child, int id) {
+  if (id < kMainAppMenuKey || id > kChildSystemMenuKey) return false;
+  QWidget* frame = FrameOf(child);
+  auto* subWindow = qobject_cast<QMdiSubWindow*>(frame);
+  QWidget* main = subWindow ? subWindow->window() : frame;
+  if (!main) return true;
+  switch (id) {
+    case kMainAppMenuKey:
+      if (auto* window = qobject_cast<QMainWindow*>(main); window && window->menuBar()) {
+        QMenuBar* bar = window->menuBar();
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+      }
+      return true;
+    case kMainCloseKey: RunCommand(main, SystemCommand::Close); return true;
+    case kMainRestoreKey: RunCommand(main, SystemCommand::Restore); return true;
+    case kMainMoveKey: RunCommand(main, SystemCommand::Move); return true;
+    case kMainSizeKey: RunCommand(main, SystemCommand::Size); return true;
+    case kMainMinimizeKey: RunCommand(main, SystemCommand::Minimize); return true;
+    case kMainMaximizeKey: RunCommand(main, SystemCommand::Maximize); return true;
+    case kMainSystemMenuKey: ShowSystemMenu(main); return true;
+    default: break;
+  }
+  if (!subWindow) return true;  // no child window is active
+  switch (id) {
+    case kChildCloseKey: RunCommand(subWindow, SystemCommand::Close); break;
+    case kChildRestoreKey: RunCommand(subWindow, SystemCommand::Restore); break;
+    case kChildNextKey: RunCommand(subWindow, SystemCommand::NextWindow); break;
+    case kChildMoveKey: RunCommand(subWindow, SystemCommand::Move); break;
+    case kChildSizeKey: RunCommand(subWindow, SystemCommand::Size); break;
+    case kChildMinimizeKey: RunCommand(subWindow, SystemCommand::Minimize); break;
+    case kChildMaximizeKey: RunCommand(subWindow, SystemCommand::Maximize); break;
+    case kChildSystemMenuKey: ShowSystemMenu(subWindow); break;
+    default: break;
+  }
+  return true;
+}
+
+void SetUpChildFrame(QMdiSubWindow* frame, bool closeEnabled) {
+  QMenu* menu = frame->systemMenu();
+  if (!menu) {
+    menu = new QMenu(frame);
+    frame->setSystemMenu(menu);
+  }
+  // The sub-window's own items keep their work (showNormal, the keyboard
+  // move and size modes, close); they take the reader's texts and keys.
+  QList<QAction*> own = menu->actions();
+  for (QAction* action : own) menu->removeAction(action);
+  for (const MenuEntry& entry : kChildMenu) {
+    QAction* item = nullptr;
+    for (QAction* action : own) {
+      if (entry.qtText && QString(action->text()).remove(QLatin1Char('&')) ==
+                              QLatin1String(entry.qtText)) {
+        item = action;
+      }
+    }
+    if (!entry.qtText) {
+      item = new QAction(menu);
+      QObject::connect(item, &QAction::triggered, frame, [frame] {
+        if (QMdiArea* area = frame->mdiArea()) area->activateNextSubWindow();
+      });
+    }
+    if (!item) continue;
+    item->setText(MenuText(entry.text));
+    item->setShortcuts({});
+    item->setData(static_cast<int>(entry.command));
+    if (entry.command == SystemCommand::Close && !closeEnabled) continue;
+    menu->addAction(item);
+  }
+  AddKeys(frame, std::begin(kChildKeys), std::end(kChildKeys), Qt::WidgetWithChildrenShortcut,
+          closeEnabled);
+  if (!closeEnabled) DisableCloseItem(frame, false);
+}
+
+void SetUpMainFrame(QWidget* mainWindow) {
+  auto* menu = new QMenu(mainWindow);
+  menu->setObjectName(kSystemMenuName);
+  for (const MenuEntry& entry : kMainMenu) {
+    QAction* item = menu->addAction(MenuText(entry.text));
+    item->setData(static_cast<int>(entry.command));
+    const SystemCommand command = entry.command;
+    QObject::connect(item, &QAction::triggered, mainWindow,
+                     [mainWindow, command] { RunMainCommand(mainWindow, command); });
+  }
+  AddKeys(mainWindow, std::begin(kMainKeys), std::end(kMainKeys), Qt::WindowShortcut, true);
+}
+
+void SetSysMenuItem(QWidget* frame, SystemCommand item, bool enable) {
+  if (QAction* action = MenuItem(frame, item)) action->setEnabled(enable);
+}
+
+void DisableCloseItem(QWidget* frame, bool enable) {
+  if (enable || !frame) return;
+  SetSysMenuItem(frame, SystemCommand::Close, false);
+  if (QAction* key = KeyAction(frame, kChildCloseKey)) key->setEnabled(false);
+  if (!frame->findChild<CloseGuard*>(QString(), Qt::FindDirectChildrenOnly)) {
+    frame->installEventFilter(new CloseGuard(frame));
+  }
+}
+
+}  // namespace tavro

@@ -1,0 +1,443 @@
+#include "reader/shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSessionManager>
+#include <QStyle>
+#include <QTimer>
+
+#include "reader/resources/help_table.h"
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/help_window.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_list.h"
+#include "reader/shell/window_messages.h"
+
+namespace tavro {
+namespace {
+
+MainWindow* instance = nullptr;
+
+struct MenuEntry {
+  int id;
+  int parent;  // 0: the menu bar
+  const char* text;
+};
+
+const MenuEntry kMenu[] = {
+    {kFileMenu, 0, "~File"},
+    {kUnpackCommand, kFileMenu, "~Unpack QWK packet..."},
+    {kPackCommand, kFileMenu, "~Pack replies..."},
+    {kAddressBookCommand, kFileMenu, "~Address book"},
+    {kOptionsMenu, 0, "~Options"},
+    {kFontsMenu, kOptionsMenu, "~Fonts"},
+    {kMessageFontCommand, kFontsMenu, "~Messages..."},
+    {kListFontCommand, kFontsMenu, "~List boxes..."},
+    {kColorsCommand, kOptionsMenu, "~Colors..."},
+    {kPathsCommand, kOptionsMenu, "~Paths..."},
+    {kEditorCommand, kOptionsMenu, "~Editor..."},
+    {kPreferencesCommand, kOptionsMenu, "P~references..."},
+    {kMorePreferencesCommand, kOptionsMenu, "~More Preferences..."},
+    {kWindowSizingCommand, kOptionsMenu, "C~onference Window Sizing..."},
+    {kDefaultSortingCommand, kOptionsMenu, "~Default Sorting..."},
+    {kSaveOptionsCommand, kOptionsMenu, "Sa~ve options"},
+    {kWindowListCommand, 0, "~Window List"},
+    {kHelpMenu, 0, "~Help"},
+    {kUsingHelpCommand, kHelpMenu, "~Using help"},
+    {kGeneralHelpCommand, kHelpMenu, "~General help"},
+    {kKeysHelpCommand, kHelpMenu, "~Keys help"},
+    {kHelpIndexCommand, kHelpMenu, "Help ~index"},
+    {kProductInformationCommand, kHelpMenu, "~Product information"},
+};
+
+bool IsMenu(int id) { return id == kFileMenu || id == kOptionsMenu || id == kFontsMenu || id == kHelpMenu; }
+
+void ShowSessionError(QWidget* owner, const QString& text) {
+  ShowMessageBox(owner, Alarm::Note, QMessageBox::Information, StringText(kErrorCaption), text);
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : client_(new QMdiArea(this)) {
+  instance = this;
+  SetControlId(this, kMainFrameId);
+  setCentralWidget(client_);
+  client_->viewport()->installEventFilter(this);
+  BuildMenu();
+  SetUpMainFrame(this);
+  // The tagline loader (StartTaglineLoad with string 16) starts here once the
+  // taglines exist.
+  connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager&) {
+    const WindowPlacement list = QueryPlacement(data_.bbsList);
+    SaveMainPlacements(QueryPlacement(this), data_.bbsList ? &list : nullptr);
+  });
+}
+
+MainWindow::~MainWindow() {
+  if (instance == this) instance = nullptr;
+}
+
+MainWindow* MainWindow::Instance() { return instance; }
+
+void MainWindow::BuildMenu() {
+  std::map<int, QMenu*> menus;
+  for (const MenuEntry& entry : kMenu) {
+    const QString text = MenuText(entry.text);
+    QMenu* parent = entry.parent ? menus[entry.parent] : nullptr;
+    if (IsMenu(entry.id)) {
+      QMenu* menu = parent ? parent->addMenu(text) : menuBar()->addMenu(text);
+      SetControlId(menu, entry.id);
+      menus[entry.id] = menu;
+      continue;
+    }
+    QAction* action = parent ? parent->addAction(text) : menuBar()->addAction(text);
+    const int id = entry.id;
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id, true); });
+    actions_[id] = action;
+    // Dialogs of later parts arrive through SetCommandHandler.
+    action->setEnabled(false);
+  }
+  auto* exit = new QAction(this);
+  exit->setShortcut(Qt::Key_F3);
+  connect(exit, &QAction::triggered, this, [this] { RunCommand(kExitCommand, true); });
+  addAction(exit);
+  actions_[kExitCommand] = exit;
+
+  for (int id : {kSaveOptionsCommand, kWindowListCommand}) actions_[id]->setEnabled(true);
+  const HelpInstance* help = CurrentHelpInstance();
+  const bool withHelp = help && help->IsAvailable();
+  for (int id : {kUsingHelpCommand, kGeneralHelpCommand, kKeysHelpCommand, kHelpIndexCommand}) {
+    actions_[id]->setEnabled(withHelp);
+  }
+}
+
+QAction* MainWindow::CommandAction(int command) const {
+  const auto found = actions_.find(command);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+void MainWindow::SetCommandHandler(int command, CommandHandler handler) {
+  handlers_[command] = std::move(handler);
+  if (QAction* action = CommandAction(command)) action->setEnabled(true);
+}
+
+void MainWindow::RunCommand(int command, bool fromMenu) {
+  if (QAction* action = CommandAction(command); action && !action->isEnabled()) return;
+  switch (command) {
+    case kExitCommand:
+      QTimer::singleShot(0, this, &QWidget::close);
+      return;
+    case kSaveOptionsCommand:
+      SaveOptionsOrReport(this);
+      return;
+    case kWindowListCommand:
+      ShowWindowList(fromMenu);
+      return;
+    case kUsingHelpCommand:
+      ShowUsingHelp();
+      return;
+    case kGeneralHelpCommand:
+      ShowHelpPanel(kGeneralHelpPanel);
+      return;
+    case kKeysHelpCommand:
+      ShowHelpPanel(kKeysHelpPanel);
+      return;
+    case kHelpIndexCommand:
+      ShowHelpIndex();
+      return;
+    default:
+      break;
+  }
+  if (const auto found = handlers_.find(command); found != handlers_.end()) found->second(*this);
+}
+
+QMdiSubWindow* MainWindow::AddFrameChild(QWidget* window, bool closeEnabled) {
+  QMdiSubWindow* frame = client_->addSubWindow(window);
+  SetUpChildFrame(frame, closeEnabled);
+  return frame;
+}
+
+void MainWindow::BroadcastToFrameChildren(int message, std::uintptr_t first, std::uintptr_t second,
+                                          bool post) {
+  for (QMdiSubWindow* frame : client_->subWindowList()) {
+    QWidget* window = frame->widget();
+    if (!window) continue;
+    if (post) {
+      PostReaderMessage(window, message, first, second);
+    } else {
+      SendReaderMessage(window, message, first, second);
+    }
+  }
+}
+
+void MainWindow::Initialize() {
+  struct RestoreCursor {
+    ~RestoreCursor() {
+      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+  } restoreCursor;
+
+  data_.editor.path = Options().editorPath;
+  data_.editor.sessionType = Options().editorSessionType;
+  // The packet identification (StartPacketScan) starts here once the unpack
+  // pipeline is in the program.
+  PlaceMainWindow(this);
+
+  windowList_ = new WindowList;
+  QMdiSubWindow* listFrame = AddFrameChild(windowList_);
+  listFrame->setAttribute(Qt::WA_DeleteOnClose, false);  // closing only hides it
+  listFrame->hide();
+  const WindowPlacement& saved = Options().winListPos;
+  if (saved.cx != 0) {
+    WindowPlacement hidden = saved;
+    hidden.fl = kPlaceSize | kPlaceMove | kPlaceHide;
+    ApplyPlacement(windowList_, hidden);
+  } else {
+    QRect centred = listFrame->geometry();
+    centred.moveCenter(client_->viewport()->rect().center());
+    listFrame->setGeometry(centred);
+    Options().winListPos = QueryPlacement(windowList_);
+  }
+
+  lastClientPlacement_ = ClientPlacement();
+  if (!bbsListFactory_) return;  // the BBS list joins the program with its own window
+  QWidget* bbsList = bbsListFactory_(*this);
+  if (!bbsList) {
+    ReportDialogFailure(QStringLiteral("Select BBS"), this);
+    return;
+  }
+  data_.bbsList = bbsList;
+  PlaceBbsList(client_, bbsList);
+}
+
+void MainWindow::customEvent(QEvent* event) {
+  if (event->type() != ReaderMessage::Type()) {
+    QMainWindow::customEvent(event);
+    return;
+  }
+  auto* message = static_cast<ReaderMessage*>(event);
+  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
+}
+
+std::intptr_t MainWindow::HandleMessage(int message, std::uintptr_t first, std::uintptr_t second) {
+  switch (message) {
+    case kInitialize:
+      Initialize();
+      return 0;
+    case kConferenceListClosed:
+      return SendReaderMessage(data_.bbsList, message, first, second);
+    case kReadingWindowClosed:
+      if (QWidget* window = MessagePointer<QWidget>(second)) FrameOf(window)->deleteLater();
+      return 0;
+    case kEditSession:
+      return HandleEditSession(static_cast<int>(first & 0xFFFF), second);
+    case kUnpackProgress:
+      if (first != 0 && (second & 0xFFFF) != 0) {
+        ShowUnpackFailure(first);
+        return SendReaderMessage(data_.bbsList, message, 0, kUnpackEndedWithoutBbs);
+      }
+      if (!data_.bbsList && first == 0) TakeText(second);  // nobody takes the BBS id
+      return SendReaderMessage(data_.bbsList, message, first, second);
+    case kPacketDeleted:
+      if (second != 0) return SendReaderMessage(data_.packetDialog, message, first, second);
+      return 0;
+    case kQueryWindow:
+      switch (static_cast<int>(first)) {
+        case kMainFrameWindow: return static_cast<std::intptr_t>(MessageParameter<QWidget>(this));
+        case kMainClientWindow: return static_cast<std::intptr_t>(MessageParameter<QWidget>(client_));
+        case kBbsListWindow: return static_cast<std::intptr_t>(MessageParameter(data_.bbsList.data()));
+        case kAddressBookWindow:
+          return static_cast<std::intptr_t>(MessageParameter(data_.addressBook.data()));
+        case kPacketDialogWindow:
+          return static_cast<std::intptr_t>(MessageParameter(data_.packetDialog.data()));
+        case kPackageDialogWindow:
+          return static_cast<std::intptr_t>(MessageParameter(data_.packageDialog.data()));
+        default: return 0;
+      }
+    case kDestroyDialog:
+      switch (static_cast<int>(first)) {
+        case kAddressBookDialog: CloseAndDestroy(data_.addressBook); break;
+        case kPacketDialog: CloseAndDestroy(data_.packetDialog); break;
+        case kPackageDialog: CloseAndDestroy(data_.packageDialog); break;
+        default: break;
+      }
+      return 0;
+    case kPlaceConferenceList:
+      if (QWidget* window = MessagePointer<QWidget>(first)) {
+        PlaceConferenceList(client_, window, WindowBbsId(window));
+      }
+      return 0;
+    case kPlaceReadingWindow:
+      if (QWidget* window = MessagePointer<QWidget>(first)) {
+        PlaceReadingWindow(client_, window, WindowBbsId(window),
+                           static_cast<std::int16_t>(second & 0xFFFF));
+      }
+      return 0;
+    case kFontsChangedByDialog:
+      BroadcastToFrameChildren(kFontsChanged, 0, 0, true);
+      return 0;
+    case kFontDialogOpened:
+      if (first == kMessageFontDialog) data_.messageFontDialog = MessagePointer<QWidget>(second);
+      if (first == kListFontDialog) data_.listFontDialog = MessagePointer<QWidget>(second);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+std::intptr_t MainWindow::HandleEditSession(int code, std::uintptr_t second) {
+  switch (code) {
+    case kSessionStarted:
+      // The "Active Edit Sessions" window is made by the editor sessions,
+      // which start the first session.
+      data_.sessions.push_front(MessagePointer<EditSession>(second));
+      SendReaderMessage(data_.editList, kEditSession, kSessionStarted, second);
+      return 0;
+    case kSessionsChanged:
+      PostReaderMessage(data_.packageDialog, kEditSession, kSessionsChanged, second);
+      return 0;
+    case kSessionNotice:
+      BroadcastToFrameChildren(kEditSession, kSessionNotice, second);
+      return 0;
+    case kSessionEditorSetting:
+      return static_cast<std::intptr_t>(MessageParameter(&data_.editor));
+    case kSessionNoUniqueName:
+      ShowSessionError(this, StringText(30));
+      return 0;
+    case kSessionTempFileFailed:
+      ShowSessionError(this, StringText(31));
+      return 0;
+    case kSessionEditorFailed:
+      ShowSessionError(this, QString::asprintf(GetString(32).c_str(),
+                                               static_cast<unsigned>(second & 0xFFFF)));
+      return 0;
+    case kSessionMonitorFailed:
+      ShowSessionError(this, StringText(33));
+      return 0;
+    default:
+      // kSessionEnded, kSessionFindSame and kSessionBbsBusy read the
+      // session records; they are answered with the editor sessions.
+      return 0;
+  }
+}
+
+void MainWindow::ShowUnpackFailure(std::uintptr_t bbsId) {
+  const std::unique_ptr<std::string> id = TakeText(bbsId);
+  ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
+                 QString::asprintf(GetString(43).c_str(), id->c_str()));
+}
+
+void MainWindow::ShowWindowList(bool fromMenu) {
+  if (!windowList_) return;
+  QWidget* frame = FrameOf(windowList_);
+  QWidget* viewport = client_->viewport();
+  QRect placed = frame->geometry();
+  if (!fromMenu) {
+    placed.moveCenter(viewport->mapFromGlobal(QCursor::pos()));
+  }
+  // Inside the client, with only the list's border outside it.
+  const int border = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+  const QRect area = viewport->rect();
+  if (placed.left() < area.left()) placed.moveLeft(area.left() - border);
+  if (placed.bottom() > area.bottom()) placed.moveBottom(area.bottom() + border);
+  if (placed.right() > area.right()) placed.moveRight(area.right() + border);
+  if (placed.top() < area.top()) placed.moveTop(area.top() - border);
+  frame->move(placed.topLeft());
+  frame->show();
+  frame->raise();
+  if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame)) client_->setActiveSubWindow(subWindow);
+  windowList_->List()->setFocus();
+  Options().winListPos = QueryPlacement(windowList_);
+}
+
+WindowPlacement MainWindow::ClientPlacement() const {
+  const QWidget* viewport = client_->viewport();
+  const QPoint at = viewport->mapTo(this, QPoint(0, 0));
+  WindowPlacement placement;
+  placement.fl = kPlaceSize | kPlaceMove;
+  placement.x = at.x();
+  placement.cx = viewport->width();
+  placement.cy = viewport->height();
+  placement.y = height() - (at.y() + viewport->height());
+  return placement;
+}
+
+void MainWindow::ClientChanged() {
+  OwnerPlacements owner{ClientPlacement(), lastClientPlacement_};
+  lastClientPlacement_ = owner.current;
+  const std::uintptr_t parameter = MessageParameter(&owner);
+  for (QWidget* window : {data_.bbsList.data(), data_.addressBook.data(),
+                          data_.packetDialog.data(), data_.packageDialog.data()}) {
+    SendReaderMessage(window, kOwnerMoved, parameter);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const Qt::MouseButtons chord = Qt::LeftButton | Qt::RightButton;
+      if ((mouse->buttons() & chord) == chord) RunCommand(kWindowListCommand, false);
+    } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+      ClientChanged();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::CloseAndDestroy(QPointer<QWidget>& window) {
+  if (!window) return;
+  QWidget* frame = FrameOf(window);
+  QPointer<QWidget> doomed = qobject_cast<QMdiSubWindow*>(frame) ? frame : window.data();
+  window->close();
+  delete doomed.data();
+  window = nullptr;
+}
+
+void MainWindow::ShutDownAfterFailure() {
+  optionsOffered_ = true;
+  QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (windowList_) SaveWindowListPlacement(QueryPlacement(windowList_));
+  if (!data_.sessions.empty()) {
+    event->ignore();
+    ShowMessageBox(this, Alarm::Note, QMessageBox::Information, StringText(kWarningCaption),
+                   StringText(27));
+    if (QWidget* list = data_.editList) {
+      QWidget* frame = FrameOf(list);
+      if (frame->isMinimized()) frame->showNormal();
+      list->setFocus();
+    }
+    optionsOffered_ = false;
+    return;
+  }
+  if (!optionsOffered_) OfferToSaveOptions(this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const WindowPlacement list = QueryPlacement(data_.bbsList);
+  SaveMainPlacements(QueryPlacement(this), data_.bbsList ? &list : nullptr);
+  if (Options().prefs2.taglineStartLastUsed) SaveLastTagNo();
+
+  data_.closing = true;
+  CloseAndDestroy(data_.bbsList);
+  CloseAndDestroy(data_.addressBook);
+  CloseAndDestroy(data_.editList);
+  // The packet identification is waited for here (WaitPacketScan) once the
+  // unpack pipeline is in the program.
+  QApplication::restoreOverrideCursor();
+  event->accept();
+  QCoreApplication::quit();
+}
+
+}  // namespace tavro

@@ -1,0 +1,148 @@
+// The main window: the menu, the client area every other window of the
+// reader lives in, the relay of the reader's own messages, the list of
+// running edit sessions and the rules for closing the program.
+//
+// A window of a later part joins the client through AddFrameChild (which
+// gives it the reader's system menu and child-window keys), enters the
+// window list with AddWindowListEntry, and reaches the main window with
+// SendReaderMessage(MainWindow::Instance(), ...). Menu commands whose
+// dialogs come later stay disabled until SetCommandHandler wires them.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <forward_list>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "reader/shell/window_placement.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace tavro {
+
+struct EditSession;  // of the editor sessions; owned here while its editor runs
+class WindowList;
+
+enum MainCommand : int {
+  kFileMenu = 10000,
+  kUnpackCommand = 10010,
+  kPackCommand = 10020,
+  kAddressBookCommand = 10030,
+  kExitCommand = 10040,
+  kOptionsMenu = 10100,
+  kFontsMenu = 10110,
+  kMessageFontCommand = 10111,
+  kListFontCommand = 10112,
+  kColorsCommand = 10120,
+  kPathsCommand = 10130,
+  kEditorCommand = 10140,
+  kPreferencesCommand = 10150,
+  kMorePreferencesCommand = 10155,
+  kWindowSizingCommand = 10160,
+  kSaveOptionsCommand = 10170,
+  kDefaultSortingCommand = 10200,
+  kWindowListCommand = 10210,
+  kHelpMenu = 10300,
+  kUsingHelpCommand = 10310,
+  kGeneralHelpCommand = 10320,
+  kKeysHelpCommand = 10330,
+  kHelpIndexCommand = 10340,
+  kProductInformationCommand = 10350,
+};
+
+// The editor setting the main window keeps for the editor sessions: what
+// kEditSession code 7 returns.
+struct EditorSetting {
+  std::string path;
+  std::uint16_t sessionType = 0;
+};
+
+struct MainWindowData {
+  EditorSetting editor;
+  QPointer<QWidget> bbsList;
+  QPointer<QWidget> packetDialog;
+  QPointer<QWidget> packageDialog;
+  QPointer<QWidget> messageFontDialog;
+  QPointer<QWidget> listFontDialog;
+  QPointer<QWidget> colors;
+  QPointer<QWidget> paths;
+  QPointer<QWidget> editorSetup;
+  QPointer<QWidget> preferences;
+  QPointer<QWidget> morePreferences;
+  QPointer<QWidget> editList;  // "Active Edit Sessions" while any session exists
+  QPointer<QWidget> addressBook;
+  QPointer<QWidget> windowSizing;
+  std::forward_list<EditSession*> sessions;  // newest first
+  bool closing = false;
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Makes the BBS list (a window to put into the client with AddFrameChild);
+  // null when it cannot be made.
+  using BbsListFactory = std::function<QWidget*(MainWindow&)>;
+  using CommandHandler = std::function<void(MainWindow&)>;
+
+  MainWindow();
+  ~MainWindow() override;
+
+  // The reader's main window, or none.
+  static MainWindow* Instance();
+
+  QMdiArea* Client() const { return client_; }
+  MainWindowData& Data() { return data_; }
+  WindowList* List() const { return windowList_; }
+  bool IsClosing() const { return data_.closing; }
+
+  // Puts `window` into the client as a frame child. Without `closeEnabled`
+  // its Close is disabled: it closes only with the main window.
+  QMdiSubWindow* AddFrameChild(QWidget* window, bool closeEnabled = true);
+  // Sends (or posts) a message to the window of every frame child.
+  void BroadcastToFrameChildren(int message, std::uintptr_t first = 0, std::uintptr_t second = 0,
+                                bool post = false);
+
+  void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
+  // Wires a menu command to its dialog and enables it.
+  void SetCommandHandler(int command, CommandHandler handler);
+  QAction* CommandAction(int command) const;
+  // `fromMenu` false: the window list comes up at the mouse pointer.
+  void RunCommand(int command, bool fromMenu = true);
+
+  // After a window could not be made: closes the program in order (the
+  // close rules still hold) without asking about the options again.
+  void ShutDownAfterFailure();
+
+ protected:
+  void customEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void Initialize();
+  std::intptr_t HandleMessage(int message, std::uintptr_t first, std::uintptr_t second);
+  std::intptr_t HandleEditSession(int code, std::uintptr_t second);
+  void ShowUnpackFailure(std::uintptr_t bbsId);
+  void ShowWindowList(bool fromMenu);
+  void ClientChanged();
+  WindowPlacement ClientPlacement() const;
+  void CloseAndDestroy(QPointer<QWidget>& window);
+
+  MainWindowData data_;
+  QMdiArea* client_;
+  WindowList* windowList_ = nullptr;
+  BbsListFactory bbsListFactory_;
+  std::map<int, QAction*> actions_;
+  std::map<int, CommandHandler> handlers_;
+  WindowPlacement lastClientPlacement_;
+  bool optionsOffered_ = false;
+};
+
+}  // namespace tavro

@@ -1,0 +1,75 @@
+#include "reader/shell/reader_startup.h"
+
+#include <QApplication>
+
+#include "reader/addressbook/address_book_file.h"
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/help_window.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/startup_options.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_messages.h"
+
+namespace tavro {
+namespace {
+
+constexpr int kAddressBookHelpPanel = 1001;
+constexpr int kTitleLength = 60;
+
+void CheckAddressBook(const std::string& programPath) {
+  const AddressBookCheck check = OpenAddressBook(programPath);
+  if (check.state != AddressBookState::OtherType) return;
+  const QMessageBox::StandardButton chosen = ShowMessageBox(
+      nullptr, Alarm::Note, QMessageBox::Information, StringText(kNoticeCaption),
+      QString::fromStdString(AddressBookTypeMessage(check)), QMessageBox::Ok | QMessageBox::Help);
+  if (chosen == QMessageBox::Help) ShowHelpPanel(kAddressBookHelpPanel);
+}
+
+}  // namespace
+
+ReaderSession::~ReaderSession() = default;
+
+std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments) {
+  auto session = std::make_unique<ReaderSession>();
+  sliderEnabled = true;
+
+  const std::optional<std::string> home = ReaderHomeDirectory();
+  if (!home || !EnterReaderHome(*home)) {
+    ShowMessageBox(nullptr, Alarm::Error, QMessageBox::Critical, StringText(kErrorCaption),
+                   QStringLiteral("The reader's home directory %1 cannot be created or entered.")
+                       .arg(QString::fromStdString(home.value_or("(none: HOME is not set)"))));
+    return session;
+  }
+  session->home = *home;
+  const std::string programPath = ReaderProgramPath(*home);
+
+  session->help = std::make_unique<HelpInstance>();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  Options() = DefaultProgramOptions();
+  LoadProgramOptions(programPath);
+  ApplyStartupSwitches(ScanCommandLine(arguments), Options());
+  CheckAddressBook(programPath);
+  GetString(0);
+
+  session->mainWindow = std::make_unique<MainWindow>();
+  MainWindow* main = session->mainWindow.get();
+  if (!session->help->IsAvailable()) ReportHelpMissing(main);
+  main->setWindowTitle(StringText(0).left(kTitleLength));
+  SendReaderMessage(main, kInitialize);
+  if (session->help->IsAvailable()) session->help->Associate(main);
+  return session;
+}
+
+int RunReader(int argc, char** argv) {
+  QApplication application(argc, argv);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::unique_ptr<ReaderSession> session = StartReader(arguments);
+  if (!session->mainWindow) return 1;
+  QApplication::exec();
+  session.reset();
+  return 0;
+}
+
+}  // namespace tavro

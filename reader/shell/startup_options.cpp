@@ -1,0 +1,90 @@
+#include "reader/shell/startup_options.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "reader/platform/file_system.h"
+
+namespace tavro {
+
+bool sliderEnabled = true;
+
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> UserHome() {
+  if (auto home = Environment("HOME")) return home;
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir) {
+    return std::string(entry->pw_dir);
+  }
+  return std::nullopt;
+}
+
+bool HasSwitch(const std::vector<std::string>& arguments, char lower, char upper) {
+  for (const std::string& argument : arguments) {
+    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) continue;
+    if (argument[1] == lower || argument[1] == upper) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> ReaderHomeDirectory() {
+  if (auto home = Environment("TAVRO_HOME")) {
+    // Made absolute now: start-up changes into it, and paths built from it
+    // must still name it afterwards.
+    if (home->front() == '/') return home;
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return std::nullopt;
+    return std::string(here) + "/" + *home;
+  }
+  if (auto data = Environment("XDG_DATA_HOME"); data && data->front() == '/') {
+    return *data + "/tavro";
+  }
+  if (auto home = UserHome()) return *home + "/.local/share/tavro";
+  return std::nullopt;
+}
+
+bool EnterReaderHome(const std::string& home) {
+  // Every directory on the way down, so that a fresh account gets
+  // ~/.local/share as well.
+  for (std::size_t slash = home.find('/', 1); slash != std::string::npos;
+       slash = home.find('/', slash + 1)) {
+    CreateDirectory(home.substr(0, slash));
+  }
+  return CreateDirectory(home) && chdir(home.c_str()) == 0;
+}
+
+std::string ReaderProgramPath(const std::string& home) {
+  if (!home.empty() && home.back() == '/') return home + "tavro";
+  return home + "/tavro";
+}
+
+StartupSwitches ScanCommandLine(const std::vector<std::string>& arguments) {
+  StartupSwitches switches;
+  switches.resetPlacements = HasSwitch(arguments, 'x', 'X');
+  switches.noSliderBar = HasSwitch(arguments, '2', '2');
+  return switches;
+}
+
+void ApplyStartupSwitches(const StartupSwitches& switches, ProgramOptions& options) {
+  if (options.preferences.noSliderBar == 1) sliderEnabled = false;
+  if (switches.resetPlacements) {
+    options.mainWindowPos.fl = 0;
+    options.bbsWindowPos.fl = 0;
+  }
+  if (switches.noSliderBar) {
+    options.preferences.noSliderBar = 1;
+    sliderEnabled = false;
+  }
+}
+
+}  // namespace tavro

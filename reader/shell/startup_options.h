@@ -1,0 +1,37 @@
+// What start-up decides before any window exists: the reader's home
+// directory and the two command-line switches.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+// Reading windows show their slider bar while set.
+extern bool sliderEnabled;
+
+// $TAVRO_HOME, else $XDG_DATA_HOME/tavro, else $HOME/.local/share/tavro.
+// Empty and relative XDG values count as unset; nullopt when no home is known.
+std::optional<std::string> ReaderHomeDirectory();
+// Creates the home (with its parents) and makes it the current directory.
+bool EnterReaderHome(const std::string& home);
+// The path the settings and the address book place their files beside.
+std::string ReaderProgramPath(const std::string& home);
+
+struct StartupSwitches {
+  bool resetPlacements = false;  // /x
+  bool noSliderBar = false;      // /2
+};
+
+// `arguments` are those after the program name. An argument counts only
+// when it starts with "/" or "-"; only its second character is looked at.
+StartupSwitches ScanCommandLine(const std::vector<std::string>& arguments);
+
+// Runs after the settings load: the placements of the main window and the
+// BBS list are dropped for this run, the slider bar is turned off.
+void ApplyStartupSwitches(const StartupSwitches& switches, ProgramOptions& options);
+
+}  // namespace tavro

@@ -1,0 +1,111 @@
+#include "reader/shell/window_list.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/window_helpers.h"
+
+namespace tavro {
+namespace {
+
+WindowList* instance = nullptr;
+
+QWidget* EntryWindow(const QListWidget* list, int row) {
+  return ItemHandle(list, row).value<QPointer<QWidget>>().data();
+}
+
+}  // namespace
+
+WindowList::WindowList(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
+  setWindowTitle(QStringLiteral("Tavro Window List"));
+  SetControlId(this, kDialogId);
+  SetControlId(list_, kListId);
+  // The raised frame lies 6 pixels inside the edges (8 below the title)
+  // and the list 8 inside the frame.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(14, 16, 14, 14);
+  layout->addWidget(list_);
+  resize(260, 220);
+  connect(list_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { Choose(list_->row(item)); });
+  connect(qApp, &QApplication::focusChanged, this, &WindowList::FocusChanged);
+  instance = this;
+}
+
+WindowList::~WindowList() {
+  if (instance == this) instance = nullptr;
+}
+
+WindowList* WindowList::Instance() { return instance; }
+
+void WindowList::Add(const QString& text, QWidget* window) {
+  if (!window) return;
+  InsertItemWithHandle(list_, kInsertSortAscending, text,
+                       QVariant::fromValue(QPointer<QWidget>(window)));
+  // By then the entry's pointer is already cleared; drop every cleared one.
+  connect(window, &QObject::destroyed, this, [this] {
+    for (int row = list_->count() - 1; row >= 0; --row) {
+      if (!EntryWindow(list_, row)) delete list_->takeItem(row);
+    }
+  });
+}
+
+void WindowList::Remove(QWidget* window) {
+  for (int row = 0; row < list_->count(); ++row) {
+    if (EntryWindow(list_, row) == window) {
+      delete list_->takeItem(row);
+      return;
+    }
+  }
+}
+
+void WindowList::Choose(int row) {
+  QWidget* window = EntryWindow(list_, row);
+  Hide();
+  if (!window) return;
+  QWidget* frame = FrameOf(window);
+  if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame)) {
+    if (subWindow->isMinimized()) subWindow->showNormal();
+    if (QMdiArea* area = subWindow->mdiArea()) area->setActiveSubWindow(subWindow);
+  }
+  window->setFocus();
+}
+
+void WindowList::Hide() { FrameOf(this)->hide(); }
+
+void WindowList::FocusChanged(QWidget* previous, QWidget* now) {
+  const bool wasInside = previous && isAncestorOf(previous);
+  const bool isInside = now && (now == this || isAncestorOf(now));
+  if (isInside && !wasInside && previous) {
+    QWidget* previousFrame = FrameOf(previous);
+    for (int row = 0; row < list_->count(); ++row) {
+      QWidget* window = EntryWindow(list_, row);
+      if (window && (window == previous || FrameOf(window) == previousFrame)) {
+        list_->setCurrentRow(row);
+        break;
+      }
+    }
+  } else if (wasInside && !isInside && now) {
+    Hide();
+  }
+}
+
+void WindowList::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  DrawFrame(painter, rect().adjusted(6, 8, -6, -6), Qt::white, Qt::darkGray);
+}
+
+void AddWindowListEntry(const QString& text, QWidget* window) {
+  if (WindowList* list = WindowList::Instance()) list->Add(text, window);
+}
+
+void RemoveWindowListEntry(QWidget* window) {
+  if (WindowList* list = WindowList::Instance()) list->Remove(window);
+}
+
+}  // namespace tavro
