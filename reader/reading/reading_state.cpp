@@ -36,9 +36,10 @@ bool ReadyEvent::IsPosted() const {
 
 namespace {
 
+// The callback runs first, so that it has run for whoever has waited.
 void PostHeadersReady(ReadingState& state) {
-  state.headersReady.Post();
   if (state.onHeadersReady) state.onHeadersReady();
+  state.headersReady.Post();
 }
 
 // A view that gets no loader has no headers, and its waiters must not hang.

@@ -97,8 +97,9 @@ struct ReadingState {
   std::vector<std::uint16_t> order;      // message index at each display position
 
   // Set by the window before a load. Failures are reported on the calling
-  // thread from StartHeaderLoad; onHeadersReady runs on the loader thread
-  // just after headersReady is posted (a window posts itself an event there).
+  // thread from StartHeaderLoad. onHeadersReady runs just before headersReady
+  // is posted, on the loader thread when one ran (a window posts itself an
+  // event there).
   std::function<void(HeaderLoadFailure)> reportHeaderLoad;
   std::function<void()> onHeadersReady;
 

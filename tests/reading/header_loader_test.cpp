@@ -1,0 +1,154 @@
+#include "reader/reading/reading_state.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "reader/files/reply_file.h"
+#include "reader/reading/sort_order.h"
+#include "reader/settings/profile_operations.h"
+#include "tests/support/packet_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::MessageSpec;
+using testsupport::PacketBuilder;
+using testsupport::TempDir;
+
+// `count` entries that all name the header at block 1.
+Index RepeatedIndex(std::size_t count) {
+  Index index(count + 1, IndexEntry{1, 0});
+  index[count].block = -1;
+  return index;
+}
+
+struct Observed {
+  std::vector<HeaderLoadFailure> failures;
+  std::atomic<int> readyCalls{0};
+};
+
+void Watch(ReadingState& state, Observed& observed) {
+  state.reportHeaderLoad = [&observed](HeaderLoadFailure f) { observed.failures.push_back(f); };
+  state.onHeadersReady = [&observed] { ++observed.readyCalls; };
+}
+
+constexpr auto kPatience = std::chrono::seconds(30);
+
+TEST(HeaderLoader, AViewOverTheLimitIsRefusedAndOneAtTheLimitLoaded) {
+  TempDir dir;
+  PacketBuilder packet;
+  MessageSpec message;
+  message.subject = "Limit";
+  packet.Add(message);
+  ASSERT_TRUE(packet.WriteDirectory(dir.Path()));
+
+  ReadingState state;
+  Observed observed;
+  Watch(state, observed);
+  state.directory = dir.Path();
+  state.selector = 0;
+
+  state.index = RepeatedIndex(kMaxLoadedMessages + 1);
+  EXPECT_FALSE(StartHeaderLoad(state));
+  EXPECT_EQ(observed.failures, std::vector<HeaderLoadFailure>{HeaderLoadFailure::kTooManyMessages});
+  ASSERT_TRUE(state.headersReady.IsPosted());  // nobody waits for a load that never runs
+  EXPECT_EQ(state.headerCount, 0);
+  EXPECT_TRUE(state.headers.empty());
+  EXPECT_EQ(observed.readyCalls, 1);
+
+  state.index = RepeatedIndex(kMaxLoadedMessages);
+  EXPECT_TRUE(StartHeaderLoad(state));
+  ASSERT_TRUE(state.headersReady.WaitFor(kPatience));
+  EXPECT_EQ(observed.failures.size(), 1u);
+  EXPECT_EQ(state.headerCount, kMaxLoadedMessages);
+  ASSERT_EQ(state.headers.size(), kMaxLoadedMessages);
+  ASSERT_EQ(state.listEntries.size(), kMaxLoadedMessages);
+  EXPECT_EQ(HeaderField(state.headers.back(), header::kSubject, header::kNameWidth), "Limit");
+  for (std::uint16_t i = 0; i < kMaxLoadedMessages; ++i) {
+    ASSERT_EQ(state.listEntries[i].messageIndex, i);
+    ASSERT_EQ(state.listEntries[i].hidden, 0);
+  }
+
+  // A later load of the same window replaces all three together.
+  state.listEntries[0].hidden = 1;
+  state.index = RepeatedIndex(2);
+  EXPECT_TRUE(StartHeaderLoad(state));
+  state.sort = {1, 0, 0, 0, 0, 0};
+  SortMessages(state);  // waits for the loader
+  EXPECT_EQ(state.headerCount, 2);
+  EXPECT_EQ(state.headers.size(), 2u);
+  ASSERT_EQ(state.listEntries.size(), 2u);
+  EXPECT_EQ(state.listEntries[0].hidden, 0);
+  EXPECT_EQ(state.order.size(), 2u);
+  EXPECT_EQ(observed.readyCalls, 3);
+}
+
+TEST(HeaderLoader, AMissingMessageFilePostsReadyWithNoHeaders) {
+  TempDir dir;
+  ReadingState state;
+  Observed observed;
+  Watch(state, observed);
+  state.directory = dir.Path();
+  state.selector = 0;
+  state.index = RepeatedIndex(3);
+  state.headers.resize(5);  // from an earlier load
+  state.headerCount = 5;
+  EXPECT_TRUE(StartHeaderLoad(state));
+  ASSERT_TRUE(state.headersReady.WaitFor(kPatience));
+  EXPECT_EQ(state.headerCount, 0);
+  EXPECT_TRUE(state.headers.empty());
+  EXPECT_TRUE(state.listEntries.empty());
+  EXPECT_TRUE(observed.failures.empty());
+  EXPECT_EQ(observed.readyCalls, 1);
+}
+
+TEST(HeaderLoader, TheRepliesViewReadsTheReplyFile) {
+  TempDir dir;
+  MessageSpec reply;
+  reply.subject = "Stored reply";
+  MessageHeader h = PacketBuilder::MakeHeader(reply, 1, "0");
+  ASSERT_TRUE(dir.Write(ReplyFileName("TESTBBS"),
+                        std::string(kBlockSize, ' ') +
+                            std::string(reinterpret_cast<const char*>(h.bytes), kBlockSize)));
+  // Messages.Dat holds something else at block 1: the view must not read it.
+  PacketBuilder packet;
+  MessageSpec message;
+  message.subject = "Packet message";
+  packet.Add(message);
+  ASSERT_TRUE(packet.WriteDirectory(dir.Path()));
+
+  ReadingState state;
+  state.directory = dir.Path();
+  state.control.bbsId = "TESTBBS";
+  state.selector = kRepliesSelector;
+  state.index = RepeatedIndex(1);
+  EXPECT_TRUE(StartHeaderLoad(state));
+  state.headersReady.Wait();
+  ASSERT_EQ(state.headerCount, 1);
+  EXPECT_EQ(HeaderField(state.headers[0], header::kSubject, header::kNameWidth), "Stored reply");
+}
+
+TEST(SortSettingsOfAView, StoredRecordElseTheDefaults) {
+  TempDir dir;
+  Options().profilePath = ProfilePath(dir.File("tavro"));
+  Options().defaultSort = {1, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(SaveSortInfo("TESTBBS", kPersonalSelector, {6, 2, 3, 0, 1, 0}));
+
+  ReadingState state;
+  state.control.bbsId = "TESTBBS";
+  state.selector = kPersonalSelector;
+  LoadSortSettings(state);
+  EXPECT_EQ(state.sort, (SortSettings{6, 2, 3, 0, 1, 0}));
+  state.selector = 0;
+  LoadSortSettings(state);
+  EXPECT_EQ(state.sort, Options().defaultSort);
+  Options().profilePath.clear();
+}
+
+}  // namespace
+}  // namespace tavro

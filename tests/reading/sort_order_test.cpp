@@ -1,0 +1,172 @@
+#include "reader/reading/sort_order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/packet_builder.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::MessageSpec;
+using testsupport::PacketBuilder;
+
+// A header as the loader leaves it: names trimmed.
+MessageHeader Loaded(const MessageSpec& spec, const std::string& number = "1") {
+  MessageHeader h = PacketBuilder::MakeHeader(spec, 1, number);
+  TrimField(h.bytes + header::kTo);
+  TrimField(h.bytes + header::kFrom);
+  TrimField(h.bytes + header::kSubject);
+  return h;
+}
+
+MessageSpec Spec(const std::string& date, const std::string& time, const std::string& subject,
+                 const std::string& from = "SENDER", const std::string& to = "ALL") {
+  MessageSpec spec;
+  spec.date = date;
+  spec.time = time;
+  spec.subject = subject;
+  spec.from = from;
+  spec.to = to;
+  return spec;
+}
+
+MessageSpec Subject(const std::string& subject) { return Spec("01-11-26", "12:00", subject); }
+
+struct CompareCase {
+  const char* name;
+  SortSettings sort;
+  MessageSpec a;
+  std::string numberA;
+  MessageSpec b;
+  std::string numberB;
+  int expected;  // sign of CompareMessages(a, b)
+};
+
+TEST(CompareMessages, FollowsTheKeysDirectionsAndFieldRules) {
+  const MessageSpec plain = Subject("x");
+  const std::vector<CompareCase> cases = {
+      // The primary direction also turns the secondary result.
+      {"date descending, time ascending: later time first", {2, 3, 0, 1, 0, 0},
+       Spec("05-01-94", "10:00", "x"), "1", Spec("05-01-94", "11:00", "x"), "1", 1},
+      {"date descending, time descending: earlier time first", {2, 3, 0, 1, 1, 0},
+       Spec("05-01-94", "10:00", "x"), "1", Spec("05-01-94", "11:00", "x"), "1", -1},
+      {"date descending decides first", {2, 3, 0, 1, 0, 0},
+       Spec("05-01-94", "23:00", "x"), "1", Spec("05-02-94", "01:00", "x"), "1", 1},
+      // Dates compare as stored: month, day, then year.
+      {"12-31-93 sorts after 01-01-94", {2, 0, 0, 0, 0, 0},
+       Spec("12-31-93", "12:00", "x"), "1", Spec("01-01-94", "12:00", "x"), "1", 1},
+      {"time compared byte by byte", {3, 0, 0, 0, 0, 0},
+       Spec("01-01-94", "09:59", "x"), "1", Spec("01-01-94", "10:00", "x"), "1", -1},
+      // Subjects.
+      {"Re: Meeting before meeting agenda (17 characters, shorter first)", {6, 0, 0, 0, 0, 0},
+       Subject("Re: Meeting"), "1", Subject("meeting agenda"), "1", -1},
+      {"meeting agenda after Re: Meeting (n taken from b)", {6, 0, 0, 0, 0, 0},
+       Subject("meeting agenda"), "1", Subject("Re: Meeting"), "1", 1},
+      {"RE:Lunch equals re: lunch", {6, 0, 0, 0, 0, 0}, Subject("RE:Lunch"), "1",
+       Subject("re: lunch"), "1", 0},
+      {"only the first 21 characters count", {6, 0, 0, 0, 0, 0},
+       Subject("ABCDEFGHIJKLMNOPQRSTUxyz"), "1", Subject("ABCDEFGHIJKLMNOPQRSTUabc"), "1", 0},
+      {"the 21st character counts", {6, 0, 0, 0, 0, 0}, Subject("ABCDEFGHIJKLMNOPQRSTA"), "1",
+       Subject("ABCDEFGHIJKLMNOPQRSTB"), "1", -1},
+      {"17 characters after Re: ", {6, 0, 0, 0, 0, 0}, Subject("Re: ABCDEFGHIJKLMNOPQxyz"), "1",
+       Subject("Re: ABCDEFGHIJKLMNOPQabc"), "1", 0},
+      {"the 17th character after Re: counts", {6, 0, 0, 0, 0, 0},
+       Subject("Re: ABCDEFGHIJKLMNOPA"), "1", Subject("Re: ABCDEFGHIJKLMNOPB"), "1", -1},
+      {"Re without a colon is part of the subject", {6, 0, 0, 0, 0, 0}, Subject("Rex"), "1",
+       Subject("Re:x"), "1", -1},
+      // Names ignore the case of A-Z only; other bytes compare unsigned.
+      {"sender ignores case", {4, 0, 0, 0, 0, 0}, Spec("01-01-94", "12:00", "x", "john smith"),
+       "1", Spec("01-01-94", "12:00", "x", "JOHN SMITH"), "1", 0},
+      {"sender alphabetical", {4, 0, 0, 0, 0, 0}, Spec("01-01-94", "12:00", "x", "ALICE"), "1",
+       Spec("01-01-94", "12:00", "x", "bob"), "1", -1},
+      {"sender high bytes after letters", {4, 0, 0, 0, 0, 0},
+       Spec("01-01-94", "12:00", "x", "\x82tienne"), "1", Spec("01-01-94", "12:00", "x", "zed"),
+       "1", 1},
+      {"receiver field", {5, 0, 0, 0, 0, 0}, Spec("01-01-94", "12:00", "x", "A", "zed"), "1",
+       Spec("01-01-94", "12:00", "x", "Z", "ADAM"), "1", 1},
+      // Numbers are read as numbers, never past their 7 characters.
+      {"5 before 12", {1, 0, 0, 0, 0, 0}, plain, "5", plain, "12", -1},
+      {"leading blanks skipped", {1, 0, 0, 0, 0, 0}, plain, "  42", plain, "7", 1},
+      {"a 7-digit number ends at its field", {1, 0, 0, 0, 0, 0},
+       Spec("12-31-93", "12:00", "x"), "1234567", Spec("01-01-94", "12:00", "x"), "1234567", 0},
+      {"number descending", {1, 0, 0, 1, 0, 0}, plain, "1", plain, "2", 1},
+      // Levels that do not sort.
+      {"no primary key: all equal", {0, 3, 0, 0, 0, 0}, Spec("01-01-94", "09:00", "x"), "1",
+       Spec("01-01-94", "10:00", "x"), "2", 0},
+      {"unknown primary key: all equal", {7, 3, 1, 0, 0, 0}, Spec("01-01-94", "09:00", "x"), "1",
+       Spec("01-01-94", "10:00", "x"), "2", 0},
+      {"unknown secondary key: tertiary decides", {1, 9, 3, 0, 1, 0},
+       Spec("01-01-94", "09:00", "x"), "1", Spec("01-01-94", "10:00", "x"), "1", -1},
+      {"tertiary descending", {1, 2, 3, 0, 0, 1}, Spec("01-01-94", "09:00", "x"), "1",
+       Spec("01-01-94", "10:00", "x"), "1", 1},
+      {"equal on every level, primary descending", {2, 3, 6, 1, 1, 1},
+       Spec("01-01-94", "09:00", "x"), "1", Spec("01-01-94", "09:00", "x"), "1", 0},
+  };
+  for (const auto& c : cases) {
+    const MessageHeader a = Loaded(c.a, c.numberA);
+    const MessageHeader b = Loaded(c.b, c.numberB);
+    const SortRecord ra{c.sort, &a, 0};
+    const SortRecord rb{c.sort, &b, 1};
+    const int r = CompareMessages(ra, rb);
+    EXPECT_EQ((r > 0) - (r < 0), c.expected) << c.name;
+  }
+}
+
+// A state whose headers are in place, as after a finished load.
+void SetHeaders(ReadingState& state, std::vector<MessageHeader> headers) {
+  state.headerCount = static_cast<std::uint16_t>(headers.size());
+  state.headers = std::move(headers);
+  state.headersReady.Post();
+}
+
+TEST(SortMessages, BuildsTheDisplayOrderAndMapsBothWays) {
+  ReadingState state;
+  SetHeaders(state, {Loaded(Spec("05-01-94", "10:00", "b")), Loaded(Spec("05-02-94", "08:00", "a")),
+                     Loaded(Spec("05-01-94", "11:00", "c")), Loaded(Spec("05-02-94", "09:00", "d"))});
+  state.sort = {2, 3, 0, 1, 1, 0};  // newest date first, times ascending within a date
+  SortMessages(state);
+  EXPECT_EQ(state.order, (std::vector<std::uint16_t>{1, 3, 0, 2}));
+  for (std::uint16_t p = 0; p < 4; ++p) {
+    EXPECT_EQ(IndexToOrder(state, OrderToIndex(state, p)), p);
+  }
+  EXPECT_EQ(IndexToOrder(state, 0), 2);
+
+  state.sort = {6, 0, 0, 0, 0, 0};
+  SortMessages(state);
+  EXPECT_EQ(state.order, (std::vector<std::uint16_t>{1, 0, 2, 3}));
+}
+
+TEST(SortMessages, WithoutHeadersTheOrderIsEmptyAndPositionsAreIndexes) {
+  ReadingState state;
+  SetHeaders(state, {});
+  state.sort = {1, 0, 0, 0, 0, 0};
+  SortMessages(state);
+  EXPECT_TRUE(state.order.empty());
+  EXPECT_EQ(OrderToIndex(state, 7), 7);
+  EXPECT_EQ(IndexToOrder(state, 7), 7);
+}
+
+TEST(SortMessages, SurvivesSubjectsThatCompareInconsistently) {
+  // "AAA..B" equals "Re: AAA..A" and that equals "AAA..A" over their 17
+  // characters, yet the first and last differ: no strict order exists.
+  std::vector<MessageHeader> headers;
+  for (int i = 0; i < 500; ++i) {
+    const char* subjects[] = {"AAAAAAAAAAAAAAAAAB", "Re: AAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAA",
+                              "Re:AAAAAAAAAAAAAAAAAAC"};
+    headers.push_back(Loaded(Subject(subjects[(i * 7) % 4])));
+  }
+  ReadingState state;
+  SetHeaders(state, std::move(headers));
+  state.sort = {6, 0, 0, 0, 0, 0};
+  SortMessages(state);
+  std::vector<std::uint16_t> sorted = state.order;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::uint16_t i = 0; i < 500; ++i) ASSERT_EQ(sorted[i], i);  // a permutation
+}
+
+}  // namespace
+}  // namespace tavro
