@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -91,7 +92,9 @@ TEST_F(HostilePacket, LinksAndParentEntriesStayInsideTheBbsDirectory) {
   // that link's name, and an entry climbing out with "../".
   const std::string stage = root_.MakeDirectory("stage");
   const std::string files = root_.MakeDirectory("stage/files");
-  ASSERT_TRUE(PacketBuilder().WriteDirectory(files));
+  PacketBuilder builder;
+  builder.Add(testsupport::MessageSpec{});
+  ASSERT_TRUE(builder.WriteDirectory(files));
   ASSERT_TRUE(WriteFileBytes(stage + "/escape.txt", "out"));
   ASSERT_EQ(symlink(outside_.c_str(), (files + "/link").c_str()), 0);
   ASSERT_EQ(symlink((outside_ + "/precious").c_str(), (files + "/NEWS").c_str()), 0);
@@ -110,7 +113,9 @@ TEST_F(HostilePacket, LinksAndParentEntriesStayInsideTheBbsDirectory) {
 
   const Names unpacked = Tree(home_ + "/TESTBBS");
   for (const auto& name : unpacked) EXPECT_EQ(name.find('@'), std::string::npos) << name;
-  EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), "CONTROL.DAT"), unpacked.end());
+  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "escape.txt"}) {
+    EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), name), unpacked.end()) << name;
+  }
   EXPECT_EQ(Tree(home_).size(), unpacked.size() + 1);  // the BBS directory alone
   EXPECT_EQ(OutsideTheHome(), before);
   EXPECT_EQ(ReadFileBytes(outside_ + "/precious"), "keep me");

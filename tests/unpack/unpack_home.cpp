@@ -76,7 +76,7 @@ std::vector<std::string> UnpackHome::Tree(const std::string& directory) const {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(directory, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    std::string name = fs::relative(it->path(), directory).string();
+    std::string name = it->path().lexically_relative(directory).string();
     if (it->is_symlink()) {
       name += "@";
     } else if (it->is_directory()) {
