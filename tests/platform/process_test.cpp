@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -27,12 +28,18 @@ std::string MakeScript(const TempDir& dir, const std::string& name, const std::s
 }
 
 // A process that has ended and been reaped is gone; one whose parent died
-// first may linger as a zombie until init collects it.
+// first may linger as a zombie until init collects it. A killed process
+// takes a moment to end, so this waits up to ten seconds.
 bool ProcessIsGone(pid_t pid) {
-  if (kill(pid, 0) != 0) return errno == ESRCH;
-  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = stat.rfind(')');
-  return close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos && stat.compare(close, 3, ") Z") == 0) return true;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 class PathGuard {
@@ -97,7 +104,7 @@ TEST(Process, ProgramsAreFoundBesideTheReaderThenOnAbsolutePathEntries) {
   chmod(beside.c_str(), 0755);
   MakeScript(dir, "bin/" + besideName, "exit 0\n");
 
-  const std::string cwd = get_current_dir_name();
+  const std::string cwd = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(here.c_str()), 0);
   {
     PathGuard path(std::string(".:relative:") + onPath + "/");
