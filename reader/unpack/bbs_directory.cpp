@@ -6,20 +6,20 @@
 namespace tavro {
 namespace {
 
-enum class Lookup { Missing, Directory, Other };
+enum class Lookup { Created, Existing, Refused };
 
-// Links are never taken for the directory they point to: emptying one
-// would delete files elsewhere.
-Lookup LookUp(const std::string& path) {
+// Creates a missing directory. Links are never taken for the directory they
+// point to: emptying one would delete files elsewhere.
+Lookup CreateOrFind(const std::string& path) {
   const std::string resolved = ResolveName(path);
   const auto slash = resolved.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
   for (const auto& entry : FindEntries(parent, "*", FindKind::Directories)) {
-    if (entry == name) return Lookup::Directory;
+    if (entry == name) return Lookup::Existing;
   }
-  if (FileExists(resolved) || DirectoryExists(resolved)) return Lookup::Other;
-  return Lookup::Missing;
+  if (FileExists(resolved) || DirectoryExists(resolved)) return Lookup::Refused;
+  return CreateDirectory(path) ? Lookup::Created : Lookup::Refused;
 }
 
 void DeleteMatching(const std::string& directory, const char* pattern) {
@@ -40,14 +40,8 @@ bool IsPlainBbsId(const std::string& id) {
 }
 
 bool PrepareDirectory(const std::string& directory) {
-  switch (LookUp(directory)) {
-    case Lookup::Missing:
-      return CreateDirectory(directory);
-    case Lookup::Other:
-      return false;
-    case Lookup::Directory:
-      break;
-  }
+  const Lookup lookup = CreateOrFind(directory);
+  if (lookup != Lookup::Existing) return lookup == Lookup::Created;
   const std::string resolved = ResolveName(directory);
   RemoveSymbolicLinks(resolved);
   DeleteMatching(resolved, "*");
@@ -59,14 +53,8 @@ bool RemoveBbsDirectory(const std::string& directory) {
 }
 
 bool ClearMessages(const std::string& directory) {
-  switch (LookUp(directory)) {
-    case Lookup::Missing:
-      return CreateDirectory(directory);
-    case Lookup::Other:
-      return false;
-    case Lookup::Directory:
-      break;
-  }
+  const Lookup lookup = CreateOrFind(directory);
+  if (lookup != Lookup::Existing) return lookup == Lookup::Created;
   const std::string resolved = ResolveName(directory);
   // Back under the name it had, whatever its case.
   const std::string control = ResolveName(JoinPath(resolved, "control.dat"));

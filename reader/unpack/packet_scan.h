@@ -41,8 +41,9 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
 
 // Identifies every inbound packet on a thread of its own, with the settings
 // as they are now; `finished` runs on that thread once the scan has ended
-// and WaitPacketScan would return 0. False, and nothing started, while an
-// earlier scan is still running.
+// and WaitPacketScan would return 0 (on the caller's thread when none could
+// be started). False, and nothing started, while an earlier scan is still
+// running.
 bool StartPacketScan(PacketReport report = nullptr, std::function<void()> finished = nullptr);
 constexpr int kScanTimedOut = 640;
 // 0 once the last scan has ended, kScanTimedOut when it has not within the

@@ -9,10 +9,13 @@ namespace tavro {
 
 bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
   const ProgramOptions options = Options();
-  return StartWorker([request, options, report](const StopSignal& stop) {
+  const bool started = StartWorker([request, options, report](const StopSignal& stop) {
     const UnpackOutcome outcome = Unpack(request, options, stop);
     if (report) report(outcome);
   });
+  // The BBS list counts unpacks in progress; this one must end too.
+  if (!started && report) report(UnpackOutcome{request.bbsId, kUnpackFailed});
+  return started;
 }
 
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,

@@ -24,12 +24,13 @@ struct UnpackOutcome {
   std::string bbsId;
   std::uint16_t code = 0;
 };
-// Called on the unpack thread, once per request.
+// Called once per request: on the unpack thread, or on the caller's when
+// that thread cannot be started.
 using UnpackReport = std::function<void(const UnpackOutcome&)>;
 
 // Empties (or creates) the BBS directory and runs the unarchiver on the
-// whole packet, with the settings as they are now. False, with `report`
-// never called, when the thread cannot be started.
+// whole packet, with the settings as they are now. False (after reporting
+// the failure) when the thread cannot be started.
 bool StartUnpack(const UnpackRequest& request, UnpackReport report);
 
 // What the unpack thread does.
