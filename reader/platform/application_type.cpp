@@ -33,7 +33,6 @@ class ElfReader {
   ElfReader(const File& file, std::uint64_t size, bool wide, bool little)
       : file_(file), size_(size), wide_(wide), little_(little) {}
 
-  std::uint64_t FileSize() const { return size_; }
   bool Wide() const { return wide_; }
 
   // An unsigned number of `width` bytes at `offset`; false past the end.
@@ -145,7 +144,7 @@ bool LinksWindowSystem(const ElfReader& elf, const std::vector<Segment>& segment
     const std::uint64_t base = dynamic->offset + i * entrySize;
     if (!elf.Word(base, tag) || !elf.Word(base + entrySize / 2, value)) break;
     if (tag == kDynamicNull) break;
-    if (tag == kDynamicNeeded && needed.size() < kMaxDynamicEntries) needed.push_back(value);
+    if (tag == kDynamicNeeded) needed.push_back(value);
     if (tag == kDynamicStringTable) {
       stringTable = value;
       haveTable = true;
