@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds tavro, prepares a demo home whose inbound
+# directory holds QWK packets, and starts tavro there.
+#
+#   ./run.sh [tavro options]      e.g. ./run.sh -x
+#
+# The demo home is a new directory below ./demo-home/, unless TAVRO_HOME names
+# one: then that directory is used, and a tavro.ini already in it is kept.
+set -euo pipefail
+cd "$(dirname "$0")"
+repo=$(pwd)
+
+# Runtime needs beyond the build packages: the X11 platform plugin of Qt, the
+# SVG support that draws the application icon, and a text editor and a
+# terminal to run it in when the desktop has none (replies are written there).
+extra=(qt6-qpa-plugins libqt6svg6)
+if [ -z "${VISUAL:-}${EDITOR:-}" ] && ! command -v nano >/dev/null; then extra+=(nano); fi
+if [ -z "${TERMINAL:-}" ] && ! command -v x-terminal-emulator >/dev/null &&
+   ! command -v xterm >/dev/null; then
+  extra+=(xterm)
+fi
+. tools/install-deps.sh
+tavro_install_deps "${extra[@]}"
+
+build=build/run
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_BENCH=OFF
+cmake --build "$build" -j"$(nproc)" --target tavro kivex tavro-packetgen
+
+if [ -n "${TAVRO_HOME:-}" ]; then
+  home=$TAVRO_HOME
+else
+  home=$repo/demo-home/$(date +%Y%m%d-%H%M%S)-$$
+fi
+mkdir -p "$home/inbound" "$home/outbound"
+home=$(cd "$home" && pwd)
+
+# Generated packets: a small BBS and a busy one.
+packetgen=$build/tools/tavro-packetgen
+[ -e "$home/inbound/LAKESIDE.QWK" ] ||
+  "$packetgen" --packet "$home/inbound/LAKESIDE.QWK" --messages 200 --conferences 4 --seed 1
+[ -e "$home/inbound/HARBOR.QWK" ] ||
+  "$packetgen" --packet "$home/inbound/HARBOR.QWK" --messages 3000 --conferences 12 --seed 7 \
+               --bbs-id HARBOR --bbs-name "Harbor Lights BBS"
+
+# Packets made by other programs, when the shared fixtures are beside the checkout.
+fixtures=$(dirname "$repo")/shared/fixtures
+if [ -d "$fixtures" ]; then
+  for packet in "$fixtures"/*; do
+    case "${packet,,}" in
+      *.q*)
+        target=$home/inbound/$(basename "$packet")
+        # Copies stay writable: tavro tags packets and may delete them.
+        [ -e "$target" ] || { cp "$packet" "$target" && chmod u+w "$target"; } ;;
+    esac
+  done
+else
+  echo "No fixture packets at $fixtures; the demo has the generated packets only."
+fi
+
+# The profile: a quoted text holds "\" and '"' escaped with a backslash.
+quote() {
+  local text=$1
+  if [[ $text == *[[:cntrl:]]* ]]; then
+    echo "run.sh: the path $text holds a control character" >&2
+    exit 1
+  fi
+  text=${text//\\/\\\\}
+  printf '"%s"' "${text//\"/\\\"}"
+}
+if [ -e "$home/tavro.ini" ]; then
+  echo "Keeping the profile $home/tavro.ini."
+else
+  {
+    echo "[Vandrel TAVRO]"
+    echo "\"Inbound Path\" = $(quote "$home/inbound")"
+    echo "\"Outbound Path\" = $(quote "$home/outbound")"
+  } >"$home/tavro.ini"
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (DISPLAY or WAYLAND_DISPLAY); start it from a desktop session," \
+       "or under xvfb-run." >&2
+  exit 1
+fi
+
+echo "Demo home: $home"
+export TAVRO_HOME=$home
+# kivex, the default UnZip program, is found on PATH.
+export PATH=$repo/$build/companion:$PATH
+exec "$build/tavro" "$@"
