@@ -19,6 +19,7 @@ namespace {
 
 const char* const kSystemMenuName = "tavroSystemMenu";
 const char* const kKeyIdProperty = "tavroKeyId";
+const char* const kCloseGuardProperty = "tavroCloseGuarded";
 
 struct KeyEntry {
   int id;
@@ -282,7 +283,8 @@ void DisableCloseItem(QWidget* frame, bool enable) {
   if (enable || !frame) return;
   SetSysMenuItem(frame, SystemCommand::Close, false);
   if (QAction* key = KeyAction(frame, kChildCloseKey)) key->setEnabled(false);
-  if (!frame->findChild<CloseGuard*>(QString(), Qt::FindDirectChildrenOnly)) {
+  if (!frame->property(kCloseGuardProperty).toBool()) {
+    frame->setProperty(kCloseGuardProperty, true);
     frame->installEventFilter(new CloseGuard(frame));
   }
 }

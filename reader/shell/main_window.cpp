@@ -22,11 +22,14 @@
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_list.h"
 #include "reader/shell/window_messages.h"
+#include "reader/unpack/packet_scan.h"
 
 namespace tavro {
 namespace {
 
 MainWindow* instance = nullptr;
+
+constexpr int kPacketScanWait = 10000;  // milliseconds
 
 struct MenuEntry {
   int id;
@@ -189,8 +192,7 @@ void MainWindow::Initialize() {
 
   data_.editor.path = Options().editorPath;
   data_.editor.sessionType = Options().editorSessionType;
-  // The packet identification (StartPacketScan) starts here once the unpack
-  // pipeline is in the program.
+  StartPacketScan();
   PlaceMainWindow(this);
 
   windowList_ = new WindowList;
@@ -433,8 +435,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   CloseAndDestroy(data_.bbsList);
   CloseAndDestroy(data_.addressBook);
   CloseAndDestroy(data_.editList);
-  // The packet identification is waited for here (WaitPacketScan) once the
-  // unpack pipeline is in the program.
+  WaitPacketScan(kPacketScanWait);  // a scan still running then is stopped at exit
   QApplication::restoreOverrideCursor();
   event->accept();
   QCoreApplication::quit();

@@ -30,7 +30,8 @@ void CheckAddressBook(const std::string& programPath) {
 
 ReaderSession::~ReaderSession() = default;
 
-std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments) {
+std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments,
+                                           const WindowWiring& wire) {
   auto session = std::make_unique<ReaderSession>();
   sliderEnabled = true;
 
@@ -57,6 +58,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
   MainWindow* main = session->mainWindow.get();
   if (!session->help->IsAvailable()) ReportHelpMissing(main);
   main->setWindowTitle(StringText(0).left(kTitleLength));
+  if (wire) wire(*main);
   SendReaderMessage(main, kInitialize);
   if (session->help->IsAvailable()) session->help->Associate(main);
   return session;

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the reader.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,12 @@ struct ReaderSession {
 // Everything up to the event loop, in order: the home directory, the
 // settings, the command-line switches, the address book check, the string
 // table, the main window with its title and its initialisation. Needs a
-// QApplication. `arguments` are those after the program name.
-std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments);
+// QApplication. `arguments` are those after the program name. `wire` runs
+// on the new main window before its initialisation: there the windows of
+// later parts set the BBS list factory and the command handlers.
+using WindowWiring = std::function<void(MainWindow&)>;
+std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments,
+                                           const WindowWiring& wire = nullptr);
 
 // The program: start-up, the event loop until the main window closes, and
 // shut-down. Returns the exit code.

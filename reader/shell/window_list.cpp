@@ -15,9 +15,12 @@ namespace {
 
 WindowList* instance = nullptr;
 
+// The entry's window while it exists.
 QWidget* EntryWindow(const QListWidget* list, int row) {
   return ItemHandle(list, row).value<QPointer<QWidget>>().data();
 }
+
+constexpr int kWindowAddressRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -45,12 +48,15 @@ WindowList* WindowList::Instance() { return instance; }
 
 void WindowList::Add(const QString& text, QWidget* window) {
   if (!window) return;
-  InsertItemWithHandle(list_, kInsertSortAscending, text,
-                       QVariant::fromValue(QPointer<QWidget>(window)));
-  // By then the entry's pointer is already cleared; drop every cleared one.
-  connect(window, &QObject::destroyed, this, [this] {
+  const int row = InsertItemWithHandle(list_, kInsertSortAscending, text,
+                                       QVariant::fromValue(QPointer<QWidget>(window)));
+  // The address identifies the entries of a window that is being destroyed.
+  list_->item(row)->setData(kWindowAddressRole, QVariant::fromValue(quintptr(window)));
+  connect(window, &QObject::destroyed, this, [this](QObject* gone) {
     for (int row = list_->count() - 1; row >= 0; --row) {
-      if (!EntryWindow(list_, row)) delete list_->takeItem(row);
+      if (list_->item(row)->data(kWindowAddressRole).value<quintptr>() == quintptr(gone)) {
+        delete list_->takeItem(row);
+      }
     }
   });
 }

@@ -1,0 +1,261 @@
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QtTest>
+
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/reader_startup.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_list.h"
+#include "reader/shell/window_messages.h"
+#include "shell_test_support.h"
+
+namespace tavro {
+namespace {
+
+// Stands in for the BBS list: keeps its place as the windows of the client do.
+class FakeBbsList : public QWidget {
+ public:
+  RelativePlacement record;
+
+ protected:
+  void customEvent(QEvent* event) override {
+    if (event->type() != ReaderMessage::Type()) return;
+    auto* message = static_cast<ReaderMessage*>(event);
+    if (message->message() == kOwnerMoved) {
+      KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(message->first()), record);
+    }
+  }
+};
+
+std::unique_ptr<ReaderSession> Start(MainWindow::BbsListFactory factory = nullptr) {
+  return StartReader({}, [&factory](MainWindow& main) {
+    if (factory) main.SetBbsListFactory(factory);
+  });
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void menuHoldsEveryCommand();
+  void closeRefusedWhileAnEditSessionIsListed();
+  void changedOptionsAreOfferedForSaving_data();
+  void changedOptionsAreOfferedForSaving();
+  void windowListSortsByText();
+  void bothMouseButtonsShowTheWindowList();
+  void bbsListKeepsItsDistanceFromTheTop();
+  void missingBbsListEndsTheProgram();
+};
+
+void MainWindowTest::menuHoldsEveryCommand() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = Start();
+  MainWindow* main = session->mainWindow.get();
+  struct Entry {
+    int id;
+    const char* text;
+  };
+  const Entry entries[] = {
+      {kUnpackCommand, "&Unpack QWK packet..."},  {kPackCommand, "&Pack replies..."},
+      {kAddressBookCommand, "&Address book"},      {kMessageFontCommand, "&Messages..."},
+      {kListFontCommand, "&List boxes..."},        {kColorsCommand, "&Colors..."},
+      {kPathsCommand, "&Paths..."},                {kEditorCommand, "&Editor..."},
+      {kPreferencesCommand, "P&references..."},    {kMorePreferencesCommand, "&More Preferences..."},
+      {kWindowSizingCommand, "C&onference Window Sizing..."},
+      {kSaveOptionsCommand, "Sa&ve options"},      {kDefaultSortingCommand, "&Default Sorting..."},
+      {kWindowListCommand, "&Window List"},        {kUsingHelpCommand, "&Using help"},
+      {kGeneralHelpCommand, "&General help"},      {kKeysHelpCommand, "&Keys help"},
+      {kHelpIndexCommand, "Help &index"},          {kProductInformationCommand, "&Product information"},
+  };
+  for (const Entry& entry : entries) {
+    QAction* action = main->CommandAction(entry.id);
+    QVERIFY2(action, entry.text);
+    QCOMPARE(action->text(), QString::fromLatin1(entry.text));
+  }
+  QCOMPARE(main->CommandAction(kExitCommand)->shortcut(), QKeySequence(Qt::Key_F3));
+  // A command whose dialog is not wired yet is disabled, and wiring enables it.
+  QAction* colors = main->CommandAction(kColorsCommand);
+  QVERIFY(!colors->isEnabled());
+  int runs = 0;
+  main->SetCommandHandler(kColorsCommand, [&runs](MainWindow&) { ++runs; });
+  QVERIFY(colors->isEnabled());
+  colors->trigger();
+  QCOMPARE(runs, 1);
+  QVERIFY(main->CommandAction(kSaveOptionsCommand)->isEnabled());
+  QVERIFY(main->CommandAction(kWindowListCommand)->isEnabled());
+  // F3 closes the program.
+  main->CommandAction(kExitCommand)->trigger();
+  QTRY_VERIFY(!main->isVisible());
+}
+
+void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = Start();
+  MainWindow* main = session->mainWindow.get();
+  // The shell only lists the session; it never looks into the record.
+  int record = 0;
+  SendReaderMessage(main, kEditSession, kSessionStarted,
+                    MessageParameter(reinterpret_cast<EditSession*>(&record)));
+  Options().optionsChanged = true;
+  QVERIFY(!main->close());
+  QVERIFY(main->isVisible());
+  QVERIFY(!main->IsClosing());
+  QVERIFY(boxes.texts.contains(QString::fromLatin1(GetString(27))));
+  QVERIFY(!boxes.captions.contains(QStringLiteral("Save options?")));  // refused before asking
+  main->Data().sessions.clear();
+  boxes.SetAnswer(QMessageBox::No);
+  QVERIFY(main->close());
+  QVERIFY(main->IsClosing());
+}
+
+void MainWindowTest::changedOptionsAreOfferedForSaving_data() {
+  QTest::addColumn<bool>("changed");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("unchanged: no question") << false << int(QMessageBox::Yes) << false;
+  QTest::newRow("changed, Yes") << true << int(QMessageBox::Yes) << true;
+  QTest::newRow("changed, No") << true << int(QMessageBox::No) << false;
+}
+
+void MainWindowTest::changedOptionsAreOfferedForSaving() {
+  QFETCH(bool, changed);
+  QFETCH(int, answer);
+  QFETCH(bool, saved);
+  TestHome home;
+  MessageBoxDriver boxes(static_cast<QMessageBox::StandardButton>(answer));
+  std::unique_ptr<ReaderSession> session = Start();
+  MainWindow* main = session->mainWindow.get();
+  Options().inboundPath = "/srv/inbound";
+  Options().optionsChanged = changed;
+  main->resize(611, 433);
+  QVERIFY(main->close());
+
+  const int question = boxes.captions.indexOf(QStringLiteral("Save options?"));
+  QCOMPARE(question >= 0, changed);
+  if (changed) {
+    QCOMPARE(boxes.texts[question], QString::fromLatin1(GetString(25)));
+    QCOMPARE(boxes.defaults[question], QMessageBox::Yes);
+  }
+  QCOMPARE(Options().optionsChanged, changed && !saved);
+  // Placements are stored whatever the answer; the options only on Yes.
+  Options() = DefaultProgramOptions();
+  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QCOMPARE(Options().inboundPath == "/srv/inbound", saved);
+  QCOMPARE(Options().mainWindowPos.cx, 611);
+  QCOMPARE(Options().mainWindowPos.cy, 433);
+  QVERIFY(Options().mainWindowPos.fl != 0);
+}
+
+void MainWindowTest::windowListSortsByText() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = Start();
+  MainWindow* main = session->mainWindow.get();
+  auto* zebra = new QWidget;
+  auto* alpha = new QWidget;
+  auto* bbs = new QWidget;
+  for (QWidget* window : {zebra, alpha, bbs}) main->AddFrameChild(window)->show();
+  AddWindowListEntry("ZEBRA CONFERENCES", zebra);
+  AddWindowListEntry("ALPHA CONFERENCES", alpha);
+  AddWindowListEntry(" SELECT BBS", bbs);
+  QListWidget* list = main->List()->List();
+  const auto texts = [list] {
+    QStringList all;
+    for (int row = 0; row < list->count(); ++row) all << list->item(row)->text();
+    return all;
+  };
+  QCOMPARE(texts(), (QStringList{" SELECT BBS", "ALPHA CONFERENCES", "ZEBRA CONFERENCES"}));
+
+  RemoveWindowListEntry(alpha);
+  QCOMPARE(texts(), (QStringList{" SELECT BBS", "ZEBRA CONFERENCES"}));
+  // A window that goes away takes its entry along.
+  delete zebra->parentWidget();
+  QCOMPARE(texts(), (QStringList{" SELECT BBS"}));
+
+  // Choosing an entry hides the list and focuses its window.
+  main->RunCommand(kWindowListCommand, true);
+  QWidget* listFrame = main->List()->parentWidget();
+  QVERIFY(listFrame->isVisible());
+  main->List()->Choose(0);
+  QVERIFY(!listFrame->isVisible());
+  QCOMPARE(main->Client()->activeSubWindow(), bbs->parentWidget());
+}
+
+void MainWindowTest::bothMouseButtonsShowTheWindowList() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = Start();
+  MainWindow* main = session->mainWindow.get();
+  QWidget* viewport = main->Client()->viewport();
+  QWidget* listFrame = main->List()->parentWidget();
+  QVERIFY(!listFrame->isVisible());
+
+  // Near the top-left corner: centred on the pointer it would stick out, so
+  // it is kept inside the client.
+  QCursor::setPos(viewport->mapToGlobal(QPoint(5, 5)));
+  const QPointF at(5, 5);
+  QMouseEvent chord(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton,
+                    Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &chord);
+  QVERIFY(listFrame->isVisible());
+  QVERIFY(listFrame->geometry().left() <= 0);
+  QVERIFY(listFrame->geometry().left() > -listFrame->width() / 2);
+  QVERIFY(listFrame->geometry().top() <= 0);
+  QVERIFY(listFrame->geometry().top() > -listFrame->height() / 2);
+  QCOMPARE(Options().winListPos.cx, listFrame->width());
+}
+
+void MainWindowTest::bbsListKeepsItsDistanceFromTheTop() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  FakeBbsList* bbs = nullptr;
+  std::unique_ptr<ReaderSession> session = Start([&bbs](MainWindow& main) {
+    bbs = new FakeBbsList;
+    main.AddFrameChild(bbs, false)->resize(300, 200);
+    return bbs;
+  });
+  MainWindow* main = session->mainWindow.get();
+  QVERIFY(bbs);
+  QWidget* frame = bbs->parentWidget();
+  QVERIFY(frame->isVisible());
+  QCOMPARE(frame->geometry().topLeft(), QPoint(3, 3));  // the default corner
+  KeepRelativePlacement(bbs, nullptr, bbs->record);
+
+  const WindowPlacement before = QueryPlacement(bbs);
+  main->resize(main->width(), main->height() + 100);
+  QApplication::processEvents();
+  const WindowPlacement after = QueryPlacement(bbs);
+  QCOMPARE(after.y, before.y + 100);  // counted from the bottom, as stored
+  QCOMPARE(frame->geometry().topLeft(), QPoint(3, 3));
+  QCOMPARE(bbs->record.top, static_cast<std::int16_t>(3 + frame->height()));
+
+  // Closing the BBS list is refused while the program runs.
+  QVERIFY(!frame->close());
+  QVERIFY(frame->isVisible());
+}
+
+void MainWindowTest::missingBbsListEndsTheProgram() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = Start([](MainWindow&) { return nullptr; });
+  MainWindow* main = session->mainWindow.get();
+  QVERIFY(boxes.texts.size() >= 1);
+  QVERIFY(boxes.texts.last().startsWith(QStringLiteral("Could not load Select BBS Dialog.")));
+  QCOMPARE(boxes.captions.last(), QStringLiteral("Tavro Error"));
+  QVERIFY(!main->Data().bbsList);
+  QTRY_VERIFY(main->IsClosing());
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,190 @@
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
+#include <QtTest>
+
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/window_messages.h"
+#include "reader/shell/window_placement.h"
+#include "shell_test_support.h"
+
+namespace tavro {
+namespace {
+
+WindowPlacement Placement(int x, int y, int cx, int cy, std::uint32_t fl = 0x0B) {
+  WindowPlacement placement;
+  placement.fl = fl;
+  placement.x = x;
+  placement.y = y;
+  placement.cx = cx;
+  placement.cy = cy;
+  return placement;
+}
+
+// A client of 600 by 400 with one sub-window, as the main client holds them.
+struct Client {
+  Client() {
+    area.setFrameShape(QFrame::NoFrame);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.resize(600, 400);
+    frame = area.addSubWindow(window);
+    frame->setGeometry(50, 60, 100, 80);
+    area.show();
+  }
+  QMdiArea area;
+  QWidget* window = new QWidget;
+  QMdiSubWindow* frame = nullptr;
+};
+
+// Records what the placement tells a reading window before placing it.
+class ReadingWindow : public QWidget {
+ public:
+  int told = 0;
+
+ protected:
+  void customEvent(QEvent* event) override {
+    if (event->type() == ReaderMessage::Type() &&
+        static_cast<ReaderMessage*>(event)->message() == kPlaceReadingWindow) {
+      ++told;
+    }
+  }
+};
+
+}  // namespace
+
+class PlacementTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void savedPlacementIsRestoredOnlyWhenItCanBeSeen_data();
+  void savedPlacementIsRestoredOnlyWhenItCanBeSeen();
+  void mainWindowTakesItsDefaultWhenTheTitleBarWouldBeHidden();
+  void maximizedMainWindowIsRestoredMaximized();
+  void readingWindowsOpenAtTheDefaultPlacement();
+  void windowReturnsToItsRecordAfterTheOwnerHadNoSize();
+};
+
+void PlacementTest::savedPlacementIsRestoredOnlyWhenItCanBeSeen_data() {
+  QTest::addColumn<int>("x");
+  QTest::addColumn<int>("y");
+  QTest::addColumn<int>("cx");
+  QTest::addColumn<int>("cy");
+  QTest::addColumn<bool>("titleBarOffset");  // y is given below the title-bar limit
+  QTest::addColumn<bool>("applied");
+  QTest::newRow("inside") << 10 << 10 << 200 << 150 << false << true;
+  QTest::newRow("left edge at the right border") << 600 << 10 << 50 << 50 << false << true;
+  QTest::newRow("beyond the right border") << 601 << 10 << 50 << 50 << false << false;
+  QTest::newRow("beyond the top") << 10 << 401 << 50 << 50 << false << false;
+  QTest::newRow("right edge at the left border") << -50 << 10 << 50 << 50 << false << true;
+  QTest::newRow("left of the client") << -51 << 10 << 50 << 50 << false << false;
+  QTest::newRow("below the client") << 10 << -51 << 50 << 50 << false << false;
+  QTest::newRow("title bar's lower edge at the top") << 10 << 0 << 50 << 50 << true << true;
+  QTest::newRow("title bar above the top") << 10 << 1 << 50 << 50 << true << false;
+}
+
+void PlacementTest::savedPlacementIsRestoredOnlyWhenItCanBeSeen() {
+  QFETCH(int, x);
+  QFETCH(int, y);
+  QFETCH(int, cx);
+  QFETCH(int, cy);
+  QFETCH(bool, titleBarOffset);
+  QFETCH(bool, applied);
+  Client client;
+  QCOMPARE(client.area.viewport()->size(), QSize(600, 400));
+  if (titleBarOffset) {
+    // y + cy - title bar = 400 at offset 0: the title bar's top at the client's top.
+    const int titleBar =
+        client.frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, client.frame);
+    y += 400 - cy + titleBar;
+  }
+  const QRect before = client.frame->geometry();
+  QCOMPARE(RestorePlacement(client.window, Placement(x, y, cx, cy)), applied);
+  if (applied) {
+    QCOMPARE(client.frame->geometry(), QRect(x, 400 - (y + cy), cx, cy));
+  } else {
+    QCOMPARE(client.frame->geometry(), before);
+  }
+
+  // Maximized or minimized records are applied whatever their coordinates.
+  QVERIFY(RestorePlacement(client.window, Placement(5000, -5000, 10, 10, kPlacementMaximized)));
+  QVERIFY(client.frame->isMaximized());
+}
+
+void PlacementTest::mainWindowTakesItsDefaultWhenTheTitleBarWouldBeHidden() {
+  TestHome home;
+  QMainWindow main;
+  const QRect screen = main.screen()->availableGeometry();
+  // The frame's top 60 pixels above the screen: the title bar is gone.
+  Options().mainWindowPos = Placement(40, screen.height() - 340, 400, 400);
+  PlaceMainWindow(&main);
+  QVERIFY(main.isVisible());
+  QCOMPARE(main.pos(), screen.topLeft() + QPoint(2, 0));
+  QCOMPARE(main.size(), QSize(screen.width() - 6, screen.height() - screen.height() / 8));
+
+  Options().mainWindowPos = Placement(40, screen.height() - 500, 400, 400);
+  PlaceMainWindow(&main);
+  QCOMPARE(main.pos(), screen.topLeft() + QPoint(40, 100));
+  QCOMPARE(main.size(), QSize(400, 400));
+}
+
+void PlacementTest::maximizedMainWindowIsRestoredMaximized() {
+  TestHome home;
+  QMainWindow main;
+  Options().mainWindowPos = Placement(-9000, 9000, 10, 10, kPlacementMaximized | 0x0B);
+  PlaceMainWindow(&main);
+  QVERIFY(main.isVisible());
+  QVERIFY(main.isMaximized());
+  QVERIFY(QueryPlacement(&main).fl & kPlacementMaximized);
+}
+
+void PlacementTest::readingWindowsOpenAtTheDefaultPlacement() {
+  TestHome home;
+  QDir().mkpath(home.Path());
+  LoadProgramOptions(home.ProgramPath());
+  Client client;
+  auto* reading = new ReadingWindow;
+  client.area.addSubWindow(reading);
+
+  // Neither a saved placement nor a default: (2, 2), 490 by 330, which
+  // becomes the default.
+  Options().readMsgPos.cx = 0;
+  PlaceReadingWindow(&client.area, reading, "ALPHA", 3);
+  QCOMPARE(reading->told, 1);
+  QCOMPARE(reading->parentWidget()->geometry(), QRect(2, 400 - 332, 490, 330));
+  const WindowPlacement& defaults = Options().readMsgPos;
+  QCOMPARE((QList<int>{defaults.x, defaults.y, defaults.cx, defaults.cy}),
+           (QList<int>{2, 2, 490, 330}));
+
+  // A conference with a saved placement opens there.
+  QVERIFY(SaveReadWindowPlacement("ALPHA", 3, Placement(20, 30, 300, 200), 400));
+  PlaceReadingWindow(&client.area, reading, "ALPHA", 3);
+  QCOMPARE(reading->parentWidget()->geometry(), QRect(20, 400 - 230, 300, 200));
+  QVERIFY(!reading->parentWidget()->isMaximized());
+}
+
+void PlacementTest::windowReturnsToItsRecordAfterTheOwnerHadNoSize() {
+  Client client;
+  RelativePlacement record;
+  KeepRelativePlacement(client.window, nullptr, record);
+  QCOMPARE(record.left, std::int16_t(50));
+  QCOMPARE(record.top, std::int16_t(60 + 80));  // its bottom edge, from the top
+
+  client.frame->move(200, 10);
+  OwnerPlacements owner{Placement(0, 0, 600, 400), Placement(0, 0, 0, 0)};
+  KeepRelativePlacement(client.window, &owner, record);
+  QCOMPARE(client.frame->geometry().topLeft(), QPoint(50, 60));
+
+  // An owner without a size now changes nothing.
+  client.frame->move(200, 10);
+  owner.current.cy = 0;
+  KeepRelativePlacement(client.window, &owner, record);
+  QCOMPARE(client.frame->geometry().topLeft(), QPoint(200, 10));
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::PlacementTest)
+#include "placement_test.moc"

@@ -1,0 +1,43 @@
+#include "shell_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+
+#include "reader/settings/program_options.h"
+#include "reader/shell/startup_options.h"
+
+namespace tavro {
+
+TestHome::TestHome() {
+  qputenv("TAVRO_HOME", Path().toUtf8());
+  Options() = DefaultProgramOptions();
+  sliderEnabled = true;
+}
+
+TestHome::~TestHome() {
+  // Leave the directory before it goes away.
+  QDir::setCurrent(QDir::tempPath());
+}
+
+std::string TestHome::ProgramPath() const { return (Path() + "/tavro").toStdString(); }
+
+MessageBoxDriver::MessageBoxDriver(QMessageBox::StandardButton answer) : answer_(answer) {
+  connect(&timer_, &QTimer::timeout, this, &MessageBoxDriver::Answer);
+  timer_.start(10);
+}
+
+void MessageBoxDriver::Answer() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->isVisible()) return;
+  captions << box->windowTitle();
+  texts << box->text();
+  defaults << box->standardButton(box->defaultButton());
+  QAbstractButton* button = box->button(answer_);
+  if (!button) button = box->escapeButton();
+  if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
+  if (button) button->click();
+}
+
+}  // namespace tavro

@@ -1,0 +1,44 @@
+// What the shell's window tests share: a fresh home per test and a driver
+// that answers the message boxes the windows show.
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+namespace tavro {
+
+// A temporary TAVRO_HOME; the reader's settings start from the defaults.
+class TestHome {
+ public:
+  TestHome();
+  ~TestHome();
+  QString Path() const { return directory_.path() + "/home"; }
+  std::string ProgramPath() const;
+
+ private:
+  QTemporaryDir directory_;
+};
+
+// Answers every modal message box with `answer` and keeps what they said.
+class MessageBoxDriver : public QObject {
+ public:
+  explicit MessageBoxDriver(QMessageBox::StandardButton answer = QMessageBox::Ok);
+  void SetAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
+
+  QStringList captions;
+  QStringList texts;
+  QList<QMessageBox::StandardButton> defaults;
+
+ private:
+  void Answer();
+
+  QMessageBox::StandardButton answer_;
+  QTimer timer_;
+};
+
+}  // namespace tavro

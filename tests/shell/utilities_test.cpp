@@ -1,0 +1,219 @@
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QtTest>
+
+#include "reader/settings/program_options.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_helpers.h"
+#include "shell_test_support.h"
+
+namespace tavro {
+
+class UtilitiesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stringTableEndsAtItsLastId();
+  void menuTextsMarkTheirMnemonic();
+  void colourIndexesMapToTheFixedTable();
+  void fontsFollowTheSettings();
+  void showControlsActsOnItsIdRange();
+  void itemsInsertSortedWithTheirHandles();
+  void drawFrameIsLightTopLeftAndDarkBottomRight();
+  void childWindowKeysRespectADisabledClose();
+};
+
+void UtilitiesTest::stringTableEndsAtItsLastId() {
+  QCOMPARE(GetString(0), std::string("Vandrel TAVRO Offline Mail Reader"));
+  QCOMPARE(GetString(80), std::string("Bookmarks"));
+  QCOMPARE(GetString(27),
+           std::string("There are reply/edit sessions still active!  \nPlease complete these "
+                       "before quitting."));
+  for (std::uint16_t id : {81, 82, 1000, 65535}) {
+    QVERIFY2(GetString(id).empty(), qPrintable(QString::number(id)));
+  }
+  QCOMPARE(&GetString(82), &GetString(1000));  // the one empty text, never a dangling one
+  for (std::uint16_t id = 0; id < kStringCount; ++id) QVERIFY(GetString(id).size() <= 255);
+}
+
+void UtilitiesTest::menuTextsMarkTheirMnemonic() {
+  QCOMPARE(MenuText("~Unpack QWK packet..."), QStringLiteral("&Unpack QWK packet..."));
+  QCOMPARE(MenuText("dele~Te"), QStringLiteral("dele&Te"));
+  QCOMPARE(MenuText("Q&A ~List"), QStringLiteral("Q&&A &List"));
+}
+
+void UtilitiesTest::colourIndexesMapToTheFixedTable() {
+  QVERIFY(!ColorFromIndex(-3));
+  QVERIFY(!ColorFromIndex(16));
+  QCOMPARE(*ColorFromIndex(-2), QColor(Qt::white));
+  QCOMPARE(*ColorFromIndex(-1), QColor(Qt::black));
+  QCOMPARE(*ColorFromIndex(1), QColor(0, 0, 255));
+  QCOMPARE(*ColorFromIndex(8), QColor(128, 128, 128));
+  QCOMPARE(*ColorFromIndex(15), QColor(204, 204, 204));
+
+  TestHome home;
+  QListWidget list;
+  const QColor highlightBefore = list.palette().color(QPalette::Highlight);
+  Options().colors.listForeground = 2;       // red
+  Options().colors.listHiliteBackground = 99;  // not a colour: the role keeps its own
+  ApplyListColors(&list);
+  QCOMPARE(list.palette().color(QPalette::Text), QColor(255, 0, 0));
+  QCOMPARE(list.palette().color(QPalette::Base), QColor(Qt::white));  // 0, the background
+  QCOMPARE(list.palette().color(QPalette::HighlightedText), QColor(Qt::white));
+  QCOMPARE(list.palette().color(QPalette::Highlight), highlightBefore);
+}
+
+void UtilitiesTest::fontsFollowTheSettings() {
+  const std::optional<QFont> helv = FontFromNameSize("8.Helv");
+  QVERIFY(helv);
+  QCOMPARE(helv->pointSize(), 8);
+  QCOMPARE(helv->family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  const std::optional<QFont> named = FontFromNameSize("12.DejaVu Sans");
+  QVERIFY(named);
+  QCOMPARE(named->family(), QStringLiteral("DejaVu Sans"));
+  QCOMPARE(named->pointSize(), 12);
+  for (const char* bad : {"Helv", ".Helv", "8.", "x.Helv", "0.Helv", "99999.Helv", ""}) {
+    QVERIFY2(!FontFromNameSize(bad), bad);
+  }
+
+  TestHome home;
+  QLabel text;
+  const QFont before = text.font();
+  ApplyMessageFont(&text);  // none chosen
+  QCOMPARE(text.font(), before);
+  Options().listBoxFont = "not a font";
+  ApplyListFont(&text);
+  QCOMPARE(text.font(), before);
+
+  QFont chosen(QStringLiteral("DejaVu Serif"));
+  chosen.setPixelSize(17);
+  chosen.setBold(true);
+  Options().messageFont = AttributesFromFont(chosen);
+  QCOMPARE(Options().messageFont.recordLength, std::uint16_t(56));
+  ApplyMessageFont(&text);
+  QCOMPARE(text.font().family(), QStringLiteral("DejaVu Serif"));
+  QCOMPARE(text.font().pixelSize(), 17);
+  QVERIFY(text.font().bold());
+  QVERIFY(!text.font().italic());
+}
+
+void UtilitiesTest::showControlsActsOnItsIdRange() {
+  QWidget dialog;
+  QList<QWidget*> controls;
+  for (int id : {1000, 1003, 1006, 1007}) {
+    auto* control = new QLabel(QString::number(id), &dialog);
+    SetControlId(control, id);
+    controls << control;
+  }
+  dialog.show();
+  ShowControls(&dialog, false, 1000, 1006);
+  QCOMPARE((QList<bool>{controls[0]->isVisible(), controls[1]->isVisible(),
+                        controls[2]->isVisible(), controls[3]->isVisible()}),
+           (QList<bool>{false, false, false, true}));
+  ShowControls(&dialog, true, 1003, 1006);
+  QCOMPARE((QList<bool>{controls[0]->isVisible(), controls[1]->isVisible(),
+                        controls[2]->isVisible(), controls[3]->isVisible()}),
+           (QList<bool>{false, true, true, true}));
+  QVERIFY(dialog.updatesEnabled());
+}
+
+void UtilitiesTest::itemsInsertSortedWithTheirHandles() {
+  QListWidget list;
+  QCOMPARE(InsertItemWithHandle(&list, kInsertSortAscending, "beta", 2), 0);
+  QCOMPARE(InsertItemWithHandle(&list, kInsertSortAscending, "Alpha", 1), 0);
+  QCOMPARE(InsertItemWithHandle(&list, kInsertSortAscending, "gamma", 3), 2);
+  QCOMPARE(InsertItemWithHandle(&list, kInsertEnd, "aaa", 4), 3);
+  QCOMPARE(InsertItemWithHandle(&list, 1, "one", 5), 1);
+  QCOMPARE(InsertItemWithHandle(&list, 99, "last", 6), 5);
+  QStringList texts;
+  QList<int> handles;
+  for (int row = 0; row < list.count(); ++row) {
+    texts << list.item(row)->text();
+    handles << ItemHandle(&list, row).toInt();
+  }
+  QCOMPARE(texts, (QStringList{"Alpha", "one", "beta", "gamma", "aaa", "last"}));
+  QCOMPARE(handles, (QList<int>{1, 5, 2, 3, 4, 6}));
+  QVERIFY(!ItemHandle(&list, 6).isValid());
+}
+
+void UtilitiesTest::drawFrameIsLightTopLeftAndDarkBottomRight() {
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  {
+    QPainter painter(&image);
+    DrawFrame(painter, QRect(0, 0, 20, 20), Qt::white, Qt::darkGray);
+  }
+  const QRgb white = QColor(Qt::white).rgb(), dark = QColor(Qt::darkGray).rgb();
+  struct Pixel {
+    int x, y;
+    QRgb color;
+  };
+  const Pixel pixels[] = {
+      {0, 0, white},  {10, 0, white},  {0, 10, white},  {0, 19, white},  // outer left and top
+      {1, 1, white},  {10, 1, white},  {1, 10, white},                   // inner left and top
+      {19, 0, dark},  {19, 10, dark},  {19, 19, dark},  {1, 19, dark},   // outer right and bottom
+      {18, 18, dark}, {18, 10, dark},  {10, 18, dark},                   // inner right and bottom
+      {10, 10, QColor(Qt::gray).rgb()}, {2, 2, QColor(Qt::gray).rgb()},
+  };
+  for (const Pixel& pixel : pixels) {
+    QVERIFY2(image.pixel(pixel.x, pixel.y) == pixel.color,
+             qPrintable(QStringLiteral("%1,%2").arg(pixel.x).arg(pixel.y)));
+  }
+}
+
+void UtilitiesTest::childWindowKeysRespectADisabledClose() {
+  QMainWindow main;
+  auto* area = new QMdiArea;
+  main.setCentralWidget(area);
+  auto* locked = new QLabel("locked");
+  auto* free = new QLabel("free");
+  QMdiSubWindow* lockedFrame = area->addSubWindow(locked);
+  QMdiSubWindow* freeFrame = area->addSubWindow(free);
+  SetUpChildFrame(lockedFrame, false);
+  SetUpChildFrame(freeFrame, true);
+  main.show();
+
+  QStringList items;
+  for (QAction* action : lockedFrame->systemMenu()->actions()) items << action->text();
+  QCOMPARE(items, (QStringList{"&Restore\tCtrl+F5", "Switch &Window\tCtrl+F6", "&Move\tCtrl+F7",
+                               "&Size\tCtrl+F8", "Mi&nimize\tCtrl+F9", "Ma&ximize\tCtrl+F10"}));
+  QCOMPARE(freeFrame->systemMenu()->actions().last()->text(), QStringLiteral("&Close\tCtrl+F4"));
+
+  QVERIFY(!ChildWindowCommand(locked, 29999));
+  QVERIFY(ChildWindowCommand(locked, kChildCloseKey));
+  QVERIFY(lockedFrame->isVisible());
+  QVERIFY(!lockedFrame->close());
+
+  QVERIFY(ChildWindowCommand(locked, kChildMinimizeKey));
+  QVERIFY(lockedFrame->isMinimized());
+  QVERIFY(ChildWindowCommand(locked, kChildRestoreKey));
+  QVERIFY(!lockedFrame->isMinimized());
+  SetSysMenuItem(lockedFrame, SystemCommand::Maximize, false);
+  ChildWindowCommand(locked, kChildMaximizeKey);
+  QVERIFY(!lockedFrame->isMaximized());
+
+  // The main window's keys reach the main window from inside a child.
+  QVERIFY(ChildWindowCommand(free, kMainMaximizeKey));
+  QVERIFY(main.isMaximized());
+
+  // The key itself, through the child's key table.
+  main.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&main));
+  area->setActiveSubWindow(freeFrame);
+  free->setFocus();
+  QTest::keyClick(free, Qt::Key_F4, Qt::ControlModifier);
+  QTRY_VERIFY(!freeFrame->isVisible());
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::UtilitiesTest)
+#include "utilities_test.moc"
