@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "reader/files/control_file.h"
 #include "reader/files/reply_file.h"
@@ -45,6 +46,56 @@ std::size_t ReadHeaderBlock(const File& file, std::int32_t block, MessageHeader&
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+// Header blocks near each other are read together: a system call costs
+// about as much as copying several kilobytes, and a conference's messages
+// usually lie in file order with short texts between them.
+constexpr std::uint64_t kMaxGap = 8 * 1024;
+constexpr std::uint64_t kMaxSpan = 1024 * 1024;
+
+// Fills headers[i] with the block of index entry i, as ReadHeaderBlock
+// would, with few reads.
+void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageHeader>& headers) {
+  struct Wanted {
+    std::uint64_t offset;
+    std::size_t slot;
+  };
+  std::vector<Wanted> wanted;
+  wanted.reserve(headers.size());
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    if (index[i].block >= 0) {
+      wanted.push_back({static_cast<std::uint64_t>(index[i].block) * kBlockSize, i});
+    }
+  }
+  const auto byOffset = [](const Wanted& a, const Wanted& b) { return a.offset < b.offset; };
+  if (!std::is_sorted(wanted.begin(), wanted.end(), byOffset)) {
+    std::stable_sort(wanted.begin(), wanted.end(), byOffset);
+  }
+  // Not zeroed: only bytes the read delivered are copied out.
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kMaxSpan]);
+  for (std::size_t first = 0; first < wanted.size();) {
+    const std::uint64_t start = wanted[first].offset;
+    std::uint64_t end = start + kBlockSize;
+    std::size_t last = first + 1;
+    while (last < wanted.size() && wanted[last].offset <= end + kMaxGap &&
+           wanted[last].offset + kBlockSize - start <= kMaxSpan) {
+      end = std::max(end, wanted[last].offset + kBlockSize);
+      ++last;
+    }
+    const long long n = file.ReadAt(start, buffer.get(), static_cast<std::size_t>(end - start));
+    const std::uint64_t got = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    for (std::size_t k = first; k < last; ++k) {
+      const std::uint64_t at = wanted[k].offset - start;
+      unsigned char* slot = headers[wanted[k].slot].bytes;
+      if (at + kBlockSize <= got) {
+        std::memcpy(slot, buffer.get() + at, kBlockSize);  // fixed size: a few vector moves
+      } else if (at < got) {
+        std::memcpy(slot, buffer.get() + at, static_cast<std::size_t>(got - at));
+      }
+    }
+    first = last;
+  }
+}
+
 std::uint16_t ReadHeaderList(const std::string& path, const Index* index,
                              std::vector<MessageHeader>& headers, Source source) {
   headers.clear();
@@ -54,14 +105,14 @@ std::uint16_t ReadHeaderList(const std::string& path, const Index* index,
   const std::uint16_t count = IndexCount(*index);
   if (count == 0) return 0;
   headers.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    ReadHeaderBlock(file, (*index)[i].block, headers[i]);
+  ReadHeaderBlocks(file, *index, headers);
+  for (MessageHeader& h : headers) {
     if (source == Source::Messages) {
-      FinishMessageHeader(headers[i]);
+      FinishMessageHeader(h);
     } else {
-      TrimField(headers[i].bytes + header::kTo);
-      TrimField(headers[i].bytes + header::kFrom);
-      TrimField(headers[i].bytes + header::kSubject);
+      TrimField(h.bytes + header::kTo);
+      TrimField(h.bytes + header::kFrom);
+      TrimField(h.bytes + header::kSubject);
     }
   }
   return count;
@@ -239,17 +290,16 @@ void LongToMbf(std::int32_t value, unsigned char* field) {
 
 void TrimField(unsigned char* field, std::size_t width) {
   if (width == 0) return;
-  unsigned char scratch[kBlockSize] = {};
   width = std::min(width, kBlockSize);
-  std::size_t length = 0;
-  while (length + 1 < width && field[length] != 0) {
-    scratch[length] = field[length];
-    ++length;
+  // At most width - 1 characters; a zero byte among them ends the text as
+  // it stands, otherwise trailing blanks go. Only the terminator is written,
+  // so the field's later bytes and its neighbours stay as they were.
+  const auto* zero = static_cast<const unsigned char*>(std::memchr(field, 0, width - 1));
+  std::size_t length = zero ? static_cast<std::size_t>(zero - field) : width - 1;
+  if (!zero) {
+    while (length > 0 && field[length - 1] == ' ') --length;
   }
-  // A zero byte inside the field ends the text as it stands.
-  const bool terminated = length + 1 < width;
-  while (!terminated && length > 0 && scratch[length - 1] == ' ') scratch[--length] = 0;
-  std::memcpy(field, scratch, length + 1);
+  field[length] = 0;
 }
 
 }  // namespace tavro

@@ -296,6 +296,38 @@ TEST_F(MessagesTest, EmptyIndexReadsNoHeaders) {
   EXPECT_TRUE(headers.empty());
 }
 
+// Headers are read in batches of nearby blocks; whatever the order of the
+// index, each must be the header ReadMessage finds at the same position.
+TEST_F(MessagesTest, HeadersMatchTheirMessagesInAnyIndexOrder) {
+  for (int i = 0; i < 300; ++i) {
+    MessageSpec message;
+    message.subject = "Message " + std::to_string(i);
+    message.text = std::string(static_cast<std::size_t>(i * 37 % 97) * 128, 'x');  // 0-12 KB
+    packet.Add(message);
+  }
+  Write();
+  ASSERT_GT(testsupport::ReadFileBytes(dir.File("MESSAGES.DAT")).size(), 1u << 20);
+  const Index forward(index.begin(), index.end() - 1);
+  Index reversed(forward.rbegin(), forward.rend());
+  Index mixed;
+  for (std::size_t i = 0; i < forward.size(); i += 7) {
+    mixed.push_back(forward[(i * 131) % forward.size()]);
+    mixed.push_back(forward[i]);
+    mixed.push_back(IndexEntry{kInvalidBlock, 0});
+  }
+  for (Index order : {forward, reversed, mixed}) {
+    order.push_back(IndexEntry{-1, 0});
+    std::vector<MessageHeader> headers;
+    const std::uint16_t count = ReadHeaders(dir.Path(), &order, headers);
+    ASSERT_EQ(count, order.size() - 1);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      MessageHeader single;
+      ASSERT_TRUE(ReadMessage(dir.Path(), &order, i, single));
+      ASSERT_EQ(std::memcmp(headers[i].bytes, single.bytes, kBlockSize), 0) << i;
+    }
+  }
+}
+
 TEST(ReplyReadTest, ReplyHeadersKeepTheirBytesAsStored) {
   TempDir dir;
   PacketBuilder replies;
