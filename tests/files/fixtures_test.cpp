@@ -7,12 +7,14 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
+#include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
 namespace {
 
+using testsupport::BlockOf;
 using testsupport::TempDir;
 
 struct ExpectedMessage {
@@ -108,8 +110,8 @@ TEST(FixturePacketTest, ControlDoorIndexHeaderAndTextReadRight) {
     const auto index = ReadIndex(dir.Path(), 0);
     ASSERT_TRUE(index);
     ASSERT_EQ(index->size(), 2u);
-    EXPECT_EQ((*index)[0].block, 1);
-    EXPECT_EQ((*index)[1].block, -1);
+    EXPECT_EQ(BlockOf((*index)[0]), 1);
+    EXPECT_EQ(BlockOf((*index)[1]), -1);
 
     std::vector<MessageHeader> headers;
     ASSERT_EQ(ReadHeaders(dir.Path(), &*index, headers), 1);
@@ -133,9 +135,9 @@ TEST(FixturePacketTest, MultiConferenceIndexIsReadAsItsFloatsSay) {
   const auto index = ReadIndex(dir.Path(), 1);
   ASSERT_TRUE(index);
   ASSERT_EQ(index->size(), 3u);
-  EXPECT_EQ((*index)[0].block, 4);
+  EXPECT_EQ(BlockOf((*index)[0]), 4);
   EXPECT_EQ((*index)[0].extra, 1);
-  EXPECT_EQ((*index)[1].block, 8);
+  EXPECT_EQ(BlockOf((*index)[1]), 8);
 
   std::vector<MessageHeader> headers;
   ASSERT_EQ(ReadHeaders(dir.Path(), &*index, headers), 2);

@@ -18,6 +18,7 @@ namespace {
 
 using testsupport::MessageSpec;
 using testsupport::PacketBuilder;
+using testsupport::BlockOf;
 using testsupport::TempDir;
 
 // Deterministic bytes of every value, line ends and zeros included.
@@ -162,12 +163,12 @@ TEST(HostileInputTest, DamagedMessageFilesAndIndexes) {
          ASSERT_TRUE(r.index);
          ASSERT_EQ(r.count, 9);  // none of them ends the index early
          for (int i : {1, 2, 3, 4, 5, 7}) {
-           EXPECT_EQ((*r.index)[i].block, kInvalidBlock) << i;
+           EXPECT_EQ(BlockOf((*r.index)[i]), kInvalidBlock) << i;
            EXPECT_TRUE(IsZero(r.headers[i])) << i;
            EXPECT_TRUE(IsZero(r.messageHeaders[i])) << i;
            EXPECT_EQ(*r.texts[i], "") << i;
          }
-         EXPECT_EQ((*r.index)[6].block, 999999999);  // in range, past the end
+         EXPECT_EQ(BlockOf((*r.index)[6]), 999999999);  // in range, past the end
          EXPECT_TRUE(IsZero(r.headers[6]));
          EXPECT_EQ(r.texts[0]->substr(0, 6), "short\n");
          EXPECT_EQ(HeaderBlockCount(r.headers[8]), 4);
@@ -190,7 +191,7 @@ TEST(HostileInputTest, DamagedMessageFilesAndIndexes) {
          // Counts are 16-bit: the index stops at 65535 rather than wrapping to 4.
          ASSERT_TRUE(r.index);
          EXPECT_EQ(r.index->size(), 65536u);
-         EXPECT_EQ(r.index->back().block, -1);
+         EXPECT_EQ(BlockOf(r.index->back()), -1);
          EXPECT_EQ(r.count, 65535);
          EXPECT_EQ(HeaderField(r.headers[65534], header::kSubject, 25), "Test message");
        }},
@@ -220,8 +221,8 @@ TEST(HostileInputTest, ReaderIndexesWithNegativeBlocks) {
   const auto index = ReadIndex(dir.Path(), kBookmarksSelector);
   ASSERT_TRUE(index);
   ASSERT_EQ(IndexCount(*index), 3);
-  EXPECT_EQ((*index)[0].block, kInvalidBlock);
-  EXPECT_EQ((*index)[1].block, kInvalidBlock);
+  EXPECT_EQ(BlockOf((*index)[0]), kInvalidBlock);
+  EXPECT_EQ(BlockOf((*index)[1]), kInvalidBlock);
   MessageHeader h;
   EXPECT_EQ(ReadMessage(dir.Path(), &*index, 1, h), "");
   EXPECT_TRUE(IsZero(h));

@@ -16,6 +16,7 @@ namespace {
 
 using testsupport::MessageSpec;
 using testsupport::PacketBuilder;
+using testsupport::BlockOf;
 using testsupport::TempDir;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -98,8 +99,10 @@ TEST(ReadIndexTest, RecordCountIsTheLengthDividedByFive) {
     const auto index = ReadIndex(dir.Path(), 0);
     ASSERT_TRUE(index);
     ASSERT_EQ(index->size(), c.blocks.size() + 1);
-    for (std::size_t i = 0; i < c.blocks.size(); ++i) EXPECT_EQ((*index)[i].block, c.blocks[i]);
-    EXPECT_EQ(index->back().block, -1);
+    for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+      EXPECT_EQ(BlockOf((*index)[i]), c.blocks[i]);
+    }
+    EXPECT_EQ(BlockOf(index->back()), -1);
     EXPECT_EQ(IndexCount(*index), c.blocks.size());
     EXPECT_EQ(CountIndex(dir.Path(), 0), c.blocks.size());
   }
@@ -127,10 +130,10 @@ TEST(ReadIndexTest, ReaderIndexesHoldPlainBlockIndexes) {
     const auto index = ReadIndex(dir.Path(), selector);
     ASSERT_TRUE(index);
     ASSERT_EQ(index->size(), 3u);
-    EXPECT_EQ((*index)[0].block, 1);
+    EXPECT_EQ(BlockOf((*index)[0]), 1);
     EXPECT_EQ((*index)[0].extra, 0xFE);
-    EXPECT_EQ((*index)[1].block, 300000);
-    EXPECT_EQ((*index)[2].block, -1);
+    EXPECT_EQ(BlockOf((*index)[1]), 300000);
+    EXPECT_EQ(BlockOf((*index)[2]), -1);
   }
 }
 
@@ -145,7 +148,7 @@ TEST(ReadIndexTest, PersonalIndexIsConvertedAndFoundIgnoringCase) {
   const auto index = ReadIndex(dir.Path(), kPersonalSelector);
   ASSERT_TRUE(index);
   ASSERT_EQ(IndexCount(*index), 1);
-  EXPECT_EQ((*index)[0].block, block);
+  EXPECT_EQ(BlockOf((*index)[0]), block);
 }
 
 class MessagesTest : public ::testing::Test {

@@ -100,4 +100,7 @@ class PacketBuilder {
   std::size_t count_ = 0;
 };
 
+// IndexEntry is packed and assertion macros bind references: compare a copy.
+inline std::int32_t BlockOf(const IndexEntry& entry) { return entry.block; }
+
 }  // namespace tavro::testsupport
