@@ -63,6 +63,12 @@ const MenuEntry kMenu[] = {
     {kProductInformationCommand, kHelpMenu, "~Product information"},
 };
 
+// What goes when `window` goes: its sub-window, or the window itself.
+QWidget* OwnFrame(QWidget* window) {
+  QWidget* frame = FrameOf(window);
+  return qobject_cast<QMdiSubWindow*>(frame) ? frame : window;
+}
+
 bool IsMenu(int id) { return id == kFileMenu || id == kOptionsMenu || id == kFontsMenu || id == kHelpMenu; }
 
 void ShowSessionError(QWidget* owner, const QString& text) {
@@ -239,7 +245,8 @@ std::intptr_t MainWindow::HandleMessage(int message, std::uintptr_t first, std::
     case kConferenceListClosed:
       return SendReaderMessage(data_.bbsList, message, first, second);
     case kReadingWindowClosed:
-      if (QWidget* window = MessagePointer<QWidget>(second)) FrameOf(window)->deleteLater();
+      // Later: the window may still be inside its own handler.
+      if (QWidget* window = MessagePointer<QWidget>(second)) OwnFrame(window)->deleteLater();
       return 0;
     case kEditSession:
       return HandleEditSession(static_cast<int>(first & 0xFFFF), second);
@@ -268,9 +275,9 @@ std::intptr_t MainWindow::HandleMessage(int message, std::uintptr_t first, std::
       }
     case kDestroyDialog:
       switch (static_cast<int>(first)) {
-        case kAddressBookDialog: CloseAndDestroy(data_.addressBook); break;
-        case kPacketDialog: CloseAndDestroy(data_.packetDialog); break;
-        case kPackageDialog: CloseAndDestroy(data_.packageDialog); break;
+        case kAddressBookDialog: DestroyLater(data_.addressBook); break;
+        case kPacketDialog: DestroyLater(data_.packetDialog); break;
+        case kPackageDialog: DestroyLater(data_.packageDialog); break;
         default: break;
       }
       return 0;
@@ -399,10 +406,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::CloseAndDestroy(QPointer<QWidget>& window) {
   if (!window) return;
-  QWidget* frame = FrameOf(window);
-  QPointer<QWidget> doomed = qobject_cast<QMdiSubWindow*>(frame) ? frame : window.data();
+  QPointer<QWidget> doomed = OwnFrame(window);
   window->close();
   delete doomed.data();
+  window = nullptr;
+}
+
+void MainWindow::DestroyLater(QPointer<QWidget>& window) {
+  if (!window) return;
+  QWidget* frame = OwnFrame(window);
+  frame->hide();
+  frame->deleteLater();
   window = nullptr;
 }
 

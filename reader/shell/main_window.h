@@ -133,7 +133,8 @@ class MainWindow : public QMainWindow {
   void ShowWindowList(bool fromMenu);
   void ClientChanged();
   WindowPlacement ClientPlacement() const;
-  void CloseAndDestroy(QPointer<QWidget>& window);
+  void CloseAndDestroy(QPointer<QWidget>& window);  // at once, with its close handling
+  void DestroyLater(QPointer<QWidget>& window);     // for a window asking from its own handler
 
   MainWindowData data_;
   QMdiArea* client_;

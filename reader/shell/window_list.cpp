@@ -1,5 +1,6 @@
 #include "reader/shell/window_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
@@ -37,6 +38,12 @@ WindowList::WindowList(QWidget* parent) : QWidget(parent), list_(new QListWidget
   connect(list_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { Choose(list_->row(item)); });
   connect(qApp, &QApplication::focusChanged, this, &WindowList::FocusChanged);
+  // Escape closes it, which for this window means hiding.
+  auto* escape = new QAction(this);
+  escape->setShortcut(Qt::Key_Escape);
+  escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QAction::triggered, this, &WindowList::Hide);
+  addAction(escape);
   instance = this;
 }
 
