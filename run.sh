@@ -7,6 +7,7 @@
 # The demo home is a new directory below ./demo-home/, unless TAVRO_HOME names
 # one: then that directory is used, and a tavro.ini already in it is kept.
 set -euo pipefail
+caller_dir=$(pwd)
 cd "$(dirname "$0")"
 repo=$(pwd)
 
@@ -27,7 +28,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF -DTAVR
 cmake --build "$build" -j"$(nproc)" --target tavro kivex tavro-packetgen
 
 if [ -n "${TAVRO_HOME:-}" ]; then
-  home=$TAVRO_HOME
+  case $TAVRO_HOME in
+    /*) home=$TAVRO_HOME ;;
+    *) home=$caller_dir/$TAVRO_HOME ;;
+  esac
 else
   home=$repo/demo-home/$(date +%Y%m%d-%H%M%S)-$$
 fi
