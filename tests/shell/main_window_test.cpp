@@ -20,7 +20,13 @@ namespace {
 // Stands in for the BBS list: keeps its place as the windows of the client do.
 class FakeBbsList : public QWidget {
  public:
+  struct Received {
+    int message;
+    std::uintptr_t first, second;
+    std::string text;  // of a BBS id handed over
+  };
   RelativePlacement record;
+  std::vector<Received> received;
 
  protected:
   void customEvent(QEvent* event) override {
@@ -28,7 +34,13 @@ class FakeBbsList : public QWidget {
     auto* message = static_cast<ReaderMessage*>(event);
     if (message->message() == kOwnerMoved) {
       KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(message->first()), record);
+      return;
     }
+    Received entry{message->message(), message->first(), message->second(), {}};
+    if (entry.message == kUnpackProgress && entry.first == 0 && entry.second != 0) {
+      entry.text = *TakeText(entry.second);
+    }
+    received.push_back(entry);
   }
 };
 
@@ -52,6 +64,7 @@ class MainWindowTest : public QObject {
   void bothMouseButtonsShowTheWindowList();
   void bbsListKeepsItsDistanceFromTheTop();
   void missingBbsListEndsTheProgram();
+  void messagesReachTheirWindows();
 };
 
 void MainWindowTest::menuHoldsEveryCommand() {
@@ -253,6 +266,57 @@ void MainWindowTest::missingBbsListEndsTheProgram() {
   QCOMPARE(boxes.captions.last(), QStringLiteral("Tavro Error"));
   QVERIFY(!main->Data().bbsList);
   QTRY_VERIFY(main->IsClosing());
+}
+
+void MainWindowTest::messagesReachTheirWindows() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  FakeBbsList* bbs = nullptr;
+  std::unique_ptr<ReaderSession> session = Start([&bbs](MainWindow& main) {
+    bbs = new FakeBbsList;
+    main.AddFrameChild(bbs, false);
+    return bbs;
+  });
+  MainWindow* main = session->mainWindow.get();
+
+  SendReaderMessage(main, kConferenceListClosed, 123);
+  SendReaderMessage(main, kUnpackProgress, HeapText("ALPHA"), kUnpackFailed);
+  SendReaderMessage(main, kUnpackProgress, 0, HeapText("BETA"));
+  QCOMPARE(bbs->received.size(), std::size_t(3));
+  QCOMPARE(bbs->received[0].message, int(kConferenceListClosed));
+  QCOMPARE(bbs->received[0].first, std::uintptr_t(123));
+  // A failed unpack is shown here; the list only hears that one has ended.
+  QCOMPARE(boxes.texts.last(), QStringLiteral("Error unpacking QWK packet into 'ALPHA'!"));
+  QCOMPARE(boxes.captions.last(), QStringLiteral("Warning!"));
+  QCOMPARE(bbs->received[1].first, std::uintptr_t(0));
+  QCOMPARE(bbs->received[1].second, kUnpackEndedWithoutBbs);
+  QCOMPARE(bbs->received[2].text, std::string("BETA"));
+
+  struct Query {
+    int code;
+    QWidget* window;
+  };
+  for (const Query& query : {Query{kMainFrameWindow, main}, Query{kMainClientWindow, main->Client()},
+                             Query{kBbsListWindow, bbs}, Query{kAddressBookWindow, nullptr},
+                             Query{99, nullptr}}) {
+    QCOMPARE(SendReaderMessage(main, kQueryWindow, query.code),
+             static_cast<std::intptr_t>(MessageParameter(query.window)));
+  }
+
+  const auto* editor = MessagePointer<EditorSetting>(static_cast<std::uintptr_t>(
+      SendReaderMessage(main, kEditSession, kSessionEditorSetting)));
+  QVERIFY(editor);
+  QCOMPARE(editor->path, Options().editorPath);
+  SendReaderMessage(main, kEditSession, kSessionEditorFailed, 0x1F);
+  QVERIFY(boxes.texts.last().startsWith(QStringLiteral("System error: 0x001f attempting")));
+  QCOMPARE(boxes.captions.last(), QStringLiteral("TAVRO Error!"));
+
+  // A reading window that closes is destroyed once its handler is done.
+  auto* reading = new QWidget;
+  QPointer<QMdiSubWindow> readingFrame = main->AddFrameChild(reading);
+  PostReaderMessage(main, kReadingWindowClosed, 0, MessageParameter(reading));
+  QTRY_VERIFY(!readingFrame);
+  QVERIFY(main->isVisible());
 }
 
 }  // namespace tavro

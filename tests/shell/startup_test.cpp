@@ -22,6 +22,7 @@ class StartupTest : public QObject {
   void homeFollowsTheEnvironment_data();
   void homeFollowsTheEnvironment();
   void addressBookOfAnotherTypeIsReportedOnce();
+  void homeThatCannotBeMadeStopsTheStart();
 };
 
 void StartupTest::switchesApplyAfterTheSettingsLoad_data() {
@@ -134,6 +135,20 @@ void StartupTest::addressBookOfAnotherTypeIsReportedOnce() {
   QFile file(book);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("not an address book"));
+}
+
+void StartupTest::homeThatCannotBeMadeStopsTheStart() {
+  TestHome home;
+  QDir().mkpath(home.Path());
+  QFile blocker(home.Path() + "/file");
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  qputenv("TAVRO_HOME", (home.Path() + "/file/tavro").toUtf8());
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = StartReader({});
+  QVERIFY(!session->mainWindow);
+  QCOMPARE(boxes.captions, QStringList{"TAVRO Error!"});
+  QVERIFY(boxes.texts.first().contains(home.Path() + "/file/tavro"));
 }
 
 }  // namespace tavro
