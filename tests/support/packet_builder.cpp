@@ -26,6 +26,7 @@ std::string Upper(std::string name) {
   return name;
 }
 
+// Info-ZIP's usual place first, else whatever PATH offers.
 std::string ZipProgram() { return access("/usr/bin/zip", X_OK) == 0 ? "/usr/bin/zip" : "zip"; }
 
 }  // namespace

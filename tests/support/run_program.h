@@ -1,4 +1,4 @@
-// Runs a program with an argument vector (no shell) and waits for it.
+// Runs a program for a test or a tool and waits for it to end.
 #pragma once
 
 #include <string>
@@ -6,10 +6,10 @@
 
 namespace tavro::testsupport {
 
-// argv[0] is looked up on PATH when it holds no "/". Returns the exit
-// status: 127 when the program could not be started, -1 when it did not
-// exit normally or no child could be made.
-// The child's standard output is discarded when `quiet`.
+// argv[0] names the program, found as the reader finds its archivers (a
+// name with "/" as given, else beside this executable or on PATH). Returns
+// its exit code; -1 when it could not be started or was killed. Its
+// standard streams go to /dev/null when `quiet`.
 int RunProgram(const std::vector<std::string>& argv, bool quiet = true);
 
 }  // namespace tavro::testsupport
