@@ -13,10 +13,13 @@ bool sliderEnabled = true;
 
 namespace {
 
+// The variable's value without trailing slashes; none when unset or empty.
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);
   if (!value || !*value) return std::nullopt;
-  return std::string(value);
+  std::string text(value);
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 std::optional<std::string> UserHome() {

@@ -94,7 +94,8 @@ void StartupTest::homeFollowsTheEnvironment_data() {
   QTest::addColumn<QByteArray>("tavroHome");
   QTest::addColumn<QByteArray>("xdgDataHome");
   QTest::addColumn<QString>("expected");  // below the user's HOME
-  QTest::newRow("TAVRO_HOME wins") << QByteArray("/srv/qwk") << QByteArray("/data") << "/srv/qwk";
+  QTest::newRow("TAVRO_HOME wins") << QByteArray("/srv/qwk/") << QByteArray("/data") << "/srv/qwk";
+  QTest::newRow("relative TAVRO_HOME") << QByteArray("qwk") << QByteArray() << "CWD/qwk";
   QTest::newRow("XDG_DATA_HOME") << QByteArray() << QByteArray("/data") << "/data/tavro";
   QTest::newRow("relative XDG ignored") << QByteArray() << QByteArray("data")
                                         << "HOME/.local/share/tavro";
@@ -112,7 +113,7 @@ void StartupTest::homeFollowsTheEnvironment() {
   qputenv("TAVRO_HOME", savedTavro);
   qputenv("XDG_DATA_HOME", savedXdg);
   QVERIFY(home);
-  expected.replace("HOME", qEnvironmentVariable("HOME"));
+  expected.replace("HOME", qEnvironmentVariable("HOME")).replace("CWD", QDir::currentPath());
   QCOMPARE(QString::fromStdString(*home), expected);
 }
 
