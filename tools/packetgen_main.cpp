@@ -19,12 +19,13 @@ const char kUsage[] =
     "\n"
     "Output (exactly one):\n"
     "  --dir DIRECTORY      write CONTROL.DAT, DOOR.ID, MESSAGES.DAT, NNN.NDX and\n"
-    "                       PERSONAL.NDX into DIRECTORY (created when missing)\n"
+    "                       PERSONAL.NDX into DIRECTORY (created when missing;\n"
+    "                       its parent must exist)\n"
     "  --packet FILE        write a ZIP packet FILE (conventionally BBSID.QWK);\n"
     "                       needs Info-ZIP zip\n"
     "\n"
     "Options:\n"
-    "  --messages N         number of messages (default 200, at most 1000000)\n"
+    "  --messages N         number of messages (default 200, at most 200000)\n"
     "  --conferences C      conferences 0 to C-1 (default 4, 1 to 1000); messages\n"
     "                       are spread over them at random\n"
     "  --seed S             random seed (default 1)\n"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--packet") {
       packet = value;
     } else if (arg == "--messages") {
-      if (!ParseNumber(value, 0, 1000000, number)) return Fail("--messages takes 0 to 1000000");
+      if (!ParseNumber(value, 0, 200000, number)) return Fail("--messages takes 0 to 200000");
       options.messages = static_cast<std::uint32_t>(number);
     } else if (arg == "--conferences") {
       if (!ParseNumber(value, 1, 1000, number)) return Fail("--conferences takes 1 to 1000");

@@ -26,13 +26,17 @@ bool ConvertsFromFloat(ConferenceSelector selector) {
   return selector != kRepliesSelector && selector != kBookmarksSelector;
 }
 
+void TrimNames(MessageHeader& h) {
+  TrimField(h.bytes + header::kSubject);
+  TrimField(h.bytes + header::kFrom);
+  TrimField(h.bytes + header::kTo);
+}
+
 // Messages.Dat headers: a blank high conference byte means a one-byte
 // number, and the names are trimmed for display.
 void FinishMessageHeader(MessageHeader& h) {
   if (h.bytes[header::kConference + 1] == ' ') h.bytes[header::kConference + 1] = 0;
-  TrimField(h.bytes + header::kSubject);
-  TrimField(h.bytes + header::kFrom);
-  TrimField(h.bytes + header::kTo);
+  TrimNames(h);
 }
 
 // Reads the header block of an index entry into `h` (zeroed first); an
@@ -52,8 +56,8 @@ std::size_t ReadHeaderBlock(const File& file, std::int32_t block, MessageHeader&
 constexpr std::uint64_t kMaxGap = 8 * 1024;
 constexpr std::uint64_t kMaxSpan = 1024 * 1024;
 
-// Fills headers[i] with the block of index entry i, as ReadHeaderBlock
-// would, with few reads.
+// Fills headers[i] (zeroed by the caller) with the block of index entry i,
+// as ReadHeaderBlock would, with few reads.
 void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageHeader>& headers) {
   struct Wanted {
     std::uint64_t offset;
@@ -106,13 +110,13 @@ std::uint16_t ReadHeaderList(const std::string& path, const Index* index,
   if (count == 0) return 0;
   headers.resize(count);
   ReadHeaderBlocks(file, *index, headers);
+  // Reply headers keep their conference bytes; the list still shows
+  // trimmed names.
   for (MessageHeader& h : headers) {
     if (source == Source::Messages) {
       FinishMessageHeader(h);
     } else {
-      TrimField(h.bytes + header::kTo);
-      TrimField(h.bytes + header::kFrom);
-      TrimField(h.bytes + header::kSubject);
+      TrimNames(h);
     }
   }
   return count;
