@@ -92,8 +92,13 @@ void WindowList::Choose(int row) {
 void WindowList::Hide() { FrameOf(this)->hide(); }
 
 void WindowList::FocusChanged(QWidget* previous, QWidget* now) {
-  const bool wasInside = previous && isAncestorOf(previous);
-  const bool isInside = now && (now == this || isAncestorOf(now));
+  // Its own frame (the title bar) counts as part of it.
+  QWidget* frame = FrameOf(this);
+  const auto inside = [frame](QWidget* widget) {
+    return widget && (widget == frame || frame->isAncestorOf(widget));
+  };
+  const bool wasInside = inside(previous);
+  const bool isInside = inside(now);
   if (isInside && !wasInside && previous) {
     QWidget* previousFrame = FrameOf(previous);
     for (int row = 0; row < list_->count(); ++row) {
