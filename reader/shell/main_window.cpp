@@ -17,7 +17,6 @@
 #include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/child_window_keys.h"
-#include "reader/shell/help_window.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_list.h"
@@ -123,11 +122,6 @@ void MainWindow::BuildMenu() {
   actions_[kExitCommand] = exit;
 
   for (int id : {kSaveOptionsCommand, kWindowListCommand}) actions_[id]->setEnabled(true);
-  const HelpInstance* help = CurrentHelpInstance();
-  const bool withHelp = help && help->IsAvailable();
-  for (int id : {kUsingHelpCommand, kGeneralHelpCommand, kKeysHelpCommand, kHelpIndexCommand}) {
-    actions_[id]->setEnabled(withHelp);
-  }
 }
 
 QAction* MainWindow::CommandAction(int command) const {
@@ -151,18 +145,6 @@ void MainWindow::RunCommand(int command, bool fromMenu) {
       return;
     case kWindowListCommand:
       ShowWindowList(fromMenu);
-      return;
-    case kUsingHelpCommand:
-      ShowUsingHelp();
-      return;
-    case kGeneralHelpCommand:
-      ShowHelpPanel(kGeneralHelpPanel);
-      return;
-    case kKeysHelpCommand:
-      ShowHelpPanel(kKeysHelpPanel);
-      return;
-    case kHelpIndexCommand:
-      ShowHelpIndex();
       return;
     default:
       break;

@@ -6,7 +6,8 @@
 // gives it the reader's system menu and child-window keys), enters the
 // window list with AddWindowListEntry, and reaches the main window with
 // SendReaderMessage(MainWindow::Instance(), ...). Menu commands whose
-// dialogs come later stay disabled until SetCommandHandler wires them.
+// dialogs come later stay disabled until SetCommandHandler wires them
+// (in WireReaderWindows, reader/shell/window_wiring.h).
 #pragma once
 
 #include <QMainWindow>

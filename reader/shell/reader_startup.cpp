@@ -10,6 +10,7 @@
 #include "reader/shell/string_table.h"
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_messages.h"
+#include "reader/shell/window_wiring.h"
 
 namespace tavro {
 namespace {
@@ -67,7 +68,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
 int RunReader(int argc, char** argv) {
   QApplication application(argc, argv);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::unique_ptr<ReaderSession> session = StartReader(arguments);
+  std::unique_ptr<ReaderSession> session = StartReader(arguments, WireReaderWindows);
   if (!session->mainWindow) return 1;
   QApplication::exec();
   session.reset();

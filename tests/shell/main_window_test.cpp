@@ -7,11 +7,13 @@
 #include <QtTest>
 
 #include "reader/settings/profile_operations.h"
+#include "reader/shell/help_window.h"
 #include "reader/shell/main_window.h"
 #include "reader/shell/reader_startup.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/window_list.h"
 #include "reader/shell/window_messages.h"
+#include "reader/shell/window_wiring.h"
 #include "shell_test_support.h"
 
 namespace tavro {
@@ -104,6 +106,14 @@ void MainWindowTest::menuHoldsEveryCommand() {
   QCOMPARE(runs, 1);
   QVERIFY(main->CommandAction(kSaveOptionsCommand)->isEnabled());
   QVERIFY(main->CommandAction(kWindowListCommand)->isEnabled());
+  // The program's wiring gives the help commands their panels.
+  QVERIFY(CurrentHelpInstance() && CurrentHelpInstance()->IsAvailable());
+  QVERIFY(!main->CommandAction(kGeneralHelpCommand)->isEnabled());
+  WireReaderWindows(*main);
+  for (int id : {kUsingHelpCommand, kGeneralHelpCommand, kKeysHelpCommand, kHelpIndexCommand}) {
+    QVERIFY(main->CommandAction(id)->isEnabled());
+  }
+  QVERIFY(!main->CommandAction(kProductInformationCommand)->isEnabled());
   // F3 closes the program.
   main->CommandAction(kExitCommand)->trigger();
   QTRY_VERIFY(!main->isVisible());

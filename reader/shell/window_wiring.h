@@ -1,0 +1,15 @@
+// Where the windows of the reader's parts join the main window: the BBS
+// list it creates at start-up (MainWindow::SetBbsListFactory) and the
+// dialogs behind its menu commands (MainWindow::SetCommandHandler). Each
+// part adds its own lines to WireReaderWindows; a command nobody wires
+// stays disabled.
+#pragma once
+
+namespace tavro {
+
+class MainWindow;
+
+// Runs on the new main window before it initialises (see StartReader).
+void WireReaderWindows(MainWindow& main);
+
+}  // namespace tavro
