@@ -83,7 +83,8 @@ std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
 
 // The message's header into `header` and its text (0xE3 turned into line
 // feeds, up to the first zero byte), or nullopt when the index is null, the
-// position is at or past its terminator, or the file cannot be opened.
+// entry at the position is the terminator or lies past the vector's end, or
+// the file cannot be opened.
 // The text is what the file holds of the header's block count: empty for a
 // count of 0, blank or not a number, cut short at the end of the file.
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
