@@ -19,15 +19,24 @@ unsigned char Fold(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// Byte by byte over at most `width` bytes, stopping at a zero byte; letters
-// A-Z fold to a-z when `foldCase`.
-int CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t width,
-                 bool foldCase) {
+// Letters A-Z fold to a-z when `foldCase`; everything else compares as
+// unsigned bytes.
+template <bool foldCase>
+int CompareCharacters(unsigned char ca, unsigned char cb) {
+  if (foldCase && ca != cb) {
+    ca = Fold(ca);
+    cb = Fold(cb);
+  }
+  return ca == cb ? 0 : ca < cb ? -1 : 1;
+}
+
+// Byte by byte over at most `width` bytes, stopping at a zero byte.
+template <bool foldCase>
+int CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t width) {
+  if (std::memcmp(a, b, width) == 0) return 0;  // the common case of equal fields
   for (std::size_t i = 0; i < width; ++i) {
-    const unsigned char ca = foldCase ? Fold(a[i]) : a[i];
-    const unsigned char cb = foldCase ? Fold(b[i]) : b[i];
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
+    if (const int r = CompareCharacters<foldCase>(a[i], b[i])) return r;
+    if (a[i] == 0) return 0;
   }
   return 0;
 }
@@ -45,25 +54,36 @@ long FieldNumber(const MessageHeader& h) {
   return value;
 }
 
-// Length of a leading "Re: " (4) or "Re:" (3), ignoring case, within `length`.
-std::size_t RePrefix(const unsigned char* text, std::size_t length) {
-  if (length < 3 || Fold(text[0]) != 'r' || Fold(text[1]) != 'e' || text[2] != ':') return 0;
-  return length >= 4 && text[3] == ' ' ? 4 : 3;
+// Length of a leading "Re: " (4) or "Re:" (3), ignoring case. A zero byte
+// matches none of these characters, so a shorter text has no prefix.
+std::size_t RePrefix(const unsigned char* text) {
+  if (Fold(text[0]) != 'r' || Fold(text[1]) != 'e' || text[2] != ':') return 0;
+  return text[3] == ' ' ? 4 : 3;
 }
 
 int CompareSubjects(const MessageHeader& a, const MessageHeader& b) {
   const unsigned char* textA = a.bytes + header::kSubject;
   const unsigned char* textB = b.bytes + header::kSubject;
-  const std::size_t lengthA = strnlen(reinterpret_cast<const char*>(textA), kSubjectWidth);
-  const std::size_t lengthB = strnlen(reinterpret_cast<const char*>(textB), kSubjectWidth);
-  const std::size_t dropA = RePrefix(textA, lengthA);
-  const std::size_t dropB = RePrefix(textB, lengthB);
+  // Equal first characters compare equal whatever they hold.
+  if (std::memcmp(textA, textB, kSubjectWidth) == 0) return 0;
+  const std::size_t dropA = RePrefix(textA);
+  const std::size_t dropB = RePrefix(textB);
   const std::size_t width = kSubjectWidth - (dropB != 0 ? dropB : dropA);
-  // Each text ends where its characters end, so the shorter one sorts first.
-  for (std::size_t i = 0; i < width; ++i) {
-    const unsigned char ca = dropA + i < lengthA ? Fold(textA[dropA + i]) : 0;
-    const unsigned char cb = dropB + i < lengthB ? Fold(textB[dropB + i]) : 0;
-    if (ca != cb) return ca < cb ? -1 : 1;
+  // A reply's subject against its original's: the same bytes after the
+  // prefix. Identical bytes compare equal, up to the end of both texts when
+  // a zero byte is among them.
+  std::size_t i = std::min({width, kSubjectWidth - dropA, kSubjectWidth - dropB});
+  if (std::memcmp(textA + dropA, textB + dropB, i) != 0) {
+    i = 0;
+  } else if (std::memchr(textA + dropA, 0, i) != nullptr) {
+    return 0;
+  }
+  // Each text ends at its first zero byte or after kSubjectWidth characters,
+  // so the shorter one sorts first.
+  for (; i < width; ++i) {
+    const unsigned char ca = dropA + i < kSubjectWidth ? textA[dropA + i] : 0;
+    const unsigned char cb = dropB + i < kSubjectWidth ? textB[dropB + i] : 0;
+    if (const int r = CompareCharacters<true>(ca, cb)) return r;
     if (ca == 0) return 0;
   }
   return 0;
@@ -76,16 +96,16 @@ int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b
       return na < nb ? -1 : na > nb ? 1 : 0;
     }
     case kSortDate:
-      return CompareBytes(a.bytes + header::kDate, b.bytes + header::kDate, header::kDateWidth,
-                          false);
+      return CompareBytes<false>(a.bytes + header::kDate, b.bytes + header::kDate,
+                                 header::kDateWidth);
     case kSortTime:
-      return CompareBytes(a.bytes + header::kTime, b.bytes + header::kTime, header::kTimeWidth,
-                          false);
+      return CompareBytes<false>(a.bytes + header::kTime, b.bytes + header::kTime,
+                                 header::kTimeWidth);
     case kSortSender:
-      return CompareBytes(a.bytes + header::kFrom, b.bytes + header::kFrom, header::kNameWidth,
-                          true);
+      return CompareBytes<true>(a.bytes + header::kFrom, b.bytes + header::kFrom,
+                                header::kNameWidth);
     case kSortReceiver:
-      return CompareBytes(a.bytes + header::kTo, b.bytes + header::kTo, header::kNameWidth, true);
+      return CompareBytes<true>(a.bytes + header::kTo, b.bytes + header::kTo, header::kNameWidth);
     case kSortSubject:
       return CompareSubjects(a, b);
     default:
@@ -120,17 +140,11 @@ void MergeSort(std::vector<SortRecord>& records) {
 
 int CompareMessages(const SortRecord& a, const SortRecord& b) {
   const SortSettings& sort = a.sort;
+  if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
   int r = 0;
-  if (IsSortKey(sort[kPrimaryKey])) {
-    r = CompareKey(sort[kPrimaryKey], *a.header, *b.header);
-    if (r == 0) {
-      r = CompareKey(sort[kSecondaryKey], *a.header, *b.header);
-      if (sort[kSecondaryDescending]) r = -r;
-    }
-    if (r == 0) {
-      r = CompareKey(sort[kTertiaryKey], *a.header, *b.header);
-      if (sort[kTertiaryDescending]) r = -r;
-    }
+  for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
+    r = CompareKey(sort[level], a.header, b.header);
+    if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
   }
   // The primary direction turns whichever level decided.
   if (sort[kPrimaryDescending]) r = -r;
@@ -143,7 +157,7 @@ void SortMessages(ReadingState& state) {
   std::vector<SortRecord> records(count);
   for (std::size_t i = 0; i < count; ++i) {
     records[i].sort = state.sort;
-    records[i].header = &state.headers[i];
+    records[i].header = state.headers[i];
     records[i].messageIndex = static_cast<std::uint16_t>(i);
   }
   MergeSort(records);

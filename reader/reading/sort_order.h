@@ -24,11 +24,13 @@ enum SortKey : std::uint16_t {
 constexpr std::size_t kPrimaryKey = 0, kSecondaryKey = 1, kTertiaryKey = 2;
 constexpr std::size_t kPrimaryDescending = 3, kSecondaryDescending = 4, kTertiaryDescending = 5;
 
-// The work record of one message in a sort.
+// The work record of one message in a sort. It carries its own copy of the
+// header: the sort then reads memory in sequence instead of jumping through
+// the whole header array at every comparison.
 struct SortRecord {
   SortSettings sort = {};
-  const MessageHeader* header = nullptr;
   std::uint16_t messageIndex = 0;
+  MessageHeader header;
 };
 
 // Negative, zero or positive as a sorts before, with or after b.

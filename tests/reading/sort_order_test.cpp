@@ -76,6 +76,10 @@ TEST(CompareMessages, FollowsTheKeysDirectionsAndFieldRules) {
        Subject("Re: ABCDEFGHIJKLMNOPQabc"), "1", 0},
       {"the 17th character after Re: counts", {6, 0, 0, 0, 0, 0},
        Subject("Re: ABCDEFGHIJKLMNOPA"), "1", Subject("Re: ABCDEFGHIJKLMNOPB"), "1", -1},
+      {"a reply's subject equals its original's", {6, 0, 0, 0, 0, 0}, Subject("Re: Lunch"), "1",
+       Subject("Lunch"), "1", 0},
+      {"after unequal prefixes the text cut at 21 characters sorts first", {6, 0, 0, 0, 0, 0},
+       Subject("Re: ABCDEFGHIJKLMNOPQ"), "1", Subject("Re:ABCDEFGHIJKLMNOPQR"), "1", -1},
       {"Re without a colon is part of the subject", {6, 0, 0, 0, 0, 0}, Subject("Rex"), "1",
        Subject("Re:x"), "1", -1},
       // Names ignore the case of A-Z only; other bytes compare unsigned.
