@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "reader/browse/bbs_list.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/child_window_keys.h"
@@ -21,6 +22,7 @@
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_list.h"
 #include "reader/shell/window_messages.h"
+#include "reader/unpack/packet_dialog.h"
 #include "reader/unpack/packet_scan.h"
 
 namespace tavro {
@@ -83,6 +85,8 @@ MainWindow::MainWindow() : client_(new QMdiArea(this)) {
   client_->viewport()->installEventFilter(this);
   BuildMenu();
   SetUpMainFrame(this);
+  SetBbsListFactory(&BbsList::Create);
+  SetCommandHandler(kUnpackCommand, &RunPacketDialog);
   // The tagline loader (StartTaglineLoad with string 16) starts here once the
   // taglines exist.
   connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager&) {
@@ -172,6 +176,7 @@ void MainWindow::BroadcastToFrameChildren(int message, std::uintptr_t first, std
 }
 
 void MainWindow::Initialize() {
+  if (windowList_) return;  // once only
   struct RestoreCursor {
     ~RestoreCursor() {
       while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
@@ -200,7 +205,7 @@ void MainWindow::Initialize() {
   }
 
   lastClientPlacement_ = ClientPlacement();
-  if (!bbsListFactory_) return;  // the BBS list joins the program with its own window
+  if (!bbsListFactory_) return;  // nothing wired a BBS list: the client stays empty
   QWidget* bbsList = bbsListFactory_(*this);
   if (!bbsList) {
     ReportDialogFailure(QStringLiteral("Select BBS"), this);
