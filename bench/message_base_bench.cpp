@@ -2,6 +2,7 @@
 // sequential read of the same Messages.Dat.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,7 @@ constexpr std::uint32_t kMessages = 65000;
 // Written once per run, removed at exit.
 const tavro::testsupport::TempDir& Packet() {
   static const tavro::testsupport::TempDir dir;
-  static const bool written = [] {
-    tavro::packetgen::GeneratorOptions options;
-    options.messages = kMessages;
-    options.conferences = 1;
-    options.personalEvery = 0;
-    options.doorFile = false;
-    return tavro::packetgen::GeneratePacket(options).WriteDirectory(dir.Path());
-  }();
+  static const bool written = tavro::packetgen::WriteBenchmarkConference(dir.Path(), kMessages);
   if (!written) std::abort();
   return dir;
 }

@@ -203,4 +203,13 @@ testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options) {
   return packet;
 }
 
+bool WriteBenchmarkConference(const std::string& directory, std::uint32_t messages) {
+  GeneratorOptions options;
+  options.messages = messages;
+  options.conferences = 1;
+  options.personalEvery = 0;
+  options.doorFile = false;
+  return GeneratePacket(options).WriteDirectory(directory);
+}
+
 }  // namespace tavro::packetgen

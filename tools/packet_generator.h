@@ -26,4 +26,8 @@ struct GeneratorOptions {
 // The packet in memory; write it with WriteDirectory or WritePacket.
 testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options);
 
+// What the benchmarks read: conference 0 alone with `messages` messages, no
+// personal mail and no Door.ID, written into `directory`. False on failure.
+bool WriteBenchmarkConference(const std::string& directory, std::uint32_t messages);
+
 }  // namespace tavro::packetgen
