@@ -63,7 +63,8 @@ TEST(Bookmarks, TrailingBytesThatMakeNoRecord) {
   const auto index = ReadIndex(dir.Path(), kBookmarksSelector);
   ASSERT_TRUE(index);
   ASSERT_EQ(index->size(), 4u);
-  EXPECT_EQ((*index)[2].block, 77);
+  const std::int32_t added = (*index)[2].block;  // copied out of the packed record
+  EXPECT_EQ(added, 77);
 }
 
 TEST(Bookmarks, MissingFile) {

@@ -111,10 +111,8 @@ TEST(CompareMessages, FollowsTheKeysDirectionsAndFieldRules) {
        Spec("01-01-94", "09:00", "x"), "1", Spec("01-01-94", "09:00", "x"), "1", 0},
   };
   for (const auto& c : cases) {
-    const MessageHeader a = Loaded(c.a, c.numberA);
-    const MessageHeader b = Loaded(c.b, c.numberB);
-    const SortRecord ra{c.sort, &a, 0};
-    const SortRecord rb{c.sort, &b, 1};
+    const SortRecord ra{c.sort, 0, Loaded(c.a, c.numberA)};
+    const SortRecord rb{c.sort, 1, Loaded(c.b, c.numberB)};
     const int r = CompareMessages(ra, rb);
     EXPECT_EQ((r > 0) - (r < 0), c.expected) << c.name;
   }
