@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "reader/browse/bbs_list.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/child_window_keys.h"
@@ -22,7 +21,6 @@
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_list.h"
 #include "reader/shell/window_messages.h"
-#include "reader/unpack/packet_dialog.h"
 #include "reader/unpack/packet_scan.h"
 
 namespace tavro {
@@ -85,8 +83,6 @@ MainWindow::MainWindow() : client_(new QMdiArea(this)) {
   client_->viewport()->installEventFilter(this);
   BuildMenu();
   SetUpMainFrame(this);
-  SetBbsListFactory(&BbsList::Create);
-  SetCommandHandler(kUnpackCommand, &RunPacketDialog);
   // The tagline loader (StartTaglineLoad with string 16) starts here once the
   // taglines exist.
   connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager&) {
