@@ -112,7 +112,7 @@ void MainWindow::BuildMenu() {
     const int id = entry.id;
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id, true); });
     actions_[id] = action;
-    // Dialogs of later parts arrive through SetCommandHandler.
+    // The other subsystems' dialogs arrive through SetCommandHandler.
     action->setEnabled(false);
   }
   auto* exit = new QAction(this);

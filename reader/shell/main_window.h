@@ -2,7 +2,7 @@
 // reader lives in, the relay of the reader's own messages, the list of
 // running edit sessions and the rules for closing the program.
 //
-// A window of a later part joins the client through AddFrameChild (which
+// A window of another subsystem joins the client through AddFrameChild (which
 // gives it the reader's system menu and child-window keys), enters the
 // window list with AddWindowListEntry, and reaches the main window with
 // SendReaderMessage(MainWindow::Instance(), ...). Menu commands whose

@@ -23,7 +23,7 @@ struct ReaderSession {
 // table, the main window with its title and its initialisation. Needs a
 // QApplication. `arguments` are those after the program name. `wire` runs
 // on the new main window before its initialisation: there the windows of
-// later parts set the BBS list factory and the command handlers.
+// the other subsystems set the BBS list factory and the command handlers.
 using WindowWiring = std::function<void(MainWindow&)>;
 std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments,
                                            const WindowWiring& wire = nullptr);

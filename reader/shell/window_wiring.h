@@ -1,7 +1,7 @@
-// Where the windows of the reader's parts join the main window: the BBS
+// Where the windows of the reader's subsystems join the main window: the BBS
 // list it creates at start-up (MainWindow::SetBbsListFactory) and the
 // dialogs behind its menu commands (MainWindow::SetCommandHandler). Each
-// part adds its own lines to WireReaderWindows; a command nobody wires
+// subsystem adds its own lines to WireReaderWindows; a command nobody wires
 // stays disabled.
 #pragma once
 
