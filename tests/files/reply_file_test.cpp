@@ -274,7 +274,8 @@ TEST(ReplyBlockTest, PositionsAndBlocksOutsideTheFileGiveZero) {
     SCOPED_TRACE(c.name);
     MessageHeader h = ReplyHeader("Overwrite");
     EXPECT_EQ(ReadReplyBlock(r.Dir(), c.index, c.position, h, kBbsId), 0);
-    EXPECT_EQ(WriteReplyBlock(r.Dir(), c.index, c.position, ReplyHeader("X"), kBbsId), 0);
+    // Stop at once: a write far past the end would leave a huge sparse file.
+    ASSERT_EQ(WriteReplyBlock(r.Dir(), c.index, c.position, ReplyHeader("X"), kBbsId), 0);
     EXPECT_EQ(r.ReplyBytes(), before);
   }
   // A header cut short by the end of the file.
@@ -395,6 +396,7 @@ TEST(DeleteReplyTest, HostileReplyFilesFailOrStayBounded) {
     const char* name;
     std::function<void(std::string&, std::string&)> damage;
     int result;
+    std::uint16_t position = 1;
   };
   const std::vector<Case> cases = {
       {"count 0", setCount("0     "), 0},
@@ -411,7 +413,11 @@ TEST(DeleteReplyTest, HostileReplyFilesFailOrStayBounded) {
        [](std::string& reply, std::string&) { reply.resize(kMiddle + 2 * kBlockSize); }, 0},
       {"file cut inside the header",
        [](std::string& reply, std::string&) { reply.resize(kMiddle + 60); }, 0},
+      // Bounded results: only what the header names goes, the rest still reads.
       {"count short of the text", setCount("1     "), 1},
+      {"records out of file order",
+       [](std::string&, std::string& index) { index = Record(1) + Record(7) + Record(3); }, 1,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,7 +427,7 @@ TEST(DeleteReplyTest, HostileReplyFilesFailOrStayBounded) {
     c.damage(reply, index);
     ASSERT_TRUE(WriteFileBytes(r.File(kReplyName), reply));
     ASSERT_TRUE(WriteFileBytes(r.File(kIndexName), index));
-    EXPECT_EQ(DeleteReply(r.Dir(), 1, kBbsId), c.result);
+    EXPECT_EQ(DeleteReply(r.Dir(), c.position, kBbsId), c.result);
     if (c.result == 0) {
       EXPECT_EQ(r.ReplyBytes(), reply);
       EXPECT_EQ(r.IndexBytes(), index);
