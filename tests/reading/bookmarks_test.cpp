@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "reader/platform/file_system.h"
+#include "tests/reading/flag_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
 namespace {
 
+using testsupport::FlagBytes;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
@@ -19,15 +21,6 @@ std::string Record(std::int32_t block, std::uint8_t extra) {
   return std::string{static_cast<char>(b & 0xFF), static_cast<char>(b >> 8 & 0xFF),
                      static_cast<char>(b >> 16 & 0xFF), static_cast<char>(b >> 24),
                      static_cast<char>(extra)};
-}
-
-std::string Flags(const std::vector<std::uint16_t>& values) {
-  std::string bytes;
-  for (std::uint16_t v : values) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  }
-  return bytes;
 }
 
 TEST(Bookmarks, AddedTwiceAndRemovedTogether) {
@@ -79,14 +72,14 @@ TEST(Bookmarks, ReadMarksStayWithTheirRecords) {
   ASSERT_TRUE(dir.Write("Bookmark.NDX", Record(1, 0) + Record(2, 0) + Record(3, 0) + Record(2, 0) +
                                             Record(4, 0)));
   // Read: the first, third and fifth record; the fourth (block 2 again) too.
-  ASSERT_TRUE(dir.Write("bookmark.RED", Flags({1, 0, 1, 1, 1})));
+  ASSERT_TRUE(dir.Write("bookmark.RED", FlagBytes({1, 0, 1, 1, 1})));
   ASSERT_TRUE(RemoveBookmark(dir.Path(), 2));
-  EXPECT_EQ(ReadFileBytes(dir.File("bookmark.RED")), Flags({1, 1, 1}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bookmark.RED")), FlagBytes({1, 1, 1}));
 
   // A flags file shorter than the records loses only what it holds.
-  ASSERT_TRUE(dir.Write("bookmark.RED", Flags({0, 1})));
+  ASSERT_TRUE(dir.Write("bookmark.RED", FlagBytes({0, 1})));
   ASSERT_TRUE(RemoveBookmark(dir.Path(), 1));
-  EXPECT_EQ(ReadFileBytes(dir.File("bookmark.RED")), Flags({1}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bookmark.RED")), FlagBytes({1}));
   EXPECT_EQ(ReadFileBytes(dir.File("Bookmark.NDX")), Record(3, 0) + Record(4, 0));
 }
 

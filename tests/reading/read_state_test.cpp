@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/reading/flag_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
 namespace {
 
+using testsupport::FlagBytes;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
@@ -30,15 +32,6 @@ ControlInfo Conferences(const std::vector<std::uint16_t>& numbers) {
 std::uint16_t SlotValue(const std::string& bytes, std::size_t slot) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[slot * 2]) |
                                     static_cast<unsigned char>(bytes[slot * 2 + 1]) << 8);
-}
-
-std::string Flags(const std::vector<std::uint16_t>& values) {
-  std::string bytes;
-  for (std::uint16_t v : values) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  }
-  return bytes;
 }
 
 Index IndexOf(std::size_t count) {
@@ -101,7 +94,8 @@ TEST(ReadStateSlots, MissingFilesAreCreatedZeroed) {
 TEST(ReadStateSlots, ShortOrDamagedFilesReadAsZero) {
   TempDir dir;
   const ControlInfo control = Conferences({0, 5, 7});
-  ASSERT_TRUE(dir.Write("LastRead.Dat", std::string("\x04\x00\x09", 3)));  // one slot and a stray byte
+  // One slot and a stray byte.
+  ASSERT_TRUE(dir.Write("LastRead.Dat", std::string("\x04\x00\x09", 3)));
   EXPECT_EQ(ReadLastRead(dir.Path(), control, kBookmarksSelector), 4);
   EXPECT_EQ(ReadLastRead(dir.Path(), control, kRepliesSelector), 0);
   EXPECT_EQ(ReadLastRead(dir.Path(), control, 7), 0);
@@ -141,7 +135,7 @@ TEST(ReadFlagsFile, IsNamedByTheConferencePositionNotItsNumber) {
   EXPECT_EQ(ReadFileBytes(dir.File("003.RED")), std::string(6, '\0'));
   MarkRead(state.readFlags, 1, 1);
   EXPECT_EQ(SaveReadFlags(state), 1);
-  EXPECT_EQ(ReadFileBytes(dir.File("003.RED")), Flags({0, 1, 0}));
+  EXPECT_EQ(ReadFileBytes(dir.File("003.RED")), FlagBytes({0, 1, 0}));
   EXPECT_FALSE(FileExists(dir.File("012.RED")));
 }
 
@@ -151,15 +145,15 @@ TEST(ReadFlagsFile, ShortFilesLeaveUnreadAndLongOnesAreCutOnSave) {
   ReadingState state;
   OpenView(state, dir.Path(), control, 0, 4);
 
-  ASSERT_TRUE(dir.Write("001.RED", Flags({1, 0}) + "\x01"));  // two flags and a stray byte
+  ASSERT_TRUE(dir.Write("001.RED", FlagBytes({1, 0}) + "\x01"));  // two flags and a stray byte
   ASSERT_TRUE(LoadReadFlags(state));
   EXPECT_EQ(state.readFlags, (std::vector<std::uint16_t>{1, 0, 0, 0}));
 
-  ASSERT_TRUE(dir.Write("001.RED", Flags({1, 1, 0, 1, 1, 1})));
+  ASSERT_TRUE(dir.Write("001.RED", FlagBytes({1, 1, 0, 1, 1, 1})));
   ASSERT_TRUE(LoadReadFlags(state));
   EXPECT_EQ(state.readFlags, (std::vector<std::uint16_t>{1, 1, 0, 1}));
   EXPECT_EQ(SaveReadFlags(state), 1);
-  EXPECT_EQ(ReadFileBytes(dir.File("001.RED")), Flags({1, 1, 0, 1}));
+  EXPECT_EQ(ReadFileBytes(dir.File("001.RED")), FlagBytes({1, 1, 0, 1}));
 
   EXPECT_EQ(IsRead(state.readFlags, 3), 1);
   EXPECT_EQ(IsRead(state.readFlags, 4), 0);  // past the view
@@ -190,13 +184,13 @@ TEST(ReadFlagsFile, CountsFollowTheView) {
 TEST(ReadFlagsFile, SavingKeepsEveryLoadedFlagWhenNoHeadersCameIn) {
   TempDir dir;
   const ControlInfo control = Conferences({0});
-  ASSERT_TRUE(dir.Write("001.RED", Flags({1, 1, 1})));
+  ASSERT_TRUE(dir.Write("001.RED", FlagBytes({1, 1, 1})));
   ReadingState state;
   OpenView(state, dir.Path(), control, 0, 3);
   state.headerCount = 0;  // Messages.Dat was missing, or the view was over the limit
   ASSERT_TRUE(LoadReadFlags(state));
   EXPECT_EQ(SaveReadFlags(state), 1);
-  EXPECT_EQ(ReadFileBytes(dir.File("001.RED")), Flags({1, 1, 1}));
+  EXPECT_EQ(ReadFileBytes(dir.File("001.RED")), FlagBytes({1, 1, 1}));
 }
 
 TEST(DisplayedMessage, MarksReadAndRecordsPositionAndCount) {
@@ -228,7 +222,7 @@ TEST(DisplayedMessage, TheRepliesViewOnlyKeepsItsFlags) {
   state.position = 1;
   EXPECT_FALSE(RecordDisplayedMessage(state, 1));
   EXPECT_EQ(SaveReadFlags(state), 1);
-  EXPECT_EQ(ReadFileBytes(dir.File("replies.RED")), Flags({0, 1}));
+  EXPECT_EQ(ReadFileBytes(dir.File("replies.RED")), FlagBytes({0, 1}));
   EXPECT_FALSE(FileExists(dir.File("LastRead.Dat")));
   EXPECT_FALSE(FileExists(dir.File("AmtRead.Dat")));
 }
@@ -248,7 +242,7 @@ TEST(StartPosition, ResumesAtTheRecordedMessage) {
   }
   // Resolving names ignores case, as packets were made on systems that did.
   ASSERT_TRUE(DeleteFile(dir.File("LastRead.Dat")));
-  ASSERT_TRUE(dir.Write("LASTREAD.DAT", Flags({0, 0, 0, 2})));
+  ASSERT_TRUE(dir.Write("LASTREAD.DAT", FlagBytes({0, 0, 0, 2})));
   EXPECT_EQ(StartPosition(state), 1);
 }
 

@@ -127,8 +127,10 @@ void SetHeaders(ReadingState& state, std::vector<MessageHeader> headers) {
 
 TEST(SortMessages, BuildsTheDisplayOrderAndMapsBothWays) {
   ReadingState state;
-  SetHeaders(state, {Loaded(Spec("05-01-94", "10:00", "b")), Loaded(Spec("05-02-94", "08:00", "a")),
-                     Loaded(Spec("05-01-94", "11:00", "c")), Loaded(Spec("05-02-94", "09:00", "d"))});
+  SetHeaders(state, {Loaded(Spec("05-01-94", "10:00", "b")),
+                     Loaded(Spec("05-02-94", "08:00", "a")),
+                     Loaded(Spec("05-01-94", "11:00", "c")),
+                     Loaded(Spec("05-02-94", "09:00", "d"))});
   state.sort = {2, 3, 0, 1, 1, 0};  // newest date first, times ascending within a date
   SortMessages(state);
   EXPECT_EQ(state.order, (std::vector<std::uint16_t>{1, 3, 0, 2}));
