@@ -228,6 +228,22 @@ TEST(AppendReplyTest, TornTailsAreAlignedPast) {
   EXPECT_EQ(stored[1].substr(0, 20), "Torn|After the tear\n");
 }
 
+// Files another program wrote keep their spelling: appending and deleting
+// find them ignoring case and make no second pair.
+TEST(ReplyFileTest, ExistingFilesAreFoundIgnoringCase) {
+  Replies r;
+  r.AppendSamples(2);
+  std::filesystem::rename(r.File(kReplyName), r.File("testbbs.msg"));
+  std::filesystem::rename(r.File(kIndexName), r.File("REPLIES.NDX"));
+  ASSERT_EQ(r.Append(SampleTexts()[2], "Subject 2"), 1);
+  ASSERT_EQ(DeleteReply(r.Dir(), 0, kBbsId), 1);
+  EXPECT_EQ(r.Names(), (std::set<std::string>{"REPLIES.NDX", "testbbs.msg"}));
+  const auto stored = r.Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].substr(0, 9), "Subject 1");
+  EXPECT_EQ(stored[1].substr(0, 22), "Subject 2|Third reply\n");
+}
+
 TEST(ReplyBlockTest, HeaderOfAStoredReplyIsReadAndRewrittenInPlace) {
   Replies r;
   r.AppendSamples(3);
