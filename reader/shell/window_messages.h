@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "reader/unpack/unpack_request.h"
+
 namespace tavro {
 
 enum ReaderMessageId : int {
@@ -96,8 +98,8 @@ enum FontDialogKind : int { kMessageFontDialog = 1, kListFontDialog = 2 };
 // unpack on to the BBS list (first parameter 0): the unpack has ended and
 // added nothing.
 constexpr std::uintptr_t kUnpackEndedWithoutBbs = 0;
-// Second parameter of the unpack thread's failure notice.
-constexpr std::uintptr_t kUnpackFailed = 0xFFFE;
+// The second parameter of the unpack thread's failure notice is the
+// unpack code kUnpackFailed.
 // Second parameter of the BBS list's broadcast that an unpack begins.
 constexpr std::uintptr_t kUnpackBeginsBroadcast = 0xFFFF;
 

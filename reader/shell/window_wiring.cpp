@@ -1,12 +1,16 @@
 #include "reader/shell/window_wiring.h"
 
+#include "reader/browse/bbs_list.h"
 #include "reader/resources/help_table.h"
 #include "reader/shell/help_window.h"
 #include "reader/shell/main_window.h"
+#include "reader/unpack/packet_dialog.h"
 
 namespace tavro {
 
 void WireReaderWindows(MainWindow& main) {
+  main.SetBbsListFactory(&BbsList::Create);
+  main.SetCommandHandler(kUnpackCommand, &RunPacketDialog);
   // Without the help panels the help commands stay disabled.
   if (const HelpInstance* help = CurrentHelpInstance(); help && help->IsAvailable()) {
     main.SetCommandHandler(kUsingHelpCommand, [](MainWindow&) { ShowUsingHelp(); });

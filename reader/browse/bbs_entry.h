@@ -1,0 +1,57 @@
+// What the reader keeps of each BBS it lists: the BBS list owns one BbsEntry
+// per BBS directory; its conference list and reading windows work on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/files/control_file.h"
+#include "reader/files/message_base.h"
+#include "reader/shell/placement_rules.h"
+
+namespace tavro {
+
+struct ConferenceRow;  // a row of the conference list
+
+// Windows stay opaque here; the windows store and compare them.
+struct BbsEntry {
+  std::string directory;          // relative to the reader's current directory
+  ControlInfo control;            // the directory's Control.Dat
+  std::unique_ptr<DoorInfo> door; // its Door.ID, none when unreadable
+  // The view of the reading window being opened: a conference number, or
+  // kPersonalSelector, kRepliesSelector, kBookmarksSelector.
+  ConferenceSelector currentConference = 0;
+  void* conferenceListWindow = nullptr;  // the open conference list, or none
+  bool listOpenedBefore = false;
+  bool listMinimized = false;
+  void* readerOpener = nullptr;             // the conference list opening a reading window
+  ConferenceRow* readerRecord = nullptr;    // its row for that reading window
+  void* bookmarksWindow = nullptr;          // the Bookmarks reading window, or none
+  RelativePlacement placementState;         // the conference list's place in the client
+};
+
+// The BBS of `directory`; none when its Control.Dat cannot be read.
+std::unique_ptr<BbsEntry> LoadBbsEntry(const std::string& directory);
+
+// What the BBS list hands the reply packing: per row in list order the
+// list's own records (not copies; valid while the list keeps the rows) and
+// the count of stored replies. Bit 15 of a count is the requester's.
+struct BbsSnapshotRow {
+  const std::string* directory = nullptr;
+  const ControlInfo* control = nullptr;
+  const DoorInfo* door = nullptr;  // none without Door.ID
+  std::uint16_t replyCount = 0;
+};
+using BbsSnapshot = std::vector<BbsSnapshotRow>;
+constexpr std::uint16_t kSnapshotMark = 0x8000;
+
+// The record of kEditSession code 4 (replies were packed), sent to every
+// window: the BBS whose replies went into a packet, named by the snapshot's
+// directory pointer.
+struct RepliesPackedNotice {
+  const std::string* directory = nullptr;
+};
+
+}  // namespace tavro

@@ -1,0 +1,364 @@
+#include "reader/browse/bbs_list.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/bbs_list_rows.h"
+#include "reader/browse/conference_list.h"
+#include "reader/browse/container_columns.h"
+#include "reader/browse/user_icons.h"
+#include "reader/platform/cp437.h"
+#include "reader/platform/file_system.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/help_window.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_list.h"
+#include "reader/shell/window_messages.h"
+#include "reader/shell/window_placement.h"
+#include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/packet_dialog.h"
+
+namespace tavro {
+namespace {
+
+const char* const kTitle = "BBS List";
+const char* const kUnpackingTitle = "BBS List - Unpacking";
+
+QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
+
+ConferenceList* ListOf(const BbsEntry& bbs) {
+  return static_cast<ConferenceList*>(bbs.conferenceListWindow);
+}
+
+// Reading windows told to close when their BBS goes close after the
+// current event; the record they were made with outlives them till then.
+void FreeLater(std::unique_ptr<BbsEntry> entry) {
+  std::shared_ptr<BbsEntry> doomed(std::move(entry));
+  QTimer::singleShot(0, qApp, [doomed] {});
+}
+
+}  // namespace
+
+QWidget* BbsList::Create(MainWindow& main) {
+  auto* list = new BbsList;
+  QMdiSubWindow* frame = main.AddFrameChild(list, false);
+  frame->resize(frame->sizeHint().expandedTo(QSize(520, 300)));
+  frame->installEventFilter(list);
+  connect(frame, &QMdiSubWindow::windowStateChanged, list,
+          [list](Qt::WindowStates, Qt::WindowStates now) {
+            ShowControls(list, !(now & Qt::WindowMinimized), kContainerId, kUnpackId);
+          });
+  return list;
+}
+
+BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) {
+  SetControlId(this, kDialogId);
+  setWindowTitle(QString::fromLatin1(kTitle));
+  setWindowIcon(BuiltInIcon(kBbsListIcon));
+  AddWindowListEntry(QStringLiteral(" SELECT BBS"), this);
+
+  view_->setModel(model_);
+  SetControlId(view_, kContainerId);
+  SetUpColumns(view_, {9, 11, 5, 255}, BbsListModel::kTimeColumn, kSplitPosition);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, &BbsList::ShowContextMenu);
+  connect(view_, &QAbstractItemView::activated, this, &BbsList::Open);
+
+  auto* buttons = new QHBoxLayout;
+  const struct {
+    int id;
+    const char* text;
+  } kButtons[] = {{kOpenId, "~Open"}, {kDeleteMessagesId, "~Delete Msgs"},
+                  {kDeleteBbsId, "Delete ~BBS"}, {kHelpId, "~Help"},
+                  {kPackId, "~Pack"}, {kUnpackId, "~Unpack"}};
+  for (const auto& entry : kButtons) {
+    auto* button = new QPushButton(MenuText(entry.text), this);
+    SetControlId(button, entry.id);
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  Button(kOpenId)->setDefault(true);
+  connect(Button(kOpenId), &QPushButton::clicked, this, &BbsList::Open);
+  connect(Button(kDeleteMessagesId), &QPushButton::clicked, this, &BbsList::DeleteMessages);
+  connect(Button(kDeleteBbsId), &QPushButton::clicked, this, &BbsList::DeleteBbs);
+  connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
+  connect(Button(kPackId), &QPushButton::clicked, this, [this] { RunMainCommand(kPackCommand); });
+  connect(Button(kUnpackId), &QPushButton::clicked, this,
+          [this] { RunMainCommand(kUnpackCommand); });
+  auto* deleteKey =
+      new QShortcut(QKeySequence(Qt::Key_Delete), view_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, Button(kDeleteBbsId), &QPushButton::click);
+
+  // The container sits inside a raised frame with a box around it.
+  auto* framed = new QVBoxLayout;
+  framed->setContentsMargins(13, 13, 13, 13);
+  framed->addWidget(view_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addLayout(framed, 1);
+  layout->addLayout(buttons);
+
+  model_->Reset(ScanBbsDirectories());
+  RowsChanged();
+  ApplyListColors(view_);
+  ApplyListFont(view_);
+}
+
+BbsList::~BbsList() = default;
+
+QPushButton* BbsList::Button(int id) const {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    if (ControlId(button) == id) return button;
+  }
+  return nullptr;
+}
+
+BbsEntry* BbsList::Selected() const {
+  const QModelIndexList selected = view_->selectionModel()->selectedRows();
+  return selected.isEmpty() ? nullptr : model_->Entry(selected.first().row());
+}
+
+void BbsList::Open() {
+  BbsEntry* bbs = Selected();
+  MainWindow* main = MainWindow::Instance();
+  if (!bbs || !main) {
+    SoundAlarm(Alarm::Error);
+    return;
+  }
+  if (ConferenceList* list = ListOf(*bbs)) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(list));
+    if (frame && frame->isMinimized()) frame->showNormal();
+    if (frame) main->Client()->setActiveSubWindow(frame);
+    list->Container()->setFocus();
+    return;
+  }
+  ConferenceList* list = ConferenceList::Open(*main, bbs);
+  SendReaderMessage(main, kPlaceConferenceList, MessageParameter<QWidget>(list));
+  list->Container()->setFocus();
+}
+
+bool BbsList::ConfirmDelete(const BbsEntry& bbs, bool messagesOnly) {
+  if (SendReaderMessage(MainWindow::Instance(), kEditSession, kSessionBbsBusy,
+                        MessageParameter(&bbs))) {
+    ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kNoticeCaption),
+                   QStringLiteral("There is at least one active edit session for this BBS!  "
+                                  "Please finish all editing before attempting to delete this "
+                                  "BBS."));
+    return false;
+  }
+  const QString question = Display(
+      DeleteQuestion(bbs.control.bbsId, StoredReplyCount(bbs), messagesOnly));
+  for (;;) {
+    const QMessageBox::StandardButton answer =
+        ShowMessageBox(this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption),
+                       question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
+                       QMessageBox::No);
+    if (answer != QMessageBox::Help) return answer == QMessageBox::Yes;
+    ShowHelpPanel(kHelpPanel);
+  }
+}
+
+void BbsList::DeleteMessages() {
+  BbsEntry* bbs = Selected();
+  if (!bbs) {
+    SoundAlarm(Alarm::Error);
+    return;
+  }
+  if (!ConfirmDelete(*bbs, true)) return;
+  if (MainWindow* main = MainWindow::Instance()) {
+    main->BroadcastToFrameChildren(kPacketDeleted, MessageParameter(&bbs->directory));
+  }
+  ClearMessages(bbs->directory);
+}
+
+void BbsList::DeleteBbs() {
+  BbsEntry* bbs = Selected();
+  if (!bbs) {
+    SoundAlarm(Alarm::Error);
+    return;
+  }
+  if (!ConfirmDelete(*bbs, false)) return;
+  if (MainWindow* main = MainWindow::Instance()) {
+    main->BroadcastToFrameChildren(kPacketDeleted, MessageParameter(&bbs->directory));
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool removed = RemoveBbsDirectory(bbs->directory);
+  QApplication::restoreOverrideCursor();
+  if (!removed) {
+    const QMessageBox::StandardButton answer = ShowMessageBox(
+        this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption),
+        QStringLiteral("An error occured erasing files or removing the directory. The state of "
+                       "this BBS is indeterminant."),
+        QMessageBox::Ok | QMessageBox::Help, QMessageBox::Ok);
+    if (answer == QMessageBox::Help) ShowHelpPanel(kHelpPanel);
+    return;
+  }
+  OfferDeletePacket(this, bbs->control);
+  RemoveRow(model_->FindEntry(bbs));
+  RowsChanged();
+}
+
+void BbsList::RunMainCommand(int command) {
+  if (MainWindow* main = MainWindow::Instance()) main->RunCommand(command);
+}
+
+void BbsList::ShowContextMenu(const QPoint& at) {
+  const QModelIndex index = view_->indexAt(at);
+  if (!index.isValid()) return;
+  view_->setCurrentIndex(index);
+  QMenu menu(this);
+  const struct {
+    int id;
+    const char* text;
+  } kItems[] = {{kOpenId, "~Open"}, {kDeleteBbsId, "~Delete"}, {kPackId, "~Pack"},
+                {kUnpackId, "~Unpack"}, {kHelpId, "~Help"}};
+  for (const auto& item : kItems) {
+    QPushButton* button = Button(item.id);
+    menu.addAction(MenuText(item.text), button, &QPushButton::click)
+        ->setEnabled(button->isEnabled());
+  }
+  menu.exec(view_->viewport()->mapToGlobal(at));
+}
+
+void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {
+  if (first != 0) {
+    if (second != 0) return;  // our own broadcast below
+    const std::string directory = MessagePointer<const std::string>(first)->substr(0, 8);
+    ++unpacks_;
+    UpdateTitle();
+    if (MainWindow* main = MainWindow::Instance()) {
+      main->BroadcastToFrameChildren(kUnpackProgress, MessageParameter(&directory),
+                                     kUnpackBeginsBroadcast);
+    }
+    RemoveRow(model_->FindDirectory(directory));
+    RowsChanged();
+    return;
+  }
+  if (second != 0) {
+    const std::unique_ptr<std::string> bbsId = TakeText(second);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    view_->setUpdatesEnabled(false);
+    AddBbs(ResolveName(bbsId->substr(0, 8)));
+    view_->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+  }
+  if (unpacks_ > 0) --unpacks_;
+  UpdateTitle();
+}
+
+void BbsList::AddBbs(const std::string& directory) {
+  std::unique_ptr<BbsEntry> entry = LoadBbsEntry(directory);
+  if (!entry) return;
+  // Two unpacks of one BBS end one after the other: the later replaces.
+  RemoveRow(model_->FindDirectory(directory));
+  model_->Insert(std::move(entry));
+  RowsChanged();
+}
+
+int BbsList::RemoveRow(int row) {
+  BbsEntry* bbs = model_->Entry(row);
+  if (!bbs) return model_->rowCount();
+  if (ConferenceList* list = ListOf(*bbs)) FrameOf(list)->close();
+  FreeLater(model_->Take(row));
+  return model_->rowCount();
+}
+
+void BbsList::RowsChanged() {
+  const bool any = model_->rowCount() > 0;
+  Button(kOpenId)->setEnabled(any);
+  Button(kDeleteBbsId)->setEnabled(any);
+}
+
+void BbsList::UpdateTitle() {
+  setWindowTitle(QString::fromLatin1(unpacks_ > 0 ? kUnpackingTitle : kTitle));
+}
+
+void BbsList::customEvent(QEvent* event) {
+  if (event->type() != ReaderMessage::Type()) return QWidget::customEvent(event);
+  auto* message = static_cast<ReaderMessage*>(event);
+  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
+}
+
+std::intptr_t BbsList::HandleMessage(int message, std::uintptr_t first, std::uintptr_t second) {
+  const auto eachList = [this](const std::function<void(ConferenceList*)>& action) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      if (ConferenceList* list = ListOf(*model_->Entry(row))) action(list);
+    }
+  };
+  switch (message) {
+    case kConferenceListClosed: {
+      const int row = model_->FindEntry(MessagePointer<const BbsEntry>(first));
+      if (row < 0) return 0;
+      BbsEntry* bbs = model_->Entry(row);
+      if (ConferenceList* list = ListOf(*bbs)) FrameOf(list)->deleteLater();
+      bbs->conferenceListWindow = nullptr;
+      return 0;
+    }
+    case kEditSession:
+      // The reply's BBS is found by the list whose reply file grew.
+      if ((first & 0xFFFF) == kSessionEnded) {
+        eachList([&](ConferenceList* list) { SendReaderMessage(list, message, first, second); });
+      }
+      return 0;
+    case kColorsChanged:
+      ApplyListColors(view_);
+      return 0;
+    case kFontsChanged:
+      ApplyListFont(view_);
+      return 0;
+    case kOwnerMoved:
+      KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(first), placement_);
+      eachList([&](ConferenceList* list) { SendReaderMessage(list, message, first, second); });
+      return 0;
+    case kBbsSnapshot:
+      return static_cast<std::intptr_t>(
+          MessageParameter(new BbsSnapshot(MakeBbsSnapshot(model_->Entries()))));
+    case kUnpackProgress:
+      UnpackProgress(first, second);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void BbsList::closeEvent(QCloseEvent* event) {
+  const MainWindow* main = MainWindow::Instance();
+  if (main && !main->IsClosing()) {
+    event->ignore();  // it closes only with the main window
+    return;
+  }
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    if (ConferenceList* list = ListOf(*model_->Entry(row))) FrameOf(list)->close();
+  }
+  event->accept();
+}
+
+bool BbsList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FrameOf(this) && event->type() == QEvent::Move) {
+    KeepRelativePlacement(this, nullptr, placement_);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void BbsList::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect box = view_->geometry().adjusted(-1, -1, 1, 1);
+  DrawFrame(painter, box.adjusted(-7, -7, 7, 7), Qt::white, Qt::darkGray);
+  painter.setPen(Qt::darkGray);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+}
+
+}  // namespace tavro

@@ -1,0 +1,43 @@
+#include "reader/browse/conference_progress.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QStyle>
+
+#include "reader/browse/user_icons.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_messages.h"
+
+namespace tavro {
+
+ConferenceProgressDialog::ConferenceProgressDialog(const QString& bbsName, QWidget* owner)
+    : QDialog(owner), line_(new QLabel(this)) {
+  SetControlId(this, kDialogId);
+  setWindowTitle(bbsName);
+  setModal(false);
+  auto* icon = new QLabel(this);
+  const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
+  icon->setPixmap(BuiltInIcon(kConferenceListIcon).pixmap(size, size));
+  SetControlId(line_, kLineId);
+  line_->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
+  layout->addWidget(new QLabel(QStringLiteral("Parsing and inserting"), this), 0, 1);
+  layout->addWidget(new QLabel(QStringLiteral("conferences. Please wait."), this), 1, 1);
+  layout->addWidget(new QLabel(QStringLiteral("Now inserting conference:"), this), 2, 1);
+  layout->addWidget(line_, 3, 1);
+  setFixedSize(sizeHint());
+}
+
+void ConferenceProgressDialog::customEvent(QEvent* event) {
+  if (event->type() != ReaderMessage::Type()) return QDialog::customEvent(event);
+  auto* message = static_cast<ReaderMessage*>(event);
+  if (message->message() != kConferenceProgress) return;
+  const auto* name = MessagePointer<const QString>(message->second());
+  line_->setText(QStringLiteral("%1 - %2")
+                     .arg(static_cast<std::uint16_t>(message->first()))
+                     .arg(name ? *name : QString()));
+  line_->repaint();
+}
+
+}  // namespace tavro

@@ -1,0 +1,82 @@
+#include "reader/browse/conference_rows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "reader/reading/read_state.h"
+
+namespace tavro {
+namespace {
+
+// The names of the pseudo-conferences (string ids 80, 4 and 1).
+constexpr const char* kBookmarksName = "Bookmarks";
+constexpr const char* kRepliesName = "Replies";
+constexpr const char* kPersonalName = "Personal Msgs";
+
+std::unique_ptr<ConferenceRow> MakeRow(ConferenceSelector selector, std::string name,
+                                       std::uint32_t read, std::uint32_t total) {
+  auto row = std::make_unique<ConferenceRow>();
+  row->selector = selector;
+  row->name = std::move(name);
+  row->total = total;
+  row->read = selector == kBookmarksSelector ? total : read;
+  row->percent = ReadPercent(selector, row->read, total);
+  return row;
+}
+
+}  // namespace
+
+std::string ConferenceRowName(const ConferenceEntry& conference) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(conference.number),
+                conference.name);
+  return text;
+}
+
+std::string ReadPercent(ConferenceSelector selector, std::uint32_t read, std::uint32_t total) {
+  if (selector == kRepliesSelector) return std::string();
+  if (selector == kBookmarksSelector) return total > 0 ? "100%" : "0%";
+  const std::uint32_t share =
+      total == 0 ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(read * 100ull / total, 100));
+  return std::to_string(share) + "%";
+}
+
+void SetRowRead(ConferenceRow& row, std::uint32_t read, std::uint32_t recounted) {
+  row.read = row.selector == kBookmarksSelector ? recounted : read;
+  row.percent = ReadPercent(row.selector, row.read, recounted);
+}
+
+ConferenceRows BuildConferenceRows(const std::string& directory, const ControlInfo& control,
+                                   bool showOnlyActive, const ConferenceProgress& progress) {
+  ConferenceRows result;
+  result.rows.reserve(std::size_t{control.conferenceCount} + 3);
+  ReadLastReadTable(directory, control);  // made on first use, as AmtRead.Dat is
+  const std::vector<std::uint16_t> readCounts =
+      ReadReadCountTable(directory, control).value_or(std::vector<std::uint16_t>());
+  const auto readCount = [&readCounts](std::size_t slot) -> std::uint32_t {
+    return slot < readCounts.size() ? readCounts[slot] : 0;
+  };
+  const auto add = [&](ConferenceSelector selector, std::string name, std::uint32_t read) {
+    if (progress) progress(selector, name);
+    const std::uint16_t total = CountIndex(directory, selector);
+    if (total > 0) result.anyWithMessages = true;
+    result.rows.push_back(MakeRow(selector, std::move(name), read, total));
+  };
+  // The replies are the user's own: never counted as read.
+  add(kBookmarksSelector, kBookmarksName, 0);
+  add(kRepliesSelector, kRepliesName, 0);
+  add(kPersonalSelector, kPersonalName, readCount(2));
+  const std::size_t count = std::min<std::size_t>(control.conferenceCount, control.conferences.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    const ConferenceEntry& conference = control.conferences[k];
+    const std::uint16_t total = CountIndex(directory, conference.number);
+    if (total == 0 && showOnlyActive) continue;
+    const std::string name = ConferenceRowName(conference);
+    if (progress) progress(conference.number, name);
+    if (total > 0) result.anyWithMessages = true;
+    result.rows.push_back(MakeRow(conference.number, name, readCount(3 + k), total));
+  }
+  return result;
+}
+
+}  // namespace tavro

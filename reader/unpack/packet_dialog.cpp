@@ -1,0 +1,357 @@
+#include "reader/unpack/packet_dialog.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <mutex>
+
+#include "reader/platform/cp437.h"
+#include "reader/platform/file_system.h"
+#include "reader/shell/help_window.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_messages.h"
+#include "reader/unpack/archivers.h"
+#include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/unpack_request.h"
+
+namespace tavro {
+namespace {
+
+// How often the dialog looks again whether the identification has ended;
+// the window stays live meanwhile.
+constexpr int kScanPollMilliseconds = 50;
+
+constexpr int kBbsIdRole = Qt::UserRole;
+constexpr int kFileNameRole = Qt::UserRole + 1;
+constexpr int kLineRole = Qt::UserRole + 2;
+
+QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
+
+// The texts name packet bytes (CP437) and file paths (the system's own).
+template <typename... Args>
+std::string Format(const std::string& format, const Args&... args) {
+  char text[1024];
+  std::snprintf(text, sizeof text, format.c_str(), args...);
+  return text;
+}
+
+std::string RoleBytes(const QListWidgetItem* item, int role) {
+  return item->data(role).toByteArray().toStdString();
+}
+
+// Where the unpack threads report: the main window while it exists. The
+// threads may outlive every window, so the record is never destroyed.
+class UnpackNotices {
+ public:
+  static UnpackNotices& Instance() {
+    static auto* notices = new UnpackNotices;
+    return *notices;
+  }
+
+  void SetReceiver(QObject* receiver) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (receiver_ == receiver) return;
+    receiver_ = receiver;
+    QObject::connect(receiver, &QObject::destroyed, [this, receiver] {
+      std::lock_guard<std::mutex> gone(mutex_);
+      if (receiver_ == receiver) receiver_ = nullptr;
+    });
+  }
+
+  // On the unpack thread: the done (code 0) or failure notice, with a heap
+  // copy of the BBS id for the receiver.
+  void Post(const UnpackOutcome& outcome) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!receiver_) return;
+    if (outcome.code == 0) {
+      PostReaderMessage(receiver_, kUnpackProgress, 0, HeapText(outcome.bbsId));
+    } else {
+      PostReaderMessage(receiver_, kUnpackProgress, HeapText(outcome.bbsId), outcome.code);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  QObject* receiver_ = nullptr;
+};
+
+}  // namespace
+
+PacketDialog::PacketDialog(MainWindow& main) : QDialog(&main), main_(main), list_(new QListWidget(this)) {
+  SetControlId(this, kDialogId);
+  setWindowTitle(QStringLiteral("Select QWK packet"));
+  main_.Data().packetDialog = this;
+  SetControlId(list_, kListId);
+  QFont fixed = list_->font();
+  fixed.setStyleHint(QFont::Monospace);
+  fixed.setFamily(QStringLiteral("Monospace"));
+  list_->setFont(fixed);
+
+  auto* buttons = new QHBoxLayout;
+  const struct {
+    int id;
+    const char* text;
+  } kButtons[] = {{kUnpackId, "~Unpack"}, {kDeleteId, "Delete"}, {kCancelId, "Cancel"},
+                  {kHelpId, "~Help"}};
+  for (const auto& entry : kButtons) {
+    auto* button = new QPushButton(MenuText(entry.text), this);
+    SetControlId(button, entry.id);
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  Button(kUnpackId)->setDefault(true);
+  connect(Button(kUnpackId), &QPushButton::clicked, this, &PacketDialog::Unpack);
+  connect(Button(kDeleteId), &QPushButton::clicked, this, &PacketDialog::Delete);
+  connect(Button(kCancelId), &QPushButton::clicked, this, &QDialog::reject);
+  connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
+  connect(list_, &QListWidget::itemSelectionChanged, this, &PacketDialog::SelectionChanged);
+  connect(list_, &QListWidget::itemActivated, this, &PacketDialog::Unpack);
+  auto* deleteKey =
+      new QShortcut(QKeySequence(Qt::Key_Delete), list_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, Button(kDeleteId), &QPushButton::click);
+
+  // The list sits inside a raised frame (painted below).
+  auto* framed = new QVBoxLayout;
+  framed->setContentsMargins(8, 8, 8, 8);
+  framed->addWidget(list_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(framed, 1);
+  layout->addLayout(buttons);
+  resize(560, 260);
+
+  SetBusy(true);
+  ApplyListColors(list_);
+  ApplyListFont(list_);
+  Button(kUnpackId)->setEnabled(false);
+  Button(kDeleteId)->setEnabled(false);
+  PostReaderMessage(this, kFillPacketList);
+}
+
+PacketDialog::~PacketDialog() = default;
+
+QPushButton* PacketDialog::Button(int id) const {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    if (ControlId(button) == id) return button;
+  }
+  return nullptr;
+}
+
+void PacketDialog::SetBusy(bool busy) {
+  busy_ = busy;
+  setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
+void PacketDialog::customEvent(QEvent* event) {
+  if (event->type() != ReaderMessage::Type()) return QDialog::customEvent(event);
+  auto* message = static_cast<ReaderMessage*>(event);
+  switch (message->message()) {
+    case kFillPacketList:
+      Fill();
+      break;
+    case kAddPacketLine:
+      AddLine(*MessagePointer<const PacketEntry>(message->first()));
+      break;
+    case kPacketDeleted: {
+      const auto* id = MessagePointer<const std::string>(message->first());
+      const auto* date = MessagePointer<const std::string>(message->second());
+      if (!id || !date) break;
+      char prefix[40];
+      std::snprintf(prefix, sizeof prefix, "%-8.8s * %-14.14s", id->c_str(), date->c_str());
+      for (int row = 0; row < list_->count(); ++row) {
+        if (RoleBytes(list_->item(row), kLineRole).rfind(prefix, 0) == 0) {
+          RemoveLine(row);
+          break;
+        }
+      }
+      break;
+    }
+    case kColorsChanged:
+      ApplyListColors(list_);
+      break;
+    case kFontsChanged:
+      ApplyListFont(list_);
+      break;
+    default:
+      break;
+  }
+}
+
+void PacketDialog::Fill() {
+  if (WaitPacketScan(0) != 0) {
+    QTimer::singleShot(kScanPollMilliseconds, this, [this] { PostReaderMessage(this, kFillPacketList); });
+    return;
+  }
+  SetBusy(true);
+  const ProgramOptions& options = Options();
+  RefreshUnarchivers(options);
+  StopSignal stop;
+  for (const std::string& name : FindEntries(options.inboundPath, "*.q*", FindKind::Files)) {
+    IdentifyPacket(options.inboundPath, name, options,
+                   [this](const PacketEntry& entry) {
+                     SendReaderMessage(this, kAddPacketLine, MessageParameter(&entry));
+                   },
+                   stop);
+  }
+  SetBusy(false);
+  const PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(list_->count()));
+  list_->clearSelection();
+  Button(kUnpackId)->setEnabled(false);
+  Button(kDeleteId)->setEnabled(false);
+  ShowNotice(notice);
+}
+
+void PacketDialog::ShowNotice(PacketListNotice notice) {
+  QString text;
+  switch (notice) {
+    case PacketListNotice::None:
+      return;
+    case PacketListNotice::NoPackets:
+      text = QStringLiteral(
+          "No QWK packets found in inbound directory.\nPress Enter to change the inbound path.");
+      break;
+    case PacketListNotice::SomeNotUnpackable:
+      text = QStringLiteral(
+          "Additional QWK packet(s) found but valid unarchiver for it/them not located.\nPress "
+          "Enter to change archiver specifications.");
+      break;
+    case PacketListNotice::NoneUnpackable:
+      text = QStringLiteral(
+          "QWK packets found but valid unarchiver not located.\nPress Enter to change archiver "
+          "specifications.");
+      break;
+  }
+  const QMessageBox::StandardButton answer =
+      ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption), text,
+                     QMessageBox::Ok | QMessageBox::Cancel);
+  // Enter leads to the paths dialog once the options dialogs are there.
+  QAction* paths = main_.CommandAction(kPathsCommand);
+  if (answer != QMessageBox::Ok || !paths || !paths->isEnabled()) return;
+  main_.RunCommand(kPathsCommand);
+  list_->clear();
+  PostReaderMessage(this, kFillPacketList);
+}
+
+void PacketDialog::AddLine(const PacketEntry& entry) {
+  const std::string id = entry.line.substr(0, std::min<std::size_t>(entry.line.size(), 28));
+  const QString text = Display(id) + QFile::decodeName(QByteArray::fromStdString(entry.fileName));
+  const int row = InsertItemWithHandle(list_, kInsertSortAscending, text,
+                                       QByteArray::fromStdString(entry.bbsId));
+  QListWidgetItem* item = list_->item(row);
+  item->setData(kFileNameRole, QByteArray::fromStdString(entry.fileName));
+  item->setData(kLineRole, QByteArray::fromStdString(entry.line));
+}
+
+void PacketDialog::SelectionChanged() {
+  const bool selected = !list_->selectedItems().isEmpty();
+  Button(kUnpackId)->setEnabled(selected);
+  Button(kDeleteId)->setEnabled(selected);
+}
+
+void PacketDialog::RemoveLine(int row) {
+  if (row < 0 || row >= list_->count()) return;
+  delete list_->takeItem(row);
+  SelectionChanged();
+}
+
+void PacketDialog::Unpack() {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return;
+  StartUnpacking(RoleBytes(selected.first(), kBbsIdRole), RoleBytes(selected.first(), kFileNameRole));
+  accept();
+}
+
+bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& fileName) {
+  const std::string path = PacketPath(Options().inboundPath, fileName);
+  std::uint16_t kind = kArchiverUnknown;
+  if (!PacketArchiver(path, kind)) {
+    ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
+                   QString::fromLocal8Bit(Format(GetString(44), path.c_str())));
+    return false;
+  }
+  const std::string directory = bbsId.substr(0, 8);
+  if (const std::optional<PacketStamp> stamp = ExistingMessages(directory)) {
+    const QString text =
+        Display(Format(GetString(46), stamp->bbsId, stamp->packetDate, stamp->packetTime));
+    if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+      return false;
+    }
+  }
+  if (RepliesExist(directory)) {
+    const QString text = Display(Format(GetString(45), bbsId.c_str()));
+    if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok) {
+      return false;
+    }
+  }
+  SendReaderMessage(&main_, kUnpackProgress, MessageParameter(&bbsId), 0);
+  UnpackNotices::Instance().SetReceiver(&main_);
+  StartUnpack(UnpackRequest{bbsId, fileName, kind},
+              [](const UnpackOutcome& outcome) { UnpackNotices::Instance().Post(outcome); });
+  return true;
+}
+
+void PacketDialog::Delete() {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return;
+  if (ShowMessageBox(this, Alarm::Note, QMessageBox::Question, StringText(kNoticeCaption),
+                     QStringLiteral("You are about the delete the QWK packet for the selected item "
+                                    "from your InBound directory! Is this what you wish to do?"),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
+  const std::string path = PacketPath(Options().inboundPath, RoleBytes(selected.first(), kFileNameRole));
+  errno = 0;
+  if (DeleteFile(path)) {
+    RemoveLine(list_->row(selected.first()));
+    return;
+  }
+  const unsigned error = static_cast<unsigned>(errno) & 0xFFFF;
+  ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
+                 QString::fromLocal8Bit(
+                     Format("System Error 0x%04x while attempting to remove file '%s'.", error,
+                            path.c_str())));
+}
+
+void PacketDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  DrawFrame(painter, list_->geometry().adjusted(-6, -6, 6, 6), Qt::white, Qt::darkGray);
+}
+
+void RunPacketDialog(MainWindow& main) {
+  if (QWidget* open = main.Data().packetDialog) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  PacketDialog dialog(main);
+  dialog.exec();
+  main.Data().packetDialog = nullptr;
+}
+
+bool OfferDeletePacket(QWidget* owner, const ControlInfo& control) {
+  const std::optional<PacketMatch> packet = FindBbsPacket(Options().inboundPath, control);
+  if (!packet) return false;
+  const std::string id = control.bbsId.substr(0, 8);
+  const QString text = Display(
+      "Do you also want to delete the original QWK packet for " + id + " (dated " +
+      packet->dateText + ") from your inbound directory?");
+  if (ShowMessageBox(owner, Alarm::None, QMessageBox::Question, StringText(kNoticeCaption), text,
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes ||
+      !DeleteFile(packet->path)) {
+    return false;
+  }
+  SendReaderMessage(MainWindow::Instance(), kPacketDeleted, MessageParameter(&id),
+                    MessageParameter(&packet->dateText));
+  return true;
+}
+
+}  // namespace tavro

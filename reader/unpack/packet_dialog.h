@@ -1,0 +1,68 @@
+// The "Select QWK packet" dialog (720): the identified packets of the
+// inbound directory, unpacked or deleted from here; and the offer to delete
+// a BBS's packet once the BBS is gone.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "reader/files/control_file.h"
+#include "reader/unpack/packet_scan.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace tavro {
+
+class MainWindow;
+
+class PacketDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum ControlIdValue : int {
+    kDialogId = 720,
+    kListId = 7200,
+    kUnpackId = 7201,
+    kDeleteId = 7202,
+    kCancelId = 7203,
+    kHelpId = 7204,
+  };
+  static constexpr int kHelpPanel = 1069;
+
+  explicit PacketDialog(MainWindow& main);
+  ~PacketDialog() override;
+
+  QListWidget* List() const { return list_; }
+  QPushButton* Button(int id) const;
+  // True until the list has been filled after the identification scan.
+  bool IsFilling() const { return busy_; }
+
+ protected:
+  void customEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Fill();
+  void AddLine(const PacketEntry& entry);
+  void ShowNotice(PacketListNotice notice);
+  void Unpack();
+  bool StartUnpacking(const std::string& bbsId, const std::string& fileName);
+  void Delete();
+  void RemoveLine(int row);
+  void SelectionChanged();
+  void SetBusy(bool busy);
+
+  MainWindow& main_;
+  QListWidget* list_;
+  bool busy_ = true;
+};
+
+// Command 10010: focuses the open dialog, or runs a new one modally.
+void RunPacketDialog(MainWindow& main);
+
+// After "Delete BBS": asks whether the inbound packet the BBS came from
+// (found by its tags) goes too; true when it was deleted.
+bool OfferDeletePacket(QWidget* owner, const ControlInfo& control);
+
+}  // namespace tavro
