@@ -194,7 +194,7 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   };
   if (!oldSize) return giveBack();
   // A torn last block is padded so that the header starts on a boundary.
-  const std::size_t pad = static_cast<std::size_t>((kBlockSize - *oldSize % kBlockSize) % kBlockSize);
+  const auto pad = static_cast<std::size_t>((kBlockSize - *oldSize % kBlockSize) % kBlockSize);
   std::uint64_t block = (*oldSize + pad) / kBlockSize;
   if (block > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     return giveBack();
