@@ -57,8 +57,10 @@ constexpr std::uint64_t kMaxGap = 8 * 1024;
 constexpr std::uint64_t kMaxSpan = 1024 * 1024;
 
 // Fills headers[i] (zeroed by the caller) with the block of index entry i,
-// as ReadHeaderBlock would, with few reads.
-void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageHeader>& headers) {
+// as ReadHeaderBlock would, with few reads, and finishes each one it fills
+// while it is still in the cache (a zero header needs no finishing).
+void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageHeader>& headers,
+                      void (*finish)(MessageHeader&)) {
   struct Wanted {
     std::uint64_t offset;
     std::size_t slot;
@@ -89,12 +91,15 @@ void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageH
     const std::uint64_t got = n > 0 ? static_cast<std::uint64_t>(n) : 0;
     for (std::size_t k = first; k < last; ++k) {
       const std::uint64_t at = wanted[k].offset - start;
-      unsigned char* slot = headers[wanted[k].slot].bytes;
+      MessageHeader& slot = headers[wanted[k].slot];
       if (at + kBlockSize <= got) {
-        std::memcpy(slot, buffer.get() + at, kBlockSize);  // fixed size: a few vector moves
+        std::memcpy(slot.bytes, buffer.get() + at, kBlockSize);  // fixed size: vector moves
       } else if (at < got) {
-        std::memcpy(slot, buffer.get() + at, static_cast<std::size_t>(got - at));
+        std::memcpy(slot.bytes, buffer.get() + at, static_cast<std::size_t>(got - at));
+      } else {
+        continue;
       }
+      finish(slot);
     }
     first = last;
   }
@@ -109,16 +114,10 @@ std::uint16_t ReadHeaderList(const std::string& path, const Index* index,
   const std::uint16_t count = IndexCount(*index);
   if (count == 0) return 0;
   headers.resize(count);
-  ReadHeaderBlocks(file, *index, headers);
   // Reply headers keep their conference bytes; the list still shows
   // trimmed names.
-  for (MessageHeader& h : headers) {
-    if (source == Source::Messages) {
-      FinishMessageHeader(h);
-    } else {
-      TrimNames(h);
-    }
-  }
+  ReadHeaderBlocks(file, *index, headers,
+                   source == Source::Messages ? FinishMessageHeader : TrimNames);
   return count;
 }
 
