@@ -162,7 +162,8 @@ void RemoveSymbolicLinks(const std::string& directory) {
 }
 
 File File::Open(const std::string& path, OpenMode mode) {
-  int flags = O_CLOEXEC | O_NOFOLLOW;
+  // Non-blocking until the type is known: opening a FIFO must not wait for a writer.
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::Update: flags |= O_RDWR; break;
@@ -177,6 +178,7 @@ File File::Open(const std::string& path, OpenMode mode) {
     errno = EISDIR;
     return File();
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return File(fd);
 }
 

@@ -68,6 +68,8 @@ TEST(FileSystem, OpensRefuseLinksAndDirectories) {
   Touch(dir.File("target"), "secret");
   ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link").c_str()), 0);
   ASSERT_TRUE(CreateDirectory(dir.File("folder")));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(File::Open(dir.File("fifo"), OpenMode::Read).IsOpen());  // must not block
   for (const auto mode : {OpenMode::Read, OpenMode::Update, OpenMode::Append, OpenMode::Create}) {
     EXPECT_FALSE(File::Open(dir.File("link"), mode).IsOpen());
     EXPECT_FALSE(File::Open(dir.File("folder"), mode).IsOpen());
