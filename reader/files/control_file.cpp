@@ -78,9 +78,22 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
   info->conferences.resize(info->conferenceCount);
 
   Line line;
-  for (auto& entry : info->conferences) {
+  // Some packet writers leave out the numbers and list only the names, the
+  // n-th name belonging to conference n (their index files say so). A list
+  // that starts with a name is read that way; one that starts with a number
+  // is read in pairs and ends at the first line that is not a number.
+  bool namesOnly = false;
+  for (std::size_t i = 0; i < info->conferences.size(); ++i) {
+    ConferenceEntry& entry = info->conferences[i];
     if (!ReadControlLine(line, sizeof line, stream)) break;
-    if (!std::isdigit(static_cast<unsigned char>(line[0]))) break;
+    const bool number = std::isdigit(static_cast<unsigned char>(line[0])) != 0;
+    if (i == 0 && !number && line[0] != '\0') namesOnly = true;
+    if (namesOnly) {
+      entry.number = static_cast<std::uint16_t>(i);
+      CopyAtMost(entry.name, line, sizeof entry.name - 1);
+      continue;
+    }
+    if (!number) break;
     entry.number = Number16(line);
     if (ReadControlLine(line, sizeof line, stream)) {
       CopyAtMost(entry.name, line, sizeof entry.name - 1);

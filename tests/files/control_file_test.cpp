@@ -171,6 +171,10 @@ TEST(ControlFileTest, ConferenceListFollowsLineElevenAndIsSortedStably) {
       {"a line without a digit ends the list", "2", {"4", "Four", "x9", "Bad", "9", "Nine"}, 3,
        {{0, ""}, {0, ""}, {4, "Four"}}},
       {"a missing last name", "0", {"3"}, 1, {{3, ""}}},
+      {"names without numbers count from 0", "2", {"Main Board", "9 Lives", "Chat"}, 3,
+       {{0, "Main Board"}, {1, "9 Lives"}, {2, "Chat"}}},
+      {"names without numbers, fewer than announced", "2", {"Main Board"}, 3,
+       {{0, "Main Board"}, {0, ""}, {0, ""}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,12 +84,12 @@ TEST(FixturePacketTest, ControlDoorIndexHeaderAndTextReadRight) {
     EXPECT_EQ(info->packetDate, "01-11-2026");
     EXPECT_EQ(info->packetTime, f.packetTime);
     EXPECT_EQ(info->userName, "DEMO USER");
-    // These packets give conference names without numbers after line 11,
-    // so every entry stays number 0 with an empty name.
+    // These packets list the conference names without their numbers.
     ASSERT_EQ(info->conferenceCount, f.conferenceCount);
-    for (const ConferenceEntry& entry : info->conferences) {
-      EXPECT_EQ(entry.number, 0);
-      EXPECT_STREQ(entry.name, "");
+    const char* const names[] = {"Main Board", "General Di"};
+    for (std::size_t i = 0; i < info->conferences.size(); ++i) {
+      EXPECT_EQ(info->conferences[i].number, i);
+      EXPECT_STREQ(info->conferences[i].name, names[i]);
     }
     EXPECT_EQ(FindConference(*info, 0), 1u);
 
