@@ -1,0 +1,53 @@
+#include "browse_test_home.h"
+
+#include <QDir>
+#include <cstdlib>
+
+#include "reader/browse/bbs_list.h"
+#include "reader/settings/program_options.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/window_wiring.h"
+#include "reader/unpack/workers.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+
+BrowseHome::BrowseHome() {
+  QDir().mkpath(home_.Path());
+  QDir().mkpath(QString::fromStdString(Inbound()));
+  const char* path = std::getenv("PATH");
+  savedPath_ = path ? path : "";
+  const std::string kivex = KIVEX_PATH;
+  setenv("PATH", (kivex.substr(0, kivex.rfind('/')) + ":" + savedPath_).c_str(), 1);
+}
+
+BrowseHome::~BrowseHome() {
+  StopPacketWork();
+  setenv("PATH", savedPath_.c_str(), 1);
+}
+
+std::string BrowseHome::Inbound() const { return Home() + "/../inbound"; }
+
+void BrowseHome::CopyFixture(const std::string& fixture, const std::string& name) const {
+  const std::string bytes = testsupport::ReadFileBytes(std::string(TAVRO_FIXTURE_DIR) + "/" + fixture);
+  if (bytes.empty() || !testsupport::WriteFileBytes(Inbound() + "/" + name, bytes)) std::abort();
+}
+
+void BrowseHome::WriteBbs(const std::string& directory,
+                          const testsupport::PacketBuilder& packet) const {
+  const std::string path = Home() + "/" + directory;
+  QDir().mkpath(QString::fromStdString(path));
+  if (!packet.WriteDirectory(path)) std::abort();
+}
+
+std::unique_ptr<ReaderSession> BrowseHome::Start() const {
+  std::unique_ptr<ReaderSession> session = StartReader({}, WireReaderWindows);
+  Options().inboundPath = Inbound();
+  return session;
+}
+
+BbsList* TheBbsList(MainWindow* main) {
+  return main ? qobject_cast<BbsList*>(main->Data().bbsList.data()) : nullptr;
+}
+
+}  // namespace tavro

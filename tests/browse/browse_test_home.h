@@ -1,0 +1,39 @@
+// A reader home for the browsing windows' tests: a fresh TAVRO_HOME with an
+// inbound directory beside it, kivex first on PATH, and helpers that put
+// fixture packets and BBS directories in place before the reader starts.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "reader/shell/reader_startup.h"
+#include "shell_test_support.h"
+#include "tests/support/packet_builder.h"
+
+namespace tavro {
+
+class BbsList;
+class MainWindow;
+
+class BrowseHome {
+ public:
+  BrowseHome();
+  ~BrowseHome();
+
+  std::string Home() const { return home_.Path().toStdString(); }
+  std::string Inbound() const;
+  // The fixture packet `fixture` as `name` in the inbound directory.
+  void CopyFixture(const std::string& fixture, const std::string& name) const;
+  void WriteBbs(const std::string& directory, const testsupport::PacketBuilder& packet) const;
+
+  // The reader with its windows; the inbound path is this home's.
+  std::unique_ptr<ReaderSession> Start() const;
+
+ private:
+  TestHome home_;
+  std::string savedPath_;
+};
+
+BbsList* TheBbsList(MainWindow* main);
+
+}  // namespace tavro

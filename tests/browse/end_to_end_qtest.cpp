@@ -1,0 +1,131 @@
+// From an inbound directory holding the fixture packets, through the packet
+// dialog, the BBS list and the conference list, with kivex and Info-ZIP
+// unzip doing the unpacking.
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+#include <filesystem>
+
+#include "browse_test_home.h"
+#include "reader/browse/bbs_entry.h"
+#include "reader/browse/bbs_list.h"
+#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/conference_list.h"
+#include "reader/browse/conference_list_model.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/unpack/packet_dialog.h"
+
+namespace tavro {
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void unpackBrowseAndDeleteDemo1();
+};
+
+namespace {
+
+QStringList RowTexts(const QAbstractItemModel* model, int row) {
+  QStringList texts;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    texts << model->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+QString StaticText(QWidget* dialog, int id) {
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (ControlId(label) == id) return label->text();
+  }
+  return QString();
+}
+
+}  // namespace
+
+void EndToEndTest::unpackBrowseAndDeleteDemo1() {
+  BrowseHome home;
+  for (const char* packet : {"DEMO1.QWK", "MULTICNF.QWK", "ANSI_DEMO.QWK"}) {
+    home.CopyFixture(packet, packet);
+  }
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  BbsList* list = TheBbsList(main);
+  QVERIFY(list);
+  QCOMPARE(list->Model()->rowCount(), 0);
+  QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
+
+  // The dialog lists the three packets once they are identified; pick DEMO1.
+  QStringList lines;
+  bool unpacked = false;
+  QTimer driver;
+  connect(&driver, &QTimer::timeout, this, [&] {
+    auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->IsFilling()) return;
+    driver.stop();
+    QListWidget* packets = dialog->List();
+    for (int row = 0; row < packets->count(); ++row) lines << packets->item(row)->text();
+    for (int row = 0; row < packets->count(); ++row) {
+      if (packets->item(row)->text().startsWith("DEMO1 ")) packets->setCurrentRow(row);
+    }
+    unpacked = dialog->Button(PacketDialog::kUnpackId)->isEnabled();
+    dialog->Button(PacketDialog::kUnpackId)->click();
+  });
+  driver.start(20);
+  list->Button(BbsList::kUnpackId)->click();
+  QCOMPARE(lines, (QStringList{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
+                               "DEMO1    * 26-01-11 09:00 * DEMO1.QWK",
+                               "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"}));
+  QVERIFY(unpacked);
+  QVERIFY(!main->Data().packetDialog);
+
+  QTRY_COMPARE_WITH_TIMEOUT(list->Model()->rowCount(), 1, 20000);
+  QCOMPARE(RowTexts(list->Model(), 0),
+           (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
+  QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
+  QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(boxes.texts.isEmpty());
+
+  // Open shows the conference list of DEMO1.
+  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
+  list->Button(BbsList::kOpenId)->click();
+  BbsEntry* demo = list->Model()->Entry(0);
+  auto* conferences = static_cast<ConferenceList*>(demo->conferenceListWindow);
+  QVERIFY(conferences);
+  QVERIFY(conferences->parentWidget()->isVisible());
+  QCOMPARE(conferences->windowTitle(), QStringLiteral("Demo BBS   ( 01-11-2026 09:00:00 )"));
+  QCOMPARE(StaticText(conferences, ConferenceList::kSysopId), QStringLiteral("John Sysop"));
+  QCOMPARE(StaticText(conferences, ConferenceList::kSoftwareId), QStringLiteral("Unknown"));
+  const QAbstractItemModel* rows = conferences->Model();
+  QCOMPARE(rows->rowCount(), 4);
+  QCOMPARE(RowTexts(rows, 0), (QStringList{"Bookmarks", "0", "0", "0%"}));
+  QCOMPARE(RowTexts(rows, 1), (QStringList{"Replies", "0", "0", ""}));
+  QCOMPARE(RowTexts(rows, 2), (QStringList{"Personal Msgs", "0", "0", "0%"}));
+  QCOMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "0", "1", "0%"}));
+
+  // Delete BBS: both questions answered Yes; the conference list closes.
+  QPointer<QWidget> conferenceFrame = conferences->parentWidget();
+  list->Button(BbsList::kDeleteBbsId)->click();
+  QCOMPARE(boxes.texts, (QStringList{
+      "Are you sure that you want to delete all messages for DEMO1?",
+      "Do you also want to delete the original QWK packet for DEMO1 (dated 26-01-11 09:00) from "
+      "your inbound directory?"}));
+  QCOMPARE(boxes.defaults, (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No}));
+  QVERIFY(!std::filesystem::exists(home.Home() + "/DEMO1"));
+  QVERIFY(!std::filesystem::exists(home.Inbound() + "/DEMO1.QWK"));
+  QVERIFY(std::filesystem::exists(home.Inbound() + "/MULTICNF.QWK"));
+  QCOMPARE(list->Model()->rowCount(), 0);
+  QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(!list->Button(BbsList::kDeleteBbsId)->isEnabled());
+  QTRY_VERIFY(!conferenceFrame);
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::EndToEndTest)
+#include "end_to_end_qtest.moc"
