@@ -1,6 +1,8 @@
 #include "reader/shell/window_wiring.h"
 
 #include "reader/browse/bbs_list.h"
+#include "reader/reading/reading_window.h"
+#include "reader/reading/sort_options_dialog.h"
 #include "reader/resources/help_table.h"
 #include "reader/shell/help_window.h"
 #include "reader/shell/main_window.h"
@@ -11,6 +13,8 @@ namespace tavro {
 void WireReaderWindows(MainWindow& main) {
   main.SetBbsListFactory(&BbsList::Create);
   main.SetCommandHandler(kUnpackCommand, &RunPacketDialog);
+  main.SetCommandHandler(kWindowSizingCommand, &RunWindowSizing);
+  main.SetCommandHandler(kDefaultSortingCommand, [](MainWindow& m) { RunDefaultSortDialog(&m); });
   // Without the help panels the help commands stay disabled.
   if (const HelpInstance* help = CurrentHelpInstance(); help && help->IsAvailable()) {
     main.SetCommandHandler(kUsingHelpCommand, [](MainWindow&) { ShowUsingHelp(); });

@@ -1,0 +1,144 @@
+#include "reader/reading/message_display.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+namespace tavro {
+namespace {
+
+constexpr std::size_t kLongestAddress = 25;
+constexpr std::size_t kShownSubject = 25;
+constexpr std::uint16_t kPercentageFrom = 400;
+
+std::string_view FirstLine(const std::string& text) {
+  const std::size_t end = text.find('\n');
+  return std::string_view(text).substr(0, end);
+}
+
+// The rest of the first line after `prefix` when the text begins with it.
+bool FirstLineRest(const std::string& text, std::string_view prefix, std::string_view& rest) {
+  const std::string_view line = FirstLine(text);
+  if (line.substr(0, prefix.size()) != prefix) return false;
+  rest = line.substr(prefix.size());
+  return true;
+}
+
+std::string TrimmedName(const MessageHeader& header, std::size_t offset) {
+  std::string name = HeaderField(header, offset, header::kNameWidth);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+// The name as shown, with the text's address in parentheses; true in
+// `isUser` when it begins with the user's name. An empty user name names
+// nobody: it would otherwise mark every message.
+std::string ShownName(const MessageHeader& header, std::size_t offset, const std::string& text,
+                      std::string_view prefix, bool withAddress, const std::string& userName,
+                      bool& isUser) {
+  std::string shown = TrimmedName(header, offset);
+  std::string_view rest;
+  if (withAddress && FirstLineRest(text, prefix, rest)) {
+    shown += " (";
+    shown.append(rest.data(), rest.size());
+    shown += ")";
+  }
+  isUser = !userName.empty() && shown.size() >= userName.size() &&
+           strncasecmp(shown.c_str(), userName.c_str(), userName.size()) == 0;
+  return shown;
+}
+
+}  // namespace
+
+bool IsNetAddressLine(std::string_view rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+  if (i == rest.size() || rest[i] < '0' || rest[i] > '9') return false;
+  const std::string_view address = rest.substr(i);
+  if (address.size() > kLongestAddress) return false;
+  return address.find_first_not_of("0123456789:/.") == std::string_view::npos;
+}
+
+std::string ConferenceLabel(const ControlInfo& control, std::uint16_t number) {
+  const std::size_t position = FindConference(control, number);
+  if (position == 0) return std::string();
+  char label[32];
+  std::snprintf(label, sizeof label, "%u/%s", number, control.conferences[position - 1].name);
+  return label;
+}
+
+HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& text,
+                             const ControlInfo& control) {
+  HeaderDisplay shown;
+  const unsigned char* bytes = header.bytes;
+  shown.number.assign(reinterpret_cast<const char*>(bytes + header::kNumber),
+                      header::kNumberWidth);
+  shown.date.assign(reinterpret_cast<const char*>(bytes + header::kDate), header::kDateWidth);
+  shown.time.assign(reinterpret_cast<const char*>(bytes + header::kTime), header::kTimeWidth);
+
+  // One address per text: the From line wins over a To line.
+  std::string_view rest;
+  const bool fromAddress = FirstLineRest(text, "From: ", rest) && IsNetAddressLine(rest);
+  const bool toAddress =
+      !fromAddress && FirstLineRest(text, "To: ", rest) && IsNetAddressLine(rest);
+  shown.receiver = ShownName(header, header::kTo, text, "To: ", toAddress, control.userName,
+                             shown.receiverIsUser);
+  shown.sender = ShownName(header, header::kFrom, text, "From: ", fromAddress,
+                           control.userName, shown.senderIsUser);
+  shown.subject = HeaderField(header, header::kSubject, header::kNameWidth).substr(0, kShownSubject);
+  shown.conference = ConferenceLabel(control, HeaderConference(header));
+
+  if (bytes[header::kReference] == '0' && bytes[header::kReference + 1] == ' ') {
+    shown.reference = "---";
+  } else {
+    shown.reference.assign(reinterpret_cast<const char*>(bytes + header::kReference),
+                           header::kReferenceWidth);
+  }
+  const unsigned char status = bytes[header::kStatus];
+  shown.isPrivate = status != ' ' && status != '-';
+  shown.isNew = status == ' ' || status == '*';
+  return shown;
+}
+
+std::string PositionText(std::uint16_t position, std::uint16_t count, const std::string& of) {
+  return "#" + std::to_string(position + 1) + " " + of + " " + std::to_string(count);
+}
+
+SliderScale ScaleFor(std::uint16_t count, ConferenceSelector selector) {
+  SliderScale scale;
+  if (count >= kPercentageFrom || selector == kBookmarksSelector ||
+      selector == kRepliesSelector) {
+    scale.percentage = true;
+    scale.positions = 101;
+    scale.step = 5;
+    return scale;
+  }
+  scale.positions = count + 1;
+  scale.step = 2 * ((count + 100) / 100) - 1;
+  return scale;
+}
+
+std::vector<SliderMark> SliderMarks(const SliderScale& scale) {
+  std::vector<SliderMark> marks;
+  const int last = scale.positions - 1;
+  if (scale.percentage) {
+    for (int value = 0; value <= last; value += scale.step) {
+      marks.push_back({value, value % 25 == 0 ? 5 : 3, false, false});
+    }
+    return marks;
+  }
+  const int s = scale.step;
+  for (int value = 0; value <= last; value += s) {
+    const bool labelled = value % (20 * s) == 0 || value == last;
+    marks.push_back({value, value % (10 * s) == 0 || labelled ? 5 : 1, labelled, labelled});
+  }
+  if (marks.back().value != last) marks.push_back({last, 5, true, true});
+  return marks;
+}
+
+int ArmValue(const SliderScale& scale, std::uint16_t position, std::uint16_t count) {
+  if (scale.percentage) return count == 0 ? 0 : (position + 1) * 100 / count;
+  return position + 1;
+}
+
+}  // namespace tavro

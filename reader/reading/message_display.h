@@ -1,0 +1,68 @@
+// What a reading window shows of one message besides its text: the header
+// fields as texts (CP437 bytes, the window decodes them), which of them are
+// marked, the network address a text's first line may carry, and the scale
+// of the position slider.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/files/control_file.h"
+#include "reader/files/message_base.h"
+
+namespace tavro {
+
+// The rest of a first text line (after "From: " or "To: ", up to its line
+// feed) is a network address: blanks and tabs, then 1 to 25 characters of
+// "0123456789:/." starting with a digit, up to the end of the line.
+bool IsNetAddressLine(std::string_view rest);
+
+struct HeaderDisplay {
+  std::string number;       // first 7 characters of the number field
+  std::string reference;    // "---" for none
+  std::string date;         // 8 characters
+  std::string time;         // 5 characters
+  std::string sender;       // the From field, with " (address)" when the text names one
+  std::string receiver;     // the To field, the same way
+  std::string subject;
+  std::string conference;   // "%d/%s" from the header's conference number; "" when unknown
+  bool senderIsUser = false;    // shown in red
+  bool receiverIsUser = false;  // shown in red; may beep
+  bool isPrivate = false;       // "Private" in red, else "Public"
+  bool isNew = false;           // "New" in red, else "Seen"
+};
+
+// `text` is the message's text as shown; names are compared with the
+// packet's user name (control.userName).
+HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& text,
+                             const ControlInfo& control);
+
+// "%d/%s" with a conference's number and name; "" when the list holds no
+// conference of that number.
+std::string ConferenceLabel(const ControlInfo& control, std::uint16_t number);
+
+// "#%d of %d": the 1-based position and the count ("of" is the caller's).
+std::string PositionText(std::uint16_t position, std::uint16_t count, const std::string& of);
+
+// The position slider of a view of `count` messages.
+struct SliderScale {
+  bool percentage = false;  // 0 .. 100, read-only
+  int positions = 0;        // values 0 .. positions - 1
+  int step = 1;             // s: ticks every s, long ones every 10 s, labels every 20 s
+};
+struct SliderMark {
+  int value = 0;
+  int tickLength = 0;  // 1, 3 or 5 units
+  bool detent = false;
+  bool label = false;  // the value is written beside it
+};
+// Percentage mode from 400 messages on and always for the bookmarks and
+// replies views.
+SliderScale ScaleFor(std::uint16_t count, ConferenceSelector selector);
+std::vector<SliderMark> SliderMarks(const SliderScale& scale);
+// The arm's value for the shown position.
+int ArmValue(const SliderScale& scale, std::uint16_t position, std::uint16_t count);
+
+}  // namespace tavro

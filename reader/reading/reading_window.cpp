@@ -1,0 +1,1013 @@
+#include "reader/reading/reading_window.h"
+
+#include <strings.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "reader/browse/user_icons.h"
+#include "reader/platform/cp437.h"
+#include "reader/reading/bookmarks.h"
+#include "reader/reading/read_state.h"
+#include "reader/reading/scaled_slider.h"
+#include "reader/reading/sort_options_dialog.h"
+#include "reader/reading/sort_order.h"
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/help_window.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/startup_options.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_list.h"
+#include "reader/shell/window_messages.h"
+#include "reader/shell/window_placement.h"
+
+namespace tavro {
+
+// The frame around the header fields: a raised frame drawn inside it, its
+// lower edge above the slider band.
+class HeaderArea : public QFrame {
+ public:
+  using QFrame::QFrame;
+  int bottomInset = 6;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    DrawFrame(painter, rect().adjusted(kInset, kInset, -kInset, -bottomInset), Qt::white,
+              Qt::darkGray);
+  }
+
+ private:
+  static constexpr int kInset = 6;
+};
+
+namespace {
+
+ReadingWindow::BeepHook beepHook;
+
+constexpr int kTitleListLength = 19;
+constexpr int kStatusLength = 30;
+constexpr int kSliderBottomInset = 40;
+constexpr int kNoSliderBottomInset = 6;
+constexpr int kBelowSubject = 9;
+constexpr std::uint16_t kPersonalName = 1, kRepliesName = 4, kPublic = 5, kPrivate = 6;
+constexpr std::uint16_t kNew = 7, kSeen = 8, kOf = 9, kConfLabel = 10, kEditLabel = 11;
+constexpr std::uint16_t kDeleteLabel = 12, kBookmarksName = 80;
+
+const char* const kLabelProperty = "tavroLabel";
+
+struct ButtonSpec {
+  int id;
+  const char* label;
+  const char* image;  // what the button shows
+};
+
+// The images are glyphs of the system font.
+const ButtonSpec kButtons[] = {
+    {ReadingWindow::kPreviousId, "~Previous", "\u25C0"},
+    {ReadingWindow::kNextId, "~Next", "\u25B6"},
+    {ReadingWindow::kPageUpId, "page ~Up", "\u25B2"},
+    {ReadingWindow::kPageDownId, "page ~Dn", "\u25BC"},
+    {ReadingWindow::kNextScreenId, "ne~Xt scrn", "\u00BB"},
+    {ReadingWindow::kReplyId, "~Reply", "\u21B5"},
+    {ReadingWindow::kEnterId, "~Enter msg", "\u270E"},
+    {ReadingWindow::kCopyId, "~Copy", "\u2398"},
+    {ReadingWindow::kListId, "~List", "\u2630"},
+    {ReadingWindow::kSortId, "~Sort", "\u21C5"},
+    {ReadingWindow::kHelpId, "~Help", "?"},
+    {ReadingWindow::kAddBookmarkId, "add ~Bkmrk", "\u2605+"},
+    {ReadingWindow::kDeleteBookmarkId, "del ~Bkmrk", "\u2605\u2212"},
+    {ReadingWindow::kQuitId, "~Quit", "\u2715"},
+};
+// The image of the replies view's "dele~Te".
+const char* const kDeleteImage = "\u2717";
+
+QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
+
+QChar Mnemonic(const QString& label) {
+  const int at = label.indexOf(QLatin1Char('~'));
+  return at >= 0 && at + 1 < label.size() ? label.at(at + 1).toUpper() : QChar();
+}
+
+QString Label(const QWidget* button) { return button->property(kLabelProperty).toString(); }
+
+void SetLabel(QPushButton* button, const QString& label, bool asText) {
+  button->setProperty(kLabelProperty, label);
+  QString plain = label;
+  plain.remove(QLatin1Char('~'));
+  button->setToolTip(plain);
+  button->setAccessibleName(plain);
+  if (asText) button->setText(MenuText(label.toStdString()));
+}
+
+QFont HeaderFont() { return FontFromNameSize("8.Helv").value_or(QFont()); }
+
+QMdiArea* ClientOf(const QWidget* window) {
+  const auto* frame = qobject_cast<const QMdiSubWindow*>(FrameOf(const_cast<QWidget*>(window)));
+  return frame ? frame->mdiArea() : nullptr;
+}
+
+}  // namespace
+
+QString ViewTitle(const ReadingState& state) {
+  QString name;
+  switch (state.selector) {
+    case kPersonalSelector: name = StringText(kPersonalName); break;
+    case kRepliesSelector: name = StringText(kRepliesName); break;
+    case kBookmarksSelector: name = StringText(kBookmarksName); break;
+    default:
+      if (const std::size_t position =
+              FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
+        name = Display(state.control.conferences[position - 1].name);
+      }
+      break;
+  }
+  return Display(state.control.bbsId) + QStringLiteral(": ") + name;
+}
+
+void ReadingWindow::SetBeepHook(BeepHook hook) { beepHook = std::move(hook); }
+
+ReadingWindow::ReadingWindow(const BbsEntry& bbs, ConferenceSelector selector)
+    : ReadingWindow(&bbs, false) {
+  state_->selector = selector;
+}
+
+ReadingWindow::ReadingWindow() : ReadingWindow(nullptr, true) {}
+
+ReadingWindow::ReadingWindow(const BbsEntry* bbs, bool sample)
+    : bbs_(bbs), sample_(sample), state_(std::make_unique<ReadingState>()) {
+  SetControlId(this, sample_ ? kSampleDialogId : kDialogId);
+  SetHelpWindowId(this, kDialogId);
+  setMouseTracking(true);
+  BuildControls();
+  if (sample_) SetUpSample();
+}
+
+ReadingWindow::~ReadingWindow() = default;
+
+void ReadingWindow::Beep() {
+  if (beepHook) {
+    beepHook();
+  } else {
+    SoundAlarm(Alarm::Note);
+  }
+}
+
+QPushButton* ReadingWindow::Button(int id) const {
+  return id >= kPreviousId && id <= kQuitId ? buttons_[id - kPreviousId] : nullptr;
+}
+
+QLabel* ReadingWindow::Field(int id) const {
+  return id > kHeaderAreaId && id <= kReadMarkId ? fields_[id - kHeaderAreaId] : nullptr;
+}
+
+void ReadingWindow::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addWidget(BuildHeaderArea());
+
+  text_ = new QPlainTextEdit(this);
+  SetControlId(text_, kTextId);
+  text_->setReadOnly(true);
+  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Lets the last line scroll up to the top, as the next-screen rule needs.
+  text_->setCenterOnScroll(true);
+  text_->installEventFilter(this);
+  layout->addWidget(text_, 1);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(2);
+  bottom->addWidget(BuildButtonRow());
+  bottom->addStretch(1);
+  status_ = new QLabel(this);
+  SetControlId(status_, kStatusId);
+  status_->setFont(HeaderFont());
+  status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  status_->setMinimumWidth(QFontMetrics(status_->font()).averageCharWidth() * 12);
+  bottom->addWidget(status_);
+  layout->addLayout(bottom);
+}
+
+QWidget* ReadingWindow::BuildHeaderArea() {
+  auto* area = new HeaderArea(this);
+  headerArea_ = area;
+  SetControlId(area, kHeaderAreaId);
+  area->setMouseTracking(true);
+  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  const QFont font = HeaderFont();
+  const auto make = [this, area, &font](int id, const char* text,
+                                        Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* label = new QLabel(QString::fromUtf8(text), area);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    SetControlId(label, id);
+    fields_[id - kHeaderAreaId] = label;
+    return label;
+  };
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(1);
+  grid->addWidget(make(kNumberLabelId, "Msg:"), 0, 0);
+  auto* numberRow = new QHBoxLayout;
+  numberRow->addWidget(make(kNumberId, "99999"));
+  numberRow->addWidget(make(kReferenceLabelId, "Ref:"));
+  numberRow->addWidget(make(kReferenceId, "99999"));
+  numberRow->addWidget(make(kReadMarkId, "ReadFlag"));
+  numberRow->addStretch(1);
+  grid->addLayout(numberRow, 0, 1);
+  grid->addWidget(make(kPositionId, "999 of 999", Qt::AlignHCenter), 0, 2);
+  grid->addWidget(make(kConferenceId, "Conf:", Qt::AlignRight), 0, 3, 1, 3);
+  grid->addWidget(make(kFromLabelId, "From:"), 1, 0);
+  grid->addWidget(make(kSenderId, ""), 1, 1, 1, 2);
+  grid->addWidget(make(kDateId, "99-99-9999", Qt::AlignRight), 1, 3, 1, 2);
+  grid->addWidget(make(kTimeId, "99:99", Qt::AlignRight), 1, 5);
+  grid->addWidget(make(kToLabelId, "To:"), 2, 0);
+  grid->addWidget(make(kReceiverId, ""), 2, 1, 1, 2);
+  grid->addWidget(make(kPrivacyId, "Private", Qt::AlignRight), 2, 3);
+  grid->addWidget(make(kSeparatorId, ":", Qt::AlignHCenter), 2, 4);
+  grid->addWidget(make(kNewId, "Seen"), 2, 5);
+  grid->addWidget(make(kSubjectLabelId, "Subj:"), 3, 0);
+  grid->addWidget(make(kSubjectId, ""), 3, 1, 1, 5);
+  grid->setColumnStretch(1, 2);
+  grid->setColumnStretch(2, 1);
+
+  auto* column = new QVBoxLayout(area);
+  column->setContentsMargins(12, 10, 12, 0);
+  column->setSpacing(0);
+  column->addLayout(grid);
+  if (sliderEnabled) {
+    // The band below the fields holds the two sliders; one shows at a time.
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(0, 14, 0, 4);
+    stepBack_ = new QToolButton(area);
+    stepForward_ = new QToolButton(area);
+    stepBack_->setArrowType(Qt::LeftArrow);
+    stepForward_->setArrowType(Qt::RightArrow);
+    positionSlider_ = new ScaledSlider(area);
+    percentSlider_ = new ScaledSlider(area);
+    SetControlId(positionSlider_, kPositionSliderId);
+    SetControlId(stepBack_, kPositionSliderId);
+    SetControlId(stepForward_, kPositionSliderId);
+    SetControlId(percentSlider_, kPercentSliderId);
+    positionSlider_->setTracking(false);
+    percentSlider_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    percentSlider_->setFocusPolicy(Qt::NoFocus);
+    percentSlider_->hide();
+    for (QWidget* control : {static_cast<QWidget*>(positionSlider_),
+                             static_cast<QWidget*>(percentSlider_)}) {
+      control->installEventFilter(this);
+    }
+    connect(positionSlider_, &QSlider::valueChanged, this, &ReadingWindow::SliderMoved);
+    connect(stepBack_, &QToolButton::clicked, positionSlider_,
+            [this] { positionSlider_->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    connect(stepForward_, &QToolButton::clicked, positionSlider_,
+            [this] { positionSlider_->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+    band->addWidget(stepBack_);
+    band->addWidget(positionSlider_, 1);
+    band->addWidget(percentSlider_, 1);
+    band->addWidget(stepForward_);
+    column->addLayout(band);
+    area->bottomInset = kSliderBottomInset;
+    area->setFixedHeight(column->sizeHint().height());
+  } else {
+    // No band: the area ends just below the "Subj:" label.
+    area->bottomInset = kNoSliderBottomInset;
+    column->activate();
+    const int subjectBottom = 10 + grid->sizeHint().height();
+    area->setFixedHeight(subjectBottom + kBelowSubject);
+  }
+  return area;
+}
+
+QWidget* ReadingWindow::BuildButtonRow() {
+  auto* row = new QWidget(this);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  for (const ButtonSpec& spec : kButtons) {
+    auto* button = new QPushButton(row);
+    SetControlId(button, spec.id);
+    button->setAutoDefault(false);
+    if (!sample_) {
+      button->setText(QString::fromUtf8(spec.image));
+      button->setFixedWidth(std::max(26, button->fontMetrics().horizontalAdvance(button->text()) + 12));
+    }
+    SetLabel(button, QString::fromLatin1(spec.label), sample_);
+    button->installEventFilter(this);
+    connect(button, &QPushButton::clicked, this, [this, id = spec.id] { Command(id); });
+    buttons_[spec.id - kPreviousId] = button;
+    layout->addWidget(button);
+  }
+  // Replies, enter messages, editing, deleting, copying and the message
+  // list come with their own windows.
+  for (int id : {kReplyId, kEnterId, kCopyId, kListId}) Button(id)->setEnabled(false);
+  Button(kDeleteBookmarkId)->hide();
+  return row;
+}
+
+void ReadingWindow::SetUpSample() {
+  setWindowTitle(QStringLiteral("Default Message Reading Window Size"));
+  setWindowIcon(BuiltInIcon(kReadingWindowIcon));
+  text_->setPlainText(
+      QStringLiteral("\n\n\tMaximize or size the window to your liking, then press Save."));
+  const QFont font = FontFromNameSize("10.Helv").value_or(QFont());
+  for (QPushButton* button : buttons_) {
+    button->setFont(font);
+    const int id = ControlId(button);
+    button->setVisible(id == kPreviousId || id == kNextId || id == kHelpId);
+    button->setEnabled(true);
+  }
+  SetLabel(Button(kPreviousId), QStringLiteral("~Save"), true);
+  SetLabel(Button(kNextId), QStringLiteral("~Cancel"), true);
+  for (ScaledSlider* slider : {positionSlider_, percentSlider_}) {
+    if (slider) slider->setEnabled(false);
+  }
+  if (stepBack_) {
+    stepBack_->setEnabled(false);
+    stepForward_->setEnabled(false);
+  }
+}
+
+ReadingWindow* ReadingWindow::OpenSizingSample(MainWindow& main) {
+  auto* sample = new ReadingWindow;
+  QMdiSubWindow* frame = main.AddFrameChild(sample);
+  sample->AttachToFrame(frame);
+  frame->resize(frame->sizeHint());
+  sample->state_->minWidth = static_cast<std::uint16_t>(frame->width());
+  frame->setMinimumWidth(frame->width());
+  // The sample starts where new reading windows open.
+  WindowPlacement placement = Options().readMsgPos;
+  if (placement.cx == 0) placement = FirstReadingPlacement();
+  placement.fl = (placement.fl & kPlacementMaximized) ? kPlacementMaximized | kPlaceShow
+                                                      : kPlaceRestore | kPlaceShow;
+  ApplyPlacement(sample, placement);
+  sample->Button(kPreviousId)->setFocus();
+  return sample;
+}
+
+void RunWindowSizing(MainWindow& main) {
+  QPointer<QWidget>& open = main.Data().windowSizing;
+  if (!open) open = ReadingWindow::OpenSizingSample(main);
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
+    main.Client()->setActiveSubWindow(frame);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Opening and loading
+
+void ReadingWindow::AttachToFrame(QMdiSubWindow* frame) {
+  frame->installEventFilter(this);
+  connect(frame, &QMdiSubWindow::windowStateChanged, this, &ReadingWindow::FrameStateChanged);
+}
+
+void ReadingWindow::Open() {
+  ReadingState& state = *state_;
+  state.bbs = const_cast<BbsEntry*>(bbs_);
+  state.directory = bbs_->directory;
+  state.control = bbs_->control;
+  state.ownerWindow = bbs_->readerOpener;
+  state.conferenceItem = bbs_->readerRecord;
+  state.window = this;
+  owner_ = static_cast<QWidget*>(bbs_->readerOpener);
+  // The bookmarks window hears of its own removals: it reloads then.
+  bookmarksWindow_ = state.selector == kBookmarksSelector
+                         ? this
+                         : static_cast<QWidget*>(bbs_->bookmarksWindow);
+  state.bookmarksWindow = bookmarksWindow_.data();
+  state.reportHeaderLoad = [this](HeaderLoadFailure failure) {
+    const bool tooMany = failure == HeaderLoadFailure::kTooManyMessages;
+    ShowMessageBox(FrameOf(this)->parentWidget(), Alarm::Error,
+                   tooMany ? QMessageBox::Information : QMessageBox::Critical,
+                   StringText(tooMany ? kNoticeCaption : kErrorCaption),
+                   StringText(static_cast<std::uint16_t>(failure)));
+    Button(kListId)->setEnabled(false);
+  };
+  ApplyMessageColors(text_);
+  ApplyMessageFont(text_);
+
+  SendReaderMessage(this, kLoadView, SelectorNumber(state.selector));
+  if (sliderEnabled) SetUpSlider(MessageCount());
+  const std::uint16_t start = StartPosition(state);
+  const bool replies = state.selector == kRepliesSelector;
+  const bool bookmarks = state.selector == kBookmarksSelector;
+  Button(kAddBookmarkId)->setVisible(!replies && !bookmarks);
+  Button(kDeleteBookmarkId)->setVisible(bookmarks);
+  Field(kReadMarkId)->setVisible(!replies && !bookmarks);
+  SendReaderMessage(this, kShowMessage, OrderToIndex(state, start));
+  setWindowIcon(LoadConferenceIcon(state.directory, state.selector, kReadingWindowIcon));
+  ApplyFocusRule();
+  KeepRelativePlacement(this, nullptr, placement_);
+  state.placement = {placement_.left, placement_.top};
+  ApplyMessageColors(text_);
+  AddWindowListEntry(windowTitle().left(kTitleListLength), this);
+}
+
+bool ReadingWindow::LoadConference(ConferenceSelector selector) {
+  ReadingState& state = *state_;
+  std::optional<Index> index = ReadIndex(state.directory, selector);
+  if (!index) return false;
+  state.selector = selector;
+  state.index = std::move(*index);
+  StartHeaderLoad(state);
+  LoadSortSettings(state);
+  SortMessages(state);
+
+  setWindowTitle(ViewTitle(state));
+  if (selector >= 0) {
+    Field(kConferenceId)->setText(
+        Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
+  }
+  if (selector == kRepliesSelector) {
+    Button(kEnterId)->setText(QString::fromUtf8(kDeleteImage));
+    SetLabel(Button(kReplyId), StringText(kEditLabel), false);
+    SetLabel(Button(kEnterId), StringText(kDeleteLabel), false);
+  }
+  LoadReadFlags(state);
+  return true;
+}
+
+std::uint16_t ReadingWindow::MessageCount() const { return IndexCount(state_->index); }
+
+bool ReadingWindow::IsLast() const { return state_->position + 1 >= MessageCount(); }
+
+// ---------------------------------------------------------------------------
+// Showing a message
+
+void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
+  ReadingState& state = *state_;
+  Button(kNextScreenId)->setEnabled(true);
+  if (QWidget* frame = FrameOf(this); frame && frame->isMinimized()) {
+    if (wasMaximized_) {
+      frame->showMaximized();
+    } else {
+      frame->showNormal();
+    }
+  }
+  MessageHeader header;
+  const std::optional<std::string> text =
+      state.selector == kRepliesSelector
+          ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
+          : ReadMessage(state.directory, &state.index, messageIndex, header);
+  if (!text) return;
+  state.header = header;
+  state.position = IndexToOrder(state, messageIndex);
+  state.text = *text;
+  const std::size_t end = state.text.find_last_not_of(' ');
+  state.text.erase(end == std::string::npos ? 0 : end + 1);
+  FillHeaderFields();
+  if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
+    PostReaderMessage(owner_, kShowMessage, *count, MessageParameter(state.conferenceItem));
+  }
+}
+
+void ReadingWindow::SetMarked(QLabel* label, bool red) {
+  QPalette palette = label->parentWidget()->palette();
+  if (red) palette.setColor(QPalette::WindowText, ColorFromIndex(2).value_or(Qt::red));
+  label->setPalette(palette);
+}
+
+void ReadingWindow::FillHeaderFields() {
+  ReadingState& state = *state_;
+  const Prefs2& prefs = Options().prefs2;
+  text_->setUpdatesEnabled(false);
+  text_->setPlainText(Display(state.text));
+  text_->verticalScrollBar()->setValue(0);
+  text_->horizontalScrollBar()->setValue(0);
+  text_->setUpdatesEnabled(true);
+
+  const HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control);
+  if (state.selector == kRepliesSelector) Field(kNumberLabelId)->setText(StringText(kConfLabel));
+  Field(kNumberId)->setText(Display(shown.number));
+  Field(kDateId)->setText(Display(shown.date));
+  Field(kTimeId)->setText(Display(shown.time));
+  Field(kReceiverId)->setText(Display(shown.receiver));
+  SetMarked(Field(kReceiverId), shown.receiverIsUser);
+  if (shown.receiverIsUser && Options().preferences.beepOnPersonal) Beep();
+  Field(kSenderId)->setText(Display(shown.sender));
+  SetMarked(Field(kSenderId), shown.senderIsUser);
+  Field(kSubjectId)->setText(Display(shown.subject));
+  if (state.selector < 0) Field(kConferenceId)->setText(Display(shown.conference));
+  Field(kReferenceId)->setText(Display(shown.reference));
+  Field(kPrivacyId)->setText(StringText(shown.isPrivate ? kPrivate : kPublic));
+  SetMarked(Field(kPrivacyId), shown.isPrivate);
+  Field(kNewId)->setText(StringText(shown.isNew ? kNew : kSeen));
+  SetMarked(Field(kNewId), shown.isNew);
+  const std::uint16_t count = MessageCount();
+  Field(kPositionId)->setText(
+      QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
+
+  if (sliderEnabled && !sample_) {
+    settingArm_ = true;
+    ScaledSlider* slider = scale_.percentage ? percentSlider_ : positionSlider_;
+    slider->setValue(ArmValue(scale_, state.position, count));
+    settingArm_ = false;
+  }
+
+  Button(kPreviousId)->setEnabled(state.position > 0);
+  if (IsLast()) {
+    Button(kNextId)->setEnabled(prefs.lastMsgNextConference != 0);
+    if (prefs.beepOnLastMessage) {
+      for (int tone = 0; tone < 3; ++tone) Beep();
+    }
+  } else {
+    Button(kNextId)->setEnabled(true);
+  }
+  ApplyFocusRule();
+  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
+  if (state.selector != kBookmarksSelector && messageIndex < state.index.size()) {
+    Button(kAddBookmarkId)->setEnabled(
+        !IsBookmarked(state.directory, state.index[messageIndex].block));
+  }
+  QLabel* mark = Field(kReadMarkId);
+  const bool read = IsRead(state.readFlags, messageIndex) != 0;
+  mark->setText(read ? Display("READ \x07") : QStringLiteral("UNREAD"));
+  SetMarked(mark, !read);
+}
+
+void ReadingWindow::ApplyFocusRule() {
+  const Prefs2& prefs = Options().prefs2;
+  const bool last = IsLast();
+  int focus = 0;
+  if (state_->position == 0 && !last) {
+    focus = kNextId;
+  } else if (state_->position == 0) {
+    if (prefs.lastMsgNextConference) {
+      focus = kNextId;
+    } else {
+      focus = kQuitId;
+      Button(kNextId)->setEnabled(false);
+      Button(kPreviousId)->setEnabled(false);
+    }
+  } else if (last) {
+    if (prefs.lastMsgFocusPrevious) {
+      focus = kPreviousId;
+      Button(kNextId)->setEnabled(false);
+    } else if (prefs.lastMsgFocusQuit) {
+      focus = kQuitId;
+      Button(kNextId)->setEnabled(false);
+    } else if (prefs.lastMsgNextConference) {
+      focus = kNextScreenId;
+    }
+  }
+  if (focus == 0) return;
+  for (QPushButton* button : buttons_) button->setDefault(ControlId(button) == focus);
+  defaultButton_ = Button(focus);
+  Button(focus)->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// The slider
+
+void ReadingWindow::SetUpSlider(std::uint16_t count) {
+  if (!sliderEnabled || sample_) return;
+  scale_ = ScaleFor(count, state_->selector);
+  ScaledSlider* shown = scale_.percentage ? percentSlider_ : positionSlider_;
+  ScaledSlider* hidden = scale_.percentage ? positionSlider_ : percentSlider_;
+  settingArm_ = true;
+  shown->SetScale(scale_);
+  settingArm_ = false;
+  shown->setVisible(true);
+  shown->setEnabled(true);
+  hidden->setVisible(false);
+  hidden->setEnabled(false);
+  stepBack_->setVisible(!scale_.percentage);
+  stepForward_->setVisible(!scale_.percentage);
+}
+
+void ReadingWindow::SliderMoved(int value) {
+  if (settingArm_ || scale_.percentage) return;
+  if (value == 0) {
+    positionSlider_->setValue(1);  // shows the first message
+    return;
+  }
+  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(value - 1)));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void ReadingWindow::Command(int id) {
+  if (sample_) {
+    if (id == kPreviousId) {
+      Options().readMsgPos = QueryPlacement(this);
+      Options().optionsChanged = true;
+    }
+    if (id == kHelpId) {
+      ShowHelpPanel(kHelpPanel);
+      return;
+    }
+    Quit();
+    return;
+  }
+  switch (id) {
+    case kPreviousId: Previous(); return;
+    case kNextId: Next(); return;
+    case kPageUpId:
+      text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+      return;
+    case kPageDownId:
+      text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      return;
+    case kNextScreenId: NextScreen(); return;
+    case kSortId: Sort(); return;
+    case kHelpId: ShowHelpPanel(kHelpPanel); return;
+    case kAddBookmarkId: AddBookmarkHere(); return;
+    case kDeleteBookmarkId: DeleteBookmarkHere(); return;
+    case kQuitId: Quit(); return;
+    default: return;  // the commands of windows still to come
+  }
+}
+
+void ReadingWindow::Next() {
+  if (IsLast()) {
+    if (Options().prefs2.lastMsgNextConference) {
+      GoToNextConference();
+    } else {
+      for (int tone = 0; tone < 3; ++tone) Beep();
+    }
+    return;
+  }
+  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(state_->position + 1)));
+}
+
+void ReadingWindow::Previous() {
+  if (state_->position == 0) {
+    Beep();
+    return;
+  }
+  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(state_->position - 1)));
+}
+
+void ReadingWindow::NextScreen() {
+  QScrollBar* bar = text_->verticalScrollBar();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const int lastLine = text_->document()->blockCount() - 1;
+  if (bar->value() < lastLine) return;
+  if (!IsLast()) {
+    Next();
+  } else if (Options().prefs2.lastMsgNextConference) {
+    GoToNextConference();
+  } else {
+    Button(kNextScreenId)->setEnabled(false);
+    Beep();
+  }
+}
+
+void ReadingWindow::GoToNextConference() {
+  SendReaderMessage(owner_, kNextConference, MessageParameter(state_->conferenceItem),
+                    MessageParameter<QWidget>(this));
+  Quit();
+}
+
+void ReadingWindow::Quit() {
+  QTimer::singleShot(0, FrameOf(this), &QWidget::close);
+}
+
+void ReadingWindow::Resort() {
+  SortMessages(*state_);
+  ShowMessage(OrderToIndex(*state_, 0));
+}
+
+void ReadingWindow::Sort() {
+  SortOptionsDialog dialog(this, state_.get());
+  if (dialog.exec() == 1) Resort();
+}
+
+void ReadingWindow::TakeDefaultSort() {
+  state_->sort = Options().defaultSort;
+  SaveSortInfo(state_->control.bbsId, state_->selector, state_->sort);
+  Resort();
+}
+
+void ReadingWindow::NotifyBookmarks(int message) {
+  SendReaderMessage(bookmarksWindow_, message);
+  if (owner_) SendReaderMessage(owner_, message);
+}
+
+void ReadingWindow::AddBookmarkHere() {
+  Button(kAddBookmarkId)->setEnabled(false);
+  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
+  if (messageIndex >= state_->index.size()) return;
+  AddBookmark(state_->directory, state_->index[messageIndex]);
+  NotifyBookmarks(kBookmarkAdded);
+}
+
+void ReadingWindow::DeleteBookmarkHere() {
+  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
+  if (messageIndex >= state_->index.size()) return;
+  // The marks set here go to the file first; the removal then takes the
+  // removed records' marks out of it, and the reload reads the rest back.
+  SaveReadFlags(*state_);
+  RemoveBookmark(state_->directory, state_->index[messageIndex].block);
+  NotifyBookmarks(kBookmarkRemoved);
+}
+
+void ReadingWindow::ReloadBookmarks(bool added) {
+  ReadingState& state = *state_;
+  // Marks set since the view was loaded stay: an added bookmark goes to
+  // the end, so every record keeps its position.
+  if (added) SaveReadFlags(state);
+  const long noted = Field(kNumberId)->text().trimmed().toLong();
+  state.headersReady.Wait();
+  state.headers.clear();
+  state.headerCount = 0;
+  state.readFlags.clear();
+  state.order.clear();
+  state.listEntries.clear();
+  if (!added && CountIndex(state.directory, kBookmarksSelector) == 0) {
+    Quit();
+    return;
+  }
+  LoadConference(kBookmarksSelector);
+  SetUpSlider(MessageCount());
+  const std::uint16_t count = MessageCount();
+  if (count == 0) return;
+  const std::uint16_t p = state.position;
+  if (p >= count) {
+    ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(count - 1)));
+  } else if (p <= 1) {
+    ShowMessage(OrderToIndex(state, 0));
+  } else {
+    ShowMessage(OrderToIndex(state, p));
+    const long number = Field(kNumberId)->text().trimmed().toLong();
+    if (added && number != noted && p + 1 < count) {
+      ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(p + 1)));
+    }
+  }
+  Field(kPositionId)->setText(
+      QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
+}
+
+void ReadingWindow::ReloadReplies() {
+  LoadConference(kRepliesSelector);
+  SetUpSlider(MessageCount());
+  Field(kPositionId)->setText(
+      QString::fromStdString(PositionText(state_->position, MessageCount(), GetString(kOf))));
+  Button(kNextId)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
+}
+
+// ---------------------------------------------------------------------------
+// Keys, status line, size
+
+void ReadingWindow::ScrollLines(int lines) {
+  QScrollBar* bar = text_->verticalScrollBar();
+  if (lines < 0) Button(kNextScreenId)->setEnabled(true);
+  const int lineCount = text_->document()->blockCount();
+  bar->setValue(std::clamp(bar->value() + lines, 0, lineCount));
+}
+
+bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
+  const int code = key->key();
+  const Qt::KeyboardModifiers modifiers = key->modifiers();
+  const bool inText = watched == text_;
+  if (inText && !sample_) {
+    switch (code) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (modifiers & Qt::ShiftModifier) return false;
+        ScrollLines(code == Qt::Key_Up ? -1 : 1);
+        return true;
+      case Qt::Key_PageUp:
+        Button(kNextScreenId)->setEnabled(true);
+        return false;
+      case Qt::Key_PageDown:
+        return false;
+      default:
+        break;
+    }
+  } else if (!sample_) {
+    switch (code) {
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        QCoreApplication::sendEvent(text_, key);
+        return true;
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        ScrollLines(code == Qt::Key_Up ? -1 : 1);
+        return true;
+      default:
+        break;
+    }
+  }
+  if (code == Qt::Key_Insert && !(modifiers & Qt::ControlModifier)) {
+    if (Button(kListId)->isEnabled()) Command(kListId);
+    return true;
+  }
+  if (code == Qt::Key_Escape) {
+    Quit();
+    return true;
+  }
+  if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(watched);
+    QPushButton* target = focused ? focused : qobject_cast<QPushButton*>(defaultButton_.data());
+    if (target && target->isEnabled() && target->isVisible()) target->click();
+    return true;
+  }
+  if (modifiers & Qt::ControlModifier) return false;
+  const QString typed = key->text();
+  if (typed.size() != 1) return false;
+  const QChar c = typed.at(0).toUpper();
+  if (!sample_ && (c == QLatin1Char('+') || c == QLatin1Char('='))) {
+    Next();
+    return true;
+  }
+  if (!sample_ && c == QLatin1Char('-')) {
+    Previous();
+    return true;
+  }
+  if (!c.isLetter()) return false;
+  for (QPushButton* button : buttons_) {
+    if (button->isVisible() && Mnemonic(Label(button)) == c) {
+      if (button->isEnabled()) button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReadingWindow::ShowStatus(const QWidget* button) {
+  QString text = Label(button);
+  text.remove(QLatin1Char('~'));
+  status_->setText(text.left(kStatusLength));
+}
+
+void ReadingWindow::mouseMoveEvent(QMouseEvent* event) {
+  status_->clear();
+  QWidget::mouseMoveEvent(event);
+}
+
+bool ReadingWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return HandleKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+      return watched == text_ || qobject_cast<QSlider*>(watched);
+    case QEvent::Enter:
+    case QEvent::FocusIn:
+      if (auto* button = qobject_cast<QPushButton*>(watched)) ShowStatus(button);
+      return false;
+    case QEvent::Move:
+      if (watched == FrameOf(this)) {
+        KeepRelativePlacement(this, nullptr, placement_);
+        state_->placement = {placement_.left, placement_.top};
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now) {
+  const bool minimized = now & Qt::WindowMinimized;
+  if (minimized) wasMaximized_ = previous & Qt::WindowMaximized;
+  if (minimized == state_->minimized) return;
+  state_->minimized = minimized;
+  ShowControls(this, !minimized, kHeaderAreaId, kQuitId);
+  if (minimized) return;
+  // Showing the range again brings back what the view keeps hidden.
+  if (sample_) {
+    SetUpSample();
+  } else {
+    const bool replies = state_->selector == kRepliesSelector;
+    const bool bookmarks = state_->selector == kBookmarksSelector;
+    Button(kAddBookmarkId)->setVisible(!replies && !bookmarks);
+    Button(kDeleteBookmarkId)->setVisible(bookmarks);
+    Field(kReadMarkId)->setVisible(!replies && !bookmarks);
+    SetUpSlider(MessageCount());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Messages and closing
+
+bool ReadingWindow::IsThisDirectory(std::uintptr_t directoryParameter) const {
+  const auto* directory = MessagePointer<const std::string>(directoryParameter);
+  return bbs_ && directory && strcasecmp(directory->c_str(), state_->directory.c_str()) == 0;
+}
+
+void ReadingWindow::customEvent(QEvent* event) {
+  if (event->type() != ReaderMessage::Type()) return QWidget::customEvent(event);
+  auto* message = static_cast<ReaderMessage*>(event);
+  if (closed_) return;
+  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
+}
+
+std::intptr_t ReadingWindow::HandleMessage(int message, std::uintptr_t first,
+                                           std::uintptr_t second) {
+  if (message == kPlaceReadingWindow) {
+    // The first size applied is the smallest the user may drag it to.
+    if (const auto* placement = MessagePointer<const WindowPlacement>(first)) {
+      state_->minWidth = static_cast<std::uint16_t>(placement->cx);
+      QWidget* frame = FrameOf(this);
+      const int decoration = frame->height() - height();
+      state_->minHeight = static_cast<std::uint16_t>(headerArea_->height() + decoration);
+      frame->setMinimumSize(state_->minWidth, state_->minHeight);
+    }
+    return 0;
+  }
+  if (message == kOwnerMoved) {
+    KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(first), placement_);
+    state_->placement = {placement_.left, placement_.top};
+    return 0;
+  }
+  if (sample_) return 0;
+  const ConferenceSelector selector = state_->selector;
+  switch (message) {
+    case kLoadView:
+      LoadConference(static_cast<std::int16_t>(first & 0xFFFF));
+      return 0;
+    case kShowMessage:
+      ShowMessage(static_cast<std::uint16_t>(first));
+      return 0;
+    case kEditSession:
+      if ((first & 0xFFFF) == kSessionEnded && selector == kRepliesSelector) {
+        ReloadReplies();
+      } else if ((first & 0xFFFF) == kSessionNotice && selector == kRepliesSelector) {
+        const auto* notice = MessagePointer<const RepliesPackedNotice>(second);
+        if (notice && notice->directory == &bbs_->directory) {
+          ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                         QStringLiteral("Replies conference will be closed for packing."));
+          Quit();
+        }
+      }
+      return 0;
+    case kColorsChanged:
+      ApplyMessageColors(text_);
+      return 0;
+    case kFontsChanged:
+      ApplyMessageFont(text_);
+      return 0;
+    case kRelinkReadingWindow:
+      owner_ = MessagePointer<QWidget>(first);
+      state_->ownerWindow = owner_.data();
+      return 0;
+    case kUnpackProgress:
+      if (second == kUnpackBeginsBroadcast && IsThisDirectory(first)) {
+        ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                       QStringLiteral("Conference view will be closed before unpacking."));
+        Quit();
+      }
+      return 0;
+    case kPacketDeleted:
+      if (second == 0 && IsThisDirectory(first)) Quit();
+      return 0;
+    case kCloseBbsWindows:
+      if (IsThisDirectory(first)) Quit();
+      return 0;
+    case kDefaultSortChanged:
+      TakeDefaultSort();
+      return 0;
+    case kBookmarkAdded:
+    case kBookmarkRemoved:
+      if (selector == kBookmarksSelector) ReloadBookmarks(message == kBookmarkAdded);
+      return 0;
+    case kBookmarkWindow:
+      bookmarksWindow_ = MessagePointer<QWidget>(second);
+      state_->bookmarksWindow = bookmarksWindow_.data();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void ReadingWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (closed_) return;
+  closed_ = true;
+  if (sample_) return;
+  const QMdiArea* client = ClientOf(this);
+  SaveReadWindowPlacement(state_->control.bbsId, state_->selector, QueryPlacement(this),
+                          client ? client->viewport()->height() : 0);
+  state_->headersReady.Wait();
+  SaveReadFlags(*state_);
+  RemoveWindowListEntry(this);
+  // The owner destroys this window; one left without owner goes itself.
+  if (owner_) {
+    SendReaderMessage(owner_, kReadingWindowClosed, MessageParameter(state_->conferenceItem),
+                      MessageParameter<QWidget>(this));
+  } else {
+    FrameOf(this)->deleteLater();
+  }
+}
+
+}  // namespace tavro

@@ -1,0 +1,184 @@
+// The reading window (dialog 300): one message of one view at a time, its
+// header fields, text, position slider and command buttons; and the same
+// window as the sample (dialog 301) that sets the default size of all
+// reading windows.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "reader/browse/bbs_entry.h"
+#include "reader/reading/message_display.h"
+#include "reader/reading/reading_state.h"
+#include "reader/shell/placement_rules.h"
+
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tavro {
+
+class MainWindow;
+class ScaledSlider;
+
+// The BBS id, ": " and the view's name ("Personal Msgs", "Replies",
+// "Bookmarks" or the conference's name).
+QString ViewTitle(const ReadingState& state);
+
+class ReadingWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum ControlIdValue : int {
+    kDialogId = 300,
+    kSampleDialogId = 301,
+    kHeaderAreaId = 3000,
+    kNumberLabelId = 3001,
+    kNumberId = 3002,
+    kReferenceLabelId = 3003,
+    kReferenceId = 3004,
+    kPositionId = 3005,
+    kFromLabelId = 3006,
+    kSenderId = 3007,
+    kToLabelId = 3008,
+    kReceiverId = 3009,
+    kSubjectLabelId = 3010,
+    kSubjectId = 3011,
+    kConferenceId = 3012,
+    kDateId = 3013,
+    kTimeId = 3014,
+    kPrivacyId = 3015,
+    kSeparatorId = 3016,
+    kNewId = 3017,
+    kReadMarkId = 3018,
+    kTextId = 3019,
+    kPositionSliderId = 3020,
+    kPercentSliderId = 3021,
+    kPreviousId = 3022,
+    kNextId = 3023,
+    kPageUpId = 3024,
+    kPageDownId = 3025,
+    kNextScreenId = 3026,
+    kReplyId = 3027,
+    kEnterId = 3028,
+    kCopyId = 3029,
+    kListId = 3030,
+    kSortId = 3031,
+    kHelpId = 3032,
+    kAddBookmarkId = 3033,
+    kDeleteBookmarkId = 3034,
+    kQuitId = 3035,
+    kStatusId = 3036,
+  };
+  static constexpr int kHelpPanel = 1076;
+
+  // Every beep of the reading windows goes through here (the system beep
+  // when none is set), so that they can be counted.
+  using BeepHook = std::function<void()>;
+  static void SetBeepHook(BeepHook hook);
+
+  // A reading window of one view of the BBS (see OpenReadingWindow).
+  ReadingWindow(const BbsEntry& bbs, ConferenceSelector selector);
+  // The sample window of "C~onference Window Sizing...".
+  ReadingWindow();
+  ~ReadingWindow() override;
+
+  // Made and placed inside the main client: the sample at the default
+  // reading-window size.
+  static ReadingWindow* OpenSizingSample(MainWindow& main);
+
+  // Follows the frame's moves and minimizing; called once the window is
+  // inside its frame.
+  void AttachToFrame(QMdiSubWindow* frame);
+  // Loads the view and shows the message last read; called once the window
+  // is inside its frame.
+  void Open();
+
+  ReadingState& State() { return *state_; }
+  QPushButton* Button(int id) const;
+  QLabel* Field(int id) const;
+  QPlainTextEdit* TextArea() const { return text_; }
+  QLabel* StatusLine() const { return status_; }
+  ScaledSlider* PositionSlider() const { return positionSlider_; }
+  ScaledSlider* PercentSlider() const { return percentSlider_; }
+  QWidget* DefaultButton() const { return defaultButton_; }
+  bool IsSample() const { return sample_; }
+
+ protected:
+  void customEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  ReadingWindow(const BbsEntry* bbs, bool sample);
+  void BuildControls();
+  QWidget* BuildHeaderArea();
+  QWidget* BuildButtonRow();
+  void SetUpSample();
+
+  std::intptr_t HandleMessage(int message, std::uintptr_t first, std::uintptr_t second);
+  bool LoadConference(ConferenceSelector selector);
+  void ShowMessage(std::uint16_t messageIndex);
+  void FillHeaderFields();
+  void ApplyFocusRule();
+  void SetUpSlider(std::uint16_t count);
+  void SliderMoved(int value);
+  std::uint16_t MessageCount() const;
+  bool IsLast() const;
+
+  void Command(int id);
+  void Next();
+  void Previous();
+  void NextScreen();
+  void GoToNextConference();
+  void Quit();
+  void Sort();
+  void AddBookmarkHere();
+  void DeleteBookmarkHere();
+  void NotifyBookmarks(int message);
+  void ReloadBookmarks(bool added);
+  void ReloadReplies();
+  void TakeDefaultSort();
+  void Resort();
+  void ScrollLines(int lines);
+  bool HandleKey(QObject* watched, QKeyEvent* key);
+  void ShowStatus(const QWidget* button);
+  void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
+  void SetMarked(QLabel* label, bool red);
+  void Beep();
+  bool IsThisDirectory(std::uintptr_t directoryParameter) const;
+
+  const BbsEntry* bbs_;
+  const bool sample_;
+  std::unique_ptr<ReadingState> state_;
+  QPointer<QWidget> owner_;
+  QPointer<QWidget> bookmarksWindow_;
+  RelativePlacement placement_;
+  SliderScale scale_;
+  bool settingArm_ = false;
+  bool closed_ = false;
+  bool wasMaximized_ = false;
+
+  QFrame* headerArea_ = nullptr;
+  std::array<QLabel*, kReadMarkId - kHeaderAreaId + 1> fields_ = {};
+  QPlainTextEdit* text_ = nullptr;
+  ScaledSlider* positionSlider_ = nullptr;
+  ScaledSlider* percentSlider_ = nullptr;
+  QToolButton* stepBack_ = nullptr;
+  QToolButton* stepForward_ = nullptr;
+  std::array<QPushButton*, kQuitId - kPreviousId + 1> buttons_ = {};
+  QLabel* status_ = nullptr;
+  QPointer<QWidget> defaultButton_;
+};
+
+// "C~onference Window Sizing...": focuses the open sample, else opens one.
+void RunWindowSizing(MainWindow& main);
+
+}  // namespace tavro
