@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -89,6 +90,27 @@ class CloseGuard : public QObject {
     }
     return QObject::eventFilter(watched, event);
   }
+};
+
+// The frame shows the icon its window sets for itself; without one it
+// shows the main window's.
+class IconFollower : public QObject {
+ public:
+  explicit IconFollower(QMdiSubWindow* frame) : QObject(frame), frame_(frame) {}
+  void Follow(QWidget* window) {
+    if (!window->testAttribute(Qt::WA_SetWindowIcon)) return;
+    const QIcon icon = window->windowIcon();
+    if (icon.cacheKey() != frame_->windowIcon().cacheKey()) frame_->setWindowIcon(icon);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowIconChange) Follow(static_cast<QWidget*>(watched));
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QMdiSubWindow* frame_;
 };
 
 QAction* MenuItem(QWidget* frame, SystemCommand command) {
@@ -260,6 +282,11 @@ void SetUpChildFrame(QMdiSubWindow* frame, bool closeEnabled) {
   AddKeys(frame, std::begin(kChildKeys), std::end(kChildKeys), Qt::WidgetWithChildrenShortcut,
           closeEnabled);
   if (!closeEnabled) DisableCloseItem(frame, false);
+  if (QWidget* window = frame->widget()) {
+    auto* icons = new IconFollower(frame);
+    icons->Follow(window);
+    window->installEventFilter(icons);
+  }
 }
 
 void SetUpMainFrame(QWidget* mainWindow) {

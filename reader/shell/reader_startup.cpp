@@ -1,6 +1,7 @@
 #include "reader/shell/reader_startup.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/settings/profile_operations.h"
@@ -57,6 +58,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
 
   session->mainWindow = std::make_unique<MainWindow>();
   MainWindow* main = session->mainWindow.get();
+  main->setWindowIcon(QIcon(QStringLiteral(":/icons/tavro.svg")));
   if (!session->help->IsAvailable()) ReportHelpMissing(main);
   main->setWindowTitle(StringText(0).left(kTitleLength));
   if (wire) wire(*main);

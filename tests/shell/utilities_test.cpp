@@ -29,6 +29,7 @@ class UtilitiesTest : public QObject {
   void itemsInsertSortedWithTheirHandles();
   void drawFrameIsLightTopLeftAndDarkBottomRight();
   void childWindowKeysRespectADisabledClose();
+  void frameShowsTheIconItsWindowSets();
 };
 
 void UtilitiesTest::stringTableEndsAtItsLastId() {
@@ -211,6 +212,26 @@ void UtilitiesTest::childWindowKeysRespectADisabledClose() {
   free->setFocus();
   QTest::keyClick(free, Qt::Key_F4, Qt::ControlModifier);
   QTRY_VERIFY(!freeFrame->isVisible());
+}
+
+void UtilitiesTest::frameShowsTheIconItsWindowSets() {
+  QMainWindow main;
+  QPixmap mainImage(16, 16), ownImage(16, 16);
+  mainImage.fill(Qt::blue);
+  ownImage.fill(Qt::red);
+  const QIcon mainIcon(mainImage), ownIcon(ownImage);
+  main.setWindowIcon(mainIcon);
+  auto* area = new QMdiArea;
+  main.setCentralWidget(area);
+  auto* plain = new QLabel("plain");
+  auto* own = new QLabel("own");
+  QMdiSubWindow* plainFrame = area->addSubWindow(plain);
+  QMdiSubWindow* ownFrame = area->addSubWindow(own);
+  SetUpChildFrame(plainFrame, true);
+  SetUpChildFrame(ownFrame, true);
+  own->setWindowIcon(ownIcon);  // after joining, as windows set their icons
+  QCOMPARE(ownFrame->windowIcon().cacheKey(), ownIcon.cacheKey());
+  QCOMPARE(plainFrame->windowIcon().cacheKey(), mainIcon.cacheKey());
 }
 
 }  // namespace tavro
