@@ -1,12 +1,15 @@
 #include "browse_test_home.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <cstdlib>
 
 #include "reader/browse/bbs_list.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/main_window.h"
 #include "reader/shell/window_wiring.h"
+#include "reader/unpack/packet_dialog.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,6 +47,18 @@ std::unique_ptr<ReaderSession> BrowseHome::Start() const {
   std::unique_ptr<ReaderSession> session = StartReader({}, WireReaderWindows);
   Options().inboundPath = Inbound();
   return session;
+}
+
+void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action) {
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&timer, &action] {
+    auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->IsFilling()) return;
+    timer.stop();
+    action(*dialog);
+  });
+  timer.start(20);
+  main->RunCommand(kUnpackCommand);
 }
 
 BbsList* TheBbsList(MainWindow* main) {

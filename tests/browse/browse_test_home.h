@@ -3,6 +3,7 @@
 // fixture packets and BBS directories in place before the reader starts.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,5 +36,11 @@ class BrowseHome {
 };
 
 BbsList* TheBbsList(MainWindow* main);
+
+class PacketDialog;
+// Runs `action` once on the packet dialog when it is the active modal
+// window and has filled its list; then runs the Unpack command, which
+// returns when the dialog is dismissed.
+void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action);
 
 }  // namespace tavro

@@ -1,0 +1,261 @@
+// The "Select QWK packet" dialog: its lines and notices after the
+// identification, the questions before an unpack in their order, the
+// refusals, and deleting packets.
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "browse_test_home.h"
+#include "reader/browse/bbs_list.h"
+#include "reader/browse/bbs_list_model.h"
+#include "reader/files/tags.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/window_messages.h"
+#include "reader/unpack/packet_dialog.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+
+class PacketDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void linesAndNotices_data();
+  void linesAndNotices();
+  void overwriteQuestionComesBeforeTheRepliesQuestion();
+  void packetWithoutUsableUnarchiverIsRefused();
+  void unpackIntoATakenNameReportsTheFailure();
+  void deleteAsksAndRemovesTheLine();
+  void deleteFailureNamesTheSystemError();
+  void deletedPacketNoticeRemovesItsLine();
+};
+
+namespace {
+
+QStringList Lines(const PacketDialog& dialog) {
+  QStringList lines;
+  for (int row = 0; row < dialog.List()->count(); ++row) lines << dialog.List()->item(row)->text();
+  return lines;
+}
+
+void Select(PacketDialog& dialog, const QString& start) {
+  for (int row = 0; row < dialog.List()->count(); ++row) {
+    if (dialog.List()->item(row)->text().startsWith(start)) dialog.List()->setCurrentRow(row);
+  }
+}
+
+}  // namespace
+
+void PacketDialogTest::linesAndNotices_data() {
+  QTest::addColumn<QStringList>("inbound");  // fixture name, or "-" + name for a junk file
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("notice");
+  const QString demo1 = "DEMO1    * 26-01-11 09:00 * DEMO1.QWK";
+  QTest::newRow("empty") << QStringList{} << QStringList{}
+                         << "No QWK packets found in inbound directory.\nPress Enter to change "
+                            "the inbound path.";
+  QTest::newRow("all listed") << QStringList{"MULTICNF.QWK", "DEMO1.QWK"}
+                              << QStringList{demo1, "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"}
+                              << QString();
+  QTest::newRow("one not a packet")
+      << QStringList{"DEMO1.QWK", "-JUNK.QWK"} << QStringList{demo1}
+      << "Additional QWK packet(s) found but valid unarchiver for it/them not located.\nPress "
+         "Enter to change archiver specifications.";
+  QTest::newRow("none a packet")
+      << QStringList{"-JUNK.QWK", "-ZIPPED.Q01"} << QStringList{}
+      << "QWK packets found but valid unarchiver not located.\nPress Enter to change archiver "
+         "specifications.";
+}
+
+void PacketDialogTest::linesAndNotices() {
+  QFETCH(QStringList, inbound);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, notice);
+  BrowseHome home;
+  for (const QString& name : inbound) {
+    if (name.startsWith('-')) {
+      // Plain junk is never identified; a broken zip is tagged "Not a QWK Packet".
+      const std::string bytes = name.endsWith("Q01") ? std::string("PK\x03\x04junk", 8) : "junk";
+      QVERIFY(testsupport::WriteFileBytes(home.Inbound() + "/" + name.mid(1).toStdString(), bytes));
+    } else {
+      home.CopyFixture(name.toStdString(), name.toStdString());
+    }
+  }
+  MessageBoxDriver boxes(QMessageBox::Ok);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  QStringList shown;
+  bool buttonsOff = false;
+  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+    shown = Lines(dialog);
+    buttonsOff = !dialog.Button(PacketDialog::kUnpackId)->isEnabled() &&
+                 !dialog.Button(PacketDialog::kDeleteId)->isEnabled();
+    dialog.reject();
+  });
+  QCOMPARE(shown, lines);
+  QVERIFY(buttonsOff);
+  QCOMPARE(boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
+  if (!notice.isEmpty()) QCOMPARE(boxes.captions.first(), QStringLiteral("Notice!"));
+}
+
+void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
+  BrowseHome home;
+  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  testsupport::PacketBuilder older;
+  older.Control().bbsId = "DEMO1";
+  older.Control().packetDate = "12-24-2025";
+  older.Control().packetTime = "18:30:00";
+  home.WriteBbs("DEMO1", older);
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/DEMO1/Replies.NDX", std::string(5, '\0')));
+  const QString overwrite =
+      "There already exists unpacked messages for DEMO1 dated 12-24-2025 at 18:30:00. Do you "
+      "want to overwrite these messages?";
+  const QString replies =
+      "Replies exist for DEMO1! If you procede, they will be erased! If you do not wish this, "
+      "press 'Cancel'.";
+
+  MessageBoxDriver boxes(QMessageBox::No);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  const auto unpackDemo1 = [main] {
+    RunPacketDialogWith(main, [](PacketDialog& dialog) {
+      Select(dialog, "DEMO1");
+      dialog.Button(PacketDialog::kUnpackId)->click();
+    });
+  };
+  unpackDemo1();
+  QCOMPARE(boxes.texts, QStringList{overwrite});
+  QCOMPARE(boxes.defaults.first(), QMessageBox::No);
+
+  // Yes to the first, Cancel to the second.
+  boxes.texts.clear();
+  boxes.defaults.clear();
+  boxes.SetAnswer(QMessageBox::Yes);
+  QTimer cancel;
+  connect(&cancel, &QTimer::timeout, this, [&boxes] {
+    if (boxes.texts.size() == 1) boxes.SetAnswer(QMessageBox::Cancel);
+  });
+  cancel.start(1);
+  unpackDemo1();
+  QCOMPARE(boxes.texts, (QStringList{overwrite, replies}));
+  QCOMPARE(boxes.defaults.last(), QMessageBox::Cancel);
+  // Nothing was unpacked: the old messages and replies are still there.
+  QCOMPARE(TheBbsList(main)->UnpacksInProgress(), 0);
+  QVERIFY(std::filesystem::exists(home.Home() + "/DEMO1/Replies.NDX"));
+  QCOMPARE(QString::fromStdString(TheBbsList(main)->Model()->Entry(0)->control.packetDate),
+           QStringLiteral("12-24-2025"));
+}
+
+void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
+  BrowseHome home;
+  const std::string path = home.Inbound() + "/ODD.QWK";
+  QVERIFY(testsupport::WriteFileBytes(path, "not an archive of any kind"));
+  // Tagged by an earlier run, so it is listed.
+  SetTag(path, kTagBbsId, 0, "ODD");
+  SetTag(path, kTagDate, 0, "26-01-11 09:00");
+  MessageBoxDriver boxes(QMessageBox::Ok);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  RunPacketDialogWith(session->mainWindow.get(), [](PacketDialog& dialog) {
+    Select(dialog, "ODD");
+    dialog.Button(PacketDialog::kUnpackId)->click();
+  });
+  QCOMPARE(boxes.texts, QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
+  QCOMPARE(boxes.captions, QStringList{"Warning!"});
+  QVERIFY(!std::filesystem::exists(home.Home() + "/ODD"));
+}
+
+void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
+  BrowseHome home;
+  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  // A file holds the name the BBS directory needs.
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/DEMO1", "in the way"));
+  MessageBoxDriver boxes(QMessageBox::Ok);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  RunPacketDialogWith(main, [](PacketDialog& dialog) {
+    Select(dialog, "DEMO1");
+    dialog.Button(PacketDialog::kUnpackId)->click();
+  });
+  QTRY_COMPARE(boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"});
+  QCOMPARE(boxes.captions, QStringList{"Warning!"});
+  QTRY_COMPARE(TheBbsList(main)->UnpacksInProgress(), 0);
+  QCOMPARE(TheBbsList(main)->windowTitle(), QStringLiteral("BBS List"));
+  QCOMPARE(TheBbsList(main)->Model()->rowCount(), 0);
+}
+
+void PacketDialogTest::deleteAsksAndRemovesTheLine() {
+  BrowseHome home;
+  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK");
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  QStringList left;
+  bool enabledAfterLast = true;
+  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+    Select(dialog, "DEMO1");
+    QTest::keyClick(dialog.List(), Qt::Key_Delete);  // the Delete key clicks "Delete"
+    left = Lines(dialog);
+    Select(dialog, "MULTICNF");
+    dialog.Button(PacketDialog::kDeleteId)->click();
+    enabledAfterLast = dialog.Button(PacketDialog::kUnpackId)->isEnabled() ||
+                       dialog.Button(PacketDialog::kDeleteId)->isEnabled();
+    dialog.reject();
+  });
+  QCOMPARE(left, QStringList{"MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"});
+  QVERIFY(!enabledAfterLast);
+  QCOMPARE(boxes.texts.size(), 2);
+  QCOMPARE(boxes.texts.first(),
+           QStringLiteral("You are about the delete the QWK packet for the selected item from "
+                          "your InBound directory! Is this what you wish to do?"));
+  QCOMPARE(boxes.defaults.first(), QMessageBox::No);
+  QVERIFY(!std::filesystem::exists(home.Inbound() + "/DEMO1.QWK"));
+  QVERIFY(!std::filesystem::exists(home.Inbound() + "/MULTICNF.QWK"));
+}
+
+void PacketDialogTest::deleteFailureNamesTheSystemError() {
+  BrowseHome home;
+  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  const std::string path = home.Inbound() + "/DEMO1.QWK";
+  int lines = -1;
+  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+    Select(dialog, "DEMO1");
+    std::filesystem::remove(path);  // gone before the user deletes it
+    dialog.Button(PacketDialog::kDeleteId)->click();
+    lines = dialog.List()->count();
+    dialog.reject();
+  });
+  QCOMPARE(lines, 1);
+  QCOMPARE(boxes.texts.last(),
+           QString::fromStdString("System Error 0x0002 while attempting to remove file '" + path +
+                                  "'."));
+  QCOMPARE(boxes.captions.last(), QStringLiteral("TAVRO Error!"));
+}
+
+void PacketDialogTest::deletedPacketNoticeRemovesItsLine() {
+  BrowseHome home;
+  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK");
+  MessageBoxDriver boxes(QMessageBox::Ok);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  QStringList left;
+  RunPacketDialogWith(main, [&](PacketDialog& dialog) {
+    const std::string id = "MULTICNF", date = "26-01-11 10:00", otherDate = "26-01-11 11:00";
+    // Through the main window, as the BBS list's offer sends it.
+    SendReaderMessage(main, kPacketDeleted, MessageParameter(&id), MessageParameter(&otherDate));
+    SendReaderMessage(main, kPacketDeleted, MessageParameter(&id), 0);
+    left = Lines(dialog);
+    SendReaderMessage(main, kPacketDeleted, MessageParameter(&id), MessageParameter(&date));
+    left += Lines(dialog);
+    dialog.reject();
+  });
+  const QString demo1 = "DEMO1    * 26-01-11 09:00 * DEMO1.QWK";
+  QCOMPARE(left, (QStringList{demo1, "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK", demo1}));
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::PacketDialogTest)
+#include "packet_dialog_qtest.moc"
