@@ -89,6 +89,4 @@ fi
 
 echo "Demo home: $home"
 export TAVRO_HOME=$home
-# kivex, the default UnZip program, is found on PATH.
-export PATH=$repo/$build/companion:$PATH
 exec "$build/tavro" "$@"
