@@ -67,6 +67,7 @@ class MainWindowTest : public QObject {
   void bbsListKeepsItsDistanceFromTheTop();
   void missingBbsListEndsTheProgram();
   void messagesReachTheirWindows();
+  void programWiringOpensTheBbsListAndClosesIt();
 };
 
 void MainWindowTest::menuHoldsEveryCommand() {
@@ -327,6 +328,26 @@ void MainWindowTest::messagesReachTheirWindows() {
   PostReaderMessage(main, kReadingWindowClosed, 0, MessageParameter(reading));
   QTRY_VERIFY(!readingFrame);
   QVERIFY(main->isVisible());
+}
+
+void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = StartReader({}, WireReaderWindows);
+  MainWindow* main = session->mainWindow.get();
+  QPointer<QWidget> bbs = main->Data().bbsList;
+  QVERIFY(bbs);
+  QVERIFY(bbs->parentWidget()->isVisible());
+  QCOMPARE(main->List()->List()->item(0)->text(), QStringLiteral(" SELECT BBS"));
+  QVERIFY(main->CommandAction(kUnpackCommand)->isEnabled());
+  QVERIFY(!bbs->parentWidget()->close());  // only with the main window
+  QVERIFY(main->close());
+  QVERIFY(!bbs);
+  QVERIFY(!main->Data().bbsList);
+  // Its placement was stored for the next start.
+  Options() = DefaultProgramOptions();
+  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QVERIFY(Options().bbsWindowPos.fl != 0);
 }
 
 }  // namespace tavro
