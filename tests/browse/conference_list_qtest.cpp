@@ -1,4 +1,357 @@
+// The conference list: its rows and figures, the messages that update or
+// close it, the reading windows it keeps and hands on through the
+// detached-readers table, its saved split bar, and its icon.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTreeView>
 #include <QtTest>
-class Placeholder : public QObject { Q_OBJECT };
-QTEST_MAIN(Placeholder)
+
+#include "browse_test_home.h"
+#include "reader/browse/bbs_entry.h"
+#include "reader/browse/bbs_list.h"
+#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/conference_list.h"
+#include "reader/browse/conference_list_model.h"
+#include "reader/browse/container_columns.h"
+#include "reader/browse/detached_readers.h"
+#include "reader/browse/user_icons.h"
+#include "reader/reading/read_state.h"
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/window_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+
+class ConferenceListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rowsFollowShowOnlyActive_data();
+  void rowsFollowShowOnlyActive();
+  void viewIsDisabledWithoutMessages();
+  void readCountsAndBookmarksUpdateTheirRows();
+  void storedAndPackedRepliesUpdateTheRepliesRow();
+  void closingMessagesOfThisBbsOnly_data();
+  void closingMessagesOfThisBbsOnly();
+  void readingWindowsOutliveTheListAndComeBack();
+  void splitBarIsSavedPerBbs();
+  void iconComesFromTheIconsDirectory_data();
+  void iconComesFromTheIconsDirectory();
+};
+
+namespace {
+
+// Stands in for a reading window: remembers what the list tells it.
+class FakeReader : public QWidget {
+ public:
+  QList<int> messages;
+  QWidget* owner = nullptr;
+
+ protected:
+  void customEvent(QEvent* event) override {
+    if (event->type() != ReaderMessage::Type()) return;
+    auto* message = static_cast<ReaderMessage*>(event);
+    messages << message->message();
+    if (message->message() == kRelinkReadingWindow) owner = MessagePointer<QWidget>(message->first());
+  }
+};
+
+// Conferences 0 (9 messages, 7 read), 3 (empty), 5 (2) and 7 (1).
+void WriteConf(const BrowseHome& home) {
+  testsupport::PacketBuilder packet;
+  packet.Control().bbsId = "CONF";
+  packet.Control().bbsName = "Conference Test";
+  packet.Control().conferences = {{0, "Main Board"}, {3, "Empty"}, {5, "Five"}, {7, "Seven"}};
+  for (int i = 0; i < 9; ++i) packet.Add(testsupport::MessageSpec{});
+  for (std::uint16_t conference : {5, 5, 7}) {
+    testsupport::MessageSpec message;
+    message.conference = conference;
+    packet.Add(message);
+  }
+  home.WriteBbs("CONF", packet);
+  const auto control = ReadControlFile(home.Home() + "/CONF");
+  WriteReadCount(home.Home() + "/CONF", *control, 0, 7);
+}
+
+QStringList RowTexts(const QAbstractItemModel* model, int row) {
+  QStringList texts;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    texts << model->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+// Opens the conference list of the BBS list's first row.
+ConferenceList* OpenFirst(MainWindow* main) {
+  BbsList* list = TheBbsList(main);
+  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
+  list->Button(BbsList::kOpenId)->click();
+  return static_cast<ConferenceList*>(list->Model()->Entry(0)->conferenceListWindow);
+}
+
+FakeReader* AddReader(MainWindow* main) {
+  auto* reader = new FakeReader;
+  main->AddFrameChild(reader)->show();
+  return reader;
+}
+
+}  // namespace
+
+void ConferenceListTest::rowsFollowShowOnlyActive_data() {
+  QTest::addColumn<bool>("onlyActive");
+  QTest::addColumn<QStringList>("names");
+  QTest::newRow("only active") << true
+                               << QStringList{"Bookmarks", "Replies", "Personal Msgs",
+                                              "0 Main Board", "5 Five", "7 Seven"};
+  QTest::newRow("all") << false
+                       << QStringList{"Bookmarks", "Replies", "Personal Msgs", "0 Main Board",
+                                      "3 Empty", "5 Five", "7 Seven"};
+}
+
+void ConferenceListTest::rowsFollowShowOnlyActive() {
+  QFETCH(bool, onlyActive);
+  QFETCH(QStringList, names);
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  Options().preferences.showOnlyActive = onlyActive;
+  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  QVERIFY(list);
+  const QAbstractItemModel* model = list->Model();
+  QStringList shown;
+  for (int row = 0; row < model->rowCount(); ++row) shown << model->index(row, 0).data().toString();
+  QCOMPARE(shown, names);
+  QCOMPARE(RowTexts(model, 3), (QStringList{"0 Main Board", "7", "9", "77%"}));
+  if (!onlyActive) QCOMPARE(RowTexts(model, 4), (QStringList{"3 Empty", "0", "0", "0%"}));
+  QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("% Read"));
+  QCOMPARE(list->windowTitle(), QStringLiteral("Conference Test   ( 01-11-2026 12:00:00 )"));
+  QCOMPARE(FrameOf(list)->minimumSize(), QSize(342, 200));
+}
+
+void ConferenceListTest::viewIsDisabledWithoutMessages() {
+  BrowseHome home;
+  testsupport::PacketBuilder empty;
+  empty.Control().bbsId = "EMPTY";
+  empty.Control().conferences = {{0, "Main Board"}, {1, "Other"}};
+  home.WriteBbs("EMPTY", empty);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  QCOMPARE(list->Model()->rowCount(), 3);
+  QVERIFY(!list->Button(ConferenceList::kViewId)->isEnabled());
+  // New messages wait for the editor sessions.
+  QVERIFY(!list->Button(ConferenceList::kMessageId)->isEnabled());
+}
+
+void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  ConferenceListModel* model = list->Model();
+  SendReaderMessage(list, kShowMessage, 8, MessageParameter(model->Row(3)));
+  QCOMPARE(RowTexts(model, 3), (QStringList{"0 Main Board", "8", "9", "88%"}));
+  // A row that is not this list's is left alone.
+  ConferenceRow stranger;
+  SendReaderMessage(list, kShowMessage, 1, MessageParameter(&stranger));
+  QCOMPARE(RowTexts(model, 3).at(1), QStringLiteral("8"));
+
+  const struct {
+    int message;
+    const char* read;
+    const char* percent;
+  } steps[] = {{kBookmarkAdded, "1", "100%"}, {kBookmarkAdded, "2", "100%"},
+               {kBookmarkRemoved, "1", "100%"}, {kBookmarkRemoved, "0", "0%"},
+               {kBookmarkRemoved, "0", "0%"}};
+  for (const auto& step : steps) {
+    SendReaderMessage(list, step.message);
+    QCOMPARE(RowTexts(model, 0), (QStringList{"Bookmarks", step.read, step.read, step.percent}));
+  }
+}
+
+void ConferenceListTest::storedAndPackedRepliesUpdateTheRepliesRow() {
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  ConferenceList* list = OpenFirst(main);
+  FakeReader* replies = AddReader(main);
+  list->Model()->SetReader(1, replies);
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/CONF/Replies.NDX", std::string(10, '\0')));
+  // The BBS list passes a stored reply on to the open lists.
+  SendReaderMessage(TheBbsList(main), kEditSession, kSessionEnded, 0);
+  QCOMPARE(RowTexts(list->Model(), 1), (QStringList{"Replies", "0", "2", ""}));
+  QTRY_COMPARE(replies->messages, QList<int>{kEditSession});
+
+  const std::string sameText = "CONF";
+  RepliesPackedNotice other{&sameText};
+  SendReaderMessage(list, kEditSession, kSessionNotice, MessageParameter(&other));
+  QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("2"));
+  RepliesPackedNotice packed{&TheBbsList(main)->Model()->Entry(0)->directory};
+  SendReaderMessage(main, kEditSession, kSessionNotice, MessageParameter(&packed));
+  QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("0"));
+}
+
+void ConferenceListTest::closingMessagesOfThisBbsOnly_data() {
+  QTest::addColumn<int>("message");
+  QTest::addColumn<QString>("directory");
+  QTest::addColumn<bool>("closes");
+  QTest::addColumn<QString>("notice");
+  QTest::newRow("close all") << int(kCloseBbsWindows) << "conf" << true << QString();
+  QTest::newRow("close all, other BBS") << int(kCloseBbsWindows) << "OTHER" << false << QString();
+  QTest::newRow("deleted") << int(kPacketDeleted) << "CONF" << true << QString();
+  QTest::newRow("unpacking") << int(kUnpackProgress) << "CONF" << true
+                             << "Conference list will be closed before unpacking.";
+  QTest::newRow("unpacking other") << int(kUnpackProgress) << "OTHER" << false << QString();
+}
+
+void ConferenceListTest::closingMessagesOfThisBbsOnly() {
+  QFETCH(int, message);
+  QFETCH(QString, directory);
+  QFETCH(bool, closes);
+  QFETCH(QString, notice);
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  QPointer<ConferenceList> list = OpenFirst(main);
+  const std::string name = directory.toStdString();
+  const std::uintptr_t second = message == kUnpackProgress ? kUnpackBeginsBroadcast : 0;
+  main->BroadcastToFrameChildren(message, MessageParameter(&name), second);
+  QTest::qWait(50);
+  QCOMPARE(list.isNull(), closes);
+  QCOMPARE(boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
+  BbsEntry* entry = TheBbsList(main)->Model()->Entry(0);
+  QCOMPARE(entry->conferenceListWindow == nullptr, closes);
+}
+
+void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  BbsEntry* entry = TheBbsList(main)->Model()->Entry(0);
+  DetachedReaders& detached = DetachedReaders::Instance();
+  // Windows of conference 5 (row 4, the empty conference 3 left out) and
+  // of the last row, conference 7 (row 5), left by an earlier list.
+  FakeReader* five = AddReader(main);
+  FakeReader* seven = AddReader(main);
+  FakeReader* otherBbs = AddReader(main);
+  const std::string otherDirectory = "CONF";  // same text, another BBS record
+  detached.Add(&entry->directory, 4, five);
+  detached.Add(&entry->directory, 5, seven);
+  detached.Add(&otherDirectory, 4, otherBbs);
+
+  ConferenceList* list = OpenFirst(main);
+  QCOMPARE(list->Model()->Reader(4), five);
+  QCOMPARE(list->Model()->Reader(5), seven);
+  QCOMPARE(five->owner, list);
+  QVERIFY(!otherBbs->owner);
+  QCOMPARE(detached.Size(), 1u);
+
+  // The walks reach every row's window, the last one's too.
+  OwnerPlacements moved{};
+  SendReaderMessage(list, kOwnerMoved, MessageParameter(&moved));
+  QVERIFY(five->messages.contains(kOwnerMoved));
+  QVERIFY(seven->messages.contains(kOwnerMoved));
+
+  // Closing hands the windows to the main window; the next list takes them back.
+  FrameOf(list)->close();
+  QTRY_VERIFY(!entry->conferenceListWindow);
+  QCOMPARE(five->owner, main);
+  QCOMPARE(seven->owner, main);
+  QCOMPARE(detached.Windows(&entry->directory).size(), 2u);
+  list = OpenFirst(main);
+  QCOMPARE(list->Model()->Reader(4), five);
+  QCOMPARE(five->owner, list);
+
+  // A reading window that closes is destroyed and leaves its row.
+  QPointer<QWidget> fiveFrame = FrameOf(five);
+  SendReaderMessage(list, kReadingWindowClosed, MessageParameter(list->Model()->Row(4)),
+                    MessageParameter<QWidget>(five));
+  QVERIFY(!list->Model()->Reader(4));
+  QTRY_VERIFY(!fiveFrame);
+
+  // The Bookmarks window closing tells the other windows of the BBS.
+  FakeReader* bookmarks = AddReader(main);
+  list->Model()->SetReader(0, bookmarks);
+  entry->bookmarksWindow = bookmarks;
+  SendReaderMessage(list, kReadingWindowClosed, MessageParameter(list->Model()->Row(0)),
+                    MessageParameter<QWidget>(bookmarks));
+  QVERIFY(!entry->bookmarksWindow);
+  QVERIFY(seven->messages.contains(kBookmarkWindow));
+  QVERIFY(!otherBbs->messages.contains(kBookmarkWindow));
+  detached.Take(&otherDirectory, 4);
+  detached.Compact();
+}
+
+void ConferenceListTest::splitBarIsSavedPerBbs() {
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  ConferenceList* list = OpenFirst(main);
+  QCOMPARE(SplitBarPosition(list->Container(), 0), ConferenceList::kDefaultSplit);
+  list->Container()->setColumnWidth(0, 160);
+  FrameOf(list)->close();
+  QTRY_VERIFY(!TheBbsList(main)->Model()->Entry(0)->conferenceListWindow);
+  std::uint16_t split = 0;
+  QVERIFY(LoadConferenceListSplit("CONF", split));
+  QCOMPARE(split, 160);
+  WindowPlacement placement;
+  QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Client()->viewport()->height()));
+  list = OpenFirst(main);
+  QCOMPARE(SplitBarPosition(list->Container(), 0), 160);
+}
+
+void ConferenceListTest::iconComesFromTheIconsDirectory_data() {
+  QTest::addColumn<QByteArray>("file");  // empty: none
+  QTest::addColumn<int>("kind");         // 0 built-in, 1 none, 2 the file's
+  QTest::newRow("no file") << QByteArray() << 0;
+  QTest::newRow("not an icon") << QByteArray("garbage that is no icon") << 1;
+  // A 1x1 monochrome icon: AND 0 and XOR 1 make a white pixel.
+  QByteArray icon("IC\x1a\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x0c\x00\x00\x00\x01\x00\x02"
+                  "\x00\x01\x00\x01\x00\x00\x00\x00\xff\xff\xff"
+                  "\x00\x00\x00\x00\x80\x00\x00\x00",
+                  40);
+  QTest::newRow("icon") << icon << 2;
+}
+
+void ConferenceListTest::iconComesFromTheIconsDirectory() {
+  QFETCH(QByteArray, file);
+  QFETCH(int, kind);
+  BrowseHome home;
+  WriteConf(home);
+  if (!file.isEmpty()) {
+    QDir().mkpath(QString::fromStdString(home.Home() + "/TVRIcons"));
+    QVERIFY(testsupport::WriteFileBytes(home.Home() + "/TVRIcons/CONF.ico", file.toStdString()));
+  }
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  const QIcon shown = OpenFirst(session->mainWindow.get())->windowIcon();
+  switch (kind) {
+    case 0:
+      QCOMPARE(shown.pixmap(32).toImage(), BuiltInIcon(kConferenceListIcon).pixmap(32).toImage());
+      break;
+    case 1:
+      QVERIFY(shown.isNull());
+      break;
+    default:
+      QCOMPARE(shown.pixmap(1).toImage().pixel(0, 0), qRgb(255, 255, 255));
+      break;
+  }
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::ConferenceListTest)
 #include "conference_list_qtest.moc"
