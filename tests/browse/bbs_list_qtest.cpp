@@ -1,4 +1,210 @@
+// The BBS list: its rows and columns, the questions before deleting, Delete
+// Msgs and Delete BBS, the unpack progress in its title, and the snapshot
+// it hands the reply packing.
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
 #include <QtTest>
-class Placeholder : public QObject { Q_OBJECT };
-QTEST_MAIN(Placeholder)
+#include <filesystem>
+
+#include "browse_test_home.h"
+#include "reader/browse/bbs_entry.h"
+#include "reader/browse/bbs_list.h"
+#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/container_columns.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/window_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+
+class BbsListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rowsColumnsAndOrder();
+  void deleteQuestionCountsReplies_data();
+  void deleteQuestionCountsReplies();
+  void deleteMessagesKeepsControlFileAndRow();
+  void deleteBbsFailureKeepsTheRow();
+  void unpackProgressKeepsTheTitleUntilAllEnd();
+  void snapshotCountsReplies();
+};
+
+namespace {
+
+testsupport::PacketBuilder Bbs(const std::string& id, const std::string& name) {
+  testsupport::PacketBuilder packet;
+  packet.Control().bbsId = id;
+  packet.Control().bbsName = name;
+  packet.Control().packetTime = "23:59:10";
+  packet.Add(testsupport::MessageSpec{});
+  return packet;
+}
+
+QStringList Column(const QAbstractItemModel* model, int column) {
+  QStringList texts;
+  for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
+  return texts;
+}
+
+void SelectFirst(BbsList* list) {
+  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
+}
+
+}  // namespace
+
+void BbsListTest::rowsColumnsAndOrder() {
+  BrowseHome home;
+  home.WriteBbs("ZETA", Bbs("zeta", "Zeta \x84 Board"));  // CP437 0x84 is a-umlaut
+  home.WriteBbs("ALPHA", Bbs("Alpha", "Alpha Board"));
+  home.WriteBbs("TVRWORK.$$$", Bbs("WORK", "Work"));
+  QDir().mkpath(QString::fromStdString(home.Home() + "/NOCTRL"));
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  BbsList* list = TheBbsList(session->mainWindow.get());
+  const QAbstractItemModel* model = list->Model();
+  QStringList titles;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    titles << model->headerData(column, Qt::Horizontal).toString();
+  }
+  QCOMPARE(titles, (QStringList{"BBS", "Date", "Time", "Description"}));
+  QCOMPARE(Column(model, 0), (QStringList{"Alpha", "zeta"}));
+  QCOMPARE(Column(model, 2), (QStringList{"23:59", "23:59"}));
+  QCOMPARE(Column(model, 3), (QStringList{"Alpha Board", QString::fromUtf8("Zeta \u00e4 Board")}));
+  QCOMPARE(SplitBarPosition(list->Container(), BbsListModel::kTimeColumn), BbsList::kSplitPosition);
+  QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
+  QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
+  // Its Close is disabled: it closes only with the main window.
+  QVERIFY(!FrameOf(list)->close());
+}
+
+void BbsListTest::deleteQuestionCountsReplies_data() {
+  QTest::addColumn<int>("replies");
+  QTest::addColumn<int>("button");
+  QTest::addColumn<QString>("question");
+  const QString keep = "\n(You will still be able to enter messages for this BBS.)";
+  QTest::newRow("bbs, none") << 0 << int(BbsList::kDeleteBbsId)
+                             << "Are you sure that you want to delete all messages for ONE?";
+  QTest::newRow("bbs, one") << 1 << int(BbsList::kDeleteBbsId)
+                            << "Are you sure that you want to delete all messages plus 1 "
+                               "unpacked reply for ONE?";
+  QTest::newRow("msgs, two") << 2 << int(BbsList::kDeleteMessagesId)
+                             << "Are you sure that you want to delete all messages plus 2 "
+                                "unpacked replies for ONE?" + keep;
+}
+
+void BbsListTest::deleteQuestionCountsReplies() {
+  QFETCH(int, replies);
+  QFETCH(int, button);
+  QFETCH(QString, question);
+  BrowseHome home;
+  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/Replies.NDX",
+                                      std::string(std::size_t(replies) * 5, '\0')));
+  MessageBoxDriver boxes(QMessageBox::No);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  BbsList* list = TheBbsList(session->mainWindow.get());
+  list->Button(button)->click();  // nothing selected: only the alarm
+  QVERIFY(boxes.texts.isEmpty());
+  SelectFirst(list);
+  list->Button(button)->click();
+  QCOMPARE(boxes.texts, QStringList{question});
+  QCOMPARE(boxes.captions, QStringList{"Warning!"});
+  QCOMPARE(boxes.defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
+  QCOMPARE(list->Model()->rowCount(), 1);
+  QVERIFY(std::filesystem::exists(home.Home() + "/ONE/MESSAGES.DAT"));
+}
+
+void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
+  BrowseHome home;
+  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/AmtRead.Dat", std::string(8, '\0')));
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/ONE.MSG", "reply text"));
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  BbsList* list = TheBbsList(session->mainWindow.get());
+  SelectFirst(list);
+  list->Button(BbsList::kDeleteMessagesId)->click();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Home() + "/ONE")) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  QCOMPARE(left, (std::vector<std::string>{"CONTROL.DAT", "ONE.MSG"}));
+  QCOMPARE(list->Model()->rowCount(), 1);
+}
+
+void BbsListTest::deleteBbsFailureKeepsTheRow() {
+  BrowseHome home;
+  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  // Files go, but a subdirectory keeps the directory from being removed.
+  QDir().mkpath(QString::fromStdString(home.Home() + "/ONE/keep"));
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  BbsList* list = TheBbsList(session->mainWindow.get());
+  SelectFirst(list);
+  QApplication::setActiveWindow(session->mainWindow.get());
+  list->Container()->setFocus();
+  QTest::keyClick(list->Container(), Qt::Key_Delete);  // clicks "Delete BBS"
+  QCOMPARE(boxes.texts.size(), 2);
+  QCOMPARE(boxes.texts.last(),
+           QStringLiteral("An error occured erasing files or removing the directory. The state "
+                          "of this BBS is indeterminant."));
+  QCOMPARE(boxes.captions.last(), QStringLiteral("Warning!"));
+  QCOMPARE(list->Model()->rowCount(), 1);
+}
+
+void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
+  BrowseHome home;
+  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  BbsList* list = TheBbsList(main);
+  const std::string one = "ONE", two = "TWO";
+  // Two unpacks begin; the first removes its BBS's row.
+  SendReaderMessage(main, kUnpackProgress, MessageParameter(&one), 0);
+  SendReaderMessage(main, kUnpackProgress, MessageParameter(&two), 0);
+  QCOMPARE(list->windowTitle(), QStringLiteral("BBS List - Unpacking"));
+  QCOMPARE(list->Model()->rowCount(), 0);
+  QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(!list->Button(BbsList::kDeleteBbsId)->isEnabled());
+
+  // The first ends well: its row comes back and Open works again.
+  SendReaderMessage(main, kUnpackProgress, 0, HeapText("ONE"));
+  QCOMPARE(list->windowTitle(), QStringLiteral("BBS List - Unpacking"));
+  QCOMPARE(list->Model()->rowCount(), 1);
+  QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(list->Button(BbsList::kDeleteBbsId)->isEnabled());
+
+  // The second fails: the main window says so and the title returns.
+  SendReaderMessage(main, kUnpackProgress, HeapText("TWO"), kUnpackFailed);
+  QCOMPARE(boxes.texts, QStringList{"Error unpacking QWK packet into 'TWO'!"});
+  QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
+  QCOMPARE(list->UnpacksInProgress(), 0);
+}
+
+void BbsListTest::snapshotCountsReplies() {
+  BrowseHome home;
+  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  home.WriteBbs("TWO", Bbs("TWO", "Two"));
+  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/TWO/Replies.NDX", std::string(15, '\0')));
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  BbsList* list = TheBbsList(session->mainWindow.get());
+  std::unique_ptr<BbsSnapshot> snapshot(MessagePointer<BbsSnapshot>(
+      static_cast<std::uintptr_t>(SendReaderMessage(list, kBbsSnapshot))));
+  QVERIFY(snapshot);
+  QCOMPARE(snapshot->size(), 2u);
+  QCOMPARE(*snapshot->at(1).directory, std::string("TWO"));
+  QCOMPARE(snapshot->at(1).directory, &list->Model()->Entry(1)->directory);
+  QCOMPARE(snapshot->at(0).replyCount, 0);
+  QCOMPARE(snapshot->at(1).replyCount, 3);
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::BbsListTest)
 #include "bbs_list_qtest.moc"
