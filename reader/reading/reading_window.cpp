@@ -88,7 +88,7 @@ const ButtonSpec kButtons[] = {
     {ReadingWindow::kNextScreenId, "ne~Xt scrn", "\u00BB"},
     {ReadingWindow::kReplyId, "~Reply", "\u21B5"},
     {ReadingWindow::kEnterId, "~Enter msg", "\u270E"},
-    {ReadingWindow::kCopyId, "~Copy", "\u2398"},
+    {ReadingWindow::kCopyId, "~Copy", "\u2750"},
     {ReadingWindow::kListId, "~List", "\u2630"},
     {ReadingWindow::kSortId, "~Sort", "\u21C5"},
     {ReadingWindow::kHelpId, "~Help", "?"},
@@ -228,7 +228,9 @@ QWidget* ReadingWindow::BuildHeaderArea() {
   grid->setVerticalSpacing(1);
   grid->addWidget(make(kNumberLabelId, "Msg:"), 0, 0);
   auto* numberRow = new QHBoxLayout;
-  numberRow->addWidget(make(kNumberId, "99999"));
+  QLabel* number = make(kNumberId, "99999");
+  number->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("9999999")));
+  numberRow->addWidget(number);
   numberRow->addWidget(make(kReferenceLabelId, "Ref:"));
   numberRow->addWidget(make(kReferenceId, "99999"));
   numberRow->addWidget(make(kReadMarkId, "ReadFlag"));
@@ -742,11 +744,12 @@ void ReadingWindow::ReloadBookmarks(bool added) {
   SetUpSlider(MessageCount());
   const std::uint16_t count = MessageCount();
   if (count == 0) return;
+  // The message at the same position, the last one when the view got
+  // shorter; after an addition the next one when the shown message moved
+  // there. The second position is no exception: it keeps its message too.
   const std::uint16_t p = state.position;
   if (p >= count) {
     ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(count - 1)));
-  } else if (p <= 1) {
-    ShowMessage(OrderToIndex(state, 0));
   } else {
     ShowMessage(OrderToIndex(state, p));
     const long number = Field(kNumberId)->text().trimmed().toLong();

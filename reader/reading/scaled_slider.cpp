@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 #include <cstdlib>
 
 #include "reader/shell/window_helpers.h"
@@ -55,6 +56,12 @@ int ScaledSlider::MarkX(int value) const {
   const int span = groove.width() - handle.width();
   return groove.x() + handle.width() / 2 +
          QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+}
+
+void ScaledSlider::initStyleOption(QStyleOptionSlider* option) const {
+  QSlider::initStyleOption(option);
+  const int thickness = style()->pixelMetric(QStyle::PM_SliderThickness, option, this);
+  option->rect.setHeight(std::min(option->rect.height(), thickness));
 }
 
 QSize ScaledSlider::sizeHint() const {

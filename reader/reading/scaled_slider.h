@@ -28,6 +28,8 @@ class ScaledSlider : public QSlider {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The groove and the arm take the top of the widget; the scale is below.
+  void initStyleOption(QStyleOptionSlider* option) const override;
 
  private:
   QRect GrooveRect() const;

@@ -1,0 +1,594 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QtTest>
+#include <functional>
+
+#include "reader/browse/bbs_entry.h"
+#include "reader/browse/conference_list.h"
+#include "reader/browse/conference_list_model.h"
+#include "reader/reading/read_state.h"
+#include "reader/reading/reading_window.h"
+#include "reader/reading/reading_window_factory.h"
+#include "reader/reading/scaled_slider.h"
+#include "reader/reading/sort_options_dialog.h"
+#include "reader/settings/profile_operations.h"
+#include "reader/shell/child_window_keys.h"
+#include "reader/shell/main_window.h"
+#include "reader/shell/reader_startup.h"
+#include "reader/shell/startup_options.h"
+#include "reader/shell/window_helpers.h"
+#include "reader/shell/window_messages.h"
+#include "reader/shell/window_wiring.h"
+#include "shell_test_support.h"
+#include "tests/support/packet_builder.h"
+#include "tests/support/run_program.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::MessageSpec;
+using testsupport::PacketBuilder;
+
+constexpr const char* kBbsDirectory = "TESTBBS";
+
+// Counts the reading windows' beeps instead of sounding them.
+struct BeepCounter {
+  int beeps = 0;
+  BeepCounter() {
+    ReadingWindow::SetBeepHook([this] { ++beeps; });
+  }
+  ~BeepCounter() { ReadingWindow::SetBeepHook(nullptr); }
+};
+
+// Stands in for a conference list: keeps what the reading windows tell it
+// and destroys a window that says it is closing.
+class FakeOwner : public QWidget {
+ public:
+  std::vector<int> messages;
+  std::vector<std::uintptr_t> readCounts;
+
+ protected:
+  void customEvent(QEvent* event) override {
+    if (event->type() != ReaderMessage::Type()) return;
+    auto* message = static_cast<ReaderMessage*>(event);
+    messages.push_back(message->message());
+    if (message->message() == kShowMessage) readCounts.push_back(message->first());
+    if (message->message() == kReadingWindowClosed) {
+      MessagePointer<QWidget>(message->second())->parentWidget()->deleteLater();
+    }
+  }
+};
+
+MessageSpec Message(const std::string& subject, const std::string& text = "Hello\n") {
+  MessageSpec spec;
+  spec.subject = subject;
+  spec.text = text;
+  return spec;
+}
+
+// The reader with a BBS of `messages` in conference 0 "Main Board".
+struct Reader {
+  TestHome home;
+  MessageBoxDriver boxes;
+  BeepCounter beeps;
+  std::unique_ptr<ReaderSession> session;
+  std::unique_ptr<BbsEntry> bbs;
+  FakeOwner owner;
+
+  explicit Reader(const std::vector<MessageSpec>& messages,
+                  const WindowWiring& wire = nullptr) {
+    session = StartReader({}, wire);
+    QDir().mkpath(kBbsDirectory);
+    PacketBuilder packet;
+    for (const MessageSpec& message : messages) packet.Add(message);
+    packet.WriteDirectory(kBbsDirectory);
+    bbs = LoadBbsEntry(kBbsDirectory);
+  }
+  MainWindow* Main() const { return session->mainWindow.get(); }
+
+  ReadingWindow* Open(ConferenceSelector selector, QWidget* opener = nullptr) {
+    bbs->currentConference = selector;
+    bbs->readerOpener = opener ? opener : &owner;
+    QMdiSubWindow* frame = OpenReadingWindow(Main(), *bbs, selector);
+    if (!frame) return nullptr;
+    SendReaderMessage(Main(), kPlaceReadingWindow, MessageParameter<QWidget>(frame->widget()),
+                      SelectorNumber(selector));
+    return qobject_cast<ReadingWindow*>(frame->widget());
+  }
+};
+
+QString Text(ReadingWindow* window, int id) { return window->Field(id)->text(); }
+
+void Click(ReadingWindow* window, int id) { window->Button(id)->click(); }
+
+void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+}
+
+// Runs `answer` on the next modal dialog, then lets it end.
+void OnModal(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(0, [answer] { answer(QApplication::activeModalWidget()); });
+}
+
+bool IsRed(QLabel* label) {
+  return label->palette().color(QPalette::WindowText) == *ColorFromIndex(2);
+}
+
+}  // namespace
+
+class ReadingWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void readsAFixtureBbsThroughTheConferenceList();
+  void singleMessageFixtureFocusesQuit();
+  void headerFieldsAndMarks();
+  void nextScreenPagesBeforeMovingOn();
+  void keysOfTheWindowAndTheTextArea();
+  void lastMessageFocusFollowsThePreferences_data();
+  void lastMessageFocusFollowsThePreferences();
+  void nextAtTheEndAsksForTheNextConference();
+  void sliderShowsAndSetsThePosition();
+  void noSliderShrinksTheHeaderArea();
+  void bookmarksViewFollowsAddsFromOtherWindows();
+  void defaultSortApplyResortsEveryWindow();
+  void sizingSampleSavesTheDefaultSize();
+  void closingSavesPlacementAndReadFlags();
+};
+
+// View "0 Main Board", read to the end, come back, bookmark, sort.
+void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
+  Reader reader({Message("Alpha"), Message("Re: delta"), Message("beta"), Message("Charlie")});
+  ConferenceList* list = ConferenceList::Open(*reader.Main(), reader.bbs.get());
+  ConferenceListModel* model = list->Model();
+  const int mainRow = model->PositionOfSelector(0);
+  const int bookmarksRow = model->PositionOfSelector(kBookmarksSelector);
+  const auto view = [&](int row) {
+    list->Container()->setCurrentIndex(model->index(row, 0));
+    list->Button(ConferenceList::kViewId)->click();
+    return qobject_cast<ReadingWindow*>(model->Reader(row));
+  };
+  Options().prefs2.beepOnLastMessage = 1;
+
+  ReadingWindow* window = view(mainRow);
+  QVERIFY(window);
+  QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Main Board"));
+  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#1 of 4"));
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Alpha"));
+  QCOMPARE(Text(window, ReadingWindow::kReadMarkId), QStringLiteral("UNREAD"));
+  for (int step = 0; step < 3; ++step) {
+    QCOMPARE(reader.beeps.beeps, 0);
+    Click(window, ReadingWindow::kNextId);
+  }
+  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#4 of 4"));
+  QCOMPARE(reader.beeps.beeps, 3);
+  QCoreApplication::processEvents();
+  QCOMPARE(model->Row(mainRow)->read, 4u);
+  QCOMPARE(ReadReadCount(kBbsDirectory, reader.bbs->control, 0), 4);
+
+  // Closing and viewing again resumes at the last message shown.
+  Click(window, ReadingWindow::kQuitId);
+  QTRY_VERIFY(!model->Reader(mainRow));
+  window = view(mainRow);
+  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#4 of 4"));
+  QCOMPARE(Text(window, ReadingWindow::kReadMarkId).left(4), QStringLiteral("READ"));
+
+  // A bookmark: the Bookmarks row counts it, and its view shows it.
+  QVERIFY(window->Button(ReadingWindow::kAddBookmarkId)->isVisible());
+  Click(window, ReadingWindow::kAddBookmarkId);
+  QVERIFY(!window->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 1);
+  QCOMPARE(model->Row(bookmarksRow)->total, 1u);
+  QCOMPARE(model->Row(bookmarksRow)->percent, std::string("100%"));
+  ReadingWindow* bookmarks = view(bookmarksRow);
+  QVERIFY(bookmarks);
+  QCOMPARE(bookmarks->windowTitle(), QStringLiteral("TESTBBS: Bookmarks"));
+  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("Charlie"));
+  QCOMPARE(Text(bookmarks, ReadingWindow::kConferenceId), QStringLiteral("0/Main Board"));
+  QVERIFY(bookmarks->Button(ReadingWindow::kDeleteBookmarkId)->isVisible());
+  QVERIFY(!bookmarks->Button(ReadingWindow::kAddBookmarkId)->isVisible());
+  QVERIFY(!bookmarks->Field(ReadingWindow::kReadMarkId)->isVisible());
+  QVERIFY(bookmarks->PercentSlider()->isVisible());
+  QPointer<ReadingWindow> gone = bookmarks;
+  Click(bookmarks, ReadingWindow::kDeleteBookmarkId);
+  QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 0);
+  QTRY_VERIFY(!gone);
+  QVERIFY(!model->Reader(bookmarksRow));
+  QCOMPARE(model->Row(bookmarksRow)->total, 0u);
+  QVERIFY(window->Button(ReadingWindow::kAddBookmarkId)->isVisible());
+
+  // Sort by subject, descending: a leading "Re: " does not count.
+  OnModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("TESTBBS: Main Board Sorting Options"));
+    QVERIFY(!dialog->Button(SortOptionsDialog::kApplyId)->isVisible());
+    QVERIFY(dialog->KeyButton(0, 1)->isChecked());
+    dialog->KeyButton(0, 6)->click();
+    dialog->Descending(0)->setChecked(true);
+    dialog->Button(SortOptionsDialog::kOkId)->click();
+  });
+  Click(window, ReadingWindow::kSortId);
+  QStringList subjects;
+  for (int step = 0; step < 4; ++step) {
+    subjects << Text(window, ReadingWindow::kSubjectId);
+    if (step < 3) Click(window, ReadingWindow::kNextId);
+  }
+  QCOMPARE(subjects, (QStringList{"Re: delta", "Charlie", "beta", "Alpha"}));
+  SortInfo stored = {};
+  QVERIFY(LoadSortInfo("TESTBBS", 0, stored));
+  QCOMPARE(stored, (SortInfo{6, 0, 0, 1, 0, 0}));
+  list->close();
+}
+
+// The packet of another program, unpacked as the reader unpacks it.
+void ReadingWindowTest::singleMessageFixtureFocusesQuit() {
+  Reader reader({});
+  QDir(kBbsDirectory).removeRecursively();
+  QDir().mkpath(kBbsDirectory);
+  QCOMPARE(testsupport::RunProgram(
+               {"unzip", "-oqC", TAVRO_FIXTURE_DIR "/DEMO1.QWK", "-d", kBbsDirectory}),
+           0);
+  reader.bbs = LoadBbsEntry(kBbsDirectory);
+  QVERIFY(reader.bbs);
+  Options().prefs2.beepOnLastMessage = 1;
+  ReadingWindow* window = reader.Open(0);
+  QVERIFY(window);
+  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#1 of 1"));
+  QVERIFY(!Text(window, ReadingWindow::kSenderId).isEmpty());
+  QVERIFY(!window->TextArea()->toPlainText().isEmpty());
+  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kQuitId));
+  QVERIFY(!window->Button(ReadingWindow::kNextId)->isEnabled());
+  QVERIFY(!window->Button(ReadingWindow::kPreviousId)->isEnabled());
+  QCOMPARE(reader.beeps.beeps, 3);
+  // "+" still asks for the next message: three beeps more.
+  Press(window->TextArea(), Qt::Key_Plus, Qt::NoModifier, "+");
+  QCOMPARE(reader.beeps.beeps, 6);
+  QCoreApplication::processEvents();
+  QCOMPARE(reader.owner.readCounts, (std::vector<std::uintptr_t>{1}));
+
+  const QImage shot = FrameOf(window)->grab().toImage();
+  if (const QByteArray path = qgetenv("TAVRO_SCREENSHOT"); !path.isEmpty()) shot.save(path);
+}
+
+void ReadingWindowTest::headerFieldsAndMarks() {
+  MessageSpec personal = Message("Lunch", "From: 1:234/567.8\nSee you.\n");
+  personal.to = "TEST USER";
+  personal.from = "JANE ROE";
+  personal.status = '*';
+  personal.reference = "12";
+  personal.date = "03-04-26";
+  personal.time = "09:15";
+  MessageSpec plain = Message("Other");
+  plain.status = '-';
+  plain.reference = "0";
+  Reader reader({personal, plain});
+  Options().preferences.beepOnPersonal = 1;
+  Options().prefs2.beepOnLastMessage = 0;
+  ReadingWindow* window = reader.Open(0);
+  QCOMPARE(reader.beeps.beeps, 1);  // addressed to the user
+  QCOMPARE(Text(window, ReadingWindow::kSenderId), QStringLiteral("JANE ROE (1:234/567.8)"));
+  QCOMPARE(Text(window, ReadingWindow::kReceiverId), QStringLiteral("TEST USER"));
+  QVERIFY(IsRed(window->Field(ReadingWindow::kReceiverId)));
+  QVERIFY(!IsRed(window->Field(ReadingWindow::kSenderId)));
+  QCOMPARE(Text(window, ReadingWindow::kPrivacyId), QStringLiteral("Private"));
+  QVERIFY(IsRed(window->Field(ReadingWindow::kPrivacyId)));
+  QCOMPARE(Text(window, ReadingWindow::kNewId), QStringLiteral("New"));
+  QCOMPARE(Text(window, ReadingWindow::kReferenceId).trimmed(), QStringLiteral("12"));
+  QCOMPARE(Text(window, ReadingWindow::kDateId), QStringLiteral("03-04-26"));
+  QCOMPARE(Text(window, ReadingWindow::kTimeId), QStringLiteral("09:15"));
+  QCOMPARE(Text(window, ReadingWindow::kConferenceId), QStringLiteral("0/Main Board"));
+  QVERIFY(IsRed(window->Field(ReadingWindow::kReadMarkId)));
+
+  Click(window, ReadingWindow::kNextId);
+  QCOMPARE(reader.beeps.beeps, 1);
+  QCOMPARE(Text(window, ReadingWindow::kPrivacyId), QStringLiteral("Public"));
+  QVERIFY(!IsRed(window->Field(ReadingWindow::kPrivacyId)));
+  QCOMPARE(Text(window, ReadingWindow::kNewId), QStringLiteral("Seen"));
+  QVERIFY(!IsRed(window->Field(ReadingWindow::kReceiverId)));
+  QCOMPARE(Text(window, ReadingWindow::kReferenceId), QStringLiteral("---"));
+  // Shown before, so now read: the bullet of code 7.
+  Click(window, ReadingWindow::kPreviousId);
+  QCOMPARE(Text(window, ReadingWindow::kReadMarkId), QString::fromUtf8("READ \u2022"));
+  QVERIFY(!IsRed(window->Field(ReadingWindow::kReadMarkId)));
+}
+
+void ReadingWindowTest::nextScreenPagesBeforeMovingOn() {
+  std::string longText;
+  for (int line = 1; line <= 120; ++line) longText += "Line " + std::to_string(line) + "\n";
+  Reader reader({Message("Long", longText), Message("Short")});
+  Options().prefs2.beepOnLastMessage = 0;
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  QScrollBar* bar = window->TextArea()->verticalScrollBar();
+  int pages = 0;
+  while (Text(window, ReadingWindow::kSubjectId) == QStringLiteral("Long")) {
+    QVERIFY2(++pages < 200, "never moved on");
+    Click(window, ReadingWindow::kNextScreenId);
+  }
+  QVERIFY(pages > 2);
+  QCOMPARE(bar->value(), 0);
+  // At the last message the pages end with one beep, and the button is off.
+  Click(window, ReadingWindow::kNextScreenId);
+  QCOMPARE(reader.beeps.beeps, 1);
+  QVERIFY(!window->Button(ReadingWindow::kNextScreenId)->isEnabled());
+  // Up in the text turns it on again, even with nothing to scroll.
+  Press(window->TextArea(), Qt::Key_Up);
+  QVERIFY(window->Button(ReadingWindow::kNextScreenId)->isEnabled());
+}
+
+void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
+  std::string longText;
+  for (int line = 1; line <= 80; ++line) longText += "Line " + std::to_string(line) + "\n";
+  Reader reader({Message("One", longText), Message("Two"), Message("Three")});
+  Options().prefs2.beepOnLastMessage = 0;
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  QPlainTextEdit* text = window->TextArea();
+  QScrollBar* bar = text->verticalScrollBar();
+  Press(text, Qt::Key_Down);
+  Press(text, Qt::Key_Down);
+  QCOMPARE(bar->value(), 2);
+  Press(window->Button(ReadingWindow::kQuitId), Qt::Key_Up);
+  QCOMPARE(bar->value(), 1);
+  // Letters in either case press the buttons their labels mark.
+  Press(text, Qt::Key_N, Qt::NoModifier, "n");
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+  Press(window->Button(ReadingWindow::kNextId), Qt::Key_Equal, Qt::NoModifier, "=");
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Three"));
+  Press(text, Qt::Key_Minus, Qt::NoModifier, "-");
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+  Press(text, Qt::Key_P, Qt::NoModifier, "P");
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("One"));
+  // At the first message "-" only beeps.
+  Press(text, Qt::Key_Minus, Qt::NoModifier, "-");
+  QCOMPARE(reader.beeps.beeps, 1);
+  // Disabled commands do nothing; Reply waits for the editor sessions.
+  Press(text, Qt::Key_R, Qt::NoModifier, "r");
+  QVERIFY(!window->Button(ReadingWindow::kReplyId)->isEnabled());
+
+  // The status line names the button under the pointer or with the focus.
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(window->Button(ReadingWindow::kNextScreenId), &enter);
+  QCOMPARE(window->StatusLine()->text(), QStringLiteral("neXt scrn"));
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(window->Button(ReadingWindow::kAddBookmarkId), &focus);
+  QCOMPARE(window->StatusLine()->text(), QStringLiteral("add Bkmrk"));
+  QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  QVERIFY(window->StatusLine()->text().isEmpty());
+
+  // Esc closes the window and reports to its owner.
+  QPointer<ReadingWindow> gone = window;
+  Press(text, Qt::Key_Escape);
+  QTRY_VERIFY(!gone);
+  QVERIFY(std::count(reader.owner.messages.begin(), reader.owner.messages.end(),
+                     kReadingWindowClosed) == 1);
+}
+
+void ReadingWindowTest::lastMessageFocusFollowsThePreferences_data() {
+  QTest::addColumn<int>("previous");
+  QTest::addColumn<int>("quit");
+  QTest::addColumn<int>("nextConference");
+  QTest::addColumn<int>("focus");
+  QTest::addColumn<bool>("nextEnabled");
+  QTest::newRow("previous") << 1 << 0 << 0 << int(ReadingWindow::kPreviousId) << false;
+  QTest::newRow("quit") << 0 << 1 << 0 << int(ReadingWindow::kQuitId) << false;
+  QTest::newRow("next conference") << 0 << 0 << 1 << int(ReadingWindow::kNextScreenId) << true;
+}
+
+void ReadingWindowTest::lastMessageFocusFollowsThePreferences() {
+  QFETCH(int, previous);
+  QFETCH(int, quit);
+  QFETCH(int, nextConference);
+  QFETCH(int, focus);
+  QFETCH(bool, nextEnabled);
+  Reader reader({Message("One"), Message("Two")});
+  Options().prefs2.lastMsgFocusPrevious = static_cast<std::uint32_t>(previous);
+  Options().prefs2.lastMsgFocusQuit = static_cast<std::uint32_t>(quit);
+  Options().prefs2.lastMsgNextConference = static_cast<std::uint32_t>(nextConference);
+  ReadingWindow* window = reader.Open(0);
+  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kNextId));
+  Click(window, ReadingWindow::kNextId);
+  QCOMPARE(window->DefaultButton(), window->Button(focus));
+  QCOMPARE(window->Button(ReadingWindow::kNextId)->isEnabled(), nextEnabled);
+  QVERIFY(window->Button(ReadingWindow::kPreviousId)->isEnabled());
+}
+
+void ReadingWindowTest::nextAtTheEndAsksForTheNextConference() {
+  Reader reader({Message("Only")});
+  Options().prefs2.lastMsgFocusQuit = 0;
+  Options().prefs2.lastMsgNextConference = 1;
+  ReadingWindow* window = reader.Open(0);
+  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kNextId));
+  QPointer<ReadingWindow> gone = window;
+  Press(window->Button(ReadingWindow::kNextId), Qt::Key_Return);
+  QTRY_VERIFY(!gone);
+  const std::vector<int>& got = reader.owner.messages;
+  const auto next = std::find(got.begin(), got.end(), kNextConference);
+  QVERIFY(next != got.end());
+  QVERIFY(std::find(next, got.end(), kReadingWindowClosed) != got.end());
+}
+
+void ReadingWindowTest::sliderShowsAndSetsThePosition() {
+  std::vector<MessageSpec> messages;
+  for (int i = 1; i <= 50; ++i) messages.push_back(Message("Subject " + std::to_string(i)));
+  Reader reader(messages);
+  ReadingWindow* window = reader.Open(0);
+  ScaledSlider* slider = window->PositionSlider();
+  QVERIFY(slider && window->PercentSlider());
+  QCOMPARE(slider->maximum(), 50);
+  QCOMPARE(slider->value(), 1);
+  QVERIFY(!window->PercentSlider()->isVisibleTo(window));
+  slider->setValue(20);
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Subject 20"));
+  // The arm at 0 goes back to 1, the first message.
+  slider->setValue(0);
+  QCOMPARE(slider->value(), 1);
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Subject 1"));
+  Click(window, ReadingWindow::kNextId);
+  QCOMPARE(slider->value(), 2);
+  // A click on a detent takes the arm there.
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  const QPoint detent(slider->MarkX(40), slider->height() - 3);
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, detent);
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Subject 40"));
+}
+
+void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
+  Reader reader({Message("One")});
+  sliderEnabled = false;
+  ReadingWindow* window = reader.Open(0);
+  QVERIFY(!window->PositionSlider());
+  QWidget* area = window->findChild<QWidget*>();
+  QLabel* subject = window->Field(ReadingWindow::kSubjectLabelId);
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (ControlId(child) == ReadingWindow::kHeaderAreaId) area = child;
+  }
+  const int subjectBottom = subject->mapTo(area, QPoint(0, subject->height())).y();
+  QVERIFY2(area->height() - subjectBottom <= 12, "the header area ends below Subj:");
+}
+
+// The bookmarks view keeps its message when another window adds a bookmark.
+void ReadingWindowTest::bookmarksViewFollowsAddsFromOtherWindows() {
+  Reader reader({Message("A"), Message("B"), Message("C"), Message("D")});
+  ReadingWindow* conference = reader.Open(0);
+  Click(conference, ReadingWindow::kAddBookmarkId);
+  Click(conference, ReadingWindow::kNextId);
+  Click(conference, ReadingWindow::kAddBookmarkId);
+  ReadingWindow* bookmarks = reader.Open(kBookmarksSelector);
+  SendReaderMessage(conference, kBookmarkWindow, 0, MessageParameter<QWidget>(bookmarks));
+  QCOMPARE(Text(bookmarks, ReadingWindow::kPositionId), QStringLiteral("#1 of 2"));
+  Click(bookmarks, ReadingWindow::kNextId);
+  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("B"));
+  Click(conference, ReadingWindow::kNextId);
+  Click(conference, ReadingWindow::kAddBookmarkId);
+  QCOMPARE(Text(bookmarks, ReadingWindow::kPositionId), QStringLiteral("#2 of 3"));
+  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("B"));
+  // Removing the shown one shows the one now at its place.
+  Click(bookmarks, ReadingWindow::kDeleteBookmarkId);
+  QCOMPARE(Text(bookmarks, ReadingWindow::kPositionId), QStringLiteral("#2 of 2"));
+  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("C"));
+  QVERIFY(std::count(reader.owner.messages.begin(), reader.owner.messages.end(),
+                     kBookmarkAdded) == 3);
+}
+
+void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
+  Reader reader({Message("b"), Message("c"), Message("a")}, WireReaderWindows);
+  ReadingWindow* first = reader.Open(0);
+  QCOMPARE(Text(first, ReadingWindow::kSubjectId), QStringLiteral("b"));
+  // OK changes the defaults only.
+  OnModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Tavro Default Sort Options"));
+    dialog->KeyButton(0, 6)->click();
+    dialog->Button(SortOptionsDialog::kOkId)->click();
+  });
+  reader.Main()->RunCommand(kDefaultSortingCommand);
+  QCOMPARE(Options().defaultSort, (SortInfo{6, 0, 0, 0, 0, 0}));
+  QVERIFY(Options().optionsChanged);
+  QCOMPARE(Text(first, ReadingWindow::kSubjectId), QStringLiteral("b"));
+  // Apply: every open window takes them and starts again at its first message.
+  OnModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
+    QVERIFY(dialog && dialog->Button(SortOptionsDialog::kApplyId)->isVisible());
+    QVERIFY(dialog->KeyButton(0, 6)->isChecked());
+    dialog->Descending(0)->setChecked(true);
+    dialog->Button(SortOptionsDialog::kApplyId)->click();
+  });
+  reader.Main()->RunCommand(kDefaultSortingCommand);
+  QTRY_COMPARE(Text(first, ReadingWindow::kSubjectId), QStringLiteral("c"));
+  SortInfo stored = {};
+  QVERIFY(LoadSortInfo("TESTBBS", 0, stored));
+  QCOMPARE(stored, (SortInfo{6, 0, 0, 1, 0, 0}));
+  // Cancel keeps everything.
+  OnModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
+    dialog->KeyButton(0, 2)->click();
+    dialog->Button(SortOptionsDialog::kCancelId)->click();
+  });
+  reader.Main()->RunCommand(kDefaultSortingCommand);
+  QCOMPARE(Options().defaultSort, (SortInfo{6, 0, 0, 1, 0, 0}));
+}
+
+void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {
+  Reader reader({}, WireReaderWindows);
+  reader.Main()->RunCommand(kWindowSizingCommand);
+  auto* sample = qobject_cast<ReadingWindow*>(reader.Main()->Data().windowSizing.data());
+  QVERIFY(sample && sample->IsSample());
+  QCOMPARE(sample->windowTitle(), QStringLiteral("Default Message Reading Window Size"));
+  QVERIFY(sample->TextArea()->toPlainText().contains("then press Save."));
+  QCOMPARE(sample->Button(ReadingWindow::kPreviousId)->text(), QStringLiteral("&Save"));
+  QCOMPARE(sample->Button(ReadingWindow::kNextId)->text(), QStringLiteral("&Cancel"));
+  for (int id = ReadingWindow::kPageUpId; id <= ReadingWindow::kQuitId; ++id) {
+    QCOMPARE(sample->Button(id)->isVisibleTo(sample), id == ReadingWindow::kHelpId);
+  }
+  // A second command only brings the open sample forward.
+  reader.Main()->RunCommand(kWindowSizingCommand);
+  QCOMPARE(reader.Main()->Client()->subWindowList().count(
+               qobject_cast<QMdiSubWindow*>(FrameOf(sample))),
+           1);
+  QTRY_VERIFY(FrameOf(sample)->isVisible());
+  FrameOf(sample)->setGeometry(10, 20, 600, 400);
+  Options().optionsChanged = false;
+  Press(sample->TextArea(), Qt::Key_S, Qt::NoModifier, "s");
+  QTRY_VERIFY(!reader.Main()->Data().windowSizing);
+  QCOMPARE(Options().readMsgPos.cx, 600);
+  QCOMPARE(Options().readMsgPos.cy, 400);
+  QCOMPARE(Options().readMsgPos.x, 10);
+  QVERIFY(Options().optionsChanged);
+
+  // A new reading window opens at that size.
+  QDir().mkpath(kBbsDirectory);
+  PacketBuilder packet;
+  packet.Add(Message("One"));
+  packet.WriteDirectory(kBbsDirectory);
+  reader.bbs = LoadBbsEntry(kBbsDirectory);
+  ReadingWindow* window = reader.Open(0);
+  QCOMPARE(FrameOf(window)->geometry(), QRect(10, 20, 600, 400));
+}
+
+void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
+  Reader reader({Message("One"), Message("Two"), Message("Three")});
+  ReadingWindow* window = reader.Open(0);
+  Click(window, ReadingWindow::kNextId);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  FrameOf(window)->setGeometry(30, 40, 520, 360);
+  QVERIFY(FrameOf(window)->minimumWidth() > 0);
+  Click(window, ReadingWindow::kQuitId);
+  QTRY_VERIFY(reader.Main()->Client()->subWindowList().size() <= 1);
+  WindowPlacement saved;
+  QVERIFY(LoadReadWindowPlacement("TESTBBS", 0, saved,
+                                  reader.Main()->Client()->viewport()->height()));
+  QCOMPARE(saved.cx, 520);
+  ReadingState state;
+  state.directory = kBbsDirectory;
+  state.control = reader.bbs->control;
+  state.selector = 0;
+  state.index = *ReadIndex(kBbsDirectory, 0);
+  state.headersReady.Post();
+  QVERIFY(LoadReadFlags(state));
+  QCOMPARE(state.readFlags, (std::vector<std::uint16_t>{1, 1, 0}));
+
+  // Opened again it comes back where it was.
+  window = reader.Open(0);
+  QCOMPARE(FrameOf(window)->geometry(), QRect(30, 40, 520, 360));
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::ReadingWindowTest)
+#include "reading_window_test.moc"
