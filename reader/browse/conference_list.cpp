@@ -38,10 +38,6 @@
 
 namespace tavro {
 
-// Until the reading windows are part of the program "~View" stays disabled.
-QMdiSubWindow* OpenReadingWindow(QWidget* mainWindow, const BbsEntry& bbs,
-                                 ConferenceSelector selector) __attribute__((weak));
-
 namespace {
 
 // The frame is never tracked smaller than this.
@@ -51,8 +47,6 @@ constexpr int kMinimumHeight = 200;
 QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
 QWidget* Main() { return MainWindow::Instance(); }
-
-bool ReadingWindowsExist() { return OpenReadingWindow != nullptr; }
 
 }  // namespace
 
@@ -124,7 +118,7 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
   connect(Button(kCloseAllId), &QPushButton::clicked, this, &ConferenceList::CloseAll);
   connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
   connect(view_, &QAbstractItemView::activated, this, [this] {
-    Button(kViewId)->setEnabled(ReadingWindowsExist());
+    Button(kViewId)->setEnabled(true);
     ViewConference();
   });
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), view_, nullptr, nullptr, Qt::WidgetShortcut);
@@ -193,9 +187,8 @@ void ConferenceList::BuildRows() {
     }
   }
   detached.Compact();
-  // Views open only once the reading windows exist; without a row with
-  // messages there is nothing to view.
-  Button(kViewId)->setEnabled(built.anyWithMessages && ReadingWindowsExist());
+  // Without a row with messages there is nothing to view.
+  Button(kViewId)->setEnabled(built.anyWithMessages);
   model_->SetRows(std::move(built.rows), std::move(readers));
   progress.close();
   QApplication::restoreOverrideCursor();
@@ -250,7 +243,7 @@ bool ConferenceList::OpenReader(int position, const char* failureName) {
 }
 
 void ConferenceList::NextConference(const ConferenceRow* after) {
-  if (!Options().prefs2.lastMsgNextConference || !ReadingWindowsExist()) return;
+  if (!Options().prefs2.lastMsgNextConference) return;
   const int from = model_->PositionOf(after);
   if (from < 0) return;
   for (int position = from + 1; position < model_->rowCount(); ++position) {

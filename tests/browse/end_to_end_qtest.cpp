@@ -108,7 +108,16 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QCOMPARE(RowTexts(rows, 2), (QStringList{"Personal Msgs", "0", "0", "0%"}));
   QCOMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "0", "1", "0%"}));
 
-  // Delete BBS: both questions answered Yes; the conference list closes.
+  // View opens the reading window of Main Board, which belongs to the row.
+  conferences->Container()->setCurrentIndex(conferences->Model()->index(3, 0));
+  QVERIFY(conferences->Button(ConferenceList::kViewId)->isEnabled());
+  conferences->Button(ConferenceList::kViewId)->click();
+  QPointer<QWidget> reader = conferences->Model()->Reader(3);
+  QVERIFY(reader);
+  QCOMPARE(demo->currentConference, 0);
+  QTRY_COMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "1", "1", "100%"}));
+
+  // Delete BBS: both questions answered Yes; the BBS's windows close.
   QPointer<QWidget> conferenceFrame = conferences->parentWidget();
   list->Button(BbsList::kDeleteBbsId)->click();
   QCOMPARE(boxes.texts, (QStringList{
@@ -123,6 +132,7 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
   QVERIFY(!list->Button(BbsList::kDeleteBbsId)->isEnabled());
   QTRY_VERIFY(!conferenceFrame);
+  QTRY_VERIFY(!reader);
 }
 
 }  // namespace tavro
