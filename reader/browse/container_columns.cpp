@@ -4,7 +4,6 @@
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
-#include <numeric>
 
 namespace tavro {
 
@@ -22,23 +21,27 @@ void SetUpColumns(QTreeView* view, const std::vector<int>& roomInCharacters, int
   const int titleBar = view->style()->pixelMetric(QStyle::PM_TitleBarHeight);
   view->setIconSize(QSize(titleBar - 4, titleBar - 4));
 
-  const int character = view->fontMetrics().averageCharWidth();
+  // A column's room: that many wide characters and the cell's margins.
+  const int character = view->fontMetrics().horizontalAdvance(QLatin1Char('X'));
+  const auto room = [&](int column) { return roomInCharacters[column] * character + 10; };
   const int count = static_cast<int>(roomInCharacters.size());
   const int split = std::clamp(splitAfter, 0, count - 1);
-  const int position = splitPosition > 0 ? splitPosition : view->width() / 4;
-  const int splitRoom =
-      std::max(1, std::accumulate(roomInCharacters.begin(), roomInCharacters.begin() + split + 1, 0));
+  int leftRoom = 0;
+  for (int column = 0; column <= split; ++column) leftRoom += room(column);
+  // The bar never cuts into the columns' room: the user's font may be
+  // larger than the one the position was chosen for.
+  const int position = std::max(splitPosition > 0 ? splitPosition : view->width() / 4, leftRoom);
   int used = 0;
   for (int column = 0; column < count; ++column) {
     if (column == count - 1 && column > split) break;  // it stretches
-    int width = roomInCharacters[column] * character;
+    int width = room(column);
     if (column < split) {
-      width = position * roomInCharacters[column] / splitRoom;
+      width = position * room(column) / leftRoom;
       used += width;
     } else if (column == split) {
       width = position - used;  // the boundary lands exactly on the position
     }
-    view->setColumnWidth(column, std::max(width, 1));
+    view->setColumnWidth(column, width);
   }
 }
 

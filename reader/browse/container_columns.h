@@ -12,8 +12,9 @@ namespace tavro {
 // Sets up `view` for a model whose columns are given by their room in
 // characters: details with titles, whole-row selection, read-only, the
 // icon size of a title bar minus 4. The columns up to `splitAfter` share
-// `splitPosition` pixels in proportion to their room (a quarter of the
-// view's width for 0); later ones get their room, the last stretches.
+// `splitPosition` pixels (a quarter of the view's width for 0, never less
+// than their room) in proportion to their room; later ones get their room,
+// the last stretches.
 void SetUpColumns(QTreeView* view, const std::vector<int>& roomInCharacters, int splitAfter,
                   int splitPosition);
 

@@ -73,7 +73,7 @@ void BbsListTest::rowsColumnsAndOrder() {
   QCOMPARE(Column(model, 0), (QStringList{"Alpha", "zeta"}));
   QCOMPARE(Column(model, 2), (QStringList{"23:59", "23:59"}));
   QCOMPARE(Column(model, 3), (QStringList{"Alpha Board", QString::fromUtf8("Zeta \u00e4 Board")}));
-  QCOMPARE(SplitBarPosition(list->Container(), BbsListModel::kTimeColumn), BbsList::kSplitPosition);
+  QVERIFY(SplitBarPosition(list->Container(), BbsListModel::kTimeColumn) >= BbsList::kSplitPosition);
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
   // Its Close is disabled: it closes only with the main window.

@@ -300,17 +300,17 @@ void ConferenceListTest::splitBarIsSavedPerBbs() {
   std::unique_ptr<ReaderSession> session = home.Start();
   MainWindow* main = session->mainWindow.get();
   ConferenceList* list = OpenFirst(main);
-  QCOMPARE(SplitBarPosition(list->Container(), 0), ConferenceList::kDefaultSplit);
-  list->Container()->setColumnWidth(0, 160);
+  QVERIFY(SplitBarPosition(list->Container(), 0) >= ConferenceList::kDefaultSplit);
+  list->Container()->setColumnWidth(0, 220);
   FrameOf(list)->close();
   QTRY_VERIFY(!TheBbsList(main)->Model()->Entry(0)->conferenceListWindow);
   std::uint16_t split = 0;
   QVERIFY(LoadConferenceListSplit("CONF", split));
-  QCOMPARE(split, 160);
+  QCOMPARE(split, 220);
   WindowPlacement placement;
   QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Client()->viewport()->height()));
   list = OpenFirst(main);
-  QCOMPARE(SplitBarPosition(list->Container(), 0), 160);
+  QCOMPARE(SplitBarPosition(list->Container(), 0), 220);
 }
 
 void ConferenceListTest::iconComesFromTheIconsDirectory_data() {
