@@ -85,7 +85,8 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
                              shown.receiverIsUser);
   shown.sender = ShownName(header, header::kFrom, text, "From: ", fromAddress,
                            control.userName, shown.senderIsUser);
-  shown.subject = HeaderField(header, header::kSubject, header::kNameWidth).substr(0, kShownSubject);
+  // Padding blanks show as nothing; a reply's fields still carry them.
+  shown.subject = TrimmedName(header, header::kSubject).substr(0, kShownSubject);
   shown.conference = ConferenceLabel(control, HeaderConference(header));
 
   if (bytes[header::kReference] == '0' && bytes[header::kReference + 1] == ' ') {

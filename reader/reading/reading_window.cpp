@@ -408,6 +408,8 @@ void ReadingWindow::Open() {
   ApplyMessageFont(text_);
 
   SendReaderMessage(this, kLoadView, SelectorNumber(state.selector));
+  // A view whose index cannot be read opens empty, under its name.
+  if (windowTitle().isEmpty()) setWindowTitle(ViewTitle(state));
   if (sliderEnabled) SetUpSlider(MessageCount());
   const std::uint16_t start = StartPosition(state);
   const bool replies = state.selector == kRepliesSelector;

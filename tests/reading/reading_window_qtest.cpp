@@ -14,6 +14,7 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/conference_list.h"
 #include "reader/browse/conference_list_model.h"
+#include "reader/files/reply_file.h"
 #include "reader/reading/read_state.h"
 #include "reader/reading/reading_window.h"
 #include "reader/reading/reading_window_factory.h"
@@ -144,6 +145,9 @@ class ReadingWindowTest : public QObject {
   void defaultSortApplyResortsEveryWindow();
   void sizingSampleSavesTheDefaultSize();
   void closingSavesPlacementAndReadFlags();
+  void repliesViewDiffersAndReloads();
+  void windowsOfTheBbsCloseOnRequest();
+  void minimizingHidesTheControls();
 };
 
 // View "0 Main Board", read to the end, come back, bookmark, sort.
@@ -588,7 +592,99 @@ void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
   QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
 }
 
+void ReadingWindowTest::repliesViewDiffersAndReloads() {
+  Reader reader({Message("Original")});
+  const auto storeReply = [&reader](const std::string& subject) {
+    MessageSpec spec = Message(subject, "My answer\n");
+    spec.number = "0";  // a reply's number field holds its conference
+    MessageHeader header = PacketBuilder::MakeHeader(spec, 1, "0");
+    QCOMPARE(AppendReply(kBbsDirectory, header, "My answer\n", "TESTBBS"), 1);
+  };
+  storeReply("First reply");
+  ReadingWindow* window = reader.Open(kRepliesSelector);
+  QVERIFY(window);
+  QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Replies"));
+  QCOMPARE(Text(window, ReadingWindow::kNumberLabelId), QStringLiteral("Conf:"));
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("First reply"));
+  QCOMPARE(window->Button(ReadingWindow::kReplyId)->toolTip(), QStringLiteral("Edit"));
+  QCOMPARE(window->Button(ReadingWindow::kEnterId)->toolTip(), QStringLiteral("deleTe"));
+  QVERIFY(!window->Button(ReadingWindow::kAddBookmarkId)->isVisibleTo(window));
+  QVERIFY(!window->Button(ReadingWindow::kDeleteBookmarkId)->isVisibleTo(window));
+  QVERIFY(!window->Field(ReadingWindow::kReadMarkId)->isVisibleTo(window));
+  QVERIFY(window->PercentSlider()->isVisibleTo(window));
+  QCoreApplication::processEvents();
+  // Reading replies leaves the read counts alone.
+  QVERIFY(reader.owner.readCounts.empty());
+  QCOMPARE(ReadLastRead(kBbsDirectory, reader.bbs->control, kRepliesSelector), 0);
+
+  // A stored reply reloads the view; the shown message stays.
+  storeReply("Second reply");
+  SendReaderMessage(window, kEditSession, kSessionEnded);
+  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#1 of 2"));
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("First reply"));
+  QVERIFY(window->Button(ReadingWindow::kNextId)->isEnabled());
+
+  // Packing this BBS's replies closes the view with a notice; another's does not.
+  const std::string other = kBbsDirectory;
+  RepliesPackedNotice notice{&other};
+  SendReaderMessage(window, kEditSession, kSessionNotice, MessageParameter(&notice));
+  QVERIFY(reader.boxes.texts.isEmpty());
+  QPointer<ReadingWindow> gone = window;
+  notice.directory = &reader.bbs->directory;
+  SendReaderMessage(window, kEditSession, kSessionNotice, MessageParameter(&notice));
+  QTRY_VERIFY(!gone);
+  QCOMPARE(reader.boxes.texts, QStringList{"Replies conference will be closed for packing."});
+}
+
+void ReadingWindowTest::windowsOfTheBbsCloseOnRequest() {
+  Reader reader({Message("One")});
+  const std::string mixedCase = "testbbs";
+  const std::string elsewhere = "OTHERBBS";
+  const struct {
+    int message;
+    std::uintptr_t second;
+    const char* notice;
+  } cases[] = {
+      {kUnpackProgress, kUnpackBeginsBroadcast, "Conference view will be closed before unpacking."},
+      {kPacketDeleted, 0, nullptr},
+      {kCloseBbsWindows, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    ReadingWindow* window = reader.Open(0);
+    QPointer<ReadingWindow> gone = window;
+    reader.boxes.texts.clear();
+    SendReaderMessage(window, c.message, MessageParameter(&elsewhere), c.second);
+    QCoreApplication::processEvents();
+    QVERIFY(gone);
+    SendReaderMessage(window, c.message, MessageParameter(&mixedCase), c.second);
+    QTRY_VERIFY(!gone);
+    QCOMPARE(reader.boxes.texts, c.notice ? QStringList{c.notice} : QStringList{});
+  }
+}
+
+void ReadingWindowTest::minimizingHidesTheControls() {
+  Reader reader({Message("One"), Message("Two")});
+  Options().prefs2.beepOnLastMessage = 0;
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  FrameOf(window)->showMaximized();
+  FrameOf(window)->showMinimized();
+  QVERIFY(window->State().minimized);
+  QVERIFY(!window->TextArea()->isVisibleTo(window));
+  QVERIFY(!window->Button(ReadingWindow::kQuitId)->isVisibleTo(window));
+  // Showing a message brings the window back as it was, maximized.
+  SendReaderMessage(window, kShowMessage, 1);
+  QVERIFY(FrameOf(window)->isMaximized());
+  QVERIFY(!window->State().minimized);
+  QVERIFY(window->TextArea()->isVisibleTo(window));
+  QVERIFY(window->Button(ReadingWindow::kAddBookmarkId)->isVisibleTo(window));
+  QVERIFY(!window->Button(ReadingWindow::kDeleteBookmarkId)->isVisibleTo(window));
+  QVERIFY(window->PositionSlider()->isVisibleTo(window));
+  QVERIFY(!window->PercentSlider()->isVisibleTo(window));
+  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+}
+
 }  // namespace tavro
 
 QTEST_MAIN(tavro::ReadingWindowTest)
-#include "reading_window_test.moc"
+#include "reading_window_qtest.moc"
