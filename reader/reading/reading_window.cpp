@@ -228,6 +228,7 @@ QWidget* ReadingWindow::BuildHeaderArea() {
   grid->setVerticalSpacing(1);
   grid->addWidget(make(kNumberLabelId, "Msg:"), 0, 0);
   auto* numberRow = new QHBoxLayout;
+  numberRow->setSpacing(8);
   QLabel* number = make(kNumberId, "99999");
   number->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("9999999")));
   numberRow->addWidget(number);
@@ -732,7 +733,7 @@ void ReadingWindow::ReloadBookmarks(bool added) {
   // the end, so every record keeps its position.
   if (added) SaveReadFlags(state);
   const long noted = Field(kNumberId)->text().trimmed().toLong();
-  state.headersReady.Wait();
+  if (state.loader.joinable()) state.loader.join();
   state.headers.clear();
   state.headerCount = 0;
   state.readFlags.clear();
@@ -1003,7 +1004,6 @@ void ReadingWindow::closeEvent(QCloseEvent* event) {
   const QMdiArea* client = ClientOf(this);
   SaveReadWindowPlacement(state_->control.bbsId, state_->selector, QueryPlacement(this),
                           client ? client->viewport()->height() : 0);
-  state_->headersReady.Wait();
   SaveReadFlags(*state_);
   RemoveWindowListEntry(this);
   // The owner destroys this window; one left without owner goes itself.

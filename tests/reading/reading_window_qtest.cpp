@@ -148,6 +148,7 @@ class ReadingWindowTest : public QObject {
   void repliesViewDiffersAndReloads();
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
+  void viewWithoutIndexOpensEmpty();
 };
 
 // View "0 Main Board", read to the end, come back, bookmark, sort.
@@ -682,6 +683,20 @@ void ReadingWindowTest::minimizingHidesTheControls() {
   QVERIFY(window->PositionSlider()->isVisibleTo(window));
   QVERIFY(!window->PercentSlider()->isVisibleTo(window));
   QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+}
+
+// The index went away after the conference list counted it.
+void ReadingWindowTest::viewWithoutIndexOpensEmpty() {
+  Reader reader({Message("One")});
+  QVERIFY(QFile::remove(QStringLiteral("%1/000.NDX").arg(kBbsDirectory)));
+  ReadingWindow* window = reader.Open(0);
+  QVERIFY(window);
+  QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Main Board"));
+  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kQuitId));
+  QVERIFY(!window->Button(ReadingWindow::kNextId)->isEnabled());
+  QPointer<ReadingWindow> gone = window;
+  Click(window, ReadingWindow::kQuitId);
+  QTRY_VERIFY(!gone);
 }
 
 }  // namespace tavro
