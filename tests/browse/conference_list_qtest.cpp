@@ -1,7 +1,9 @@
 // The conference list: its rows and figures, the messages that update or
 // close it, the reading windows it keeps and hands on through the
 // detached-readers table, its saved split bar, and its icon.
+#include <QLabel>
 #include <QMdiArea>
+#include <QTextBrowser>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeView>
@@ -13,12 +15,14 @@
 #include "reader/browse/bbs_list_model.h"
 #include "reader/browse/conference_list.h"
 #include "reader/browse/conference_list_model.h"
+#include "reader/browse/conference_progress.h"
 #include "reader/browse/container_columns.h"
 #include "reader/browse/detached_readers.h"
 #include "reader/browse/user_icons.h"
 #include "reader/reading/read_state.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/child_window_keys.h"
+#include "reader/shell/help_window.h"
 #include "reader/shell/main_window.h"
 #include "reader/shell/window_messages.h"
 #include "tests/support/temp_dir.h"
@@ -38,6 +42,8 @@ class ConferenceListTest : public QObject {
   void closingMessagesOfThisBbsOnly();
   void readingWindowsOutliveTheListAndComeBack();
   void splitBarIsSavedPerBbs();
+  void progressLineShowsUnsignedNumbers();
+  void helpKeyShowsTheConferenceListPanel();
   void iconComesFromTheIconsDirectory_data();
   void iconComesFromTheIconsDirectory();
 };
@@ -311,6 +317,32 @@ void ConferenceListTest::splitBarIsSavedPerBbs() {
   QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Client()->viewport()->height()));
   list = OpenFirst(main);
   QCOMPARE(SplitBarPosition(list->Container(), 0), 220);
+}
+
+void ConferenceListTest::progressLineShowsUnsignedNumbers() {
+  ConferenceProgressDialog progress(QStringLiteral("Some BBS"), nullptr);
+  QCOMPARE(progress.windowTitle(), QStringLiteral("Some BBS"));
+  QVERIFY(progress.Line()->text().isEmpty());
+  const QString bookmarks = "Bookmarks", main = "0 Main Board";
+  SendReaderMessage(&progress, kConferenceProgress, SelectorNumber(kBookmarksSelector),
+                    MessageParameter(&bookmarks));
+  QCOMPARE(progress.Line()->text(), QStringLiteral("65533 - Bookmarks"));
+  SendReaderMessage(&progress, kConferenceProgress, 0, MessageParameter(&main));
+  QCOMPARE(progress.Line()->text(), QStringLiteral("0 - 0 Main Board"));
+}
+
+void ConferenceListTest::helpKeyShowsTheConferenceListPanel() {
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  QApplication::setActiveWindow(session->mainWindow.get());
+  list->Container()->setFocus();
+  QTest::keyClick(list->Container(), Qt::Key_F1);
+  HelpWindow* help = session->help->Window();
+  QVERIFY(help);
+  QVERIFY(help->Browser()->source().toString().endsWith(QStringLiteral("1063.html")));
 }
 
 void ConferenceListTest::iconComesFromTheIconsDirectory_data() {
