@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -15,6 +14,7 @@
 
 #include "reader/browse/bbs_list_model.h"
 #include "reader/browse/bbs_list_rows.h"
+#include "reader/browse/command_buttons.h"
 #include "reader/browse/conference_list.h"
 #include "reader/browse/container_columns.h"
 #include "reader/browse/user_icons.h"
@@ -77,19 +77,9 @@ BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) 
   connect(view_, &QWidget::customContextMenuRequested, this, &BbsList::ShowContextMenu);
   connect(view_, &QAbstractItemView::activated, this, &BbsList::Open);
 
-  auto* buttons = new QHBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-  } kButtons[] = {{kOpenId, "~Open"}, {kDeleteMessagesId, "~Delete Msgs"},
-                  {kDeleteBbsId, "Delete ~BBS"}, {kHelpId, "~Help"},
-                  {kPackId, "~Pack"}, {kUnpackId, "~Unpack"}};
-  for (const auto& entry : kButtons) {
-    auto* button = new QPushButton(MenuText(entry.text), this);
-    SetControlId(button, entry.id);
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
+  QHBoxLayout* buttons = MakeButtonRow(
+      this, {{kOpenId, "~Open"}, {kDeleteMessagesId, "~Delete Msgs"}, {kDeleteBbsId, "Delete ~BBS"},
+             {kHelpId, "~Help"}, {kPackId, "~Pack"}, {kUnpackId, "~Unpack"}});
   Button(kOpenId)->setDefault(true);
   connect(Button(kOpenId), &QPushButton::clicked, this, &BbsList::Open);
   connect(Button(kDeleteMessagesId), &QPushButton::clicked, this, &BbsList::DeleteMessages);
@@ -119,12 +109,7 @@ BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) 
 
 BbsList::~BbsList() = default;
 
-QPushButton* BbsList::Button(int id) const {
-  for (QPushButton* button : findChildren<QPushButton*>()) {
-    if (ControlId(button) == id) return button;
-  }
-  return nullptr;
-}
+QPushButton* BbsList::Button(int id) const { return FindButton(this, id); }
 
 BbsEntry* BbsList::Selected() const {
   const QModelIndexList selected = view_->selectionModel()->selectedRows();
@@ -216,21 +201,9 @@ void BbsList::RunMainCommand(int command) {
 }
 
 void BbsList::ShowContextMenu(const QPoint& at) {
-  const QModelIndex index = view_->indexAt(at);
-  if (!index.isValid()) return;
-  view_->setCurrentIndex(index);
-  QMenu menu(this);
-  const struct {
-    int id;
-    const char* text;
-  } kItems[] = {{kOpenId, "~Open"}, {kDeleteBbsId, "~Delete"}, {kPackId, "~Pack"},
-                {kUnpackId, "~Unpack"}, {kHelpId, "~Help"}};
-  for (const auto& item : kItems) {
-    QPushButton* button = Button(item.id);
-    menu.addAction(MenuText(item.text), button, &QPushButton::click)
-        ->setEnabled(button->isEnabled());
-  }
-  menu.exec(view_->viewport()->mapToGlobal(at));
+  ShowRowMenu(view_, at, this,
+              {{kOpenId, "~Open"}, {kDeleteBbsId, "~Delete"}, {kPackId, "~Pack"},
+               {kUnpackId, "~Unpack"}, {kHelpId, "~Help"}});
 }
 
 void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {
@@ -355,10 +328,7 @@ bool BbsList::eventFilter(QObject* watched, QEvent* event) {
 
 void BbsList::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QRect box = view_->geometry().adjusted(-1, -1, 1, 1);
-  DrawFrame(painter, box.adjusted(-7, -7, 7, 7), Qt::white, Qt::darkGray);
-  painter.setPen(Qt::darkGray);
-  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  DrawContainerFrame(painter, view_, 7);
 }
 
 }  // namespace tavro

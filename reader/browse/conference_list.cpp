@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +18,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "reader/browse/command_buttons.h"
 #include "reader/browse/conference_list_model.h"
 #include "reader/browse/conference_progress.h"
 #include "reader/browse/container_columns.h"
@@ -98,18 +98,9 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, &ConferenceList::ShowContextMenu);
 
-  auto* buttons = new QHBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-  } kButtons[] = {{kViewId, "~View"},       {kCloseId, "~Close"}, {kCloseAllId, "Close ~All"},
-                  {kMessageId, "~Message"}, {kHelpId, "~Help"}};
-  for (const auto& entry : kButtons) {
-    auto* button = new QPushButton(MenuText(entry.text), this);
-    SetControlId(button, entry.id);
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
+  QHBoxLayout* buttons = MakeButtonRow(
+      this, {{kViewId, "~View"}, {kCloseId, "~Close"}, {kCloseAllId, "Close ~All"},
+             {kMessageId, "~Message"}, {kHelpId, "~Help"}});
   Button(kViewId)->setDefault(true);
   // New messages come with the editor sessions.
   Button(kMessageId)->setEnabled(false);
@@ -151,12 +142,7 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
 
 ConferenceList::~ConferenceList() = default;
 
-QPushButton* ConferenceList::Button(int id) const {
-  for (QPushButton* button : findChildren<QPushButton*>()) {
-    if (ControlId(button) == id) return button;
-  }
-  return nullptr;
-}
+QPushButton* ConferenceList::Button(int id) const { return FindButton(this, id); }
 
 void ConferenceList::BuildRows() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -283,21 +269,9 @@ void ConferenceList::CloseSoon() {
 }
 
 void ConferenceList::ShowContextMenu(const QPoint& at) {
-  const QModelIndex index = view_->indexAt(at);
-  if (!index.isValid()) return;
-  view_->setCurrentIndex(index);
-  QMenu menu(this);
-  const struct {
-    int id;
-    const char* text;
-  } kItems[] = {{kViewId, "~View Conference"}, {kCloseId, "~Close"}, {kCloseAllId, "Close ~All"},
-                {kMessageId, "Enter ~Message"},  {kHelpId, "~Help"}};
-  for (const auto& item : kItems) {
-    QPushButton* button = Button(item.id);
-    QAction* action = menu.addAction(MenuText(item.text), button, &QPushButton::click);
-    action->setEnabled(button->isEnabled());
-  }
-  menu.exec(view_->viewport()->mapToGlobal(at));
+  ShowRowMenu(view_, at, this,
+              {{kViewId, "~View Conference"}, {kCloseId, "~Close"}, {kCloseAllId, "Close ~All"},
+               {kMessageId, "Enter ~Message"}, {kHelpId, "~Help"}});
 }
 
 bool ConferenceList::IsThisBbs(std::uintptr_t directoryParameter) const {
@@ -430,10 +404,7 @@ bool ConferenceList::eventFilter(QObject* watched, QEvent* event) {
 
 void ConferenceList::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QRect box = view_->geometry().adjusted(-1, -1, 1, 1);
-  DrawFrame(painter, box.adjusted(-11, -11, 11, 11), Qt::white, Qt::darkGray);
-  painter.setPen(Qt::darkGray);
-  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  DrawContainerFrame(painter, view_, 11);
 }
 
 }  // namespace tavro

@@ -1,9 +1,12 @@
 #include "reader/browse/container_columns.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
+
+#include "reader/shell/window_helpers.h"
 
 namespace tavro {
 
@@ -49,6 +52,16 @@ int SplitBarPosition(const QTreeView* view, int splitAfter) {
   int position = 0;
   for (int column = 0; column <= splitAfter; ++column) position += view->columnWidth(column);
   return position;
+}
+
+void DrawContainerFrame(QPainter& painter, const QTreeView* view, int distance) {
+  const QRect box = view->geometry().adjusted(-1, -1, 1, 1);
+  DrawFrame(painter, box.adjusted(-distance, -distance, distance, distance), Qt::white,
+            Qt::darkGray);
+  painter.save();
+  painter.setPen(Qt::darkGray);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.restore();
 }
 
 }  // namespace tavro

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QPainter;
 class QTreeView;
 
 namespace tavro {
@@ -20,5 +21,9 @@ void SetUpColumns(QTreeView* view, const std::vector<int>& roomInCharacters, int
 
 // The split bar's position: the width of the columns up to `splitAfter`.
 int SplitBarPosition(const QTreeView* view, int splitAfter);
+
+// The container's frame in its dialog: a dark gray box around it and a
+// raised double frame `distance` pixels outside that box.
+void DrawContainerFrame(QPainter& painter, const QTreeView* view, int distance);
 
 }  // namespace tavro

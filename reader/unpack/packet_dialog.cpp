@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "reader/browse/command_buttons.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/shell/help_window.h"
@@ -95,18 +96,8 @@ PacketDialog::PacketDialog(MainWindow& main) : QDialog(&main), main_(main), list
   fixed.setFamily(QStringLiteral("Monospace"));
   list_->setFont(fixed);
 
-  auto* buttons = new QHBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-  } kButtons[] = {{kUnpackId, "~Unpack"}, {kDeleteId, "Delete"}, {kCancelId, "Cancel"},
-                  {kHelpId, "~Help"}};
-  for (const auto& entry : kButtons) {
-    auto* button = new QPushButton(MenuText(entry.text), this);
-    SetControlId(button, entry.id);
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
+  QHBoxLayout* buttons = MakeButtonRow(
+      this, {{kUnpackId, "~Unpack"}, {kDeleteId, "Delete"}, {kCancelId, "Cancel"}, {kHelpId, "~Help"}});
   Button(kUnpackId)->setDefault(true);
   connect(Button(kUnpackId), &QPushButton::clicked, this, &PacketDialog::Unpack);
   connect(Button(kDeleteId), &QPushButton::clicked, this, &PacketDialog::Delete);
@@ -137,12 +128,7 @@ PacketDialog::PacketDialog(MainWindow& main) : QDialog(&main), main_(main), list
 
 PacketDialog::~PacketDialog() = default;
 
-QPushButton* PacketDialog::Button(int id) const {
-  for (QPushButton* button : findChildren<QPushButton*>()) {
-    if (ControlId(button) == id) return button;
-  }
-  return nullptr;
-}
+QPushButton* PacketDialog::Button(int id) const { return FindButton(this, id); }
 
 void PacketDialog::SetBusy(bool busy) {
   busy_ = busy;

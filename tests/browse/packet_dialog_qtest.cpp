@@ -193,6 +193,8 @@ void PacketDialogTest::deleteAsksAndRemovesTheLine() {
   bool enabledAfterLast = true;
   RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
     Select(dialog, "DEMO1");
+    QApplication::setActiveWindow(&dialog);
+    dialog.List()->setFocus();
     QTest::keyClick(dialog.List(), Qt::Key_Delete);  // the Delete key clicks "Delete"
     left = Lines(dialog);
     Select(dialog, "MULTICNF");
