@@ -186,6 +186,7 @@ void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
   QTRY_VERIFY(!model->Reader(mainRow));
   window = view(mainRow);
   QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#4 of 4"));
+  QCOMPARE(reader.beeps.beeps, 6);  // the last message shown again beeps again
   QCOMPARE(Text(window, ReadingWindow::kReadMarkId).left(4), QStringLiteral("READ"));
 
   // A bookmark: the Bookmarks row counts it, and its view shows it.
