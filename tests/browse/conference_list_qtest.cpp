@@ -42,6 +42,7 @@ class ConferenceListTest : public QObject {
   void closingMessagesOfThisBbsOnly();
   void readingWindowsOutliveTheListAndComeBack();
   void splitBarIsSavedPerBbs();
+  void reopeningSelectsTheLastConference();
   void progressLineShowsUnsignedNumbers();
   void helpKeyShowsTheConferenceListPanel();
   void iconComesFromTheIconsDirectory_data();
@@ -317,6 +318,23 @@ void ConferenceListTest::splitBarIsSavedPerBbs() {
   QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Client()->viewport()->height()));
   list = OpenFirst(main);
   QCOMPARE(SplitBarPosition(list->Container(), 0), 220);
+}
+
+void ConferenceListTest::reopeningSelectsTheLastConference() {
+  BrowseHome home;
+  WriteConf(home);
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  BbsEntry* entry = TheBbsList(main)->Model()->Entry(0);
+  ConferenceList* list = OpenFirst(main);
+  QVERIFY(entry->listOpenedBefore);
+  QVERIFY(list->Container()->selectionModel()->selectedRows().isEmpty());
+  entry->currentConference = 5;  // as View sets it
+  FrameOf(list)->close();
+  QTRY_VERIFY(!entry->conferenceListWindow);
+  list = OpenFirst(main);
+  QCOMPARE(list->Container()->currentIndex().row(), 4);
 }
 
 void ConferenceListTest::progressLineShowsUnsignedNumbers() {
