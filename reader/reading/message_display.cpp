@@ -71,10 +71,10 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
                              const ControlInfo& control) {
   HeaderDisplay shown;
   const unsigned char* bytes = header.bytes;
-  shown.number.assign(reinterpret_cast<const char*>(bytes + header::kNumber),
-                      header::kNumberWidth);
-  shown.date.assign(reinterpret_cast<const char*>(bytes + header::kDate), header::kDateWidth);
-  shown.time.assign(reinterpret_cast<const char*>(bytes + header::kTime), header::kTimeWidth);
+  // A zero byte ends a field, as it ends the text a window is given.
+  shown.number = HeaderField(header, header::kNumber, header::kNumberWidth);
+  shown.date = HeaderField(header, header::kDate, header::kDateWidth);
+  shown.time = HeaderField(header, header::kTime, header::kTimeWidth);
 
   // One address per text: the From line wins over a To line.
   std::string_view rest;
@@ -92,8 +92,7 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
   if (bytes[header::kReference] == '0' && bytes[header::kReference + 1] == ' ') {
     shown.reference = "---";
   } else {
-    shown.reference.assign(reinterpret_cast<const char*>(bytes + header::kReference),
-                           header::kReferenceWidth);
+    shown.reference = HeaderField(header, header::kReference, header::kReferenceWidth);
   }
   const unsigned char status = bytes[header::kStatus];
   shown.isPrivate = status != ' ' && status != '-';

@@ -90,6 +90,10 @@ TEST(DescribeHeader, StatusReferenceAndPersonalNames) {
   EXPECT_EQ(DescribeHeader(Loaded(spec), "", Control()).reference, "---");
   spec.reference = "0123";
   EXPECT_EQ(DescribeHeader(Loaded(spec), "", Control()).reference, "0123    ");
+  // A header of zero bytes (a block past the end of Messages.Dat) shows
+  // empty fields, not the code page's graphics for zero.
+  const HeaderDisplay empty = DescribeHeader(MessageHeader(), "", Control());
+  EXPECT_EQ(empty.number + empty.date + empty.time + empty.reference + empty.sender, "");
 
   // The comparison covers the length of the user's name only.
   spec.to = "john doe jr";
