@@ -222,6 +222,7 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
   if (answer != QMessageBox::Ok || !paths || !paths->isEnabled()) return;
   main_.RunCommand(kPathsCommand);
   list_->clear();
+  SetBusy(true);
   PostReaderMessage(this, kFillPacketList);
 }
 

@@ -23,6 +23,7 @@ class PacketDialogTest : public QObject {
  private slots:
   void linesAndNotices_data();
   void linesAndNotices();
+  void noticeLeadsToThePathsDialogAndFillsAgain();
   void overwriteQuestionComesBeforeTheRepliesQuestion();
   void packetWithoutUsableUnarchiverIsRefused();
   void unpackIntoATakenNameReportsTheFailure();
@@ -96,6 +97,28 @@ void PacketDialogTest::linesAndNotices() {
   QVERIFY(buttonsOff);
   QCOMPARE(boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
   if (!notice.isEmpty()) QCOMPARE(boxes.captions.first(), QStringLiteral("Notice!"));
+}
+
+void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
+  BrowseHome home;
+  MessageBoxDriver boxes(QMessageBox::Ok);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  // Stands in for the paths dialog: the user points at a directory with a packet.
+  int pathsShown = 0;
+  main->SetCommandHandler(kPathsCommand, [&](MainWindow&) {
+    ++pathsShown;
+    home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  });
+  QStringList shown;
+  RunPacketDialogWith(main, [&](PacketDialog& dialog) {
+    QTRY_COMPARE(dialog.List()->count(), 1);
+    shown = Lines(dialog);
+    dialog.reject();
+  });
+  QCOMPARE(pathsShown, 1);
+  QCOMPARE(boxes.texts.size(), 1);  // the second fill finds the packet
+  QCOMPARE(shown, QStringList{"DEMO1    * 26-01-11 09:00 * DEMO1.QWK"});
 }
 
 void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
