@@ -26,6 +26,7 @@ class BbsListTest : public QObject {
   void rowsColumnsAndOrder();
   void deleteQuestionCountsReplies_data();
   void deleteQuestionCountsReplies();
+  void activeEditSessionBlocksDeleting();
   void deleteMessagesKeepsControlFileAndRow();
   void deleteBbsFailureKeepsTheRow();
   void unpackProgressKeepsTheTitleUntilAllEnd();
@@ -52,6 +53,27 @@ QStringList Column(const QAbstractItemModel* model, int column) {
 void SelectFirst(BbsList* list) {
   list->Container()->setCurrentIndex(list->Model()->index(0, 0));
 }
+
+// Answers the main window's question whether an editor session of a BBS
+// runs, as the editor sessions will.
+class SessionsOf : public QObject {
+ public:
+  explicit SessionsOf(std::string directory) : directory_(std::move(directory)) {}
+  int asked = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != ReaderMessage::Type()) return QObject::eventFilter(watched, event);
+    auto* message = static_cast<ReaderMessage*>(event);
+    if (message->message() != kEditSession || message->first() != kSessionBbsBusy) return false;
+    ++asked;
+    message->setResult(MessagePointer<const BbsEntry>(message->second())->directory == directory_);
+    return true;
+  }
+
+ private:
+  std::string directory_;
+};
 
 }  // namespace
 
@@ -115,6 +137,34 @@ void BbsListTest::deleteQuestionCountsReplies() {
   QCOMPARE(boxes.defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
   QCOMPARE(list->Model()->rowCount(), 1);
   QVERIFY(std::filesystem::exists(home.Home() + "/ONE/MESSAGES.DAT"));
+}
+
+void BbsListTest::activeEditSessionBlocksDeleting() {
+  BrowseHome home;
+  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  home.WriteBbs("TWO", Bbs("TWO", "Two"));
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  SessionsOf sessions("ONE");
+  session->mainWindow->installEventFilter(&sessions);
+  BbsList* list = TheBbsList(session->mainWindow.get());
+  SelectFirst(list);
+  for (int button : {BbsList::kDeleteBbsId, BbsList::kDeleteMessagesId}) {
+    list->Button(button)->click();
+  }
+  const QString notice =
+      "There is at least one active edit session for this BBS!  Please finish all editing before "
+      "attempting to delete this BBS.";
+  QCOMPARE(boxes.texts, (QStringList{notice, notice}));
+  QCOMPARE(boxes.captions.first(), QStringLiteral("Notice!"));
+  QCOMPARE(sessions.asked, 2);
+  QCOMPARE(list->Model()->rowCount(), 2);
+  QVERIFY(std::filesystem::exists(home.Home() + "/ONE/MESSAGES.DAT"));
+  // Another BBS without a session is asked about as usual.
+  list->Container()->setCurrentIndex(list->Model()->index(1, 0));
+  boxes.SetAnswer(QMessageBox::No);
+  list->Button(BbsList::kDeleteBbsId)->click();
+  QCOMPARE(boxes.texts.last(), QStringLiteral("Are you sure that you want to delete all messages for TWO?"));
 }
 
 void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
