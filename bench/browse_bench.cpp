@@ -33,7 +33,8 @@ const tavro::testsupport::TempDir& ManyBbses() {
       options.messages = 20;
       options.seed = static_cast<std::uint32_t>(i + 1);
       const std::string directory = dir.MakeDirectory(options.bbsId);
-      if (directory.empty() || !tavro::packetgen::GeneratePacket(options).WriteDirectory(directory)) {
+      if (directory.empty() ||
+          !tavro::packetgen::GeneratePacket(options).WriteDirectory(directory)) {
         return false;
       }
     }
@@ -52,7 +53,8 @@ const tavro::testsupport::TempDir& WideBbs() {
     options.conferences = kConferenceCount;
     options.messages = 4 * kConferenceCount;
     const std::string directory = dir.MakeDirectory("WIDE");
-    return !directory.empty() && tavro::packetgen::GeneratePacket(options).WriteDirectory(directory);
+    return !directory.empty() &&
+           tavro::packetgen::GeneratePacket(options).WriteDirectory(directory);
   }();
   if (!written) std::abort();
   return dir;

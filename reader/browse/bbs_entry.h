@@ -17,19 +17,19 @@ struct ConferenceRow;  // a row of the conference list
 
 // Windows stay opaque here; the windows store and compare them.
 struct BbsEntry {
-  std::string directory;          // relative to the reader's current directory
-  ControlInfo control;            // the directory's Control.Dat
-  std::unique_ptr<DoorInfo> door; // its Door.ID, none when unreadable
+  std::string directory;           // relative to the reader's current directory
+  ControlInfo control;             // the directory's Control.Dat
+  std::unique_ptr<DoorInfo> door;  // its Door.ID, none when unreadable
   // The view of the reading window being opened: a conference number, or
   // kPersonalSelector, kRepliesSelector, kBookmarksSelector.
   ConferenceSelector currentConference = 0;
   void* conferenceListWindow = nullptr;  // the open conference list, or none
   bool listOpenedBefore = false;
   bool listMinimized = false;
-  void* readerOpener = nullptr;             // the conference list opening a reading window
-  ConferenceRow* readerRecord = nullptr;    // its row for that reading window
-  void* bookmarksWindow = nullptr;          // the Bookmarks reading window, or none
-  RelativePlacement placementState;         // the conference list's place in the client
+  void* readerOpener = nullptr;           // the conference list opening a reading window
+  ConferenceRow* readerRecord = nullptr;  // its row for that reading window
+  void* bookmarksWindow = nullptr;        // the Bookmarks reading window, or none
+  RelativePlacement placementState;       // the conference list's place in the client
 };
 
 // The BBS of `directory`; none when its Control.Dat cannot be read.

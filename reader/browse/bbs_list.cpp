@@ -77,9 +77,12 @@ BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) 
   connect(view_, &QWidget::customContextMenuRequested, this, &BbsList::ShowContextMenu);
   connect(view_, &QAbstractItemView::activated, this, &BbsList::Open);
 
-  QHBoxLayout* buttons = MakeButtonRow(
-      this, {{kOpenId, "~Open"}, {kDeleteMessagesId, "~Delete Msgs"}, {kDeleteBbsId, "Delete ~BBS"},
-             {kHelpId, "~Help"}, {kPackId, "~Pack"}, {kUnpackId, "~Unpack"}});
+  QHBoxLayout* buttons = MakeButtonRow(this, {{kOpenId, "~Open"},
+                                              {kDeleteMessagesId, "~Delete Msgs"},
+                                              {kDeleteBbsId, "Delete ~BBS"},
+                                              {kHelpId, "~Help"},
+                                              {kPackId, "~Pack"},
+                                              {kUnpackId, "~Unpack"}});
   Button(kOpenId)->setDefault(true);
   connect(Button(kOpenId), &QPushButton::clicked, this, &BbsList::Open);
   connect(Button(kDeleteMessagesId), &QPushButton::clicked, this, &BbsList::DeleteMessages);
@@ -144,13 +147,12 @@ bool BbsList::ConfirmDelete(const BbsEntry& bbs, bool messagesOnly) {
                                   "BBS."));
     return false;
   }
-  const QString question = Display(
-      DeleteQuestion(bbs.control.bbsId, StoredReplyCount(bbs), messagesOnly));
+  const QString question =
+      Display(DeleteQuestion(bbs.control.bbsId, StoredReplyCount(bbs), messagesOnly));
   for (;;) {
-    const QMessageBox::StandardButton answer =
-        ShowMessageBox(this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption),
-                       question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
-                       QMessageBox::No);
+    const QMessageBox::StandardButton answer = ShowMessageBox(
+        this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption), question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Help, QMessageBox::No);
     if (answer != QMessageBox::Help) return answer == QMessageBox::Yes;
     ShowHelpPanel(kHelpPanel);
   }
@@ -202,8 +204,11 @@ void BbsList::RunMainCommand(int command) {
 
 void BbsList::ShowContextMenu(const QPoint& at) {
   ShowRowMenu(view_, at, this,
-              {{kOpenId, "~Open"}, {kDeleteBbsId, "~Delete"}, {kPackId, "~Pack"},
-               {kUnpackId, "~Unpack"}, {kHelpId, "~Help"}});
+              {{kOpenId, "~Open"},
+               {kDeleteBbsId, "~Delete"},
+               {kPackId, "~Pack"},
+               {kUnpackId, "~Unpack"},
+               {kHelpId, "~Help"}});
 }
 
 void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {

@@ -26,11 +26,16 @@ QVariant BbsListModel::data(const QModelIndex& index, int role) const {
   const BbsEntry* entry = Entry(index.row());
   if (!entry || role != Qt::DisplayRole) return QVariant();
   switch (index.column()) {
-    case kBbsColumn: return Display(entry->control.bbsId);
-    case kDateColumn: return Display(entry->control.packetDate);
-    case kTimeColumn: return Display(BbsRowTime(entry->control));
-    case kDescriptionColumn: return Display(entry->control.bbsName);
-    default: return QVariant();
+    case kBbsColumn:
+      return Display(entry->control.bbsId);
+    case kDateColumn:
+      return Display(entry->control.packetDate);
+    case kTimeColumn:
+      return Display(BbsRowTime(entry->control));
+    case kDescriptionColumn:
+      return Display(entry->control.bbsName);
+    default:
+      return QVariant();
   }
 }
 
@@ -38,16 +43,21 @@ QVariant BbsListModel::headerData(int section, Qt::Orientation orientation, int 
   if (orientation != Qt::Horizontal) return QVariant();
   if (role == Qt::TextAlignmentRole) {
     const bool centred = section == kDateColumn || section == kTimeColumn;
-    return QVariant::fromValue(Qt::Alignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) |
-                                             Qt::AlignVCenter));
+    return QVariant::fromValue(
+        Qt::Alignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter));
   }
   if (role != Qt::DisplayRole) return QVariant();
   switch (section) {
-    case kBbsColumn: return QStringLiteral("BBS");
-    case kDateColumn: return QStringLiteral("Date");
-    case kTimeColumn: return QStringLiteral("Time");
-    case kDescriptionColumn: return QStringLiteral("Description");
-    default: return QVariant();
+    case kBbsColumn:
+      return QStringLiteral("BBS");
+    case kDateColumn:
+      return QStringLiteral("Date");
+    case kTimeColumn:
+      return QStringLiteral("Time");
+    case kDescriptionColumn:
+      return QStringLiteral("Description");
+    default:
+      return QVariant();
   }
 }
 
@@ -58,9 +68,9 @@ void BbsListModel::Reset(std::vector<std::unique_ptr<BbsEntry>> rows) {
 }
 
 int BbsListModel::Insert(std::unique_ptr<BbsEntry> entry) {
-  const auto place = std::upper_bound(
-      rows_.begin(), rows_.end(), entry,
-      [](const auto& a, const auto& b) { return BbsRowBefore(*a, *b); });
+  const auto place =
+      std::upper_bound(rows_.begin(), rows_.end(), entry,
+                       [](const auto& a, const auto& b) { return BbsRowBefore(*a, *b); });
   const int row = static_cast<int>(place - rows_.begin());
   beginInsertRows(QModelIndex(), row, row);
   rows_.insert(place, std::move(entry));

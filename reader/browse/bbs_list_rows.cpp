@@ -49,7 +49,8 @@ std::string DeleteQuestion(const std::string& bbsId, std::uint16_t replies, bool
 
 BbsSnapshot MakeBbsSnapshot(const std::vector<const BbsEntry*>& rows) {
   BbsSnapshot snapshot;
-  const std::size_t count = std::min<std::size_t>(rows.size(), std::numeric_limits<std::uint16_t>::max());
+  const std::size_t count =
+      std::min<std::size_t>(rows.size(), std::numeric_limits<std::uint16_t>::max());
   snapshot.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const BbsEntry& bbs = *rows[i];

@@ -80,9 +80,9 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
 
   const ControlInfo& control = bbs_->control;
   AddWindowListEntry(QStringLiteral("%1 CONFERENCES").arg(Display(control.bbsId)), this);
-  setWindowTitle(QStringLiteral("%1   ( %2 %3 )")
-                     .arg(Display(control.bbsName), Display(control.packetDate),
-                          Display(control.packetTime)));
+  setWindowTitle(
+      QStringLiteral("%1   ( %2 %3 )")
+          .arg(Display(control.bbsName), Display(control.packetDate), Display(control.packetTime)));
   sysop_->setText(Display(control.sysop));
   const bool knownSystem = bbs_->door && !bbs_->door->system.empty();
   software_->setText(knownSystem ? Display(bbs_->door->system) : QStringLiteral("Unknown"));
@@ -97,9 +97,11 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, &ConferenceList::ShowContextMenu);
 
-  QHBoxLayout* buttons = MakeButtonRow(
-      this, {{kViewId, "~View"}, {kCloseId, "~Close"}, {kCloseAllId, "Close ~All"},
-             {kMessageId, "~Message"}, {kHelpId, "~Help"}});
+  QHBoxLayout* buttons = MakeButtonRow(this, {{kViewId, "~View"},
+                                              {kCloseId, "~Close"},
+                                              {kCloseAllId, "Close ~All"},
+                                              {kMessageId, "~Message"},
+                                              {kHelpId, "~Help"}});
   Button(kViewId)->setDefault(true);
   // New messages come with the editor sessions.
   Button(kMessageId)->setEnabled(false);
@@ -156,13 +158,13 @@ void ConferenceList::BuildRows() {
   }
   progress.show();
 
-  ConferenceRows built = BuildConferenceRows(
-      bbs_->directory, bbs_->control, Options().preferences.showOnlyActive != 0,
-      [&progress](ConferenceSelector selector, const std::string& name) {
-        const QString text = Display(name);
-        SendReaderMessage(&progress, kConferenceProgress, SelectorNumber(selector),
-                          MessageParameter(&text));
-      });
+  ConferenceRows built =
+      BuildConferenceRows(bbs_->directory, bbs_->control, Options().preferences.showOnlyActive != 0,
+                          [&progress](ConferenceSelector selector, const std::string& name) {
+                            const QString text = Display(name);
+                            SendReaderMessage(&progress, kConferenceProgress,
+                                              SelectorNumber(selector), MessageParameter(&text));
+                          });
   DetachedReaders& detached = DetachedReaders::Instance();
   std::vector<QPointer<QWidget>> readers(built.rows.size());
   for (std::size_t position = 0; position < readers.size(); ++position) {
@@ -263,14 +265,15 @@ void ConferenceList::CloseAll() {
   }
 }
 
-void ConferenceList::CloseSoon() {
-  QTimer::singleShot(0, FrameOf(this), &QWidget::close);
-}
+void ConferenceList::CloseSoon() { QTimer::singleShot(0, FrameOf(this), &QWidget::close); }
 
 void ConferenceList::ShowContextMenu(const QPoint& at) {
   ShowRowMenu(view_, at, this,
-              {{kViewId, "~View Conference"}, {kCloseId, "~Close"}, {kCloseAllId, "Close ~All"},
-               {kMessageId, "Enter ~Message"}, {kHelpId, "~Help"}});
+              {{kViewId, "~View Conference"},
+               {kCloseId, "~Close"},
+               {kCloseAllId, "Close ~All"},
+               {kMessageId, "Enter ~Message"},
+               {kHelpId, "~Help"}});
 }
 
 bool ConferenceList::IsThisBbs(std::uintptr_t directoryParameter) const {
@@ -305,7 +308,8 @@ std::intptr_t ConferenceList::HandleMessage(int message, std::uintptr_t first,
       const int position = model_->PositionOf(MessagePointer<const ConferenceRow>(second));
       if (position < 0) return 0;
       ConferenceRow* row = model_->Row(position);
-      SetRowRead(*row, static_cast<std::uint16_t>(first), CountIndex(bbs_->directory, row->selector));
+      SetRowRead(*row, static_cast<std::uint16_t>(first),
+                 CountIndex(bbs_->directory, row->selector));
       model_->RowChanged(position);
       return 0;
     }

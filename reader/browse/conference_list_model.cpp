@@ -17,21 +17,25 @@ QVariant ConferenceListModel::data(const QModelIndex& index, int role) const {
   if (!row) return QVariant();
   if (role == Qt::TextAlignmentRole) {
     const bool right = index.column() != kConferenceColumn;
-    return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) |
-                                             Qt::AlignVCenter));
+    return QVariant::fromValue(
+        Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   }
   if (role != Qt::DisplayRole) return QVariant();
   switch (index.column()) {
-    case kConferenceColumn: return QString::fromStdString(Cp437ToUtf8(row->name));
-    case kReadColumn: return QVariant::fromValue(row->read);
-    case kTotalColumn: return QVariant::fromValue(row->total);
-    case kPercentColumn: return QString::fromStdString(row->percent);
-    default: return QVariant();
+    case kConferenceColumn:
+      return QString::fromStdString(Cp437ToUtf8(row->name));
+    case kReadColumn:
+      return QVariant::fromValue(row->read);
+    case kTotalColumn:
+      return QVariant::fromValue(row->total);
+    case kPercentColumn:
+      return QString::fromStdString(row->percent);
+    default:
+      return QVariant();
   }
 }
 
-QVariant ConferenceListModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant ConferenceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return QVariant();
   if (role == Qt::TextAlignmentRole) {
     Qt::Alignment alignment = Qt::AlignLeft;
@@ -41,11 +45,16 @@ QVariant ConferenceListModel::headerData(int section, Qt::Orientation orientatio
   }
   if (role != Qt::DisplayRole) return QVariant();
   switch (section) {
-    case kConferenceColumn: return QStringLiteral("Conference");
-    case kReadColumn: return QStringLiteral("Read");
-    case kTotalColumn: return QStringLiteral("Total");
-    case kPercentColumn: return QStringLiteral("% Read");
-    default: return QVariant();
+    case kConferenceColumn:
+      return QStringLiteral("Conference");
+    case kReadColumn:
+      return QStringLiteral("Read");
+    case kTotalColumn:
+      return QStringLiteral("Total");
+    case kPercentColumn:
+      return QStringLiteral("% Read");
+    default:
+      return QVariant();
   }
 }
 

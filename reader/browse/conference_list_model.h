@@ -27,7 +27,8 @@ class ConferenceListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   // Takes the rows over, in list order, with their reading windows.
-  void SetRows(std::vector<std::unique_ptr<ConferenceRow>> rows, std::vector<QPointer<QWidget>> readers);
+  void SetRows(std::vector<std::unique_ptr<ConferenceRow>> rows,
+               std::vector<QPointer<QWidget>> readers);
 
   ConferenceRow* Row(int position) const;
   // The position of a row of this list, -1 for any other pointer.

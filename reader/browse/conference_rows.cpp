@@ -37,7 +37,8 @@ std::string ReadPercent(ConferenceSelector selector, std::uint32_t read, std::ui
   if (selector == kRepliesSelector) return std::string();
   if (selector == kBookmarksSelector) return total > 0 ? "100%" : "0%";
   const std::uint32_t share =
-      total == 0 ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(read * 100ull / total, 100));
+      total == 0 ? 0
+                 : static_cast<std::uint32_t>(std::min<std::uint64_t>(read * 100ull / total, 100));
   return std::to_string(share) + "%";
 }
 
@@ -66,7 +67,8 @@ ConferenceRows BuildConferenceRows(const std::string& directory, const ControlIn
   add(kBookmarksSelector, kBookmarksName, 0);
   add(kRepliesSelector, kRepliesName, 0);
   add(kPersonalSelector, kPersonalName, readCount(2));
-  const std::size_t count = std::min<std::size_t>(control.conferenceCount, control.conferences.size());
+  const std::size_t count =
+      std::min<std::size_t>(control.conferenceCount, control.conferences.size());
   for (std::size_t k = 0; k < count; ++k) {
     const ConferenceEntry& conference = control.conferences[k];
     const std::uint16_t total = CountIndex(directory, conference.number);

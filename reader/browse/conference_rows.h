@@ -21,10 +21,10 @@ constexpr std::size_t kPersonalRow = 2;
 
 struct ConferenceRow {
   ConferenceSelector selector = 0;
-  std::string name;          // "%d %s" for a conference (CP437), else the view's name
+  std::string name;  // "%d %s" for a conference (CP437), else the view's name
   std::uint32_t read = 0;
   std::uint32_t total = 0;
-  std::string percent;       // "%d%%"; empty for the replies row
+  std::string percent;  // "%d%%"; empty for the replies row
 };
 
 // "7 Main Board": number and name, at most 16 characters.

@@ -86,7 +86,8 @@ class UnpackNotices {
 
 }  // namespace
 
-PacketDialog::PacketDialog(MainWindow& main) : QDialog(&main), main_(main), list_(new QListWidget(this)) {
+PacketDialog::PacketDialog(MainWindow& main)
+    : QDialog(&main), main_(main), list_(new QListWidget(this)) {
   SetControlId(this, kDialogId);
   setWindowTitle(QStringLiteral("Select QWK packet"));
   main_.Data().packetDialog = this;
@@ -97,7 +98,8 @@ PacketDialog::PacketDialog(MainWindow& main) : QDialog(&main), main_(main), list
   list_->setFont(fixed);
 
   QHBoxLayout* buttons = MakeButtonRow(
-      this, {{kUnpackId, "~Unpack"}, {kDeleteId, "Delete"}, {kCancelId, "Cancel"}, {kHelpId, "~Help"}});
+      this,
+      {{kUnpackId, "~Unpack"}, {kDeleteId, "Delete"}, {kCancelId, "Cancel"}, {kHelpId, "~Help"}});
   Button(kUnpackId)->setDefault(true);
   connect(Button(kUnpackId), &QPushButton::clicked, this, &PacketDialog::Unpack);
   connect(Button(kDeleteId), &QPushButton::clicked, this, &PacketDialog::Delete);
@@ -172,7 +174,8 @@ void PacketDialog::customEvent(QEvent* event) {
 
 void PacketDialog::Fill() {
   if (WaitPacketScan(0) != 0) {
-    QTimer::singleShot(kScanPollMilliseconds, this, [this] { PostReaderMessage(this, kFillPacketList); });
+    QTimer::singleShot(kScanPollMilliseconds, this,
+                       [this] { PostReaderMessage(this, kFillPacketList); });
     return;
   }
   SetBusy(true);
@@ -180,11 +183,12 @@ void PacketDialog::Fill() {
   RefreshUnarchivers(options);
   StopSignal stop;
   for (const std::string& name : FindEntries(options.inboundPath, "*.q*", FindKind::Files)) {
-    IdentifyPacket(options.inboundPath, name, options,
-                   [this](const PacketEntry& entry) {
-                     SendReaderMessage(this, kAddPacketLine, MessageParameter(&entry));
-                   },
-                   stop);
+    IdentifyPacket(
+        options.inboundPath, name, options,
+        [this](const PacketEntry& entry) {
+          SendReaderMessage(this, kAddPacketLine, MessageParameter(&entry));
+        },
+        stop);
   }
   SetBusy(false);
   const PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(list_->count()));
@@ -251,7 +255,8 @@ void PacketDialog::RemoveLine(int row) {
 void PacketDialog::Unpack() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   if (selected.isEmpty()) return;
-  StartUnpacking(RoleBytes(selected.first(), kBbsIdRole), RoleBytes(selected.first(), kFileNameRole));
+  StartUnpacking(RoleBytes(selected.first(), kBbsIdRole),
+                 RoleBytes(selected.first(), kFileNameRole));
   accept();
 }
 
@@ -275,7 +280,8 @@ bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& f
   if (RepliesExist(directory)) {
     const QString text = Display(Format(GetString(45), bbsId.c_str()));
     if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
-                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok) {
+                       QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) != QMessageBox::Ok) {
       return false;
     }
   }
@@ -295,17 +301,18 @@ void PacketDialog::Delete() {
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
-  const std::string path = PacketPath(Options().inboundPath, RoleBytes(selected.first(), kFileNameRole));
+  const std::string path =
+      PacketPath(Options().inboundPath, RoleBytes(selected.first(), kFileNameRole));
   errno = 0;
   if (DeleteFile(path)) {
     RemoveLine(list_->row(selected.first()));
     return;
   }
   const unsigned error = static_cast<unsigned>(errno) & 0xFFFF;
-  ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
-                 QString::fromLocal8Bit(
-                     Format("System Error 0x%04x while attempting to remove file '%s'.", error,
-                            path.c_str())));
+  ShowMessageBox(
+      this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
+      QString::fromLocal8Bit(Format("System Error 0x%04x while attempting to remove file '%s'.",
+                                    error, path.c_str())));
 }
 
 void PacketDialog::paintEvent(QPaintEvent*) {
@@ -328,9 +335,8 @@ bool OfferDeletePacket(QWidget* owner, const ControlInfo& control) {
   const std::optional<PacketMatch> packet = FindBbsPacket(Options().inboundPath, control);
   if (!packet) return false;
   const std::string id = control.bbsId.substr(0, 8);
-  const QString text = Display(
-      "Do you also want to delete the original QWK packet for " + id + " (dated " +
-      packet->dateText + ") from your inbound directory?");
+  const QString text = Display("Do you also want to delete the original QWK packet for " + id +
+                               " (dated " + packet->dateText + ") from your inbound directory?");
   if (ShowMessageBox(owner, Alarm::None, QMessageBox::Question, StringText(kNoticeCaption), text,
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes ||
       !DeleteFile(packet->path)) {

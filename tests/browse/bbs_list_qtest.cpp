@@ -46,13 +46,12 @@ testsupport::PacketBuilder Bbs(const std::string& id, const std::string& name) {
 
 QStringList Column(const QAbstractItemModel* model, int column) {
   QStringList texts;
-  for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
+  for (int row = 0; row < model->rowCount(); ++row)
+    texts << model->index(row, column).data().toString();
   return texts;
 }
 
-void SelectFirst(BbsList* list) {
-  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
-}
+void SelectFirst(BbsList* list) { list->Container()->setCurrentIndex(list->Model()->index(0, 0)); }
 
 // Answers the main window's question whether an editor session of a BBS
 // runs, as the editor sessions will.
@@ -95,7 +94,8 @@ void BbsListTest::rowsColumnsAndOrder() {
   QCOMPARE(Column(model, 0), (QStringList{"Alpha", "zeta"}));
   QCOMPARE(Column(model, 2), (QStringList{"23:59", "23:59"}));
   QCOMPARE(Column(model, 3), (QStringList{"Alpha Board", QString::fromUtf8("Zeta \u00e4 Board")}));
-  QVERIFY(SplitBarPosition(list->Container(), BbsListModel::kTimeColumn) >= BbsList::kSplitPosition);
+  QVERIFY(SplitBarPosition(list->Container(), BbsListModel::kTimeColumn) >=
+          BbsList::kSplitPosition);
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
   // Its Close is disabled: it closes only with the main window.
@@ -114,7 +114,8 @@ void BbsListTest::deleteQuestionCountsReplies_data() {
                                "unpacked reply for ONE?";
   QTest::newRow("msgs, two") << 2 << int(BbsList::kDeleteMessagesId)
                              << "Are you sure that you want to delete all messages plus 2 "
-                                "unpacked replies for ONE?" + keep;
+                                "unpacked replies for ONE?" +
+                                    keep;
 }
 
 void BbsListTest::deleteQuestionCountsReplies() {
@@ -164,7 +165,8 @@ void BbsListTest::activeEditSessionBlocksDeleting() {
   list->Container()->setCurrentIndex(list->Model()->index(1, 0));
   boxes.SetAnswer(QMessageBox::No);
   list->Button(BbsList::kDeleteBbsId)->click();
-  QCOMPARE(boxes.texts.last(), QStringLiteral("Are you sure that you want to delete all messages for TWO?"));
+  QCOMPARE(boxes.texts.last(),
+           QStringLiteral("Are you sure that you want to delete all messages for TWO?"));
 }
 
 void BbsListTest::deleteMessagesKeepsControlFileAndRow() {

@@ -49,7 +49,7 @@ TEST_F(BrowseHome, ScanListsBbsDirectoriesInIdOrderIgnoringCase) {
   WriteBbs("ZETA", Bbs("zeta"));
   WriteBbs("ALPHA", Bbs("Alpha"));
   WriteBbs("MIDDLE", Bbs("MIDDLE"));
-  WriteBbs("tvrwork.$$$", Bbs("WORK"));         // the reader's work directory
+  WriteBbs("tvrwork.$$$", Bbs("WORK"));                 // the reader's work directory
   ASSERT_FALSE(home_.MakeDirectory("NOCTRL").empty());  // no Control.Dat
   ASSERT_TRUE(home_.Write("FILE", "not a directory"));
 
@@ -81,7 +81,8 @@ TEST(DeleteQuestion, CountsTheRepliesInWords) {
     const char* text;
   } cases[] = {
       {0, false, "Are you sure that you want to delete all messages for DEMO1?"},
-      {1, false, "Are you sure that you want to delete all messages plus 1 unpacked reply for DEMO1?"},
+      {1, false,
+       "Are you sure that you want to delete all messages plus 1 unpacked reply for DEMO1?"},
       {2, false,
        "Are you sure that you want to delete all messages plus 2 unpacked replies for DEMO1?"},
       {0, true,
@@ -164,8 +165,9 @@ class ConferenceRowsTest : public BrowseHome {
 TEST_F(ConferenceRowsTest, RowsCarryTotalsReadCountsAndShares) {
   std::vector<std::pair<ConferenceSelector, std::string>> reported;
   const ConferenceRows built = BuildConferenceRows(
-      "ROWS", entry_->control, false,
-      [&](ConferenceSelector selector, const std::string& name) { reported.emplace_back(selector, name); });
+      "ROWS", entry_->control, false, [&](ConferenceSelector selector, const std::string& name) {
+        reported.emplace_back(selector, name);
+      });
   struct Row {
     ConferenceSelector selector;
     const char* name;

@@ -32,7 +32,8 @@ BrowseHome::~BrowseHome() {
 std::string BrowseHome::Inbound() const { return Home() + "/../inbound"; }
 
 void BrowseHome::CopyFixture(const std::string& fixture, const std::string& name) const {
-  const std::string bytes = testsupport::ReadFileBytes(std::string(TAVRO_FIXTURE_DIR) + "/" + fixture);
+  const std::string bytes =
+      testsupport::ReadFileBytes(std::string(TAVRO_FIXTURE_DIR) + "/" + fixture);
   if (bytes.empty() || !testsupport::WriteFileBytes(Inbound() + "/" + name, bytes)) std::abort();
 }
 

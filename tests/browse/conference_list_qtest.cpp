@@ -3,9 +3,9 @@
 // detached-readers table, its saved split bar, and its icon.
 #include <QLabel>
 #include <QMdiArea>
-#include <QTextBrowser>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QtTest>
 
@@ -62,7 +62,8 @@ class FakeReader : public QWidget {
     if (event->type() != ReaderMessage::Type()) return;
     auto* message = static_cast<ReaderMessage*>(event);
     messages << message->message();
-    if (message->message() == kRelinkReadingWindow) owner = MessagePointer<QWidget>(message->first());
+    if (message->message() == kRelinkReadingWindow)
+      owner = MessagePointer<QWidget>(message->first());
   }
 };
 
@@ -110,12 +111,11 @@ FakeReader* AddReader(MainWindow* main) {
 void ConferenceListTest::rowsFollowShowOnlyActive_data() {
   QTest::addColumn<bool>("onlyActive");
   QTest::addColumn<QStringList>("names");
-  QTest::newRow("only active") << true
-                               << QStringList{"Bookmarks", "Replies", "Personal Msgs",
-                                              "0 Main Board", "5 Five", "7 Seven"};
+  QTest::newRow("only active") << true << QStringList{"Bookmarks",    "Replies", "Personal Msgs",
+                                                      "0 Main Board", "5 Five",  "7 Seven"};
   QTest::newRow("all") << false
                        << QStringList{"Bookmarks", "Replies", "Personal Msgs", "0 Main Board",
-                                      "3 Empty", "5 Five", "7 Seven"};
+                                      "3 Empty",   "5 Five",  "7 Seven"};
 }
 
 void ConferenceListTest::rowsFollowShowOnlyActive() {
@@ -172,8 +172,10 @@ void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {
     int message;
     const char* read;
     const char* percent;
-  } steps[] = {{kBookmarkAdded, "1", "100%"}, {kBookmarkAdded, "2", "100%"},
-               {kBookmarkRemoved, "1", "100%"}, {kBookmarkRemoved, "0", "0%"},
+  } steps[] = {{kBookmarkAdded, "1", "100%"},
+               {kBookmarkAdded, "2", "100%"},
+               {kBookmarkRemoved, "1", "100%"},
+               {kBookmarkRemoved, "0", "0%"},
                {kBookmarkRemoved, "0", "0%"}};
   for (const auto& step : steps) {
     SendReaderMessage(list, step.message);
@@ -369,10 +371,11 @@ void ConferenceListTest::iconComesFromTheIconsDirectory_data() {
   QTest::newRow("no file") << QByteArray() << 0;
   QTest::newRow("not an icon") << QByteArray("garbage that is no icon") << 1;
   // A 1x1 monochrome icon: AND 0 and XOR 1 make a white pixel.
-  QByteArray icon("IC\x1a\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x0c\x00\x00\x00\x01\x00\x02"
-                  "\x00\x01\x00\x01\x00\x00\x00\x00\xff\xff\xff"
-                  "\x00\x00\x00\x00\x80\x00\x00\x00",
-                  40);
+  QByteArray icon(
+      "IC\x1a\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x0c\x00\x00\x00\x01\x00\x02"
+      "\x00\x01\x00\x01\x00\x00\x00\x00\xff\xff\xff"
+      "\x00\x00\x00\x00\x80\x00\x00\x00",
+      40);
   QTest::newRow("icon") << icon << 2;
 }
 

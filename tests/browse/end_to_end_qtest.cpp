@@ -85,8 +85,7 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QVERIFY(!main->Data().packetDialog);
 
   QTRY_COMPARE_WITH_TIMEOUT(list->Model()->rowCount(), 1, 20000);
-  QCOMPARE(RowTexts(list->Model(), 0),
-           (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
+  QCOMPARE(RowTexts(list->Model(), 0), (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
   QVERIFY(boxes.texts.isEmpty());
@@ -120,10 +119,10 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   // Delete BBS: both questions answered Yes; the BBS's windows close.
   QPointer<QWidget> conferenceFrame = conferences->parentWidget();
   list->Button(BbsList::kDeleteBbsId)->click();
-  QCOMPARE(boxes.texts, (QStringList{
-      "Are you sure that you want to delete all messages for DEMO1?",
-      "Do you also want to delete the original QWK packet for DEMO1 (dated 26-01-11 09:00) from "
-      "your inbound directory?"}));
+  QCOMPARE(boxes.texts, (QStringList{"Are you sure that you want to delete all messages for DEMO1?",
+                                     "Do you also want to delete the original QWK packet for DEMO1 "
+                                     "(dated 26-01-11 09:00) from "
+                                     "your inbound directory?"}));
   QCOMPARE(boxes.defaults, (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No}));
   QVERIFY(!std::filesystem::exists(home.Home() + "/DEMO1"));
   QVERIFY(!std::filesystem::exists(home.Inbound() + "/DEMO1.QWK"));
