@@ -15,7 +15,9 @@ namespace tavro {
 
 struct ConferenceRow;  // a row of the conference list
 
-// Windows stay opaque here; the windows store and compare them.
+// Windows stay opaque here; the windows store and compare them. When its
+// BBS goes (deleted, or unpacked again) the record is freed only after the
+// events already queued, so a window told to close still finds it.
 struct BbsEntry {
   std::string directory;           // relative to the reader's current directory
   ControlInfo control;             // the directory's Control.Dat
