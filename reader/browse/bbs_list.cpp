@@ -1,5 +1,6 @@
 #include "reader/browse/bbs_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -88,9 +89,8 @@ BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) 
   connect(Button(kDeleteMessagesId), &QPushButton::clicked, this, &BbsList::DeleteMessages);
   connect(Button(kDeleteBbsId), &QPushButton::clicked, this, &BbsList::DeleteBbs);
   connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
-  connect(Button(kPackId), &QPushButton::clicked, this, [this] { RunMainCommand(kPackCommand); });
-  connect(Button(kUnpackId), &QPushButton::clicked, this,
-          [this] { RunMainCommand(kUnpackCommand); });
+  ForwardToMainCommand(kPackId, kPackCommand);
+  ForwardToMainCommand(kUnpackId, kUnpackCommand);
   auto* deleteKey =
       new QShortcut(QKeySequence(Qt::Key_Delete), view_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(deleteKey, &QShortcut::activated, Button(kDeleteBbsId), &QPushButton::click);
@@ -198,8 +198,19 @@ void BbsList::DeleteBbs() {
   RowsChanged();
 }
 
-void BbsList::RunMainCommand(int command) {
-  if (MainWindow* main = MainWindow::Instance()) main->RunCommand(command);
+void BbsList::ForwardToMainCommand(int buttonId, int command) {
+  QPushButton* button = Button(buttonId);
+  MainWindow* main = MainWindow::Instance();
+  QAction* action = main ? main->CommandAction(command) : nullptr;
+  // A button for a command nobody has wired yet would do nothing: it follows
+  // the menu item's state instead.
+  button->setEnabled(action && action->isEnabled());
+  if (!action) return;
+  connect(action, &QAction::changed, button,
+          [button, action] { button->setEnabled(action->isEnabled()); });
+  connect(button, &QPushButton::clicked, this, [command] {
+    if (MainWindow* main = MainWindow::Instance()) main->RunCommand(command);
+  });
 }
 
 void BbsList::ShowContextMenu(const QPoint& at) {

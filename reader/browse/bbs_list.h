@@ -60,7 +60,8 @@ class BbsList : public QWidget {
   void DeleteBbs();
   // The questions before either delete; true to go on.
   bool ConfirmDelete(const BbsEntry& bbs, bool messagesOnly);
-  void RunMainCommand(int command);
+  // Makes the button run a main-menu command, enabled while the command is.
+  void ForwardToMainCommand(int buttonId, int command);
   void ShowContextMenu(const QPoint& at);
   void UnpackProgress(std::uintptr_t first, std::uintptr_t second);
   void AddBbs(const std::string& directory);

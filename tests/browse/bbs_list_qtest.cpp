@@ -31,6 +31,7 @@ class BbsListTest : public QObject {
   void deleteBbsFailureKeepsTheRow();
   void unpackProgressKeepsTheTitleUntilAllEnd();
   void snapshotCountsReplies();
+  void packAndUnpackFollowTheirMenuCommands();
 };
 
 namespace {
@@ -254,6 +255,22 @@ void BbsListTest::snapshotCountsReplies() {
   QCOMPARE(snapshot->at(1).directory, &list->Model()->Entry(1)->directory);
   QCOMPARE(snapshot->at(0).replyCount, 0);
   QCOMPARE(snapshot->at(1).replyCount, 3);
+}
+
+void BbsListTest::packAndUnpackFollowTheirMenuCommands() {
+  BrowseHome home;
+  std::unique_ptr<ReaderSession> session = home.Start();
+  MainWindow* main = session->mainWindow.get();
+  BbsList* list = TheBbsList(main);
+  // Packing is not wired yet: its button must not offer a command that does nothing.
+  QVERIFY(!list->Button(BbsList::kPackId)->isEnabled());
+  QVERIFY(list->Button(BbsList::kUnpackId)->isEnabled());
+
+  int packs = 0;
+  main->SetCommandHandler(kPackCommand, [&packs](MainWindow&) { ++packs; });
+  QVERIFY(list->Button(BbsList::kPackId)->isEnabled());
+  list->Button(BbsList::kPackId)->click();
+  QCOMPARE(packs, 1);
 }
 
 }  // namespace tavro
