@@ -57,6 +57,9 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
     if (!dialog || dialog->IsFilling()) return;
     timer.stop();
     action(*dialog);
+    // A failed check returns from the action early: the dialog must still
+    // close, or its event loop would keep the test waiting forever.
+    if (dialog->isVisible()) dialog->reject();
   });
   timer.start(20);
   main->RunCommand(kUnpackCommand);

@@ -16,6 +16,10 @@ namespace tavro {
 class BbsList;
 class MainWindow;
 
+// How long a test waits for kivex and unzip to identify or unpack a packet:
+// generous, since a sanitizer build on a loaded machine is slow.
+constexpr int kUnarchiverWait = 30000;
+
 class BrowseHome {
  public:
   BrowseHome();

@@ -84,7 +84,7 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QVERIFY(unpacked);
   QVERIFY(!main->Data().packetDialog);
 
-  QTRY_COMPARE_WITH_TIMEOUT(list->Model()->rowCount(), 1, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(list->Model()->rowCount(), 1, kUnarchiverWait);
   QCOMPARE(RowTexts(list->Model(), 0), (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());

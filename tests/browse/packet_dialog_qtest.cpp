@@ -112,7 +112,7 @@ void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
   });
   QStringList shown;
   RunPacketDialogWith(main, [&](PacketDialog& dialog) {
-    QTRY_COMPARE(dialog.List()->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.List()->count(), 1, kUnarchiverWait);
     shown = Lines(dialog);
     dialog.reject();
   });
@@ -199,9 +199,10 @@ void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
     Select(dialog, "DEMO1");
     dialog.Button(PacketDialog::kUnpackId)->click();
   });
-  QTRY_COMPARE(boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"});
+  QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"},
+                            kUnarchiverWait);
   QCOMPARE(boxes.captions, QStringList{"Warning!"});
-  QTRY_COMPARE(TheBbsList(main)->UnpacksInProgress(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(TheBbsList(main)->UnpacksInProgress(), 0, kUnarchiverWait);
   QCOMPARE(TheBbsList(main)->windowTitle(), QStringLiteral("BBS List"));
   QCOMPARE(TheBbsList(main)->Model()->rowCount(), 0);
 }

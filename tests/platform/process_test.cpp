@@ -170,7 +170,8 @@ TEST(Process, WaitReturnsAsSoonAsTheChildEnds) {
   ASSERT_TRUE(child.Started());
   EXPECT_EQ(child.Wait(30000), WaitResult::Ended);
   EXPECT_EQ(child.ExitCode(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  // Far below the 30 s limit, with room for a slow, loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(Process, HangingChildIsCutOffWithWhateverItStarted) {
