@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
 
@@ -54,7 +55,9 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&timer, &action] {
     auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog->IsFilling()) return;
+    // A notice box of the dialog may exist a moment before it is the active
+    // modal window: the dialog is ready only once no box of its own is open.
+    if (!dialog || dialog->IsFilling() || dialog->findChild<QMessageBox*>()) return;
     timer.stop();
     action(*dialog);
     // A failed check returns from the action early: the dialog must still

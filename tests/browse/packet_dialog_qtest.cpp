@@ -153,12 +153,7 @@ void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
   // Yes to the first, Cancel to the second.
   boxes.texts.clear();
   boxes.defaults.clear();
-  boxes.SetAnswer(QMessageBox::Yes);
-  QTimer cancel;
-  connect(&cancel, &QTimer::timeout, this, [&boxes] {
-    if (boxes.texts.size() == 1) boxes.SetAnswer(QMessageBox::Cancel);
-  });
-  cancel.start(1);
+  boxes.AnswerInTurn({QMessageBox::Yes, QMessageBox::Cancel});
   unpackDemo1();
   QCOMPARE(boxes.texts, (QStringList{overwrite, replies}));
   QCOMPARE(boxes.defaults.last(), QMessageBox::Cancel);

@@ -34,7 +34,7 @@ void MessageBoxDriver::Answer() {
   captions << box->windowTitle();
   texts << box->text();
   defaults << box->standardButton(box->defaultButton());
-  QAbstractButton* button = box->button(answer_);
+  QAbstractButton* button = box->button(queued_.isEmpty() ? answer_ : queued_.takeFirst());
   if (!button) button = box->escapeButton();
   if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
   if (button) button->click();

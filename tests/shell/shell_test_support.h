@@ -29,6 +29,10 @@ class MessageBoxDriver : public QObject {
  public:
   explicit MessageBoxDriver(QMessageBox::StandardButton answer = QMessageBox::Ok);
   void SetAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
+  // The next boxes take these answers in turn, before the standing one.
+  void AnswerInTurn(std::initializer_list<QMessageBox::StandardButton> answers) {
+    queued_ = answers;
+  }
 
   QStringList captions;
   QStringList texts;
@@ -38,6 +42,7 @@ class MessageBoxDriver : public QObject {
   void Answer();
 
   QMessageBox::StandardButton answer_;
+  QList<QMessageBox::StandardButton> queued_;
   QTimer timer_;
 };
 
