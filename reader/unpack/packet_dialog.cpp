@@ -1,9 +1,11 @@
 #include "reader/unpack/packet_dialog.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -173,23 +175,33 @@ void PacketDialog::customEvent(QEvent* event) {
 }
 
 void PacketDialog::Fill() {
-  if (WaitPacketScan(0) != 0) {
+  SetBusy(true);
+  // Packets that arrived since the last scan are identified by a scan of
+  // their own: an unarchiver that hangs must never stop the windows.
+  const QPointer<PacketDialog> dialog(this);
+  const bool started = WaitPacketScan(0) == 0 &&
+                       StartPacketScan(
+                           [dialog](const PacketEntry& entry) {
+                             QMetaObject::invokeMethod(qApp, [dialog, entry] {
+                               if (dialog) {
+                                 SendReaderMessage(dialog, kAddPacketLine, MessageParameter(&entry));
+                               }
+                             });
+                           },
+                           [dialog] {
+                             QMetaObject::invokeMethod(qApp, [dialog] {
+                               if (dialog) dialog->FillEnded();
+                             });
+                           });
+  if (!started) {
+    // Another scan still runs: look again shortly.
     QTimer::singleShot(kScanPollMilliseconds, this,
                        [this] { PostReaderMessage(this, kFillPacketList); });
-    return;
   }
-  SetBusy(true);
+}
+
+void PacketDialog::FillEnded() {
   const ProgramOptions& options = Options();
-  RefreshUnarchivers(options);
-  StopSignal stop;
-  for (const std::string& name : FindEntries(options.inboundPath, "*.q*", FindKind::Files)) {
-    IdentifyPacket(
-        options.inboundPath, name, options,
-        [this](const PacketEntry& entry) {
-          SendReaderMessage(this, kAddPacketLine, MessageParameter(&entry));
-        },
-        stop);
-  }
   SetBusy(false);
   const PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(list_->count()));
   list_->clearSelection();

@@ -44,6 +44,7 @@ class PacketDialog : public QDialog {
 
  private:
   void Fill();
+  void FillEnded();
   void AddLine(const PacketEntry& entry);
   void ShowNotice(PacketListNotice notice);
   void Unpack();

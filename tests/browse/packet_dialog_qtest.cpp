@@ -10,6 +10,7 @@
 #include "reader/browse/bbs_list.h"
 #include "reader/browse/bbs_list_model.h"
 #include "reader/files/tags.h"
+#include "reader/settings/program_options.h"
 #include "reader/shell/main_window.h"
 #include "reader/shell/window_messages.h"
 #include "reader/unpack/packet_dialog.h"
@@ -26,6 +27,7 @@ class PacketDialogTest : public QObject {
   void noticeLeadsToThePathsDialogAndFillsAgain();
   void overwriteQuestionComesBeforeTheRepliesQuestion();
   void packetWithoutUsableUnarchiverIsRefused();
+  void hangingUnarchiverLeavesTheDialogResponsive();
   void unpackIntoATakenNameReportsTheFailure();
   void deleteAsksAndRemovesTheLine();
   void deleteFailureNamesTheSystemError();
@@ -180,6 +182,32 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
   QCOMPARE(boxes.texts, QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
   QCOMPARE(boxes.captions, QStringList{"Warning!"});
   QVERIFY(!std::filesystem::exists(home.Home() + "/ODD"));
+}
+
+void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {
+  BrowseHome home;
+  home.CopyFixture("DEMO1.QWK", "NEW.QWK");  // not tagged yet: the dialog identifies it
+  const std::string hang = home.Home() + "/hang";
+  QVERIFY(testsupport::WriteFileBytes(hang, "#!/bin/sh\nexec sleep 60\n"));
+  QVERIFY(std::filesystem::exists(hang));
+  std::filesystem::permissions(hang, std::filesystem::perms::owner_all);
+  std::unique_ptr<ReaderSession> session = home.Start();
+  Options().unzipCommand = hang;
+  // While the unarchiver hangs the dialog keeps handling events, busy; the
+  // user can still cancel it.
+  int ticks = 0;
+  bool busyWhileTicking = false;
+  QTimer probe;
+  connect(&probe, &QTimer::timeout, this, [&] {
+    auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
+    if (!dialog || ++ticks < 10) return;
+    probe.stop();
+    busyWhileTicking = dialog->IsFilling() && dialog->List()->count() == 0;
+    dialog->reject();
+  });
+  probe.start(20);
+  session->mainWindow->RunCommand(kUnpackCommand);
+  QVERIFY(busyWhileTicking);
 }
 
 void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
