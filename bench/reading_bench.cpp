@@ -1,10 +1,14 @@
-// The display order of a 65 000-message view on three keys, and the
-// bookmark mark of each of its rows with 1 000 bookmarks.
+// The display order of a 65 000-message view on the default key and on
+// three keys, and the bookmark mark of each of its rows with 1 000
+// bookmarks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "reader/files/message_base.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/reading_state.h"
@@ -56,18 +60,55 @@ tavro::ReadingState& LoadedView() {
   return state;
 }
 
-void BM_SortSubjectDateDescendingTime(benchmark::State& bench) {
-  tavro::ReadingState& view = LoadedView();
-  // Subject, then date descending, then time; the primary level is ascending.
-  view.sort = {tavro::kSortSubject, tavro::kSortDate, tavro::kSortTime, 0, 1, 0};
-  for (auto _ : bench) {
-    tavro::SortMessages(view);
-    benchmark::DoNotOptimize(view.order.data());
-  }
-  if (view.order.size() != kMessages) bench.SkipWithError("wrong order size");
-  bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kMessages));
+// The same headers in a shuffled index order, as in a view whose index
+// lists its messages out of turn.
+tavro::ReadingState& ShuffledView() {
+  static tavro::ReadingState state;
+  static const bool shuffled = [] {
+    const tavro::ReadingState& loaded = LoadedView();
+    state.headers = loaded.headers;
+    std::shuffle(state.headers.begin(), state.headers.end(), std::mt19937(1));
+    state.headerCount = loaded.headerCount;
+    state.headersReady.Post();
+    return true;
+  }();
+  if (!shuffled) std::abort();
+  return state;
 }
-BENCHMARK(BM_SortSubjectDateDescendingTime)->Unit(benchmark::kMillisecond);
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// peak_MB: the most one sort held at once above what was held before it.
+void BM_Sort(benchmark::State& bench, tavro::ReadingState& (*view)(),
+             tavro::SortSettings sort) {
+  tavro::ReadingState& state = view();
+  state.sort = sort;
+  std::size_t peak = 0;
+  for (auto _ : bench) {
+    const std::size_t before = tavro::bench::BytesHeld();
+    tavro::bench::MarkPeak();
+    tavro::SortMessages(state);
+    peak = std::max(peak, tavro::bench::PeakSinceMark() - before);
+    benchmark::DoNotOptimize(state.order.data());
+  }
+  if (state.order.size() != kMessages) bench.SkipWithError("wrong order size");
+  bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kMessages));
+  bench.counters["peak_MB"] = static_cast<double>(peak) / kMegabyte;
+}
+using tavro::kSortDate, tavro::kSortNumber, tavro::kSortSubject, tavro::kSortTime;
+// The default order: by number, over a view that is in order already.
+BENCHMARK_CAPTURE(BM_Sort, NumberInOrder, LoadedView, {kSortNumber, 0, 0, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, NumberDescending, LoadedView, {kSortNumber, 0, 0, 1, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, NumberShuffled, ShuffledView, {kSortNumber, 0, 0, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, DateTime, LoadedView, {kSortDate, kSortTime, 0, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+// Subject, then date descending, then time; the primary level is ascending.
+BENCHMARK_CAPTURE(BM_Sort, SubjectDateDescendingTime, LoadedView,
+                  {kSortSubject, kSortDate, kSortTime, 0, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // What the message list does for its rows: one read of Bookmark.NDX, then a
 // question per row.

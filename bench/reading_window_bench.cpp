@@ -1,16 +1,24 @@
 // Opening a reading window on a 65 000-message conference until its first
-// message is shown: the index, the header load, the display order, the read
-// flags and the first message, on the offscreen platform.
+// message is shown (what the conference list does when a conference is
+// chosen): the index, the header load, the display order, the read flags
+// and the first message, on the offscreen platform. Beside it, one
+// sequential read of the conference's Messages.Dat.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "bench/allocation_counter.h"
+#include "bench/sequential_read.h"
 #include "reader/browse/bbs_entry.h"
+#include "reader/platform/file_system.h"
 #include "reader/reading/reading_window.h"
 #include "reader/reading/reading_window_factory.h"
 #include "reader/shell/main_window.h"
@@ -49,12 +57,49 @@ Reader& OpenReader() {
   return *reader;
 }
 
+std::string MessagesPath() { return tavro::JoinPath(OpenReader().bbs->directory, "Messages.Dat"); }
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+void BM_SequentialRead(benchmark::State& bench) {
+  const std::string path = MessagesPath();
+  const std::uint64_t size = tavro::FileSize(path).value_or(0);
+  for (auto _ : bench) {
+    if (tavro::bench::ReadSequentially(path) != size) bench.SkipWithError("short read");
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * size));
+}
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
+
+// Each opening follows a sequential read of the same file, so that the
+// ratio holds whatever else the machine is doing. peak_MB is the most the
+// opening held at once above what was held before it; kept_MB what the open
+// view goes on holding.
 void BM_OpenReadingWindow(benchmark::State& bench) {
   Reader& opened = OpenReader();
   opened.bbs->currentConference = 0;
+  const std::string path = MessagesPath();
+  Clock::duration reading{}, opening{};
+  std::size_t peak = 0, kept = 0;
   for (auto _ : bench) {
+    bench.PauseTiming();
+    const Clock::time_point readStart = Clock::now();
+    tavro::bench::ReadSequentially(path);
+    reading += Clock::now() - readStart;
+    const std::size_t before = tavro::bench::BytesHeld();
+    tavro::bench::MarkPeak();
+    bench.ResumeTiming();
+
+    const Clock::time_point openStart = Clock::now();
     QMdiSubWindow* frame =
         tavro::OpenReadingWindow(opened.session->mainWindow.get(), *opened.bbs, 0);
+    opening += Clock::now() - openStart;
     if (!frame) {
       bench.SkipWithError("no reading window");
       return;
@@ -62,6 +107,8 @@ void BM_OpenReadingWindow(benchmark::State& bench) {
     auto* window = static_cast<tavro::ReadingWindow*>(frame->widget());
     if (window->State().text.empty()) bench.SkipWithError("no message shown");
     bench.PauseTiming();
+    peak = std::max(peak, tavro::bench::PeakSinceMark() - before);
+    kept = std::max(kept, tavro::bench::BytesHeld() - before);
     const QPointer<QMdiSubWindow> closing = frame;
     frame->close();  // saves its read flags and placement, then goes
     QCoreApplication::processEvents();
@@ -69,6 +116,11 @@ void BM_OpenReadingWindow(benchmark::State& bench) {
     bench.ResumeTiming();
   }
   bench.counters["messages"] = kMessages;
+  const auto iterations = static_cast<double>(bench.iterations());
+  bench.counters["sequential_ms"] = Milliseconds(reading) / iterations;
+  bench.counters["x_sequential"] = Milliseconds(opening) / Milliseconds(reading);
+  bench.counters["peak_MB"] = static_cast<double>(peak) / kMegabyte;
+  bench.counters["kept_MB"] = static_cast<double>(kept) / kMegabyte;
 }
 BENCHMARK(BM_OpenReadingWindow)->Unit(benchmark::kMillisecond);
 
