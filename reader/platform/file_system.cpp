@@ -169,8 +169,10 @@ File File::Open(const std::string& path, OpenMode mode) {
     case OpenMode::Update: flags |= O_RDWR; break;
     case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case OpenMode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
-  const int fd = open(ResolveName(path).c_str(), flags, 0644);
+  const mode_t permissions = mode == OpenMode::CreateNew ? 0600 : 0644;
+  const int fd = open(ResolveName(path).c_str(), flags, permissions);
   if (fd < 0) return File();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

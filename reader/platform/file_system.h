@@ -42,6 +42,7 @@ enum class OpenMode {
   Update,     // existing file, read and write
   Append,     // create when missing, writes go to the end
   Create,     // create or truncate, write only
+  CreateNew,  // create, failing with EEXIST when the name exists; owner only
 };
 
 // A file descriptor owned for the length of one operation. Opens never

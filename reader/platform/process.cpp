@@ -269,6 +269,12 @@ WaitResult Child::Wait(int timeoutMilliseconds, const StopSignal* stop) {
   }
 }
 
+void Child::Detach() {
+  if (pidfd_ >= 0) close(pidfd_);
+  pidfd_ = -1;
+  pid_ = -1;
+}
+
 void Child::Kill() {
   if (pid_ <= 0) return;
   kill(-pid_, SIGKILL);

@@ -77,6 +77,9 @@ class Child {
   bool Started() const { return pid_ > 0 || ended_; }
   bool Running() const { return pid_ > 0; }
   int Error() const { return error_; }
+  pid_t Pid() const { return pid_; }  // -1 once ended or when not started
+  // Readable once the child has ended; -1 without one (old kernels).
+  int ProcessDescriptor() const { return pidfd_; }
 
   // Returns once the child has ended, `timeoutMilliseconds` (negative: no
   // limit) have passed, or `stop` has been raised; a child that has not
@@ -84,6 +87,9 @@ class Child {
   WaitResult Wait(int timeoutMilliseconds = -1, const StopSignal* stop = nullptr);
   // Kills the child's process group and reaps the child.
   void Kill();
+  // Lets a running child go on by itself: it is neither killed nor waited
+  // for any more.
+  void Detach();
   // The exit code once ended; -1 when killed by a signal or not ended.
   int ExitCode() const { return exitCode_; }
 
