@@ -42,16 +42,35 @@ int CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t wid
 }
 
 // Leading blanks skipped, then digits up to the first other character,
-// never past the field.
-long FieldNumber(const MessageHeader& h) {
+// never past the field (seven digits fit in 32 bits).
+std::int32_t FieldNumber(const MessageHeader& h) {
   const unsigned char* field = h.bytes + header::kNumber;
   std::size_t i = 0;
   while (i < header::kNumberWidth && field[i] == ' ') ++i;
-  long value = 0;
+  std::int32_t value = 0;
   for (; i < header::kNumberWidth && field[i] >= '0' && field[i] <= '9'; ++i) {
     value = value * 10 + (field[i] - '0');
   }
   return value;
+}
+
+int CompareNumbers(std::int32_t a, std::int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// A date written MM-DD-YY as the number YYYYMMDD, the years 80-99 taken as
+// 19xx and 00-79 as 20xx, so that dates order by year, month and day. The
+// separators are not looked at and the values not checked against the
+// calendar: they order as written. -1 when any of the six digits is missing.
+std::int32_t DateValue(const MessageHeader& h) {
+  const unsigned char* field = h.bytes + header::kDate;
+  const auto pair = [field](std::size_t at) -> std::int32_t {
+    if (!IsDigit(field[at]) || !IsDigit(field[at + 1])) return -1;
+    return (field[at] - '0') * 10 + (field[at + 1] - '0');
+  };
+  const std::int32_t month = pair(0), day = pair(3), year = pair(6);
+  if (month < 0 || day < 0 || year < 0) return -1;
+  return ((year >= 80 ? 1900 : 2000) + year) * 10000 + month * 100 + day;
 }
 
 // Length of a leading "Re: " (4) or "Re:" (3), ignoring case. A zero byte
@@ -91,13 +110,16 @@ int CompareSubjects(const MessageHeader& a, const MessageHeader& b) {
 
 int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b) {
   switch (key) {
-    case kSortNumber: {
-      const long na = FieldNumber(a), nb = FieldNumber(b);
-      return na < nb ? -1 : na > nb ? 1 : 0;
-    }
-    case kSortDate:
+    case kSortNumber:
+      return CompareNumbers(FieldNumber(a), FieldNumber(b));
+    case kSortDate: {
+      // A date that cannot be read sorts before every readable one, and
+      // among such dates the stored bytes decide: a total order still.
+      const std::int32_t da = DateValue(a), db = DateValue(b);
+      if (da >= 0 || db >= 0) return CompareNumbers(da, db);
       return CompareBytes<false>(a.bytes + header::kDate, b.bytes + header::kDate,
                                  header::kDateWidth);
+    }
     case kSortTime:
       return CompareBytes<false>(a.bytes + header::kTime, b.bytes + header::kTime,
                                  header::kTimeWidth);
@@ -115,54 +137,128 @@ int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b
 
 bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSubject; }
 
-// A bottom-up merge sort. The comparison is not a strict weak order (the
-// subject width depends on both subjects), which the standard sorts require;
-// merging only ever picks between two bounded runs, so any answers are safe.
-void MergeSort(std::vector<SortRecord>& records) {
-  const std::size_t n = records.size();
-  std::vector<SortRecord> merged(n);
+// The whole comparison once the primary level has given `primary`: on a
+// tie the secondary, then the tertiary level, each in its own direction;
+// then the primary direction turns whichever level decided.
+int DecideFromPrimary(const SortSettings& sort, int primary, const MessageHeader& a,
+                      const MessageHeader& b) {
+  int r = primary;
+  for (std::size_t level = kSecondaryKey; r == 0 && level <= kTertiaryKey; ++level) {
+    r = CompareKey(sort[level], a, b);
+    if (sort[kPrimaryDescending + level]) r = -r;
+  }
+  if (sort[kPrimaryDescending]) r = -r;
+  return Sign(r);
+}
+
+int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b) {
+  if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
+  return DecideFromPrimary(sort, CompareKey(sort[kPrimaryKey], a, b), a, b);
+}
+
+// A bottom-up merge sort, stable; `compare` is negative when its first item
+// sorts before its second. The comparison is not a strict weak order (the
+// subject width depends on both subjects), which the standard sorts
+// require; merging only ever picks between two bounded runs, so any answers
+// are safe.
+template <typename T, typename Compare>
+void MergeSort(std::vector<T>& items, Compare compare) {
+  const std::size_t n = items.size();
+  std::vector<T> merged(n);
   for (std::size_t width = 1; width < n; width *= 2) {
     for (std::size_t low = 0; low < n; low += 2 * width) {
       const std::size_t middle = std::min(low + width, n);
       const std::size_t high = std::min(low + 2 * width, n);
       std::size_t i = low, j = middle, k = low;
       while (i < middle && j < high) {
-        merged[k++] = CompareMessages(records[j], records[i]) < 0 ? records[j++] : records[i++];
+        merged[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
       }
-      while (i < middle) merged[k++] = records[i++];
-      while (j < high) merged[k++] = records[j++];
+      while (i < middle) merged[k++] = items[i++];
+      while (j < high) merged[k++] = items[j++];
     }
-    records.swap(merged);
+    items.swap(merged);
   }
+}
+
+enum class Presorted { kNo, kInOrder, kReversed };
+
+// A view's index usually lists its messages by number, so its headers are
+// in order already, or in reverse order for a descending sort. One pass
+// tells, stopping at the first pair that rules out both. Reversed
+// means every pair strictly so, so that turning the view round gives what
+// the stable sort would.
+Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeader>& headers,
+                        std::size_t count) {
+  bool inOrder = true, reversed = true;
+  for (std::size_t i = 1; i < count && (inOrder || reversed); ++i) {
+    const int r = CompareHeaders(sort, headers[i - 1], headers[i]);
+    inOrder = inOrder && r <= 0;
+    reversed = reversed && r > 0;
+  }
+  return inOrder ? Presorted::kInOrder : reversed ? Presorted::kReversed : Presorted::kNo;
+}
+
+// Numbers sort as small records: each number is read once, and a header is
+// looked at again only when two numbers tie.
+void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& headers,
+                  std::vector<std::uint16_t>& order) {
+  struct Numbered {
+    std::int32_t number;
+    std::uint16_t messageIndex;
+  };
+  std::vector<Numbered> items(order.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i] = {FieldNumber(headers[i]), static_cast<std::uint16_t>(i)};
+  }
+  MergeSort(items, [&sort, &headers](const Numbered& a, const Numbered& b) {
+    return DecideFromPrimary(sort, CompareNumbers(a.number, b.number), headers[a.messageIndex],
+                             headers[b.messageIndex]);
+  });
+  for (std::size_t p = 0; p < items.size(); ++p) order[p] = items[p].messageIndex;
+}
+
+// The other keys compare text fields, many bytes per comparison: each
+// record carries its own header copy, so that the sort reads memory in
+// sequence.
+void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& headers,
+                   std::vector<std::uint16_t>& order) {
+  std::vector<SortRecord> records(order.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].sort = sort;
+    records[i].messageIndex = static_cast<std::uint16_t>(i);
+    records[i].header = headers[i];
+  }
+  MergeSort(records, CompareMessages);
+  for (std::size_t p = 0; p < records.size(); ++p) order[p] = records[p].messageIndex;
 }
 
 }  // namespace
 
 int CompareMessages(const SortRecord& a, const SortRecord& b) {
-  const SortSettings& sort = a.sort;
-  if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
-  int r = 0;
-  for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
-    r = CompareKey(sort[level], a.header, b.header);
-    if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
-  }
-  // The primary direction turns whichever level decided.
-  if (sort[kPrimaryDescending]) r = -r;
-  return Sign(r);
+  return CompareHeaders(a.sort, a.header, b.header);
 }
 
 void SortMessages(ReadingState& state) {
   state.headersReady.Wait();
   const std::size_t count = std::min<std::size_t>(state.headerCount, state.headers.size());
-  std::vector<SortRecord> records(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    records[i].sort = state.sort;
-    records[i].header = state.headers[i];
-    records[i].messageIndex = static_cast<std::uint16_t>(i);
-  }
-  MergeSort(records);
   state.order.resize(count);
-  for (std::size_t p = 0; p < count; ++p) state.order[p] = records[p].messageIndex;
+  switch (FindPresorted(state.sort, state.headers, count)) {
+    case Presorted::kInOrder:
+      for (std::size_t p = 0; p < count; ++p) state.order[p] = static_cast<std::uint16_t>(p);
+      break;
+    case Presorted::kReversed:
+      for (std::size_t p = 0; p < count; ++p) {
+        state.order[p] = static_cast<std::uint16_t>(count - 1 - p);
+      }
+      break;
+    case Presorted::kNo:
+      if (state.sort[kPrimaryKey] == kSortNumber) {
+        SortByNumber(state.sort, state.headers, state.order);
+      } else {
+        SortByRecords(state.sort, state.headers, state.order);
+      }
+      break;
+  }
 }
 
 std::uint16_t OrderToIndex(const ReadingState& state, std::uint16_t position) {

@@ -13,7 +13,7 @@ namespace tavro {
 enum SortKey : std::uint16_t {
   kSortNone = 0,
   kSortNumber = 1,
-  kSortDate = 2,
+  kSortDate = 2,  // by year (80-99 are 19xx, 00-79 20xx), month, day; unreadable dates first
   kSortTime = 3,
   kSortSender = 4,
   kSortReceiver = 5,
@@ -24,9 +24,10 @@ enum SortKey : std::uint16_t {
 constexpr std::size_t kPrimaryKey = 0, kSecondaryKey = 1, kTertiaryKey = 2;
 constexpr std::size_t kPrimaryDescending = 3, kSecondaryDescending = 4, kTertiaryDescending = 5;
 
-// The work record of one message in a sort. It carries its own copy of the
-// header: the sort then reads memory in sequence instead of jumping through
-// the whole header array at every comparison.
+// The work record of one message in a sort on a text key (date, time,
+// names, subject). It carries its own copy of the header: the sort then
+// reads memory in sequence instead of jumping through the whole header
+// array at every comparison.
 struct SortRecord {
   SortSettings sort = {};
   std::uint16_t messageIndex = 0;
@@ -37,7 +38,8 @@ struct SortRecord {
 int CompareMessages(const SortRecord& a, const SortRecord& b);
 
 // Waits for the header loader, then rebuilds `order` from `sort` and
-// `headers` (empty when no headers were loaded).
+// `headers` (empty when no headers were loaded). Messages that compare
+// equal keep their index order.
 void SortMessages(ReadingState& state);
 
 // order[position]. Without a display order (no headers could be loaded)

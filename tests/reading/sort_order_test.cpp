@@ -56,9 +56,33 @@ TEST(CompareMessages, FollowsTheKeysDirectionsAndFieldRules) {
        Spec("05-01-94", "10:00", "x"), "1", Spec("05-01-94", "11:00", "x"), "1", -1},
       {"date descending decides first", {2, 3, 0, 1, 0, 0},
        Spec("05-01-94", "23:00", "x"), "1", Spec("05-02-94", "01:00", "x"), "1", 1},
-      // Dates compare as stored: month, day, then year.
-      {"12-31-93 sorts after 01-01-94", {2, 0, 0, 0, 0, 0},
-       Spec("12-31-93", "12:00", "x"), "1", Spec("01-01-94", "12:00", "x"), "1", 1},
+      // Dates order by year, month, day; 80-99 are 19xx, 00-79 20xx.
+      {"12-31-93 before 01-01-94", {2, 0, 0, 0, 0, 0}, Spec("12-31-93", "12:00", "x"), "1",
+       Spec("01-01-94", "12:00", "x"), "1", -1},
+      {"09-26-93 before 08-16-94", {2, 0, 0, 0, 0, 0}, Spec("09-26-93", "12:00", "x"), "1",
+       Spec("08-16-94", "12:00", "x"), "1", -1},
+      {"12-31-99 before 01-01-00", {2, 0, 0, 0, 0, 0}, Spec("12-31-99", "12:00", "x"), "1",
+       Spec("01-01-00", "12:00", "x"), "1", -1},
+      {"01-01-79 (2079) after 01-01-80 (1980)", {2, 0, 0, 0, 0, 0},
+       Spec("01-01-79", "12:00", "x"), "1", Spec("01-01-80", "12:00", "x"), "1", 1},
+      {"the month before the day", {2, 0, 0, 0, 0, 0}, Spec("02-01-94", "12:00", "x"), "1",
+       Spec("01-31-94", "12:00", "x"), "1", 1},
+      {"date descending turns the year rule", {2, 0, 0, 1, 0, 0},
+       Spec("09-26-93", "12:00", "x"), "1", Spec("08-16-94", "12:00", "x"), "1", 1},
+      {"the same date: the time level decides", {2, 3, 0, 0, 0, 0},
+       Spec("08-16-94", "12:01", "x"), "1", Spec("08-16-94", "12:00", "x"), "1", 1},
+      {"separators are not looked at", {2, 0, 0, 0, 0, 0}, Spec("09/26/93", "12:00", "x"), "1",
+       Spec("08-16-94", "12:00", "x"), "1", -1},
+      // A date without its six digits sorts before every readable one;
+      // between two such dates the stored bytes decide.
+      {"a one-digit month before a readable date", {2, 0, 0, 0, 0, 0},
+       Spec("9-1-94", "12:00", "x"), "1", Spec("01-01-80", "12:00", "x"), "1", -1},
+      {"a readable date after a blank one", {2, 0, 0, 0, 0, 0}, Spec("01-01-80", "12:00", "x"),
+       "1", Spec("", "12:00", "x"), "1", 1},
+      {"two unreadable dates by their bytes", {2, 0, 0, 0, 0, 0}, Spec("9-1-94", "12:00", "x"),
+       "1", Spec("10-1-94", "12:00", "x"), "1", 1},
+      {"two unreadable dates with the same bytes", {2, 3, 0, 0, 0, 0},
+       Spec("XX-01-94", "10:00", "x"), "1", Spec("XX-01-94", "09:00", "x"), "1", 1},
       {"time compared byte by byte", {3, 0, 0, 0, 0, 0},
        Spec("01-01-94", "09:59", "x"), "1", Spec("01-01-94", "10:00", "x"), "1", -1},
       // Subjects.
@@ -142,6 +166,53 @@ TEST(SortMessages, BuildsTheDisplayOrderAndMapsBothWays) {
   state.sort = {6, 0, 0, 0, 0, 0};
   SortMessages(state);
   EXPECT_EQ(state.order, (std::vector<std::uint16_t>{1, 0, 2, 3}));
+}
+
+struct OrderCase {
+  const char* name;
+  SortSettings sort;
+  std::vector<std::string> numbers;  // one message each, in index order
+  std::vector<std::string> times;    // empty: all 12:00
+  std::vector<std::uint16_t> expected;
+};
+
+// Views in order, in reverse order and out of order, on the number key and
+// on a text key: the result is the stable order every time, also where a
+// view runs backwards with ties in it.
+TEST(SortMessages, GivesTheStableOrderWhateverTheViewsOrder) {
+  const std::vector<OrderCase> cases = {
+      {"numbers in order, ties kept", {1, 0, 0, 0, 0, 0}, {"1", "2", "2", "3"}, {}, {0, 1, 2, 3}},
+      {"numbers reversed", {1, 0, 0, 0, 0, 0}, {"3", "2", "1"}, {}, {2, 1, 0}},
+      {"numbers reversed with a tie", {1, 0, 0, 0, 0, 0}, {"3", "2", "2", "1"}, {}, {3, 1, 2, 0}},
+      {"descending over numbers in order", {1, 0, 0, 1, 0, 0}, {"1", "2", "2", "3"}, {},
+       {3, 1, 2, 0}},
+      {"descending over numbers reversed", {1, 0, 0, 1, 0, 0}, {"3", "2", "1"}, {}, {0, 1, 2}},
+      {"numbers shuffled", {1, 0, 0, 0, 0, 0}, {"5", "1", "4", "2", "3"}, {}, {1, 3, 4, 2, 0}},
+      {"numbers as numbers, not text", {1, 0, 0, 0, 0, 0}, {"10", "9", "100", "  8"}, {},
+       {3, 1, 0, 2}},
+      {"tied numbers go to the time level", {1, 3, 0, 0, 0, 0}, {"2", "1", "2", "1"},
+       {"10:00", "11:00", "09:00", "08:00"}, {3, 1, 2, 0}},
+      {"tied numbers, time descending", {1, 3, 0, 0, 1, 0}, {"2", "1", "2", "1"},
+       {"10:00", "11:00", "09:00", "08:00"}, {1, 3, 0, 2}},
+      {"number descending turns the time level too", {1, 3, 0, 1, 0, 0}, {"2", "1", "2", "1"},
+       {"10:00", "11:00", "09:00", "08:00"}, {0, 2, 1, 3}},
+      {"times reversed with a tie", {3, 0, 0, 0, 0, 0}, {"1", "2", "3", "4"},
+       {"12:00", "11:00", "11:00", "10:00"}, {3, 1, 2, 0}},
+      {"times shuffled", {3, 0, 0, 0, 0, 0}, {"1", "2", "3"}, {"11:00", "12:00", "10:00"},
+       {2, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    std::vector<MessageHeader> headers;
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      headers.push_back(
+          Loaded(Spec("01-01-94", c.times.empty() ? "12:00" : c.times[i], "x"), c.numbers[i]));
+    }
+    ReadingState state;
+    SetHeaders(state, std::move(headers));
+    state.sort = c.sort;
+    SortMessages(state);
+    EXPECT_EQ(state.order, c.expected) << c.name;
+  }
 }
 
 TEST(SortMessages, WithoutHeadersTheOrderIsEmptyAndPositionsAreIndexes) {
