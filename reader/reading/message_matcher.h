@@ -1,0 +1,71 @@
+// How the filter looks for its search text in one message: in a header
+// field, and in the text line by line as the reading window shows it. A
+// plain text is compared byte for byte or with A-Z folded to a-z; a regular
+// expression is matched by PCRE2 (compiled to machine code when the library
+// can), caseless through the library rather than by changing the pattern.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavro {
+
+enum class MatchResult {
+  kNoMatch,
+  kMatch,
+  // The regular expression gave up on a line: its backtracking or stack
+  // limit was reached before it could tell.
+  kLimitHit,
+};
+
+// Why a regular expression was refused: the library's message and the
+// offset in the pattern where it stopped.
+struct PatternError {
+  std::string message;
+  std::size_t offset = 0;
+};
+
+class MessageMatcher {
+ public:
+  static MessageMatcher Plain(std::string_view searchText, bool caseSensitive);
+  // nullopt, with `error` set, when the pattern does not compile or memory
+  // runs out.
+  static std::optional<MessageMatcher> Regular(std::string_view pattern, bool caseSensitive,
+                                               PatternError& error);
+
+  MessageMatcher(MessageMatcher&&) noexcept;
+  MessageMatcher& operator=(MessageMatcher&&) noexcept;
+  ~MessageMatcher();
+
+  // A header field as the list shows it (trimmed).
+  MatchResult MatchField(std::string_view field);
+  // A text as the file stores it, searched as the reader shows it (see
+  // ShownText and JoinShownLines): a match lies within one line. An empty
+  // text never matches.
+  MatchResult MatchText(std::string_view stored);
+
+  // Whether regular expressions run as compiled machine code.
+  bool IsCompiled() const;
+
+ private:
+  struct Pattern;  // the compiled expression and its match state
+
+  MessageMatcher() = default;
+  bool Contains(std::string_view text) const;
+  // One call of the library on a field, a line, or joined lines.
+  MatchResult Run(std::string_view subject);
+
+  // Plain text: the search text with the fold applied, and the distance to
+  // move on after each byte (Boyer-Moore-Horspool).
+  std::string needle_;
+  std::array<unsigned char, 256> fold_ = {};
+  std::array<std::uint32_t, 256> shift_ = {};
+  bool needleHasLineEnd_ = false;
+  std::unique_ptr<Pattern> pattern_;
+};
+
+}  // namespace tavro
