@@ -1,5 +1,7 @@
 #include "reader/files/message_base.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,8 @@ constexpr std::size_t kRecordSize = sizeof(IndexEntry);
 constexpr std::size_t kMaxCount = std::numeric_limits<std::uint16_t>::max();
 
 constexpr unsigned char kLineEnd = 0xE3;
+constexpr unsigned char kActiveMessage = 0xE1;
+constexpr unsigned char kKilledMessage = 0xE2;
 
 // Which of the two message files, and how its headers are finished.
 enum class Source { Messages, Replies };
@@ -32,10 +36,15 @@ void TrimNames(MessageHeader& h) {
   TrimField(h.bytes + header::kTo);
 }
 
-// Messages.Dat headers: a blank high conference byte means a one-byte
-// number, and the names are trimmed for display.
-void FinishMessageHeader(MessageHeader& h) {
+// A blank high conference byte means a one-byte number.
+void FixConferenceBytes(MessageHeader& h) {
   if (h.bytes[header::kConference + 1] == ' ') h.bytes[header::kConference + 1] = 0;
+}
+
+// Messages.Dat headers: the conference bytes fixed, the names trimmed for
+// display.
+void FinishMessageHeader(MessageHeader& h) {
+  FixConferenceBytes(h);
   TrimNames(h);
 }
 
@@ -57,10 +66,12 @@ constexpr std::uint64_t kMaxGap = 8 * 1024;
 constexpr std::uint64_t kMaxSpan = 1024 * 1024;
 
 // Fills headers[i] (zeroed by the caller) with the block of index entry i,
-// as ReadHeaderBlock would, with few reads, and finishes each one it fills
-// while it is still in the cache (a zero header needs no finishing).
+// as ReadHeaderBlock would, with few reads, and calls finish(i, headers[i])
+// on each one it fills while it is still in the cache (a zero header needs
+// no finishing). The reading stops when finish returns false.
+template <class Finish>
 void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageHeader>& headers,
-                      void (*finish)(MessageHeader&)) {
+                      Finish finish) {
   struct Wanted {
     std::uint64_t offset;
     std::size_t slot;
@@ -99,7 +110,7 @@ void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageH
       } else {
         continue;
       }
-      finish(slot);
+      if (!finish(wanted[k].slot, slot)) return;
     }
     first = last;
   }
@@ -116,9 +127,156 @@ std::uint16_t ReadHeaderList(const std::string& path, const Index* index,
   headers.resize(count);
   // Reply headers keep their conference bytes; the list still shows
   // trimmed names.
-  ReadHeaderBlocks(file, *index, headers,
-                   source == Source::Messages ? FinishMessageHeader : TrimNames);
+  const auto finish = source == Source::Messages ? FinishMessageHeader : TrimNames;
+  ReadHeaderBlocks(file, *index, headers, [finish](std::size_t, MessageHeader& h) {
+    finish(h);
+    return true;
+  });
   return count;
+}
+
+// The block count a header must state to be one: decimal digits, padded
+// with blanks (a zero byte may end the field); 0 for anything else and for
+// counts beyond the 16 bits the text readers take.
+unsigned StatedBlockCount(const MessageHeader& h) {
+  const unsigned char* field = h.bytes + header::kBlocks;
+  const std::size_t width = header::kBlocksWidth;
+  std::size_t i = 0;
+  while (i < width && field[i] == ' ') ++i;
+  const std::size_t digitsFrom = i;
+  unsigned value = 0;
+  for (; i < width && field[i] >= '0' && field[i] <= '9'; ++i) {
+    value = value * 10 + (field[i] - '0');
+  }
+  const bool hasDigits = i > digitsFrom;
+  while (i < width && (field[i] == ' ' || field[i] == 0)) ++i;
+  return hasDigits && i == width && value <= kMaxCount ? value : 0;
+}
+
+// Whether `h`, as read from `block` of a Messages.Dat of `fileSize` bytes, is
+// a message header. Block 0 is the packet's own text. The message's last
+// block may be cut short: the text readers stop at the end of the file.
+bool IsMessageHeader(const MessageHeader& h, std::int64_t block, std::uint64_t fileSize) {
+  if (block < 1) return false;
+  const std::uint64_t start = static_cast<std::uint64_t>(block) * kBlockSize;
+  if (start + kBlockSize > fileSize) return false;
+  const unsigned char active = h.bytes[header::kActive];
+  if (active != kActiveMessage && active != kKilledMessage) return false;
+  const unsigned blocks = StatedBlockCount(h);
+  return blocks >= 1 && start + std::uint64_t{blocks - 1} * kBlockSize < fileSize;
+}
+
+// Whether an index of the view may name a header of this conference: the
+// personal index names messages of any conference.
+bool IndexMayName(ConferenceSelector selector, std::uint16_t conference) {
+  return selector == kPersonalSelector || conference == SelectorNumber(selector);
+}
+
+// Whether a view made by the scan takes a header.
+bool ScanTakes(ConferenceSelector selector, std::uint16_t conference, bool toUser) {
+  return selector == kPersonalSelector ? toUser : conference == SelectorNumber(selector);
+}
+
+// Whether `h`, read from `block` and finished as ReadHeaders finishes it,
+// may stand in the view's index.
+bool IsViewHeader(const MessageHeader& h, std::int64_t block, std::uint64_t fileSize,
+                  ConferenceSelector selector) {
+  return IsMessageHeader(h, block, fileSize) && IndexMayName(selector, HeaderConference(h));
+}
+
+// True when the stored To field, without its padding blanks, is `userName`
+// ignoring case. An empty name is nobody's.
+bool AddressedTo(const MessageHeader& raw, const std::string& userName) {
+  if (userName.empty()) return false;
+  const char* to = reinterpret_cast<const char*>(raw.bytes + header::kTo);
+  std::size_t length = strnlen(to, header::kNameWidth);
+  while (length > 0 && to[length - 1] == ' ') --length;
+  return length == userName.size() && strncasecmp(to, userName.c_str(), length) == 0;
+}
+
+// The checks on the entries themselves that need no header: some entries,
+// each a block inside the file after block 0, none twice. Indexes nearly
+// always list their blocks in file order, which settles repeats in one pass.
+bool EntriesMayBeSound(const Index& index, std::uint16_t count, std::uint64_t fileSize) {
+  if (count == 0) return false;
+  const std::uint64_t blocks = fileSize / kBlockSize;
+  bool ascending = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t block = index[i].block;
+    if (block < 1 || static_cast<std::uint64_t>(block) >= blocks) return false;
+    if (i > 0 && index[i - 1].block >= block) ascending = false;
+  }
+  if (ascending) return true;
+  std::vector<std::int32_t> sorted(count);
+  for (std::size_t i = 0; i < count; ++i) sorted[i] = index[i].block;
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// Calls take(block, h, conference, toUser) for every message header of the
+// file in file order: `h` as stored but for its conference bytes (fixed as
+// FinishMessageHeader fixes them; the names are the taker's to trim), and
+// `toUser` telling whether it is addressed to `userName`; take returns
+// false to stop. From block 1 the headers are followed by their block
+// counts; where a block is no header (a damaged message) the next block is
+// tried. The file is read in spans of kMaxSpan from the next header on: the
+// short texts of most packets cost less read along than skipped by a seek
+// each, and a text longer than a span is skipped.
+template <class Take>
+void ScanHeaders(const File& file, std::uint64_t fileSize, const std::string& userName,
+                 Take take) {
+  // Blocks are numbered in 32 bits; only whole blocks can hold a header.
+  const std::uint64_t blocks = std::min<std::uint64_t>(
+      fileSize / kBlockSize, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kMaxSpan]);
+  std::uint64_t block = 1;
+  while (block < blocks) {
+    const std::uint64_t spanBlocks = std::min<std::uint64_t>(kMaxSpan / kBlockSize, blocks - block);
+    const long long n = file.ReadAt(block * kBlockSize, buffer.get(),
+                                    static_cast<std::size_t>(spanBlocks * kBlockSize));
+    if (n < static_cast<long long>(kBlockSize)) return;
+    const std::uint64_t first = block;
+    const std::uint64_t end = block + static_cast<std::uint64_t>(n) / kBlockSize;
+    while (block < end) {
+      MessageHeader h;
+      std::memcpy(h.bytes, buffer.get() + (block - first) * kBlockSize, kBlockSize);
+      if (!IsMessageHeader(h, static_cast<std::int64_t>(block), fileSize)) {
+        ++block;
+        continue;
+      }
+      const bool toUser = AddressedTo(h, userName);
+      FixConferenceBytes(h);
+      if (!take(static_cast<std::int32_t>(block), h, HeaderConference(h), toUser)) return;
+      block += StatedBlockCount(h);
+    }
+  }
+}
+
+// Whether every entry of the index names a header of the view, asking the
+// survey about the headers the scan found and reading any other block
+// (an entry the scan passed over, such as one into a text) as the header
+// loader would.
+bool SurveyConfirms(const std::string& directory, ConferenceSelector selector,
+                    const Index& index, std::uint16_t count, const MessageSurvey& survey) {
+  const auto& found = survey.headers;
+  const auto byBlock = [](const SurveyedHeader& h, std::int32_t block) { return h.block < block; };
+  File file;
+  auto from = found.begin();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t block = index[i].block;
+    if (i == 0 || index[i - 1].block > block) from = found.begin();
+    from = std::lower_bound(from, found.end(), block, byBlock);
+    if (from != found.end() && from->block == block) {
+      if (!IndexMayName(selector, from->conference)) return false;
+      continue;
+    }
+    if (!file) file = File::Open(JoinPath(directory, "Messages.Dat"), OpenMode::Read);
+    MessageHeader h;
+    if (!file || ReadHeaderBlock(file, block, h) < kBlockSize) return false;
+    FinishMessageHeader(h);
+    if (!IsViewHeader(h, block, survey.fileSize, selector)) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> ReadMessageFrom(const std::string& path, const Index* index,
@@ -232,6 +390,85 @@ std::uint16_t CountIndex(const std::string& directory, ConferenceSelector select
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(*size / kRecordSize, kMaxCount));
 }
 
+std::optional<Index> ReadViewIndex(const std::string& directory, ConferenceSelector selector) {
+  std::optional<Index> index = ReadIndex(directory, selector);
+  if (!index && ConvertsFromFloat(selector)) index = Index{IndexEntry{-1, 0}};
+  return index;
+}
+
+ViewHeaders ReadViewHeaders(const std::string& directory, ConferenceSelector selector,
+                            const std::string& userName, const Index& index) {
+  ViewHeaders view;
+  const File file = File::Open(JoinPath(directory, "Messages.Dat"), OpenMode::Read);
+  const std::uint64_t fileSize = file ? file.Size().value_or(0) : 0;
+  const std::uint16_t count = IndexCount(index);
+  if (EntriesMayBeSound(index, count, fileSize)) {
+    // The check rides on the read the view needs anyway; the first entry
+    // that fails ends the read.
+    view.headers.resize(count);
+    std::size_t sound = 0;
+    ReadHeaderBlocks(file, index, view.headers, [&](std::size_t slot, MessageHeader& h) {
+      FinishMessageHeader(h);
+      if (!IsViewHeader(h, index[slot].block, fileSize, selector)) return false;
+      ++sound;
+      return true;
+    });
+    if (sound == count) return view;
+    view.headers.clear();
+  }
+  // Room for the most the view can take, at one header a block: pages that
+  // are never written cost no memory, and the headers are never moved.
+  const auto most = static_cast<std::size_t>(
+      std::min<std::uint64_t>(fileSize / kBlockSize, kMaxLoadedMessages));
+  view.headers.reserve(most);
+  Index scanned;
+  scanned.reserve(most + 1);
+  ScanHeaders(file, fileSize, userName,
+              [&](std::int32_t block, MessageHeader& h, std::uint16_t conference, bool toUser) {
+                if (!ScanTakes(selector, conference, toUser)) return true;
+                TrimNames(h);
+                view.headers.push_back(h);
+                // As a BBS fills the byte: the conference number's low byte.
+                scanned.push_back(IndexEntry{block, static_cast<std::uint8_t>(conference)});
+                return view.headers.size() < kMaxLoadedMessages;
+              });
+  scanned.push_back(IndexEntry{-1, 0});
+  view.scannedIndex = std::move(scanned);
+  return view;
+}
+
+MessageSurvey SurveyMessages(const std::string& directory, const std::string& userName) {
+  MessageSurvey survey;
+  const File file = File::Open(JoinPath(directory, "Messages.Dat"), OpenMode::Read);
+  if (!file) return survey;
+  survey.fileSize = file.Size().value_or(0);
+  ScanHeaders(file, survey.fileSize, userName,
+              [&survey](std::int32_t block, MessageHeader&, std::uint16_t conference,
+                        bool toUser) {
+                survey.headers.push_back({block, conference, toUser});
+                return true;
+              });
+  return survey;
+}
+
+std::uint16_t CountViewMessages(const std::string& directory, ConferenceSelector selector,
+                                const MessageSurvey& survey) {
+  if (!ConvertsFromFloat(selector)) return CountIndex(directory, selector);
+  const std::optional<Index> index = ReadIndex(directory, selector);
+  const std::uint16_t count = index ? IndexCount(*index) : 0;
+  // The header loader takes on no longer view, so its index stays as read.
+  if (count > kMaxLoadedMessages) return count;
+  if (index && EntriesMayBeSound(*index, count, survey.fileSize) &&
+      SurveyConfirms(directory, selector, *index, count, survey)) {
+    return count;
+  }
+  std::uint16_t taken = 0;
+  for (const SurveyedHeader& h : survey.headers) {
+    if (ScanTakes(selector, h.conference, h.toUser) && ++taken == kMaxLoadedMessages) break;
+  }
+  return taken;
+}
+
 std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
                           std::vector<MessageHeader>& headers) {
   return ReadHeaderList(JoinPath(directory, "Messages.Dat"), index, headers, Source::Messages);
@@ -300,6 +537,9 @@ void TrimField(unsigned char* field, std::size_t width) {
   const auto* zero = static_cast<const unsigned char*>(std::memchr(field, 0, width - 1));
   std::size_t length = zero ? static_cast<std::size_t>(zero - field) : width - 1;
   if (!zero) {
+    // Eight blanks at a time first: every header of a list passes here
+    // three times, and short names leave long runs of padding.
+    while (length >= 8 && std::memcmp(field + length - 8, "        ", 8) == 0) length -= 8;
     while (length > 0 && field[length - 1] == ' ') --length;
   }
   field[length] = 0;

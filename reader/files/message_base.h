@@ -74,6 +74,50 @@ std::string IndexFileName(ConferenceSelector selector);
 std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector);
 std::uint16_t CountIndex(const std::string& directory, ConferenceSelector selector);
 
+// Largest view the reader takes on: the header loader refuses a longer
+// index, and a view made from Messages.Dat itself ends there.
+constexpr std::uint16_t kMaxLoadedMessages = 65000;
+
+// The index a reading window starts from: ReadIndex's, except that a
+// conference or the personal view without an index file gets an empty one,
+// which ReadViewHeaders fills from Messages.Dat.
+std::optional<Index> ReadViewIndex(const std::string& directory, ConferenceSelector selector);
+
+// The headers of a conference view or the personal view. The view's index
+// is used as it is when every entry names a header of the view: a block
+// whose active byte is 0xE1 or 0xE2 and whose block count (decimal, 1 to
+// 65535, blank-padded) keeps the message inside Messages.Dat; for a
+// conference also one of that conference's number; and no entry repeats.
+// Otherwise (an empty index included) the view is the messages of one scan
+// of Messages.Dat that follows the headers by their block counts: the
+// conference's, or those addressed to `userName` (ignoring case) for the
+// personal view, in file order, at most kMaxLoadedMessages of them.
+struct ViewHeaders {
+  std::vector<MessageHeader> headers;  // in view order, finished as ReadHeaders does
+  std::optional<Index> scannedIndex;   // the view's index when the scan made it
+};
+ViewHeaders ReadViewHeaders(const std::string& directory, ConferenceSelector selector,
+                            const std::string& userName, const Index& index);
+
+// Every header of Messages.Dat that the scan of ReadViewHeaders finds, kept
+// small, so that the conference list counts all its views with one scan.
+struct SurveyedHeader {
+  std::int32_t block = 0;
+  std::uint16_t conference = 0;
+  bool toUser = false;
+};
+struct MessageSurvey {
+  std::uint64_t fileSize = 0;           // of Messages.Dat; 0 when it cannot be read
+  std::vector<SurveyedHeader> headers;  // in file order
+};
+MessageSurvey SurveyMessages(const std::string& directory, const std::string& userName);
+
+// How many messages a reading window of the view shows: for the replies and
+// the bookmarks their records; for a conference or the personal view what
+// ReadViewHeaders decides, from the survey and the index file.
+std::uint16_t CountViewMessages(const std::string& directory, ConferenceSelector selector,
+                                const MessageSurvey& survey);
+
 // `headers` holds the returned number of headers (none when 0). An entry
 // whose block is invalid or past the end of the file gives a zero header.
 std::uint16_t ReadHeaders(const std::string& directory, const Index* index,

@@ -1,6 +1,7 @@
 #include "reader/reading/reading_state.h"
 
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -87,18 +88,30 @@ bool StartHeaderLoad(ReadingState& state) {
 void LoadHeadersThread(ReadingState* state, Index index) {
   std::vector<MessageHeader> headers;
   std::vector<ListEntry> entries;
+  std::optional<Index> scannedIndex;
   std::uint16_t count = 0;
   try {
-    count = state->selector == kRepliesSelector
-                ? ReadReplyHeaders(state->directory, &index, headers, state->control.bbsId)
-                : ReadHeaders(state->directory, &index, headers);
+    const ConferenceSelector selector = state->selector;
+    if (selector == kRepliesSelector) {
+      count = ReadReplyHeaders(state->directory, &index, headers, state->control.bbsId);
+    } else if (selector == kBookmarksSelector) {
+      count = ReadHeaders(state->directory, &index, headers);
+    } else {
+      ViewHeaders view =
+          ReadViewHeaders(state->directory, selector, state->control.userName, index);
+      headers = std::move(view.headers);
+      scannedIndex = std::move(view.scannedIndex);
+      count = static_cast<std::uint16_t>(headers.size());
+    }
     entries.resize(count);
     for (std::uint16_t i = 0; i < count; ++i) entries[i].messageIndex = i;
   } catch (const std::bad_alloc&) {
     headers.clear();
     entries.clear();
+    scannedIndex.reset();
     count = 0;
   }
+  if (scannedIndex) state->index = std::move(*scannedIndex);
   state->headers = std::move(headers);
   state->headerCount = count;
   state->listEntries = std::move(entries);

@@ -24,9 +24,6 @@ struct FilterSettings;  // the message filter's settings, created on first use
 // Primary, secondary, tertiary key; then their descending flags (0 or 1).
 using SortSettings = SortInfo;
 
-// Largest view the header loader takes on.
-constexpr std::uint16_t kMaxLoadedMessages = 65000;
-
 // One row of the message list, in index order.
 struct ListEntry {
   std::uint16_t messageIndex = 0;
@@ -75,7 +72,10 @@ struct ReadingState {
   ConferenceSelector selector = 0;
   std::uint16_t position = 0;      // display position of the shown message
   MessageHeader header;            // header of the shown message
-  Index index;                     // the view's index, ended by the -1 entry
+  // The view's index, ended by the -1 entry. The header loader replaces it
+  // when the view had to be made from Messages.Dat: while a load runs it is
+  // read only after waiting for headersReady.
+  Index index;
   std::string text;                // the shown message's text
   bool minimized = false;
   std::uint16_t minWidth = 0;
@@ -113,8 +113,9 @@ struct ReadingState {
 bool StartHeaderLoad(ReadingState& state);
 
 // The loader's thread procedure, on its own copy of the index: reads the
-// headers (the reply file's in the replies view), builds listEntries and
-// posts headersReady.
+// headers (the reply file's in the replies view; ReadViewHeaders' in a
+// conference or the personal view, whose index it may replace), builds
+// listEntries and posts headersReady.
 void LoadHeadersThread(ReadingState* state, Index index);
 
 }  // namespace tavro

@@ -429,7 +429,7 @@ void ReadingWindow::Open() {
 
 bool ReadingWindow::LoadConference(ConferenceSelector selector) {
   ReadingState& state = *state_;
-  std::optional<Index> index = ReadIndex(state.directory, selector);
+  std::optional<Index> index = ReadViewIndex(state.directory, selector);
   if (!index) return false;
   state.selector = selector;
   state.index = std::move(*index);

@@ -7,6 +7,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
+#include "reader/reading/reading_state.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -157,6 +158,43 @@ TEST(FixturePacketTest, MultiConferenceIndexIsReadAsItsFloatsSay) {
             "Hi Demo User!\nThis is conference 1.\nTesting multi-conf parsing.\n");
   EXPECT_EQ(ReadMessage(dir.Path(), &direct, 1, h),
             "Thanks!\nReplying in the same conference.\nEnd.\n");
+}
+
+TEST(FixturePacketTest, MultiConferenceShowsAlicesMessagesInConferenceOne) {
+  TempDir dir;
+  Unpack("MULTICNF.QWK", dir);
+  const auto control = ReadControlFile(dir.Path());
+  ASSERT_NE(control, nullptr);
+  // What a reading window of conference 1 does: its index, the header
+  // load, then the messages at the view's positions.
+  ReadingState state;
+  state.directory = dir.Path();
+  state.control = *control;
+  state.selector = 1;
+  const auto index = ReadViewIndex(dir.Path(), 1);
+  ASSERT_TRUE(index);
+  state.index = *index;
+  ASSERT_TRUE(StartHeaderLoad(state));
+  state.headersReady.Wait();
+  ASSERT_EQ(state.headerCount, 2);
+  ExpectMessage(state.headers[0],
+                {"      2", "01-11-26", "10:03", "DEMO USER", "ALICE", "Hello", ""});
+  ExpectMessage(state.headers[1],
+                {"      3", "01-11-26", "10:07", "ALICE", "DEMO USER", "Re: Hello", ""});
+  ASSERT_EQ(IndexCount(state.index), 2);
+  MessageHeader h;
+  EXPECT_EQ(ReadMessage(dir.Path(), &state.index, 0, h),
+            "Hi Demo User!\nThis is conference 1.\nTesting multi-conf parsing.\n");
+  EXPECT_EQ(HeaderField(h, header::kSubject, header::kNameWidth), "Hello");
+  EXPECT_EQ(ReadMessage(dir.Path(), &state.index, 1, h),
+            "Thanks!\nReplying in the same conference.\nEnd.\n");
+  EXPECT_EQ(HeaderField(h, header::kSubject, header::kNameWidth), "Re: Hello");
+
+  // The conference list counts the same; ALICE's "Hello" is the user's mail.
+  const MessageSurvey survey = SurveyMessages(dir.Path(), control->userName);
+  EXPECT_EQ(CountViewMessages(dir.Path(), 0, survey), 1);
+  EXPECT_EQ(CountViewMessages(dir.Path(), 1, survey), 2);
+  EXPECT_EQ(CountViewMessages(dir.Path(), kPersonalSelector, survey), 1);
 }
 
 }  // namespace

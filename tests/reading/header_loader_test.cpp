@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ TEST(HeaderLoader, AViewOverTheLimitIsRefusedAndOneAtTheLimitLoaded) {
   Observed observed;
   Watch(state, observed);
   state.directory = dir.Path();
-  state.selector = 0;
+  // The bookmarks view takes its entries as they stand, so one header named
+  // again and again makes a view of any length.
+  state.selector = kBookmarksSelector;
 
   state.index = RepeatedIndex(kMaxLoadedMessages + 1);
   EXPECT_FALSE(StartHeaderLoad(state));
@@ -105,6 +108,67 @@ TEST(HeaderLoader, AMissingMessageFilePostsReadyWithNoHeaders) {
   EXPECT_TRUE(state.listEntries.empty());
   EXPECT_TRUE(observed.failures.empty());
   EXPECT_EQ(observed.readyCalls, 1);
+}
+
+TEST(HeaderLoader, AConferenceWithoutARightIndexIsReadFromMessagesDat) {
+  TempDir dir;
+  testsupport::ControlSpec control;
+  control.conferences = {{0, "Main Board"}, {1, "Second"}};
+  PacketBuilder packet(control);
+  MessageSpec message;
+  message.conference = 1;
+  message.subject = "First";
+  message.text = "first text\n";
+  const std::int32_t first = packet.Add(message);
+  message.conference = 0;
+  message.subject = "Elsewhere";
+  packet.Add(message);
+  message.conference = 1;
+  message.subject = "Second";
+  message.text = "second text\n";
+  const std::int32_t second = packet.Add(message);
+  ASSERT_TRUE(packet.WriteDirectory(dir.Path()));
+
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> entries;  // of 001.NDX; none: no file
+    std::vector<std::int32_t> viewed;   // blocks of the view's index once loaded
+  } cases[] = {
+      {"right, reversed", {second, first}, {second, first}},
+      {"one entry into a text", {first + 1, second}, {first, second}},
+      {"no index file", {}, {first, second}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<IndexEntry> entries;
+    for (const std::int32_t block : c.entries) entries.push_back(IndexEntry{block, 1});
+    if (entries.empty()) {
+      ASSERT_EQ(std::remove(dir.File("001.NDX").c_str()), 0);
+    } else {
+      ASSERT_TRUE(dir.Write("001.NDX", PacketBuilder::IndexBytes(entries)));
+    }
+    ReadingState state;
+    state.directory = dir.Path();
+    state.selector = 1;
+    const auto index = ReadViewIndex(dir.Path(), 1);
+    ASSERT_TRUE(index);
+    state.index = *index;
+    ASSERT_TRUE(StartHeaderLoad(state));
+    ASSERT_TRUE(state.headersReady.WaitFor(kPatience));
+    ASSERT_EQ(state.headerCount, 2);
+    ASSERT_EQ(IndexCount(state.index), 2);
+    for (std::uint16_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(testsupport::BlockOf(state.index[i]), c.viewed[i]) << i;
+      MessageHeader h;
+      const auto text = ReadMessage(dir.Path(), &state.index, i, h);
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->substr(0, text->find_last_not_of(' ') + 1),
+                c.viewed[i] == first ? "first text\n" : "second text\n")
+          << i;
+      EXPECT_EQ(HeaderField(state.headers[i], header::kSubject, header::kNameWidth),
+                HeaderField(h, header::kSubject, header::kNameWidth));
+    }
+  }
 }
 
 TEST(HeaderLoader, TheRepliesViewReadsTheReplyFile) {

@@ -49,6 +49,11 @@ PacketBuilder& PacketBuilder::UpperCaseNames(bool upper) {
   return *this;
 }
 
+PacketBuilder& PacketBuilder::IndexFiles(bool write) {
+  indexFiles_ = write;
+  return *this;
+}
+
 MessageHeader PacketBuilder::MakeHeader(const MessageSpec& message, std::size_t blocks,
                                         const std::string& number) {
   MessageHeader h;
@@ -135,6 +140,7 @@ bool PacketBuilder::WriteDirectory(const std::string& directory) const {
     for (const auto& line : door_) text += line + "\r\n";
     ok = ok && WriteFileBytes(base + Name("Door.ID"), text);
   }
+  if (!indexFiles_) return ok;
   for (const auto& [conference, entries] : conferenceIndexes_) {
     ok = ok && WriteFileBytes(base + Name(IndexFileName(conference)), IndexBytes(entries));
   }
@@ -152,8 +158,12 @@ bool PacketBuilder::WritePacket(const std::string& packetPath) const {
   std::vector<std::string> argv = {ZipProgram(), "-q", "-j", "-X", packetPath};
   std::vector<std::string> names = {Name("Control.Dat"), Name("Messages.Dat")};
   if (hasDoor_) names.push_back(Name("Door.ID"));
-  for (const auto& entry : conferenceIndexes_) names.push_back(Name(IndexFileName(entry.first)));
-  if (!personalIndex_.empty()) names.push_back(Name(IndexFileName(kPersonalSelector)));
+  if (indexFiles_) {
+    for (const auto& entry : conferenceIndexes_) {
+      names.push_back(Name(IndexFileName(entry.first)));
+    }
+    if (!personalIndex_.empty()) names.push_back(Name(IndexFileName(kPersonalSelector)));
+  }
   for (const auto& name : names) argv.push_back(staging.File(name));
   return RunProgram(argv) == 0;
 }

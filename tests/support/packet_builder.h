@@ -63,14 +63,18 @@ class PacketBuilder {
   // File names as packets carry them (CONTROL.DAT, MESSAGES.DAT, 000.NDX,
   // PERSONAL.NDX, DOOR.ID) when true, the default; mixed case otherwise.
   PacketBuilder& UpperCaseNames(bool upper);
+  // Whether the conference indexes and Personal.NDX are written: true by
+  // default; many packets come without them.
+  PacketBuilder& IndexFiles(bool write);
 
   // Appends the message to Messages.Dat and to its conference's index;
   // returns the 0-based block of its header.
   std::int32_t Add(const MessageSpec& message);
 
   // Control.Dat, Door.ID, Messages.Dat, one index per conference that has
-  // messages, and Personal.NDX when a message is personal. The directory
-  // must exist. False when a file could not be written.
+  // messages, and Personal.NDX when a message is personal (the indexes left
+  // out after IndexFiles(false)). The directory must exist. False when a
+  // file could not be written.
   bool WriteDirectory(const std::string& directory) const;
   // The same files zipped (with Info-ZIP zip, paths left out) into
   // `packetPath`, replacing it. False when zip failed.
@@ -94,6 +98,7 @@ class PacketBuilder {
   bool hasDoor_ = false;
   std::vector<std::string> door_;
   bool upperCase_ = true;
+  bool indexFiles_ = true;
   std::string messages_;
   std::map<std::uint16_t, std::vector<IndexEntry>> conferenceIndexes_;
   std::vector<IndexEntry> personalIndex_;
