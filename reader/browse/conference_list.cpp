@@ -308,8 +308,7 @@ std::intptr_t ConferenceList::HandleMessage(int message, std::uintptr_t first,
       const int position = model_->PositionOf(MessagePointer<const ConferenceRow>(second));
       if (position < 0) return 0;
       ConferenceRow* row = model_->Row(position);
-      SetRowRead(*row, static_cast<std::uint16_t>(first),
-                 CountIndex(bbs_->directory, row->selector));
+      SetRowRead(*row, static_cast<std::uint16_t>(first), RecountRow(bbs_->directory, *row));
       model_->RowChanged(position);
       return 0;
     }

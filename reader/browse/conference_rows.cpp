@@ -42,6 +42,13 @@ std::string ReadPercent(ConferenceSelector selector, std::uint32_t read, std::ui
   return std::to_string(share) + "%";
 }
 
+std::uint32_t RecountRow(const std::string& directory, const ConferenceRow& row) {
+  if (row.selector == kRepliesSelector || row.selector == kBookmarksSelector) {
+    return CountIndex(directory, row.selector);
+  }
+  return row.total;
+}
+
 void SetRowRead(ConferenceRow& row, std::uint32_t read, std::uint32_t recounted) {
   row.read = row.selector == kBookmarksSelector ? recounted : read;
   row.percent = ReadPercent(row.selector, row.read, recounted);
@@ -57,9 +64,12 @@ ConferenceRows BuildConferenceRows(const std::string& directory, const ControlIn
   const auto readCount = [&readCounts](std::size_t slot) -> std::uint32_t {
     return slot < readCounts.size() ? readCounts[slot] : 0;
   };
+  // One scan of Messages.Dat serves every view's count: the totals are what
+  // the reading windows will show, also where an index is missing or wrong.
+  const MessageSurvey survey = SurveyMessages(directory, control.userName);
   const auto add = [&](ConferenceSelector selector, std::string name, std::uint32_t read) {
     if (progress) progress(selector, name);
-    const std::uint16_t total = CountIndex(directory, selector);
+    const std::uint16_t total = CountViewMessages(directory, selector, survey);
     if (total > 0) result.anyWithMessages = true;
     result.rows.push_back(MakeRow(selector, std::move(name), read, total));
   };
@@ -71,7 +81,7 @@ ConferenceRows BuildConferenceRows(const std::string& directory, const ControlIn
       std::min<std::size_t>(control.conferenceCount, control.conferences.size());
   for (std::size_t k = 0; k < count; ++k) {
     const ConferenceEntry& conference = control.conferences[k];
-    const std::uint16_t total = CountIndex(directory, conference.number);
+    const std::uint16_t total = CountViewMessages(directory, conference.number, survey);
     if (total == 0 && showOnlyActive) continue;
     const std::string name = ConferenceRowName(conference);
     if (progress) progress(conference.number, name);

@@ -35,6 +35,12 @@ std::string ConferenceRowName(const ConferenceEntry& conference);
 // the total (a stale AmtRead.Dat) shows 100%.
 std::string ReadPercent(ConferenceSelector selector, std::uint32_t read, std::uint32_t total);
 
+// The row's messages counted again: the records of Replies.NDX or
+// Bookmark.NDX, which change while the list is open; for a conference or
+// the personal view its total, since counting those takes a scan of
+// Messages.Dat, which stays as it is until the list closes for an unpack.
+std::uint32_t RecountRow(const std::string& directory, const ConferenceRow& row);
+
 // Sets the row's read count and recomputes its "% Read" against
 // `recounted`, the view's messages counted again; the total stays. The
 // bookmarks row reads all of its bookmarks.
@@ -48,8 +54,9 @@ struct ConferenceRows {
   bool anyWithMessages = false;
 };
 
-// Counts every index of the BBS in `directory` and takes the read counts
-// from its AmtRead.Dat (made zeroed when missing, as is LastRead.Dat).
+// Counts every view of the BBS in `directory` as its reading window will
+// (CountViewMessages, one scan of Messages.Dat for all) and takes the read
+// counts from its AmtRead.Dat (made zeroed when missing, as is LastRead.Dat).
 // With `showOnlyActive` conferences without messages are left out.
 ConferenceRows BuildConferenceRows(const std::string& directory, const ControlInfo& control,
                                    bool showOnlyActive, const ConferenceProgress& progress);

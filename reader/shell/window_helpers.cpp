@@ -203,8 +203,21 @@ void ApplyListFont(QWidget* control, const std::string* nameSize) {
 }
 
 void ApplyMessageFont(QWidget* control) {
-  if (!control || Options().messageFont.recordLength == 0) return;
-  control->setFont(FontFromAttributes(Options().messageFont));
+  if (!control) return;
+  if (Options().messageFont.recordLength != 0) {
+    control->setFont(FontFromAttributes(Options().messageFont));
+    return;
+  }
+  // Messages are 80-column text with boxes, tables and pictures drawn in
+  // characters: without a chosen font they keep their columns.
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFont application = QApplication::font();
+  if (application.pointSizeF() > 0) {
+    fixed.setPointSizeF(application.pointSizeF());
+  } else if (application.pixelSize() > 0) {
+    fixed.setPixelSize(application.pixelSize());
+  }
+  control->setFont(fixed);
 }
 
 void SetControlId(QWidget* control, int id) { control->setProperty(kControlIdProperty, id); }

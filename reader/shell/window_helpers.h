@@ -66,7 +66,8 @@ FontAttributes AttributesFromFont(const QFont& font);
 // The list font (default the setting listBoxFont); a name of another form
 // leaves the control's font alone.
 void ApplyListFont(QWidget* control, const std::string* nameSize = nullptr);
-// The chosen message font; with none chosen the control keeps its font.
+// The chosen message font; with none chosen (the all-zero record) the
+// system's fixed-width font at the size of the application font.
 void ApplyMessageFont(QWidget* control);
 
 // The resource id of a control, as the help table and ShowControls name it.

@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "reader/browse/bbs_list_rows.h"
 #include "reader/browse/conference_rows.h"
 #include "reader/reading/read_state.h"
+#include "reader/reading/reading_state.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -219,6 +221,88 @@ TEST_F(BrowseHome, AllEmptyConferencesLeaveOnlyThePseudoConferences) {
   ASSERT_EQ(built.rows.size(), 3u);
   EXPECT_FALSE(built.anyWithMessages);
   EXPECT_EQ(BuildConferenceRows("EMPTY", entry->control, false, nullptr).rows.size(), 5u);
+}
+
+TEST_F(BrowseHome, APacketWithoutIndexFilesListsAndReadsEveryConference) {
+  ControlSpec control;
+  control.bbsId = "NOINDEX";
+  control.conferences = {{0, "Main Board"}, {3, "Three"}, {9, "Empty"}, {300, "Far"}};
+  PacketBuilder packet(control);
+  const struct {
+    std::uint16_t conference;
+    const char* subject;
+    bool toUser;
+  } messages[] = {
+      {0, "Zero 1", false}, {300, "Far 1", false}, {3, "Three 1", false},
+      {0, "Zero 2", true},  {300, "Far 2", false}, {300, "Far 3", true},
+  };
+  std::map<ConferenceSelector, std::vector<std::string>> expected;
+  for (const auto& m : messages) {
+    MessageSpec message;
+    message.conference = m.conference;
+    message.subject = m.subject;
+    message.text = std::string(m.subject) + " text\n";
+    if (m.toUser) message.to = control.userName;
+    packet.Add(message);
+    expected[m.conference].push_back(m.subject);
+    if (m.toUser) expected[kPersonalSelector].push_back(m.subject);
+  }
+  packet.IndexFiles(false);
+  WriteBbs("NOINDEX", packet);
+  const auto entry = LoadBbsEntry("NOINDEX");
+  ASSERT_TRUE(entry);
+
+  const ConferenceRows built = BuildConferenceRows("NOINDEX", entry->control, true, nullptr);
+  std::vector<std::pair<std::string, std::uint32_t>> listed;
+  for (const auto& row : built.rows) listed.emplace_back(row->name, row->total);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::uint32_t>>{
+                        {"Bookmarks", 0},
+                        {"Replies", 0},
+                        {"Personal Msgs", 2},
+                        {"0 Main Board", 2},
+                        {"3 Three", 1},
+                        {"300 Far", 3}}));
+
+  // Each view with messages reads them as its reading window does.
+  for (const auto& row : built.rows) {
+    if (row->total == 0) continue;
+    SCOPED_TRACE(row->name);
+    ReadingState state;
+    state.directory = "NOINDEX";
+    state.control = entry->control;
+    state.selector = row->selector;
+    const auto index = ReadViewIndex(state.directory, row->selector);
+    ASSERT_TRUE(index);
+    state.index = *index;
+    ASSERT_TRUE(StartHeaderLoad(state));
+    state.headersReady.Wait();
+    ASSERT_EQ(IndexCount(state.index), row->total);
+    std::vector<std::string> subjects;
+    for (std::uint16_t i = 0; i < row->total; ++i) {
+      MessageHeader h;
+      const auto text = ReadMessage(state.directory, &state.index, i, h);
+      ASSERT_TRUE(text);
+      subjects.push_back(HeaderField(h, header::kSubject, header::kNameWidth));
+      EXPECT_EQ(text->substr(0, text->find_last_not_of(' ') + 1), subjects.back() + " text\n");
+    }
+    EXPECT_EQ(subjects, expected[row->selector]);
+  }
+}
+
+TEST(RecountRow, CountsTheReaderIndexesAgainAndKeepsTheOtherTotals) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(dir.Write("Bookmark.NDX", std::string(10, '\0')));
+  ASSERT_TRUE(dir.Write("Replies.NDX", std::string(15, '\0')));
+  const struct {
+    ConferenceSelector selector;
+    std::uint32_t recounted;
+  } cases[] = {{kBookmarksSelector, 2}, {kRepliesSelector, 3}, {kPersonalSelector, 7}, {4, 7}};
+  for (const auto& c : cases) {
+    ConferenceRow row;
+    row.selector = c.selector;
+    row.total = 7;
+    EXPECT_EQ(RecountRow(dir.Path(), row), c.recounted) << c.selector;
+  }
 }
 
 TEST(SetRowRead, RecountsTheShare) {

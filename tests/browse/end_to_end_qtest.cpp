@@ -104,7 +104,8 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QCOMPARE(rows->rowCount(), 4);
   QCOMPARE(RowTexts(rows, 0), (QStringList{"Bookmarks", "0", "0", "0%"}));
   QCOMPARE(RowTexts(rows, 1), (QStringList{"Replies", "0", "0", ""}));
-  QCOMPARE(RowTexts(rows, 2), (QStringList{"Personal Msgs", "0", "0", "0%"}));
+  // DEMO1 has no Personal.NDX: its message to DEMO USER is found in Messages.Dat.
+  QCOMPARE(RowTexts(rows, 2), (QStringList{"Personal Msgs", "0", "1", "0%"}));
   QCOMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "0", "1", "0%"}));
 
   // View opens the reading window of Main Board, which belongs to the row.

@@ -38,6 +38,10 @@ void UtilitiesTest::stringTableEndsAtItsLastId() {
   QCOMPARE(GetString(27),
            std::string("There are reply/edit sessions still active!  \nPlease complete these "
                        "before quitting."));
+  // Names the header loader's limit, kMaxLoadedMessages.
+  QCOMPARE(GetString(36),
+           std::string("There are more than 65 000 messages in this area!  The Conference "
+                       "\"List\" feature cannot be used in this area."));
   for (std::uint16_t id : {81, 82, 1000, 65535}) {
     QVERIFY2(GetString(id).empty(), qPrintable(QString::number(id)));
   }
@@ -88,11 +92,14 @@ void UtilitiesTest::fontsFollowTheSettings() {
   TestHome home;
   QLabel text;
   const QFont before = text.font();
-  ApplyMessageFont(&text);  // none chosen
-  QCOMPARE(text.font(), before);
   Options().listBoxFont = "not a font";
   ApplyListFont(&text);
   QCOMPARE(text.font(), before);
+  // No message font chosen: the fixed-width font, at the application's size.
+  ApplyMessageFont(&text);
+  QCOMPARE(text.font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  QVERIFY(QFontInfo(text.font()).fixedPitch());
+  QCOMPARE(text.font().pointSizeF(), QApplication::font().pointSizeF());
 
   QFont chosen(QStringLiteral("DejaVu Serif"));
   chosen.setPixelSize(17);
