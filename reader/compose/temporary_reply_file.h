@@ -39,7 +39,8 @@ struct EditedText {
 constexpr std::size_t kMaxEditedFile = 16u << 20;
 
 // The edited file as CP437 (a character without a CP437 form becomes "?");
-// a leading byte-order mark is dropped. Links are not followed.
+// a leading byte-order mark is dropped, and the text ends at a Ctrl-Z.
+// Links are not followed.
 EditedText ReadTemporaryReplyFile(const std::string& path);
 
 }  // namespace tavro

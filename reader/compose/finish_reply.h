@@ -1,0 +1,32 @@
+// Turns what the user wrote in the editor into a stored reply: the network
+// address line, the signature block, the re-wrap, and the 128-byte header.
+#pragma once
+
+#include <ctime>
+#include <string_view>
+
+#include "reader/compose/edit_session.h"
+#include "reader/files/message_base.h"
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+enum class FinishResult {
+  kStored,      // in the reply file; the edited file is gone
+  kUnreadable,  // the edited file cannot be read
+  kEmpty,       // there is no text to store
+  kTooLong,     // more than kMaxReplyText bytes without carriage returns
+  kNotStored,   // the reply file could not take it
+};
+
+// The header of the reply to `sessionHeader` written at `now` by `userName`.
+MessageHeader MakeReplyHeader(const MessageHeader& sessionHeader, std::string_view userName,
+                              const std::tm& now, const ProgramOptions& options);
+
+// Reads the session's edited file, builds the reply and appends it to the
+// reply file of the session's BBS. The edited file is deleted only when the
+// reply was stored, so a text that cannot be stored is still there.
+FinishResult FinishReply(const EditSession& session, std::string_view cutline,
+                         const ProgramOptions& options);
+
+}  // namespace tavro

@@ -1,0 +1,119 @@
+#include "reader/compose/starting_text.h"
+
+#include "reader/compose/line_formatter.h"
+#include "reader/reading/message_display.h"
+
+namespace tavro {
+namespace {
+
+constexpr std::string_view kSignatureRule = " ---";
+
+std::string TrimmedField(const MessageHeader& h, std::size_t offset, std::size_t width) {
+  std::string field = HeaderField(h, offset, width);
+  field.erase(field.find_last_not_of(' ') + 1);
+  return field;
+}
+
+// The text after its first line and the line ends that follow it.
+std::string_view AfterFirstLine(std::string_view text) {
+  std::size_t at = text.find('\n');
+  if (at == std::string_view::npos) return {};
+  while (at < text.size() && text[at] == '\n') ++at;
+  return text.substr(at);
+}
+
+std::string_view WithoutNetAddressLine(std::string_view text, std::string_view label) {
+  return BeginsWithNetAddressLine(text, label) ? AfterFirstLine(text) : text;
+}
+
+// Where the line ending at `end` starts.
+std::size_t LineStart(std::string_view text, std::size_t end) {
+  const std::size_t lineEnd = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return end == 0 || lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+}
+
+// The length of `text` without a signature block at its end (the whole
+// length when it has none). The block follows a line end, unless the text
+// is nothing else.
+std::size_t WithoutSignature(std::string_view text, std::string_view cutline) {
+  const std::size_t cutStart = LineStart(text, text.size());
+  const std::string_view cut = text.substr(cutStart);
+  if (cutStart == 0 || cut.size() != cutline.size() + 1 || cut[0] != ' ' ||
+      cut.substr(1) != cutline) {
+    return text.size();
+  }
+  std::size_t end = cutStart - 1;
+  for (int lines = 0; lines < 2 && end > 0; ++lines) {
+    const std::size_t start = LineStart(text, end);
+    const std::string_view line = text.substr(start, end - start);
+    if (line == kSignatureRule) return start > 0 ? start - 1 : 0;
+    if (line.empty() || line[0] != ' ' || start == 0) break;  // not a tagline line
+    end = start - 1;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+bool BeginsWithNetAddressLine(std::string_view text, std::string_view label) {
+  if (text.substr(0, label.size()) != label) return false;
+  const std::string_view rest = text.substr(label.size());
+  return IsNetAddressLine(rest.substr(0, rest.find('\n')));
+}
+
+std::string MakeQuotePrefix(std::string_view name) {
+  name = name.substr(0, header::kNameWidth);
+  std::string prefix = " ";
+  std::size_t at = name.find_first_not_of(' ');
+  if (at != std::string_view::npos) {
+    prefix += name[at];
+    at = name.find(' ', at);
+    if (at != std::string_view::npos) at = name.find_first_not_of(' ', at);
+    if (at != std::string_view::npos) prefix += name[at];
+  }
+  return prefix + "> ";
+}
+
+void WriteAttribution(std::string& out, const MessageHeader& answered,
+                      const ProgramOptions& options) {
+  const std::string& pattern = options.attribution;
+  if (!options.preferences.attributeQuotes || pattern.empty()) return;
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern[at] != '%') {
+      out += pattern[at];
+      continue;
+    }
+    if (++at == pattern.size()) {
+      out += '%';
+      break;
+    }
+    switch (pattern[at]) {
+      case 's': out += TrimmedField(answered, header::kFrom, header::kNameWidth); break;
+      case 'r': out += TrimmedField(answered, header::kTo, header::kNameWidth); break;
+      case 'j': out += TrimmedField(answered, header::kSubject, header::kNameWidth); break;
+      case 'd': out += HeaderField(answered, header::kDate, header::kDateWidth); break;
+      case 't': out += HeaderField(answered, header::kTime, header::kTimeWidth); break;
+      case '_': out += '\n'; break;
+      case '%': out += '%'; break;
+      default:
+        out += '%';
+        out += pattern[at];
+    }
+  }
+  out += "\n\n";
+}
+
+void WriteQuotedText(std::string& out, std::string_view text, std::string_view prefix,
+                     const ProgramOptions& options) {
+  out += FormatText(WithoutNetAddressLine(text, "From: "), options.preferences.wrapColumn,
+                    prefix);
+  out += "\n\n";
+}
+
+void WriteReEditText(std::string& out, std::string_view replyText, std::string_view cutline) {
+  std::string_view text = WithoutNetAddressLine(replyText, "To: ");
+  text = text.substr(0, text.find_last_not_of(' ') + 1);
+  out.append(text.substr(0, WithoutSignature(text, cutline)));
+}
+
+}  // namespace tavro

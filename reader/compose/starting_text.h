@@ -1,0 +1,38 @@
+// The text an editor session starts with: the attribution line and the
+// quoted message for a reply, or a stored reply to be edited again. Texts
+// are CP437 bytes; the session writes them to the editor's file decoded.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "reader/files/message_base.h"
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+// The text begins with `label` ("From: " or "To: ") and the rest of its first
+// line is a network address.
+bool BeginsWithNetAddressLine(std::string_view text, std::string_view label);
+
+// " J> " from the first two initials of `name` (a From field; at most its
+// first 25 characters count), " J> " for one word, " > " for none.
+std::string MakeQuotePrefix(std::string_view name);
+
+// The attribution template expanded for the message being answered, then an
+// empty line; nothing when "Attribute quotes" is off or the template is empty.
+void WriteAttribution(std::string& out, const MessageHeader& answered,
+                      const ProgramOptions& options);
+
+// The answered text quoted with `prefix` at the wrap column, then an empty
+// line. A first line "From: " + network address is left out.
+void WriteQuotedText(std::string& out, std::string_view text, std::string_view prefix,
+                     const ProgramOptions& options);
+
+// A stored reply as it is edited again: without its "To: " + network address
+// line, without the signature block that finishing adds again (" ---", the
+// tagline line when there is one, " " + `cutline`) and without the blanks
+// that pad it in the reply file.
+void WriteReEditText(std::string& out, std::string_view replyText, std::string_view cutline);
+
+}  // namespace tavro

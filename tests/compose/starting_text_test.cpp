@@ -1,0 +1,160 @@
+#include "reader/compose/starting_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/compose/header_fields.h"
+
+namespace tavro {
+namespace {
+
+constexpr const char* kCutline = " * Tavro 32! 1.00b08b (REG)*";
+
+MessageHeader Answered() {
+  return testsupport::HeaderWith({{header::kNumber, "1234"},
+                                  {header::kDate, "03-14-93"},
+                                  {header::kTime, "21:05"},
+                                  {header::kTo, "ALL"},
+                                  {header::kFrom, "JOE SMITH"},
+                                  {header::kSubject, "Spring"}});
+}
+
+TEST(QuotePrefixTest, Table) {
+  const struct {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"Joe Smith", " JS> "},
+      {"joe smith", " js> "},
+      {"JOE", " J> "},
+      {"Joe Bob Smith", " JB> "},
+      {"", " > "},
+      {"                         ", " > "},
+      {"   Joe    Smith          ", " JS> "},
+      {std::string(23, 'A') + " B", " AB> "},  // second initial in the last column
+      {std::string(24, 'A') + " B", " A> "},   // ... or beyond the field
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeQuotePrefix(c.name), c.expected) << c.name;
+}
+
+TEST(AttributionTest, Table) {
+  const struct {
+    const char* pattern;
+    std::string expected;
+  } cases[] = {
+      {"In a message to %r <%d %t>, %s writes:",
+       "In a message to ALL <03-14-93 21:05>, JOE SMITH writes:\n\n"},
+      {"%j|%s|%r", "Spring|JOE SMITH|ALL\n\n"},
+      {"100%", "100%\n\n"},
+      {"%q and %", "%q and %\n\n"},
+      {"%%s", "%s\n\n"},
+      {"%s wrote%_on %d:", "JOE SMITH wrote\non 03-14-93:\n\n"},
+      {"", ""},
+  };
+  ProgramOptions options;
+  for (const auto& c : cases) {
+    options.attribution = c.pattern;
+    std::string out = "before|";
+    WriteAttribution(out, Answered(), options);
+    EXPECT_EQ(out, "before|" + c.expected) << c.pattern;
+  }
+  options.attribution = "%s writes:";
+  options.preferences.attributeQuotes = 0;
+  std::string out;
+  WriteAttribution(out, Answered(), options);
+  EXPECT_EQ(out, "");
+}
+
+TEST(AttributionTest, DateAndTimeAreTheStoredFields) {
+  MessageHeader h = Answered();
+  std::memcpy(h.bytes + header::kDate, "3-1-93  ", 8);
+  std::memcpy(h.bytes + header::kTime, "9:5  ", 5);
+  ProgramOptions options;
+  options.attribution = "<%d|%t>";
+  std::string out;
+  WriteAttribution(out, h, options);
+  EXPECT_EQ(out, "<3-1-93  |9:5  >\n\n");
+}
+
+TEST(QuotedTextTest, Table) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"lines joined and prefixed", "Hello\nthere\n", " JS> Hello there\n JS> \n\n"},
+      {"address line left out", "From: 1:234/56.7\n\nHello", " JS> Hello\n\n"},
+      {"address with leading blank left out", "From:  1:234/56.7\nHello", " JS> Hello\n\n"},
+      {"address alone leaves the prefix", "From: 1:234/56.7", " JS> \n\n"},
+      {"name after From: is quoted", "From: Joe Smith\nHello",
+       " JS> From: Joe Smith Hello\n\n"},
+      {"address not on the first line is quoted", "Hi\nFrom: 1:234/56.7",
+       " JS> Hi From: 1:234/56.7\n\n"},
+      {"address with a letter is quoted", "From: 1:234/56.7x\n\nHello",
+       " JS> From: 1:234/56.7x\n JS> \n JS> Hello\n\n"},
+  };
+  ProgramOptions options;
+  for (const auto& c : cases) {
+    std::string out;
+    WriteQuotedText(out, c.text, " JS> ", options);
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+TEST(QuotedTextTest, WrapsAtTheWrapColumn) {
+  ProgramOptions options;
+  options.preferences.wrapColumn = 60;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  std::string out;
+  WriteQuotedText(out, words, " JS> ", options);
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 58u);
+  }
+  EXPECT_GT(out.find('\n'), 50u);
+}
+
+TEST(ReEditTextTest, Table) {
+  const std::string cut = std::string(" ") + kCutline;
+  const std::string padding(90, ' ');
+  const struct {
+    const char* name;
+    std::string stored;
+    std::string expected;
+  } cases[] = {
+      {"block with tagline dropped", "Hello\n\n ---\n Tagline here\n" + cut + padding,
+       "Hello\n"},
+      {"block without tagline dropped", "Hello\n ---\n" + cut + padding, "Hello"},
+      {"address line and block dropped",
+       "To: 1:234/56.7\n\nHello\n\n ---\n Tag\n" + cut + padding, "Hello\n"},
+      {"nothing but the block", "\n ---\n Tag\n" + cut, ""},
+      {"address and block only", "To: 1:234/56.7\n\n\n ---\n Tag\n" + cut, ""},
+      {"text without block keeps every line", "one\ntwo\nthree\nfour" + padding,
+       "one\ntwo\nthree\nfour"},
+      {"cutline without rule is text", "one\ntwo\n" + cut, "one\ntwo\n" + cut},
+      {"rule too far up is text", "one\n ---\n a\n b\n" + cut, "one\n ---\n a\n b\n" + cut},
+      {"To: with a name is kept", "To: Joe\nHello", "To: Joe\nHello"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    WriteReEditText(out, c.stored, kCutline);
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+TEST(NetAddressLineTest, Table) {
+  EXPECT_TRUE(BeginsWithNetAddressLine("From: 1:234/56.7\nx", "From: "));
+  EXPECT_TRUE(BeginsWithNetAddressLine("To: \t1:2/3", "To: "));
+  EXPECT_FALSE(BeginsWithNetAddressLine("To: 1:2/3", "From: "));
+  EXPECT_FALSE(BeginsWithNetAddressLine("From: Joe", "From: "));
+  EXPECT_FALSE(BeginsWithNetAddressLine("From: " + std::string(26, '1'), "From: "));
+  EXPECT_FALSE(BeginsWithNetAddressLine("From: ", "From: "));
+}
+
+}  // namespace
+}  // namespace tavro
