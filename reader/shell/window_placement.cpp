@@ -15,6 +15,7 @@ namespace tavro {
 namespace {
 
 const char* const kBbsIdProperty = "tavroBbsId";
+const char* const kReadingWindowProperty = "tavroPlacedReadingWindow";
 
 QRect ScreenArea(const QWidget* window) {
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -57,6 +58,29 @@ QRect TopLeftRectangle(const WindowPlacement& placement, int referenceHeight) {
 
 bool FrameIsMaximized(const QWidget* frame) { return frame->windowState() & Qt::WindowMaximized; }
 bool FrameIsMinimized(const QWidget* frame) { return frame->windowState() & Qt::WindowMinimized; }
+
+// The frame of the reading window opened last, of those still open in the
+// client and neither minimized nor maximized; none when there is none.
+const QMdiSubWindow* LastReadingFrame(const QMdiArea* client, const QWidget* except) {
+  const QList<QMdiSubWindow*> frames = client->subWindowList(QMdiArea::CreationOrder);
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    const QWidget* window = (*frame)->widget();
+    if (!window || window == except || !window->property(kReadingWindowProperty).toBool()) continue;
+    if ((*frame)->isHidden() || FrameIsMinimized(*frame) || FrameIsMaximized(*frame)) continue;
+    return *frame;
+  }
+  return nullptr;
+}
+
+// One title-bar height down and right from `last`; an edge that would pass
+// the client's right or bottom edge starts again at its left or top.
+QPoint CascadedFrom(const QMdiSubWindow* last, const QSize& size, const QSize& client) {
+  const int step = TitleBarHeight(last);
+  QPoint at = last->geometry().topLeft() + QPoint(step, step);
+  if (at.x() + size.width() > client.width()) at.setX(0);
+  if (at.y() + size.height() > client.height()) at.setY(0);
+  return at;
+}
 
 }  // namespace
 
@@ -152,6 +176,7 @@ void PlaceConferenceList(QMdiArea* client, QWidget* conferenceList, const std::s
 
 void PlaceReadingWindow(QMdiArea* client, QWidget* readingWindow, const std::string& bbsId,
                         ConferenceSelector conference) {
+  readingWindow->setProperty(kReadingWindowProperty, true);
   WindowPlacement current = QueryPlacement(readingWindow);
   SendReaderMessage(readingWindow, kPlaceReadingWindow, MessageParameter(&current));
   WindowPlacement saved;
@@ -165,9 +190,17 @@ void PlaceReadingWindow(QMdiArea* client, QWidget* readingWindow, const std::str
   WindowPlacement& defaults = Options().readMsgPos;
   if (defaults.cx == 0) defaults = FirstReadingPlacement();
   WindowPlacement placement = defaults;
-  placement.fl = (defaults.fl & kPlacementMaximized)
-                     ? kPlacementMaximized | kPlaceShow | kPlaceMove | kPlaceSize
-                     : kPlaceRestore | kPlaceShow | kPlaceMove | kPlaceSize;
+  const bool maximized = defaults.fl & kPlacementMaximized;
+  placement.fl = maximized ? kPlacementMaximized | kPlaceShow | kPlaceMove | kPlaceSize
+                           : kPlaceRestore | kPlaceShow | kPlaceMove | kPlaceSize;
+  // New windows do not hide the one opened before them.
+  const QSize clientSize = client->viewport()->size();
+  const QMdiSubWindow* last = maximized ? nullptr : LastReadingFrame(client, readingWindow);
+  if (last) {
+    const QPoint at = CascadedFrom(last, QSize(placement.cx, placement.cy), clientSize);
+    placement.x = at.x();
+    placement.y = clientSize.height() - (at.y() + placement.cy);
+  }
   ApplyPlacement(readingWindow, placement);
 }
 

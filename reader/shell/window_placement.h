@@ -34,7 +34,9 @@ void PlaceMainWindow(QWidget* mainWindow);                     // from mainWindo
 void PlaceBbsList(QMdiArea* client, QWidget* bbsList);         // from bbsWindowPos
 void PlaceConferenceList(QMdiArea* client, QWidget* conferenceList, const std::string& bbsId);
 // Tells the window its placement first (kPlaceReadingWindow) so that it can
-// take its width from it; new conferences open at readMsgPos.
+// take its width from it. A view without a saved placement opens at
+// readMsgPos; while another reading window is open, one title-bar height
+// down and right from the one opened last, wrapping inside the client.
 void PlaceReadingWindow(QMdiArea* client, QWidget* readingWindow, const std::string& bbsId,
                         ConferenceSelector conference);
 

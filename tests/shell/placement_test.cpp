@@ -64,6 +64,7 @@ class PlacementTest : public QObject {
   void mainWindowTakesItsDefaultWhenTheTitleBarWouldBeHidden();
   void maximizedMainWindowIsRestoredMaximized();
   void readingWindowsOpenAtTheDefaultPlacement();
+  void newReadingWindowsCascade();
   void windowReturnsToItsRecordAfterTheOwnerHadNoSize();
 };
 
@@ -163,6 +164,41 @@ void PlacementTest::readingWindowsOpenAtTheDefaultPlacement() {
   PlaceReadingWindow(&client.area, reading, "ALPHA", 3);
   QCOMPARE(reading->parentWidget()->geometry(), QRect(20, 400 - 230, 300, 200));
   QVERIFY(!reading->parentWidget()->isMaximized());
+}
+
+void PlacementTest::newReadingWindowsCascade() {
+  TestHome home;
+  QDir().mkpath(home.Path());
+  LoadProgramOptions(home.ProgramPath());
+  Client client;  // its own sub-window is no reading window
+  Options().readMsgPos = Placement(10, 150, 300, 200);  // top-left (10, 50)
+  const auto open = [&client](ConferenceSelector conference) {
+    auto* reading = new ReadingWindow;
+    client.area.addSubWindow(reading);
+    PlaceReadingWindow(&client.area, reading, "ALPHA", conference);
+    return reading->parentWidget();
+  };
+  QWidget* first = open(1);
+  const int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
+  QVERIFY(step > 10);
+  QCOMPARE(first->geometry(), QRect(10, 50, 300, 200));
+  QWidget* second = open(2);
+  QCOMPARE(second->geometry(), QRect(10 + step, 50 + step, 300, 200));
+
+  // A saved placement wins, and the next one cascades from there, wrapping
+  // at the client's right and bottom edges.
+  QVERIFY(SaveReadWindowPlacement("ALPHA", 3, Placement(290, 10, 300, 200), 400));
+  QWidget* third = open(3);
+  QCOMPARE(third->geometry(), QRect(290, 190, 300, 200));
+  QWidget* fourth = open(4);
+  QCOMPARE(fourth->geometry(), QRect(0, 0, 300, 200));
+  QCOMPARE(open(5)->geometry(), QRect(step, step, 300, 200));
+
+  // Windows gone or minimized are passed over.
+  delete fourth;
+  client.area.subWindowList().last()->close();
+  third->showMinimized();
+  QCOMPARE(open(6)->geometry(), QRect(10 + 2 * step, 50 + 2 * step, 300, 200));
 }
 
 void PlacementTest::windowReturnsToItsRecordAfterTheOwnerHadNoSize() {
