@@ -122,7 +122,7 @@ TEST(TaglineChoiceTest, SequentialWrapsAndBeepsPastTheEnd) {
   } steps[] = {
       {1, true, 1}, {2, true, 2},
       {3, true, 0},   // after the last: the first again
-      {5, false, 0},  // two past the end: a beep, then the first
+      {4, false, 0},  // two past the end: a beep, then the first
   };
   for (const auto& step : steps) {
     EXPECT_EQ(t.list.SetCurrentTagline(step.index, t.options), step.inRange) << step.index;
