@@ -143,31 +143,30 @@ FilterOutcome SearchMessages(const FilterInput& input, MessageMatcher& matcher,
   // Message indexes are 16-bit.
   const std::size_t count =
       std::min<std::size_t>(input.headers.size(), std::numeric_limits<std::uint16_t>::max());
-  try {
-    outcome.hidden.assign(count, 1);
-  } catch (const std::bad_alloc&) {
-    outcome.outOfMemory = true;
-    tell(true);
-    return outcome;
-  }
   const bool unreadOnly = input.flags & filter_flag::kUnreadOnly;
   LazyTextSource texts(input.messageFile);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (cancel.load(std::memory_order_relaxed)) {
-      outcome.cancelled = true;
-      break;
-    }
-    if (!unreadOnly || !IsRead(input.readFlags, static_cast<std::uint16_t>(i))) {
-      const MatchResult result = MatchMessage(input, i, matcher, texts);
-      if (result == MatchResult::kMatch) {
-        outcome.hidden[i] = 0;
-        ++outcome.found;
-      } else if (result == MatchResult::kLimitHit) {
-        ++outcome.skipped;
+  try {
+    outcome.hidden.assign(count, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (cancel.load(std::memory_order_relaxed)) {
+        outcome.cancelled = true;
+        break;
       }
+      if (!unreadOnly || !IsRead(input.readFlags, static_cast<std::uint16_t>(i))) {
+        const MatchResult result = MatchMessage(input, i, matcher, texts);
+        if (result == MatchResult::kMatch) {
+          outcome.hidden[i] = 0;
+          ++outcome.found;
+        } else if (result == MatchResult::kLimitHit) {
+          ++outcome.skipped;
+        }
+      }
+      outcome.searched = static_cast<std::uint32_t>(i + 1);
+      if (outcome.searched % kProgressInterval == 0 && outcome.searched < count) tell(false);
     }
-    outcome.searched = static_cast<std::uint32_t>(i + 1);
-    if (outcome.searched % kProgressInterval == 0 && outcome.searched < count) tell(false);
+  } catch (const std::bad_alloc&) {
+    // The marks, or the lines of a long text.
+    outcome.outOfMemory = true;
   }
   tell(true);
   return outcome;

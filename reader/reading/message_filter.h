@@ -94,7 +94,7 @@ struct FilterOutcome {
   // matched nowhere else).
   std::uint32_t skipped = 0;
   bool cancelled = false;    // stopped early: `hidden` is incomplete
-  bool outOfMemory = false;  // nothing was searched
+  bool outOfMemory = false;  // memory ran out: `hidden` is incomplete
 };
 
 // The search itself, on the calling thread: every message of the input, in

@@ -3,7 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cstring>
+#include <cstdint>
 
 #include "reader/files/message_text_source.h"
 
@@ -22,6 +22,9 @@ struct MatchContextFree {
 struct JitStackFree {
   void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
 };
+struct CompileContextFree {
+  void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
+};
 
 // Limits of one match attempt, at each place it starts: a catastrophic
 // pattern ("(a+)+$" on a line of a's) gives up in well under a millisecond
@@ -33,10 +36,6 @@ constexpr std::uint32_t kDepthLimit = 100000;
 // a limit hit, as with kDepthLimit for the interpreter.
 constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr std::size_t kJitStackMax = 1024 * 1024;
-
-struct CompileContextFree {
-  void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
-};
 
 // Whether one match over a text's lines joined by line feeds (multiline,
 // so that ^ and $ meet every line's ends) finds a match exactly where one
@@ -65,6 +64,58 @@ bool MatchesLinesAtOnce(std::string_view pattern) {
   return true;
 }
 
+unsigned char Lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+unsigned char Upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Whether the needle occurs in the text, A-Z folded when `fold` (the needle
+// is in lower case then). Candidates are the places where its first and its
+// last byte both fit, in either case; they are looked for a piece of fixed
+// size at a time, which the compiler turns into vector instructions, and
+// only they are compared in full.
+bool Find(std::string_view text, std::string_view needle, bool fold) {
+  const std::size_t m = needle.size();
+  if (m == 0) return true;
+  if (text.size() < m) return false;
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  const unsigned char first = n[0], last = n[m - 1];
+  const unsigned char firstOther = fold ? Upper(first) : first;
+  const unsigned char lastOther = fold ? Upper(last) : last;
+  const auto fits = [&](std::size_t at) {
+    for (std::size_t i = 1; i + 1 < m; ++i) {
+      if ((fold ? Lower(t[at + i]) : t[at + i]) != n[i]) return false;
+    }
+    return true;
+  };
+  const auto ends = [&](std::size_t at) {
+    return ((t[at] == first) | (t[at] == firstOther)) &
+           ((t[at + m - 1] == last) | (t[at + m - 1] == lastOther));
+  };
+  const std::size_t starts = text.size() - m + 1;
+  constexpr std::size_t kPiece = 32;
+  std::size_t at = 0;
+  for (; at + kPiece <= starts; at += kPiece) {
+    unsigned char candidate[kPiece];
+    unsigned char any = 0;
+    for (std::size_t j = 0; j < kPiece; ++j) {
+      candidate[j] = ends(at + j);
+      any |= candidate[j];
+    }
+    if (!any) continue;
+    for (std::size_t j = 0; j < kPiece; ++j) {
+      if (candidate[j] && fits(at + j)) return true;
+    }
+  }
+  for (; at < starts; ++at) {
+    if (ends(at) && fits(at)) return true;
+  }
+  return false;
+}
+
 std::string ErrorMessage(int code) {
   PCRE2_UCHAR buffer[256];
   const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
@@ -90,26 +141,12 @@ MessageMatcher::~MessageMatcher() = default;
 
 MessageMatcher MessageMatcher::Plain(std::string_view searchText, bool caseSensitive) {
   MessageMatcher matcher;
-  for (unsigned c = 0; c < 256; ++c) {
-    matcher.fold_[c] = static_cast<unsigned char>(
-        !caseSensitive && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
+  matcher.caseSensitive_ = caseSensitive;
   matcher.needle_.reserve(searchText.size());
   for (const char c : searchText) {
-    matcher.needle_ += static_cast<char>(matcher.fold_[static_cast<unsigned char>(c)]);
-    matcher.needleHasLineEnd_ |= IsLineEndByte(static_cast<unsigned char>(c));
-  }
-  // Horspool: after a window whose last byte is c, move on so that the
-  // needle's last occurrence of c (before its last byte) lines up with it.
-  const std::size_t m = matcher.needle_.size();
-  matcher.shift_.fill(static_cast<std::uint32_t>(m == 0 ? 1 : m));
-  for (std::size_t i = 0; i + 1 < m; ++i) {
-    const auto distance = static_cast<std::uint32_t>(m - 1 - i);
-    for (unsigned c = 0; c < 256; ++c) {
-      if (matcher.fold_[c] == static_cast<unsigned char>(matcher.needle_[i])) {
-        matcher.shift_[c] = distance;
-      }
-    }
+    const auto byte = static_cast<unsigned char>(c);
+    matcher.needle_ += static_cast<char>(caseSensitive ? byte : Lower(byte));
+    matcher.needleHasLineEnd_ |= IsLineEndByte(byte);
   }
   return matcher;
 }
@@ -165,20 +202,7 @@ std::optional<MessageMatcher> MessageMatcher::Regular(std::string_view pattern,
 bool MessageMatcher::IsCompiled() const { return pattern_ && pattern_->compiled; }
 
 bool MessageMatcher::Contains(std::string_view text) const {
-  const std::size_t m = needle_.size();
-  if (m == 0) return true;
-  if (text.size() < m) return false;
-  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
-  const unsigned char last = needle[m - 1];
-  const std::size_t end = text.size() - m;
-  for (std::size_t at = 0; at <= end; at += shift_[t[at + m - 1]]) {
-    if (fold_[t[at + m - 1]] != last) continue;
-    std::size_t i = 0;
-    while (i + 1 < m && fold_[t[at + i]] == needle[i]) ++i;
-    if (i + 1 == m) return true;
-  }
-  return false;
+  return Find(text, needle_, !caseSensitive_);
 }
 
 MatchResult MessageMatcher::Run(std::string_view subject) {

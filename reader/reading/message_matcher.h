@@ -5,8 +5,7 @@
 // can), caseless through the library rather than by changing the pattern.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +16,8 @@ namespace tavro {
 enum class MatchResult {
   kNoMatch,
   kMatch,
-  // The regular expression gave up on a line: its backtracking or stack
-  // limit was reached before it could tell.
+  // The regular expression gave up on a field or a line: its backtracking
+  // or stack limit was reached before it could tell.
   kLimitHit,
 };
 
@@ -59,11 +58,9 @@ class MessageMatcher {
   // One call of the library on a field, a line, or joined lines.
   MatchResult Run(std::string_view subject);
 
-  // Plain text: the search text with the fold applied, and the distance to
-  // move on after each byte (Boyer-Moore-Horspool).
+  // Plain text: the search text, A-Z folded unless case-sensitive.
   std::string needle_;
-  std::array<unsigned char, 256> fold_ = {};
-  std::array<std::uint32_t, 256> shift_ = {};
+  bool caseSensitive_ = true;
   bool needleHasLineEnd_ = false;
   std::unique_ptr<Pattern> pattern_;
 };

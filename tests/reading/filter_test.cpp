@@ -280,6 +280,17 @@ TEST(MessageMatcher, PlainTextRules) {
     EXPECT_EQ(MessageMatcher::Plain(c.searchText, c.caseSensitive).MatchField(c.field),
               c.expected);
   }
+  // Long texts are looked through in pieces: the needle at every place of
+  // one, across the pieces' edges, in either case, and near misses.
+  for (std::size_t at = 0; at + 6 <= 100; ++at) {
+    std::string field(100, 'e');
+    field.replace(at, 6, "NeEdLe");
+    SCOPED_TRACE(at);
+    EXPECT_EQ(MessageMatcher::Plain("needle", false).MatchField(field), MatchResult::kMatch);
+    EXPECT_EQ(MessageMatcher::Plain("NeEdLe", true).MatchField(field), MatchResult::kMatch);
+    EXPECT_EQ(MessageMatcher::Plain("needle", true).MatchField(field), MatchResult::kNoMatch);
+    EXPECT_EQ(MessageMatcher::Plain("neexle", false).MatchField(field), MatchResult::kNoMatch);
+  }
   // A shown text holds no 0xE3 and no carriage return.
   EXPECT_EQ(MessageMatcher::Plain("a\xE3" "b", true).MatchText("a\xE3" "b"),
             MatchResult::kNoMatch);
