@@ -41,6 +41,8 @@ int CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t wid
   return 0;
 }
 
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
 // Leading blanks skipped, then digits up to the first other character,
 // never past the field (seven digits fit in 32 bits).
 std::int32_t FieldNumber(const MessageHeader& h) {
@@ -48,15 +50,13 @@ std::int32_t FieldNumber(const MessageHeader& h) {
   std::size_t i = 0;
   while (i < header::kNumberWidth && field[i] == ' ') ++i;
   std::int32_t value = 0;
-  for (; i < header::kNumberWidth && field[i] >= '0' && field[i] <= '9'; ++i) {
+  for (; i < header::kNumberWidth && IsDigit(field[i]); ++i) {
     value = value * 10 + (field[i] - '0');
   }
   return value;
 }
 
 int CompareNumbers(std::int32_t a, std::int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
-
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // A date written MM-DD-YY as the number YYYYMMDD, the years 80-99 taken as
 // 19xx and 00-79 as 20xx, so that dates order by year, month and day. The
@@ -113,6 +113,10 @@ int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b
     case kSortNumber:
       return CompareNumbers(FieldNumber(a), FieldNumber(b));
     case kSortDate: {
+      // Many messages share a date: equal bytes are equal dates either way.
+      if (std::memcmp(a.bytes + header::kDate, b.bytes + header::kDate, header::kDateWidth) == 0) {
+        return 0;
+      }
       // A date that cannot be read sorts before every readable one, and
       // among such dates the stored bytes decide: a total order still.
       const std::int32_t da = DateValue(a), db = DateValue(b);
@@ -137,23 +141,16 @@ int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b
 
 bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSubject; }
 
-// The whole comparison once the primary level has given `primary`: on a
-// tie the secondary, then the tertiary level, each in its own direction;
-// then the primary direction turns whichever level decided.
-int DecideFromPrimary(const SortSettings& sort, int primary, const MessageHeader& a,
-                      const MessageHeader& b) {
-  int r = primary;
-  for (std::size_t level = kSecondaryKey; r == 0 && level <= kTertiaryKey; ++level) {
-    r = CompareKey(sort[level], a, b);
-    if (sort[kPrimaryDescending + level]) r = -r;
-  }
-  if (sort[kPrimaryDescending]) r = -r;
-  return Sign(r);
-}
-
 int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b) {
   if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
-  return DecideFromPrimary(sort, CompareKey(sort[kPrimaryKey], a, b), a, b);
+  int r = 0;
+  for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
+    r = CompareKey(sort[level], a, b);
+    if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
+  }
+  // The primary direction turns whichever level decided.
+  if (sort[kPrimaryDescending]) r = -r;
+  return Sign(r);
 }
 
 // A bottom-up merge sort, stable; `compare` is negative when its first item
@@ -211,8 +208,10 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
     items[i] = {FieldNumber(headers[i]), static_cast<std::uint16_t>(i)};
   }
   MergeSort(items, [&sort, &headers](const Numbered& a, const Numbered& b) {
-    return DecideFromPrimary(sort, CompareNumbers(a.number, b.number), headers[a.messageIndex],
-                             headers[b.messageIndex]);
+    const int r = CompareNumbers(a.number, b.number);
+    // Equal numbers leave the order to the lower levels, on the headers.
+    if (r == 0) return CompareHeaders(sort, headers[a.messageIndex], headers[b.messageIndex]);
+    return sort[kPrimaryDescending] ? -r : r;
   });
   for (std::size_t p = 0; p < items.size(); ++p) order[p] = items[p].messageIndex;
 }
@@ -228,7 +227,9 @@ void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& h
     records[i].messageIndex = static_cast<std::uint16_t>(i);
     records[i].header = headers[i];
   }
-  MergeSort(records, CompareMessages);
+  MergeSort(records, [](const SortRecord& a, const SortRecord& b) {
+    return CompareHeaders(a.sort, a.header, b.header);
+  });
   for (std::size_t p = 0; p < records.size(); ++p) order[p] = records[p].messageIndex;
 }
 
