@@ -47,8 +47,8 @@ constexpr std::pair<std::uint16_t, std::string_view> kTexts[] = {
     {34, "An Error has occured while deleting a message!  \nThe set of replies may be in an "
          "inconsistant state!"sv},
     {35, "DosSelectSession Error %d  \nSession ID: %d"sv},
-    {36, "There are more than 512 messages in this area!  The Conference \"List\" feature cannot "
-         "be used in this area."sv},
+    {36, "There are more than 65 000 messages in this area!  The Conference \"List\" feature "
+         "cannot be used in this area."sv},
     {37, "Cannot spawn thread to build the Conference \"List\"!  This feature will be disabled."sv},
     {38, "An error has occured attempting to save program options!"sv},
     {39, "Cannot access clipboard!"sv},
