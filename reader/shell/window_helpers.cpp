@@ -104,9 +104,8 @@ void ReportDialogFailure(const QString& name, QWidget* window) {
   // Qt reports no error number for a window that could not be made.
   const QString text =
       QString::asprintf(
-          "Could not load %s Dialog.  Error ID: WM-%d.  When IBM makes it possible to load more "
-          "consecutive dialogs under OS/2, this won't happen.  Tavro will do an orderly shutdown "
-          "when you press Enter.",
+          "Could not load %s Dialog.  Error ID: WM-%d.  The window could not be created.  Tavro "
+          "will do an orderly shutdown when you press Enter.",
           name.toLatin1().constData(), 0);
   ShowMessageBox(owner, Alarm::Note, QMessageBox::Warning, QStringLiteral("Tavro Error"), text);
   OfferToSaveOptions(owner);

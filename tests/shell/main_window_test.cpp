@@ -273,7 +273,10 @@ void MainWindowTest::missingBbsListEndsTheProgram() {
   std::unique_ptr<ReaderSession> session = Start([](MainWindow&) { return nullptr; });
   MainWindow* main = session->mainWindow.get();
   QVERIFY(boxes.texts.size() >= 1);
-  QVERIFY(boxes.texts.last().startsWith(QStringLiteral("Could not load Select BBS Dialog.")));
+  QCOMPARE(boxes.texts.last(),
+           QStringLiteral("Could not load Select BBS Dialog.  Error ID: WM-0.  The window could "
+                          "not be created.  Tavro will do an orderly shutdown when you press "
+                          "Enter."));
   QCOMPARE(boxes.captions.last(), QStringLiteral("Tavro Error"));
   QVERIFY(!main->Data().bbsList);
   QTRY_VERIFY(main->IsClosing());
