@@ -26,17 +26,17 @@ const char kUsageText[] =
     "Kivex is a front end processor for Info-ZIP's UNZIP to help make\n"
     "it more command line compatible with PKUnZip.\n"
     "\n"
-    "Usage: Kivex [-options[modifiers]] file[.zip] [d:outpath\\] [filespec...]\n"
+    "Usage: Kivex [-options[modifiers]] file[.zip] [outdir/] [filespec...]\n"
     "\n"
     "Options and modifiers are identical to those allowed by Info-ZIP but\n"
     "the zipfile name may contain wildcards and an output path is allowed.\n"
     "\n"
     "Note: To succeed, this program must be able to execute the Info-ZIP\n"
     "UNZIP program.  It must be located somewhere in your PATH.  If you have\n"
-    "renamed UNZIP.EXE to something else, you may inform Kivex of this by\n"
+    "renamed unzip to something else, you may inform Kivex of this by\n"
     "setting the environment variable KIVEX to the new name.  I.e., if you\n"
-    "have changed the name of UNZIP.EXE to IUNZIP.EXE, you must set the KIVEX\n"
-    "environment variable to \"IUNZIP.EXE\".\n"
+    "have changed the name of unzip to iunzip, you must set the KIVEX\n"
+    "environment variable to \"iunzip\".\n"
     "\n";
 
 namespace {
