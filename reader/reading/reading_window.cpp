@@ -538,15 +538,20 @@ void ReadingWindow::FillHeaderFields() {
     Button(kNextId)->setEnabled(true);
   }
   ApplyFocusRule();
+  UpdateBookmarkButton();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (state.selector != kBookmarksSelector && messageIndex < state.index.size()) {
-    Button(kAddBookmarkId)->setEnabled(
-        !IsBookmarked(state.directory, state.index[messageIndex].block));
-  }
   QLabel* mark = Field(kReadMarkId);
   const bool read = IsRead(state.readFlags, messageIndex) != 0;
   mark->setText(read ? Display("READ \x07") : QStringLiteral("UNREAD"));
   SetMarked(mark, !read);
+}
+
+void ReadingWindow::UpdateBookmarkButton() {
+  const ReadingState& state = *state_;
+  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
+  if (sample_ || state.selector == kBookmarksSelector || messageIndex >= state.index.size()) return;
+  Button(kAddBookmarkId)->setEnabled(
+      !IsBookmarked(state.directory, state.index[messageIndex].block));
 }
 
 void ReadingWindow::ApplyFocusRule() {
@@ -740,7 +745,11 @@ void ReadingWindow::ReloadBookmarks(bool added) {
   state.order.clear();
   state.listEntries.clear();
   if (!added && CountIndex(state.directory, kBookmarksSelector) == 0) {
+    // The reading window of the removed message's conference takes over
+    // once this one has gone.
+    QPointer<ReadingWindow> back = ConferenceWindow(HeaderConference(state.header));
     Quit();
+    if (back) QTimer::singleShot(0, back.data(), [back] { back->ComeForward(); });
     return;
   }
   LoadConference(kBookmarksSelector);
@@ -762,6 +771,39 @@ void ReadingWindow::ReloadBookmarks(bool added) {
   }
   Field(kPositionId)->setText(
       QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
+}
+
+ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
+  const QMdiArea* client = ClientOf(this);
+  if (!client) return nullptr;
+  const QList<QMdiSubWindow*> frames = client->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    auto* window = qobject_cast<ReadingWindow*>((*frame)->widget());
+    if (!window || window == this || window->closed_ || window->sample_) continue;
+    const ReadingState& other = *window->state_;
+    if (other.selector == static_cast<ConferenceSelector>(conference) &&
+        strcasecmp(other.directory.c_str(), state_->directory.c_str()) == 0) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+void ReadingWindow::ComeForward() {
+  auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(this));
+  if (!frame || closed_) return;
+  // Enabled first, so that the focus can return to the button.
+  UpdateBookmarkButton();
+  if (frame->isMinimized()) frame->showNormal();
+  if (QMdiArea* client = frame->mdiArea()) client->setActiveSubWindow(frame);
+  const QWidget* focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) {
+    if (defaultButton_ && defaultButton_->isEnabled()) {
+      defaultButton_->setFocus();
+    } else {
+      text_->setFocus();
+    }
+  }
 }
 
 void ReadingWindow::ReloadReplies() {
@@ -884,6 +926,10 @@ bool ReadingWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now) {
+  // Bookmarks may have changed in other windows meanwhile.
+  if ((now & Qt::WindowActive) && !(previous & Qt::WindowActive) && !closed_) {
+    UpdateBookmarkButton();
+  }
   const bool minimized = now & Qt::WindowMinimized;
   if (minimized) wasMaximized_ = previous & Qt::WindowMaximized;
   if (minimized == state_->minimized) return;
@@ -939,6 +985,9 @@ std::intptr_t ReadingWindow::HandleMessage(int message, std::uintptr_t first,
   if (sample_) return 0;
   const ConferenceSelector selector = state_->selector;
   switch (message) {
+    case kCommitData:
+      SaveViewState();
+      return 0;
     case kLoadView:
       LoadConference(static_cast<std::int16_t>(first & 0xFFFF));
       return 0;
@@ -996,15 +1045,19 @@ std::intptr_t ReadingWindow::HandleMessage(int message, std::uintptr_t first,
   }
 }
 
+void ReadingWindow::SaveViewState() {
+  const QMdiArea* client = ClientOf(this);
+  SaveReadWindowPlacement(state_->control.bbsId, state_->selector, QueryPlacement(this),
+                          client ? client->viewport()->height() : 0);
+  SaveReadFlags(*state_);
+}
+
 void ReadingWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
   if (sample_) return;
-  const QMdiArea* client = ClientOf(this);
-  SaveReadWindowPlacement(state_->control.bbsId, state_->selector, QueryPlacement(this),
-                          client ? client->viewport()->height() : 0);
-  SaveReadFlags(*state_);
+  SaveViewState();
   RemoveWindowListEntry(this);
   // The owner destroys this window; one left without owner goes itself.
   if (owner_) {

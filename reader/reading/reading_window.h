@@ -128,6 +128,8 @@ class ReadingWindow : public QWidget {
   void ShowMessage(std::uint16_t messageIndex);
   void FillHeaderFields();
   void ApplyFocusRule();
+  // "add ~Bkmrk" enabled unless the shown message is bookmarked.
+  void UpdateBookmarkButton();
   void SetUpSlider(std::uint16_t count);
   void SliderMoved(int value);
   std::uint16_t MessageCount() const;
@@ -144,6 +146,11 @@ class ReadingWindow : public QWidget {
   void DeleteBookmarkHere();
   void NotifyBookmarks(int message);
   void ReloadBookmarks(bool added);
+  // The open reading window of this BBS showing `conference`, the one
+  // active last; none when there is none.
+  ReadingWindow* ConferenceWindow(std::uint16_t conference) const;
+  // Activated, with the focus inside and its bookmark button up to date.
+  void ComeForward();
   void ReloadReplies();
   void TakeDefaultSort();
   void Resort();
@@ -154,6 +161,8 @@ class ReadingWindow : public QWidget {
   void SetMarked(QLabel* label, bool red);
   void Beep();
   bool IsThisDirectory(std::uintptr_t directoryParameter) const;
+  // What closing keeps of the view: its placement and its read marks.
+  void SaveViewState();
 
   const BbsEntry* bbs_;
   const bool sample_;

@@ -41,6 +41,7 @@ const MenuEntry kMenu[] = {
     {kUnpackCommand, kFileMenu, "~Unpack QWK packet..."},
     {kPackCommand, kFileMenu, "~Pack replies..."},
     {kAddressBookCommand, kFileMenu, "~Address book"},
+    {kExitCommand, kFileMenu, "E~xit"},
     {kOptionsMenu, 0, "~Options"},
     {kFontsMenu, kOptionsMenu, "~Fonts"},
     {kMessageFontCommand, kFontsMenu, "~Messages..."},
@@ -85,9 +86,18 @@ MainWindow::MainWindow() : client_(new QMdiArea(this)) {
   SetUpMainFrame(this);
   // The tagline loader (StartTaglineLoad with string 16) starts here once the
   // taglines exist.
-  connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager&) {
-    const WindowPlacement list = QueryPlacement(data_.bbsList);
-    SaveMainPlacements(QueryPlacement(this), data_.bbsList ? &list : nullptr);
+  connect(qApp, &QGuiApplication::saveStateRequest, this,
+          [this](QSessionManager&) { SavePlacements(); });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool interactive = manager.allowsInteraction();
+    const bool proceed = CommitSessionData(interactive);
+    if (interactive) manager.release();
+    if (!proceed) manager.cancel();
+  });
+  // The event loop left without the main window's close (the session
+  // manager, an exit from elsewhere): the close rules still run.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!IsClosing()) CloseUnattended();
   });
 }
 
@@ -115,13 +125,10 @@ void MainWindow::BuildMenu() {
     // The other subsystems' dialogs arrive through SetCommandHandler.
     action->setEnabled(false);
   }
-  auto* exit = new QAction(this);
-  exit->setShortcut(Qt::Key_F3);
-  connect(exit, &QAction::triggered, this, [this] { RunCommand(kExitCommand, true); });
-  addAction(exit);
-  actions_[kExitCommand] = exit;
-
-  for (int id : {kSaveOptionsCommand, kWindowListCommand}) actions_[id]->setEnabled(true);
+  actions_[kExitCommand]->setShortcut(Qt::Key_F3);
+  for (int id : {kExitCommand, kSaveOptionsCommand, kWindowListCommand}) {
+    actions_[id]->setEnabled(true);
+  }
 }
 
 QAction* MainWindow::CommandAction(int command) const {
@@ -408,27 +415,80 @@ void MainWindow::ShutDownAfterFailure() {
   QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::CloseUnattended() {
+  unattended_ = true;
+  close();
+}
+
+bool MainWindow::CommitSessionData(bool interactive) {
+  if (!data_.sessions.empty() && interactive) {
+    ShowActiveSessions();
+    return false;
+  }
   if (windowList_) SaveWindowListPlacement(QueryPlacement(windowList_));
-  if (!data_.sessions.empty()) {
+  SaveChangedOptions(interactive);
+  SavePlacements();
+  if (Options().prefs2.taglineStartLastUsed) SaveLastTagNo();
+  BroadcastToFrameChildren(kCommitData);
+  return true;
+}
+
+void MainWindow::ShowActiveSessions() {
+  ShowMessageBox(this, Alarm::Note, QMessageBox::Information, StringText(kWarningCaption),
+                 StringText(27));
+  if (QWidget* list = data_.editList) {
+    QWidget* frame = FrameOf(list);
+    if (frame->isMinimized()) frame->showNormal();
+    list->setFocus();
+  }
+}
+
+void MainWindow::SaveChangedOptions(bool ask) {
+  if (ask) {
+    OfferToSaveOptions(this);
+  } else if (Options().optionsChanged) {
+    SaveProgramOptions();  // nobody to tell when it fails
+  }
+}
+
+void MainWindow::SavePlacements() {
+  const WindowPlacement list = QueryPlacement(data_.bbsList);
+  SaveMainPlacements(QueryPlacement(this), data_.bbsList ? &list : nullptr);
+}
+
+void MainWindow::CloseFrameChildren() {
+  // Newest first: reading windows close before the conference lists that
+  // own them, each as when it closes itself, so that it saves its marks.
+  const QList<QMdiSubWindow*> frames = client_->subWindowList(QMdiArea::CreationOrder);
+  std::vector<QPointer<QMdiSubWindow>> open(frames.rbegin(), frames.rend());
+  for (const QPointer<QMdiSubWindow>& frame : open) {
+    if (!frame) continue;
+    const QWidget* window = frame->widget();
+    const bool closedHere = window == windowList_ || window == data_.bbsList ||
+                            window == data_.addressBook || window == data_.editList;
+    if (!closedHere) frame->close();
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (data_.closing) {  // a late request while the program ends
+    event->accept();
+    return;
+  }
+  if (windowList_) SaveWindowListPlacement(QueryPlacement(windowList_));
+  if (!data_.sessions.empty() && !unattended_) {
     event->ignore();
-    ShowMessageBox(this, Alarm::Note, QMessageBox::Information, StringText(kWarningCaption),
-                   StringText(27));
-    if (QWidget* list = data_.editList) {
-      QWidget* frame = FrameOf(list);
-      if (frame->isMinimized()) frame->showNormal();
-      list->setFocus();
-    }
+    ShowActiveSessions();
     optionsOffered_ = false;
     return;
   }
-  if (!optionsOffered_) OfferToSaveOptions(this);
+  if (!optionsOffered_) SaveChangedOptions(!unattended_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const WindowPlacement list = QueryPlacement(data_.bbsList);
-  SaveMainPlacements(QueryPlacement(this), data_.bbsList ? &list : nullptr);
+  SavePlacements();
   if (Options().prefs2.taglineStartLastUsed) SaveLastTagNo();
 
   data_.closing = true;
+  CloseFrameChildren();
   CloseAndDestroy(data_.bbsList);
   CloseAndDestroy(data_.addressBook);
   CloseAndDestroy(data_.editList);

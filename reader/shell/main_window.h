@@ -119,6 +119,15 @@ class MainWindow : public QMainWindow {
   // After a window could not be made: closes the program in order (the
   // close rules still hold) without asking about the options again.
   void ShutDownAfterFailure();
+  // Ends the program with nobody there to answer (a termination signal, the
+  // event loop left from outside): the close rules without their questions.
+  // Running edit sessions do not hold it, and changed options are saved, as
+  // the question's default answer would.
+  void CloseUnattended();
+  // The desktop session is ending: everything a close saves is saved, but
+  // the windows stay. With `interactive` the options question is asked, and
+  // running edit sessions are shown and hold the session (returns false).
+  bool CommitSessionData(bool interactive);
 
  protected:
   void customEvent(QEvent* event) override;
@@ -135,6 +144,10 @@ class MainWindow : public QMainWindow {
   void ClientChanged();
   WindowPlacement ClientPlacement() const;
   void CloseAndDestroy(QPointer<QWidget>& window);  // at once, with its close handling
+  void CloseFrameChildren();
+  void ShowActiveSessions();
+  void SaveChangedOptions(bool ask);
+  void SavePlacements();
   void DestroyLater(QPointer<QWidget>& window);     // for a window asking from its own handler
 
   MainWindowData data_;
@@ -145,6 +158,7 @@ class MainWindow : public QMainWindow {
   std::map<int, CommandHandler> handlers_;
   WindowPlacement lastClientPlacement_;
   bool optionsOffered_ = false;
+  bool unattended_ = false;
 };
 
 }  // namespace tavro

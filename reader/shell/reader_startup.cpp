@@ -9,6 +9,7 @@
 #include "reader/shell/main_window.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
+#include "reader/shell/termination_signals.h"
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_messages.h"
 #include "reader/shell/window_wiring.h"
@@ -72,6 +73,7 @@ int RunReader(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::unique_ptr<ReaderSession> session = StartReader(arguments, WireReaderWindows);
   if (!session->mainWindow) return 1;
+  const TerminationSignals termination(*session->mainWindow);
   QApplication::exec();
   session.reset();
   return 0;

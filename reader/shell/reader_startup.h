@@ -28,8 +28,9 @@ using WindowWiring = std::function<void(MainWindow&)>;
 std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments,
                                            const WindowWiring& wire = nullptr);
 
-// The program: start-up, the event loop until the main window closes, and
-// shut-down. Returns the exit code.
+// The program: start-up, the event loop until the main window closes (also
+// on SIGTERM and SIGHUP, which close it unattended), and shut-down. Returns
+// the exit code.
 int RunReader(int argc, char** argv);
 
 }  // namespace tavro

@@ -52,6 +52,7 @@ enum ReaderMessageId : int {
   kBookmarkAdded = 24,
   kBookmarkRemoved = 25,
   kBookmarkWindow = 26,         // 2: the bookmark view's reading window or 0
+  kCommitData = 27,             // broadcast: the session ends; save what closing saves
   kFillPacketList = 101,
   kAddPacketLine = 103,         // 1: packet path, 2: BBS id
   kOutputPathChosen = 110,      // 1: the chosen directory (the receiver copies it)

@@ -9,9 +9,12 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 
 #include "reader/browse/bbs_entry.h"
+#include "reader/browse/bbs_list.h"
+#include "reader/browse/bbs_list_model.h"
 #include "reader/browse/conference_list.h"
 #include "reader/browse/conference_list_model.h"
 #include "reader/files/reply_file.h"
@@ -25,6 +28,7 @@
 #include "reader/shell/main_window.h"
 #include "reader/shell/reader_startup.h"
 #include "reader/shell/startup_options.h"
+#include "reader/shell/termination_signals.h"
 #include "reader/shell/window_helpers.h"
 #include "reader/shell/window_messages.h"
 #include "reader/shell/window_wiring.h"
@@ -106,6 +110,49 @@ struct Reader {
   }
 };
 
+// The whole reader as a user drives it: the BBS list opens the BBS of its
+// home, its conference list opens the reading windows.
+struct Program {
+  std::unique_ptr<ReaderSession> session;
+  ConferenceList* conferences = nullptr;
+
+  MainWindow* Main() const { return session->mainWindow.get(); }
+  void Start() {
+    session = StartReader({}, WireReaderWindows);
+    auto* bbs = qobject_cast<BbsList*>(Main()->Data().bbsList.data());
+    QVERIFY(bbs && bbs->Model()->rowCount() == 1);
+    bbs->Container()->setCurrentIndex(bbs->Model()->index(0, 0));
+    bbs->Button(BbsList::kOpenId)->click();
+    conferences = static_cast<ConferenceList*>(bbs->Model()->Entry(0)->conferenceListWindow);
+    QVERIFY(conferences);
+  }
+  ReadingWindow* View(ConferenceSelector selector) const {
+    ConferenceListModel* model = conferences->Model();
+    const int row = model->PositionOfSelector(selector);
+    conferences->Container()->setCurrentIndex(model->index(row, 0));
+    conferences->Button(ConferenceList::kViewId)->click();
+    return qobject_cast<ReadingWindow*>(model->Reader(row));
+  }
+  std::uint32_t ReadCount(ConferenceSelector selector) const {
+    ConferenceListModel* model = conferences->Model();
+    return model->Row(model->PositionOfSelector(selector))->read;
+  }
+};
+
+// The read marks stored for a view of the BBS in `directory`.
+std::vector<std::uint16_t> StoredReadFlags(const std::string& directory,
+                                           const ControlInfo& control,
+                                           ConferenceSelector selector) {
+  ReadingState state;
+  state.directory = directory;
+  state.control = control;
+  state.selector = selector;
+  state.index = ReadIndex(directory, selector).value_or(Index());
+  state.headersReady.Post();
+  if (!LoadReadFlags(state)) return {};
+  return state.readFlags;
+}
+
 QString Text(ReadingWindow* window, int id) { return window->Field(id)->text(); }
 
 void Click(ReadingWindow* window, int id) { window->Button(id)->click(); }
@@ -142,9 +189,12 @@ class ReadingWindowTest : public QObject {
   void sliderShowsAndSetsThePosition();
   void noSliderShrinksTheHeaderArea();
   void bookmarksViewFollowsAddsFromOtherWindows();
+  void closedBookmarksViewHandsBackToTheConference();
   void defaultSortApplyResortsEveryWindow();
   void sizingSampleSavesTheDefaultSize();
   void closingSavesPlacementAndReadFlags();
+  void endingTheProgramKeepsWhatWasRead_data();
+  void endingTheProgramKeepsWhatWasRead();
   void repliesViewDiffersAndReloads();
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
@@ -295,6 +345,8 @@ void ReadingWindowTest::headerFieldsAndMarks() {
   QCOMPARE(Text(window, ReadingWindow::kTimeId), QStringLiteral("09:15"));
   QCOMPARE(Text(window, ReadingWindow::kConferenceId), QStringLiteral("0/Main Board"));
   QVERIFY(IsRed(window->Field(ReadingWindow::kReadMarkId)));
+  // No message font is saved: the text keeps its columns.
+  QVERIFY(QFontInfo(window->TextArea()->font()).fixedPitch());
 
   Click(window, ReadingWindow::kNextId);
   QCOMPARE(reader.beeps.beeps, 1);
@@ -490,6 +542,44 @@ void ReadingWindowTest::bookmarksViewFollowsAddsFromOtherWindows() {
                      kBookmarkAdded) == 3);
 }
 
+// Its last bookmark removed, the bookmarks view closes, and the reading
+// window of that message's conference takes the focus and the keys again.
+void ReadingWindowTest::closedBookmarksViewHandsBackToTheConference() {
+  Reader reader({Message("A"), Message("B"), Message("C")});
+  reader.Main()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(reader.Main()));
+  QMdiArea* client = reader.Main()->Client();
+  ReadingWindow* conference = reader.Open(0);
+  Click(conference, ReadingWindow::kAddBookmarkId);
+  Click(conference, ReadingWindow::kNextId);
+  Click(conference, ReadingWindow::kAddBookmarkId);
+  Click(conference, ReadingWindow::kPreviousId);
+  QVERIFY(!conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+
+  ReadingWindow* bookmarks = reader.Open(kBookmarksSelector);
+  client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(FrameOf(bookmarks)));
+  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("A"));
+  Press(bookmarks->TextArea(), Qt::Key_B, Qt::NoModifier, "b");
+  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("B"));
+  // Activated again, the conference's window sees that A lost its bookmark.
+  client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(FrameOf(conference)));
+  QVERIFY(conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+
+  client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(FrameOf(bookmarks)));
+  Click(conference, ReadingWindow::kNextId);  // B, still bookmarked
+  QVERIFY(!conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QPointer<ReadingWindow> gone = bookmarks;
+  Press(bookmarks->TextArea(), Qt::Key_B, Qt::NoModifier, "B");
+  QTRY_VERIFY(!gone);
+  QTRY_COMPARE(client->activeSubWindow(), FrameOf(conference));
+  QVERIFY(conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QWidget* focused = QApplication::focusWidget();
+  QVERIFY(focused && conference->isAncestorOf(focused));
+  Press(focused, Qt::Key_B, Qt::NoModifier, "b");
+  QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 1);
+  QVERIFY(!conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+}
+
 void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
   Reader reader({Message("b"), Message("c"), Message("a")}, WireReaderWindows);
   ReadingWindow* first = reader.Open(0);
@@ -570,6 +660,11 @@ void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
   Reader reader({Message("One"), Message("Two"), Message("Three")});
   ReadingWindow* window = reader.Open(0);
   Click(window, ReadingWindow::kNextId);
+  // The desktop session ending saves the marks; the window stays.
+  QVERIFY(reader.Main()->CommitSessionData(false));
+  QCOMPARE(StoredReadFlags(kBbsDirectory, reader.bbs->control, 0),
+           (std::vector<std::uint16_t>{1, 1, 0}));
+  QVERIFY(FrameOf(window)->isVisible());
   QTRY_VERIFY(FrameOf(window)->isVisible());
   FrameOf(window)->setGeometry(30, 40, 520, 360);
   QVERIFY(FrameOf(window)->minimumWidth() > 0);
@@ -579,19 +674,99 @@ void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
   QVERIFY(LoadReadWindowPlacement("TESTBBS", 0, saved,
                                   reader.Main()->Client()->viewport()->height()));
   QCOMPARE(saved.cx, 520);
-  ReadingState state;
-  state.directory = kBbsDirectory;
-  state.control = reader.bbs->control;
-  state.selector = 0;
-  state.index = *ReadIndex(kBbsDirectory, 0);
-  state.headersReady.Post();
-  QVERIFY(LoadReadFlags(state));
-  QCOMPARE(state.readFlags, (std::vector<std::uint16_t>{1, 1, 0}));
+  QCOMPARE(StoredReadFlags(kBbsDirectory, reader.bbs->control, 0),
+           (std::vector<std::uint16_t>{1, 1, 0}));
 
   // Opened again it comes back where it was.
   window = reader.Open(0);
   QCOMPARE(FrameOf(window)->geometry(), QRect(30, 40, 520, 360));
   QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+}
+
+enum class Ending { F3, MainClose, WindowManager, Terminate, HangUp, LoopLeft };
+
+void ReadingWindowTest::endingTheProgramKeepsWhatWasRead_data() {
+  QTest::addColumn<int>("ending");
+  QTest::addColumn<bool>("asked");  // the options question is shown
+  QTest::newRow("F3") << int(Ending::F3) << true;
+  QTest::newRow("main window closed") << int(Ending::MainClose) << true;
+  QTest::newRow("window manager") << int(Ending::WindowManager) << true;
+  QTest::newRow("SIGTERM") << int(Ending::Terminate) << false;
+  QTest::newRow("SIGHUP") << int(Ending::HangUp) << false;
+  QTest::newRow("event loop left") << int(Ending::LoopLeft) << false;
+}
+
+// Two conferences read with their reading windows still open, then the
+// program ends; the next start knows what was read.
+void ReadingWindowTest::endingTheProgramKeepsWhatWasRead() {
+  QFETCH(int, ending);
+  QFETCH(bool, asked);
+  TestHome home;
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  BeepCounter beeps;
+  const std::string directory = home.Path().toStdString() + "/" + kBbsDirectory;
+  QDir().mkpath(QString::fromStdString(directory));
+  PacketBuilder packet;
+  packet.Control().conferences = {{0, "Main Board"}, {1, "Second"}};
+  for (int i = 1; i <= 8; ++i) packet.Add(Message("Main " + std::to_string(i)));
+  for (int i = 1; i <= 3; ++i) {
+    MessageSpec spec = Message("Second " + std::to_string(i));
+    spec.conference = 1;
+    packet.Add(spec);
+  }
+  QVERIFY(packet.WriteDirectory(directory));
+
+  Program program;
+  program.Start();
+  ReadingWindow* main = program.View(0);
+  QVERIFY(main);
+  for (int step = 1; step < 8; ++step) Click(main, ReadingWindow::kNextId);
+  QCOMPARE(Text(main, ReadingWindow::kPositionId), QStringLiteral("#8 of 8"));
+  ReadingWindow* second = program.View(1);
+  QVERIFY(second);
+  Click(second, ReadingWindow::kNextId);
+  QCoreApplication::processEvents();
+  QCOMPARE(program.ReadCount(0), 8u);
+  Options().inboundPath = "/srv/changed";
+  Options().optionsChanged = true;
+
+  const TerminationSignals termination(*program.Main());
+  QVERIFY(termination.IsInstalled());
+  switch (static_cast<Ending>(ending)) {
+    case Ending::F3: program.Main()->CommandAction(kExitCommand)->trigger(); break;
+    case Ending::MainClose: program.Main()->close(); break;
+    case Ending::WindowManager: program.Main()->windowHandle()->close(); break;
+    case Ending::Terminate: raise(SIGTERM); break;
+    case Ending::HangUp: raise(SIGHUP); break;
+    case Ending::LoopLeft:
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+      break;
+  }
+  QTRY_VERIFY(program.Main()->IsClosing());
+  QCOMPARE(boxes.captions.contains(QStringLiteral("Save options?")), asked);
+  program.session.reset();
+
+  program.Start();
+  QCOMPARE(program.ReadCount(0), 8u);
+  QCOMPARE(program.ReadCount(1), 2u);
+  const std::unique_ptr<BbsEntry> entry = LoadBbsEntry(directory);
+  QVERIFY(entry);
+  const ControlInfo& control = entry->control;
+  QCOMPARE(StoredReadFlags(directory, control, 0), std::vector<std::uint16_t>(8, 1));
+  QCOMPARE(StoredReadFlags(directory, control, 1), (std::vector<std::uint16_t>{1, 1, 0}));
+  WindowPlacement saved;
+  QVERIFY(LoadReadWindowPlacement("TESTBBS", 1, saved,
+                                  program.Main()->Client()->viewport()->height()));
+  QCOMPARE(Options().inboundPath, std::string("/srv/changed"));
+
+  // Viewed again, the conference resumes at its last message, read, and
+  // its count stays.
+  main = program.View(0);
+  QCOMPARE(Text(main, ReadingWindow::kPositionId), QStringLiteral("#8 of 8"));
+  QVERIFY(Text(main, ReadingWindow::kReadMarkId).startsWith(QStringLiteral("READ")));
+  QCoreApplication::processEvents();
+  QCOMPARE(program.ReadCount(0), 8u);
 }
 
 void ReadingWindowTest::repliesViewDiffersAndReloads() {

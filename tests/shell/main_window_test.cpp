@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -52,6 +54,21 @@ std::unique_ptr<ReaderSession> Start(MainWindow::BbsListFactory factory = nullpt
   });
 }
 
+std::unique_ptr<ReaderSession> StartWithFakeList(FakeBbsList*& bbs) {
+  return Start([&bbs](MainWindow& main) {
+    bbs = new FakeBbsList;
+    main.AddFrameChild(bbs, false);
+    return bbs;
+  });
+}
+
+// An edit session as the main window lists it; the shell never looks into
+// the record.
+void ListEditSession(MainWindow* main, int& record) {
+  SendReaderMessage(main, kEditSession, kSessionStarted,
+                    MessageParameter(reinterpret_cast<EditSession*>(&record)));
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -60,6 +77,8 @@ class MainWindowTest : public QObject {
  private slots:
   void menuHoldsEveryCommand();
   void closeRefusedWhileAnEditSessionIsListed();
+  void nobodyToAnswerEndsWithoutQuestions();
+  void sessionEndSavesAndKeepsTheWindows();
   void changedOptionsAreOfferedForSaving_data();
   void changedOptionsAreOfferedForSaving();
   void windowListSortsByText();
@@ -81,7 +100,8 @@ void MainWindowTest::menuHoldsEveryCommand() {
   };
   const Entry entries[] = {
       {kUnpackCommand, "&Unpack QWK packet..."},  {kPackCommand, "&Pack replies..."},
-      {kAddressBookCommand, "&Address book"},      {kMessageFontCommand, "&Messages..."},
+      {kAddressBookCommand, "&Address book"},      {kExitCommand, "E&xit"},
+      {kMessageFontCommand, "&Messages..."},
       {kListFontCommand, "&List boxes..."},        {kColorsCommand, "&Colors..."},
       {kPathsCommand, "&Paths..."},                {kEditorCommand, "&Editor..."},
       {kPreferencesCommand, "P&references..."},    {kMorePreferencesCommand, "&More Preferences..."},
@@ -96,7 +116,11 @@ void MainWindowTest::menuHoldsEveryCommand() {
     QVERIFY2(action, entry.text);
     QCOMPARE(action->text(), QString::fromLatin1(entry.text));
   }
+  // Exit ends the File menu, with F3.
+  const QList<QAction*> fileItems = main->menuBar()->actions().first()->menu()->actions();
+  QCOMPARE(fileItems.last(), main->CommandAction(kExitCommand));
   QCOMPARE(main->CommandAction(kExitCommand)->shortcut(), QKeySequence(Qt::Key_F3));
+  QVERIFY(main->CommandAction(kExitCommand)->isEnabled());
   // A command whose dialog is not wired yet is disabled, and wiring enables it.
   QAction* colors = main->CommandAction(kColorsCommand);
   QVERIFY(!colors->isEnabled());
@@ -116,8 +140,11 @@ void MainWindowTest::menuHoldsEveryCommand() {
   }
   QVERIFY(!main->CommandAction(kProductInformationCommand)->isEnabled());
   // F3 closes the program.
-  main->CommandAction(kExitCommand)->trigger();
+  main->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(main));
+  QTest::keyClick(main, Qt::Key_F3);
   QTRY_VERIFY(!main->isVisible());
+  QVERIFY(main->IsClosing());
 }
 
 void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
@@ -125,20 +152,83 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
   MessageBoxDriver boxes;
   std::unique_ptr<ReaderSession> session = Start();
   MainWindow* main = session->mainWindow.get();
-  // The shell only lists the session; it never looks into the record.
   int record = 0;
-  SendReaderMessage(main, kEditSession, kSessionStarted,
-                    MessageParameter(reinterpret_cast<EditSession*>(&record)));
+  ListEditSession(main, record);
   Options().optionsChanged = true;
   QVERIFY(!main->close());
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
   QVERIFY(boxes.texts.contains(QString::fromLatin1(GetString(27))));
   QVERIFY(!boxes.captions.contains(QStringLiteral("Save options?")));  // refused before asking
+  // File, Exit keeps the same rules.
+  boxes.texts.clear();
+  main->CommandAction(kExitCommand)->trigger();
+  QTRY_VERIFY(boxes.texts.contains(QString::fromLatin1(GetString(27))));
+  QVERIFY(main->isVisible());
+  QVERIFY(!main->IsClosing());
   main->Data().sessions.clear();
   boxes.SetAnswer(QMessageBox::No);
   QVERIFY(main->close());
   QVERIFY(main->IsClosing());
+}
+
+// A termination signal or the loop left from outside: the options are
+// saved as the question's default would, and an editor does not hold it.
+void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
+  TestHome home;
+  MessageBoxDriver boxes(QMessageBox::No);
+  std::unique_ptr<ReaderSession> session = Start();
+  MainWindow* main = session->mainWindow.get();
+  int record = 0;
+  ListEditSession(main, record);
+  Options().inboundPath = "/srv/inbound";
+  Options().optionsChanged = true;
+  main->CloseUnattended();
+  QVERIFY(main->IsClosing());
+  QVERIFY(!main->isVisible());
+  QVERIFY(boxes.texts.isEmpty());
+  Options() = DefaultProgramOptions();
+  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
+  main->Data().sessions.clear();
+}
+
+void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
+  TestHome home;
+  MessageBoxDriver boxes(QMessageBox::No);
+  FakeBbsList* bbs = nullptr;
+  std::unique_ptr<ReaderSession> session = StartWithFakeList(bbs);
+  MainWindow* main = session->mainWindow.get();
+  int record = 0;
+  ListEditSession(main, record);
+  Options().inboundPath = "/srv/inbound";
+  Options().optionsChanged = true;
+  main->resize(611, 433);
+
+  // With the user there, a running editor holds the session's end.
+  QVERIFY(!main->CommitSessionData(true));
+  QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(GetString(27))});
+  // Without, everything is saved and the windows stay.
+  boxes.texts.clear();
+  QVERIFY(main->CommitSessionData(false));
+  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(main->isVisible());
+  QVERIFY(!main->IsClosing());
+  QCOMPARE(std::count_if(bbs->received.begin(), bbs->received.end(),
+                         [](const FakeBbsList::Received& r) { return r.message == kCommitData; }),
+           1);
+  const ProgramOptions run = Options();
+  Options() = DefaultProgramOptions();
+  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
+  QCOMPARE(Options().mainWindowPos.cx, 611);
+  Options() = run;
+
+  // With the user there and no editor: the question, as on closing.
+  main->Data().sessions.clear();
+  Options().optionsChanged = true;
+  QVERIFY(main->CommitSessionData(true));
+  QVERIFY(boxes.captions.contains(QStringLiteral("Save options?")));
 }
 
 void MainWindowTest::changedOptionsAreOfferedForSaving_data() {
@@ -286,11 +376,7 @@ void MainWindowTest::messagesReachTheirWindows() {
   TestHome home;
   MessageBoxDriver boxes;
   FakeBbsList* bbs = nullptr;
-  std::unique_ptr<ReaderSession> session = Start([&bbs](MainWindow& main) {
-    bbs = new FakeBbsList;
-    main.AddFrameChild(bbs, false);
-    return bbs;
-  });
+  std::unique_ptr<ReaderSession> session = StartWithFakeList(bbs);
   MainWindow* main = session->mainWindow.get();
 
   SendReaderMessage(main, kConferenceListClosed, 123);
