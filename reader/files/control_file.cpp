@@ -38,6 +38,8 @@ void CopyAtMost(char* out, const char* text, std::size_t limit) {
 
 }  // namespace
 
+std::string ShortBbsId(const std::string& bbsId) { return bbsId.substr(0, kBbsIdLength); }
+
 std::string JoinPath(const std::string& directory, const std::string& fileName) {
   // An empty directory is the current one, never the root.
   if (directory.empty()) return fileName;

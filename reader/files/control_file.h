@@ -2,6 +2,7 @@
 // conferences.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,12 @@ struct PacketStamp {
   char packetTime[9] = {};
 };
 static_assert(sizeof(PacketStamp) == 29, "PacketStamp is passed as 29 bytes");
+
+// A QWK BBS id has at most 8 characters. A longer Control.Dat id is cut to
+// them wherever it names a file: the BBS directory, the packet stamp, the
+// reply file and the REP packet.
+constexpr std::size_t kBbsIdLength = 8;
+std::string ShortBbsId(const std::string& bbsId);
 
 // directory + "/" + fileName ("/" not doubled). Every file of a BBS
 // directory is reached through it.

@@ -1,5 +1,7 @@
 #include "reader/files/reply_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,10 +23,6 @@ constexpr std::uint64_t kMaxReplies = std::numeric_limits<std::uint16_t>::max();
 // Names beside the real files while a deletion builds and swaps them in.
 constexpr const char* kFreshSuffix = ".new";
 constexpr const char* kAsideSuffix = ".old";
-
-std::string ReplyPath(const std::string& directory, const std::string& bbsId) {
-  return JoinPath(directory, ReplyFileName(bbsId));
-}
 
 std::string RepliesIndexPath(const std::string& directory) {
   return JoinPath(directory, IndexFileName(kRepliesSelector));
@@ -165,7 +163,37 @@ int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::st
 
 }  // namespace
 
-std::string ReplyFileName(const std::string& bbsId) { return bbsId + ".MSG"; }
+std::string ReplyFileName(const std::string& bbsId) { return ShortBbsId(bbsId) + ".MSG"; }
+
+std::string ReplyFilePath(const std::string& directory, const std::string& bbsId) {
+  const std::string path = JoinPath(directory, ReplyFileName(bbsId));
+  if (bbsId.size() > kBbsIdLength) {
+    // Stored before the reply file took the short name: adopted, not lost.
+    const std::string longPath = JoinPath(directory, bbsId + ".MSG");
+    if (!FileExists(path) && FileExists(longPath)) MoveFile(longPath, path);
+  }
+  return path;
+}
+
+bool StageReplyFile(const std::string& from, const std::string& older, const std::string& to) {
+  const File reply = File::Open(from, OpenMode::Read);  // never through a link
+  const auto replySize = reply.Size();
+  if (!reply || !replySize) return false;
+  if (older.empty() && link(ResolveName(from).c_str(), to.c_str()) == 0) return true;
+
+  const File previous = older.empty() ? File() : File::Open(older, OpenMode::Read);
+  const auto previousSize = previous.Size();
+  if (!older.empty() && (!previous || !previousSize)) return false;
+  File out = File::Open(to, OpenMode::Create);
+  bool written = out && CopyRange(reply, 0, *replySize, out);
+  if (written && previous && *previousSize > kBlockSize) {
+    written = CopyRange(previous, kBlockSize, *previousSize, out);
+  }
+  if (written && out.Sync()) return true;
+  out.Close();
+  DeleteFile(to);
+  return false;
+}
 
 int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
                 const std::string& bbsId) {
@@ -176,7 +204,7 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   const auto indexSize = FileSize(indexPath);
   if (indexSize && *indexSize / kRecordSize >= kMaxReplies) return 0;
 
-  const std::string replyPath = ReplyPath(directory, bbsId);
+  const std::string replyPath = ReplyFilePath(directory, bbsId);
   const bool existed = FileExists(replyPath);
   File reply = File::Open(replyPath, OpenMode::Append);
   if (!reply) return 0;
@@ -228,7 +256,7 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
 
 int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                    MessageHeader& block, const std::string& bbsId) {
-  const File file = File::Open(ReplyPath(directory, bbsId), OpenMode::Read);
+  const File file = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read);
   if (!file) return 0;
   const auto offset = HeaderOffset(index, position, file);
   if (!offset || file.ReadAt(*offset, block.bytes, kBlockSize) !=
@@ -240,7 +268,7 @@ int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16
 
 int WriteReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                     const MessageHeader& block, const std::string& bbsId) {
-  File file = File::Open(ReplyPath(directory, bbsId), OpenMode::Update);
+  File file = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Update);
   if (!file) return 0;
   const auto offset = HeaderOffset(index, position, file);
   if (!offset || !file.WriteAt(*offset, block.bytes, kBlockSize)) return 0;
@@ -251,7 +279,7 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
   const auto index = ReadIndex(directory, kRepliesSelector);
   if (!index || position >= IndexCount(*index)) return 0;
   const std::string indexPath = RepliesIndexPath(directory);
-  const std::string replyPath = ReplyPath(directory, bbsId);
+  const std::string replyPath = ReplyFilePath(directory, bbsId);
   if (index->size() - 1 == 1) return DeleteOnlyReply(indexPath, replyPath);
   return DeleteOneOfSeveral(*index, position, indexPath, replyPath);
 }

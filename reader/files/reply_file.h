@@ -25,6 +25,18 @@ int WriteReplyBlock(const std::string& directory, const Index& index, std::uint1
 // 1 when removed, 0 otherwise; the reply file and its index always agree.
 int DeleteReply(const std::string& directory, std::uint16_t position, const std::string& bbsId);
 
-std::string ReplyFileName(const std::string& bbsId);  // bbsId + ".MSG"
+// The first 8 characters of the id (the ones naming the BBS directory) and
+// ".MSG": the name the REP packet's readers look for.
+std::string ReplyFileName(const std::string& bbsId);
+// The reply file of the BBS in `directory`. A reply file stored under the
+// whole of a longer id is renamed to ReplyFileName first, unless a file of
+// that name exists already (then the long one is left alone).
+std::string ReplyFilePath(const std::string& directory, const std::string& bbsId);
+
+// Writes the reply file `from` as packing hands it to the archiver, at the
+// new path `to`: the same bytes (a second link when the file system allows
+// it), followed, when `older` names another reply file, by the replies of
+// that one without its id block. False, with `to` removed, on failure.
+bool StageReplyFile(const std::string& from, const std::string& older, const std::string& to);
 
 }  // namespace tavro

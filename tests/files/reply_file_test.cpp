@@ -456,5 +456,120 @@ TEST(DeleteReplyTest, HostileReplyFilesFailOrStayBounded) {
   }
 }
 
+// A QWK id has 8 characters: a longer Control.Dat id names the reply file
+// by its first 8, and a file stored under the whole id is taken over.
+constexpr const char* kLongId = "NOWHEREBBS";
+
+TEST(LongBbsIdTest, TheReplyFileTakesTheFirstEightCharacters) {
+  TempDir dir;
+  MessageHeader h = ReplyHeader("Long");
+  ASSERT_EQ(AppendReply(dir.Path(), h, "text\n", kLongId), 1);
+  EXPECT_EQ(ReplyFileName(kLongId), "NOWHEREB.MSG");
+  const std::string bytes = ReadFileBytes(dir.File("NOWHEREB.MSG"));
+  ASSERT_EQ(bytes.size(), 3 * kBlockSize);
+  EXPECT_EQ(bytes.substr(0, kBlockSize), kLongId + std::string(118, ' '));  // the whole id
+  EXPECT_FALSE(std::filesystem::exists(dir.File("NOWHEREBBS.MSG")));
+}
+
+TEST(LongBbsIdTest, AReplyFileUnderTheWholeIdIsTakenOverOnFirstUse) {
+  struct Case {
+    const char* use;
+    std::function<bool(const std::string& directory, const Index& index)> run;
+    std::size_t replies;
+  };
+  const std::vector<Case> cases = {
+      {"append",
+       [](const std::string& directory, const Index&) {
+         MessageHeader h = ReplyHeader("Third");
+         return AppendReply(directory, h, "third\n", kLongId) == 1;
+       },
+       3},
+      {"delete",
+       [](const std::string& directory, const Index&) {
+         return DeleteReply(directory, 0, kLongId) == 1;
+       },
+       1},
+      {"read a header",
+       [](const std::string& directory, const Index& index) {
+         MessageHeader h;
+         return ReadReplyBlock(directory, index, 1, h, kLongId) == 128;
+       },
+       2},
+      {"rewrite a header",
+       [](const std::string& directory, const Index& index) {
+         MessageHeader h = ReplyHeader("New");
+         std::memcpy(h.bytes + header::kBlocks, "2     ", header::kBlocksWidth);
+         return WriteReplyBlock(directory, index, 1, h, kLongId) == 128;
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.use);
+    TempDir dir;
+    for (const char* text : {"first\n", "second\n"}) {
+      MessageHeader h = ReplyHeader(text);
+      ASSERT_EQ(AppendReply(dir.Path(), h, text, kLongId), 1);
+    }
+    std::filesystem::rename(dir.File("NOWHEREB.MSG"), dir.File("NOWHEREBBS.MSG"));
+    const auto index = ReadIndex(dir.Path(), kRepliesSelector);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(c.run(dir.Path(), *index));
+
+    EXPECT_TRUE(std::filesystem::exists(dir.File("NOWHEREB.MSG")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("NOWHEREBBS.MSG")));
+    const auto after = ReadIndex(dir.Path(), kRepliesSelector);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(IndexCount(*after), c.replies);
+    for (std::uint16_t p = 0; p < c.replies; ++p) {
+      MessageHeader h;
+      const auto text = ReadReply(dir.Path(), &*after, p, h, kLongId);
+      ASSERT_TRUE(text) << p;
+      EXPECT_NE(text->find("\n"), std::string::npos) << p;
+    }
+  }
+}
+
+TEST(LongBbsIdTest, WithBothNamesTheLongOneIsLeftAlone) {
+  TempDir dir;
+  MessageHeader h = ReplyHeader("New");
+  ASSERT_EQ(AppendReply(dir.Path(), h, "new\n", kLongId), 1);
+  ASSERT_TRUE(dir.Write("NOWHEREBBS.MSG", "kept as it is"));
+  ASSERT_EQ(AppendReply(dir.Path(), h, "newer\n", kLongId), 1);
+  EXPECT_EQ(ReadFileBytes(dir.File("NOWHEREBBS.MSG")), "kept as it is");
+  EXPECT_EQ(ReadFileBytes(dir.File("NOWHEREB.MSG")).size(), 5 * kBlockSize);
+}
+
+TEST(StageReplyFileTest, TheReplyFileAndAnOlderOnesReplies) {
+  Replies r, older;
+  r.AppendSamples(2);
+  older.AppendSamples(3);
+  const std::string reply = r.ReplyBytes();
+  const std::string staged = r.File("staged.MSG");
+  ASSERT_TRUE(StageReplyFile(r.File(kReplyName), "", staged));
+  EXPECT_EQ(ReadFileBytes(staged), r.ReplyBytes());
+  ASSERT_TRUE(std::filesystem::remove(staged));
+
+  ASSERT_TRUE(StageReplyFile(r.File(kReplyName), older.File(kReplyName), staged));
+  EXPECT_EQ(ReadFileBytes(staged), r.ReplyBytes() + older.ReplyBytes().substr(kBlockSize));
+  EXPECT_EQ(r.ReplyBytes(), reply);  // the reply file itself is unchanged
+  ASSERT_TRUE(std::filesystem::remove(staged));
+
+  ASSERT_TRUE(WriteFileBytes(older.File("id.MSG"), older.ReplyBytes().substr(0, kBlockSize)));
+  ASSERT_TRUE(StageReplyFile(r.File(kReplyName), older.File("id.MSG"), staged));
+  EXPECT_EQ(ReadFileBytes(staged), r.ReplyBytes());
+  ASSERT_TRUE(std::filesystem::remove(staged));
+
+  std::filesystem::create_symlink(r.File(kReplyName), r.File("link.MSG"));
+  const std::pair<std::string, std::string> refused[] = {
+      {r.File("missing.MSG"), ""},
+      {r.File("link.MSG"), ""},  // never through a link
+      {r.File(kReplyName), older.File("missing.MSG")},
+  };
+  for (const auto& [from, previous] : refused) {
+    EXPECT_FALSE(StageReplyFile(from, previous, staged)) << from << " " << previous;
+    EXPECT_FALSE(std::filesystem::exists(staged));
+  }
+}
+
 }  // namespace
 }  // namespace tavro
