@@ -1,0 +1,62 @@
+// Packing a BBS's stored replies into its REP packet, off the windows'
+// thread. Nothing is lost whatever fails: an existing packet is moved
+// aside and put back, and the reply file and its index stay until the new
+// packet has been checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "reader/platform/process.h"
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+
+struct PackRequest {
+  std::string directory;     // the BBS directory
+  std::string bbsId;         // the id of its Control.Dat
+  std::string outboundPath;  // as given; empty: the current directory
+  std::uint16_t kind = 0;    // the archiver: kArchiverZip, kArchiverLzh or kArchiverArc
+  bool append = true;        // an existing packet: merged (true) or replaced
+};
+
+enum class PackResult {
+  Packed,
+  NoReplies,           // no reply file, or one without a reply
+  ArchiverMissing,     // the kind's setting names no program
+  MergeFailed,         // the existing packet could not be read into the new one
+  StagingFailed,       // the work directory or the archiver's copy could not be made
+  PacketNotMovable,    // the existing packet could not be moved aside
+  ArchiverNotStarted,
+  ArchiverFailed,      // it was killed, stopped, or ended with a code other than 0
+  PacketNotMade,       // it ended well, but no sound packet holds the reply file
+  RepliesKept,         // the reply file or its index could not be removed
+};
+
+struct PackOutcome {
+  std::string bbsId;
+  PackResult result = PackResult::NoReplies;
+  std::size_t replies = 0;  // entries of the packet's reply summary
+};
+
+// Builds the packet in the outbound directory: merges an existing one
+// first when asked (its replies after the new ones), runs the archiver in
+// the BBS's work directory on a copy of the reply file, and awaits it.
+// Success is judged on the result: the archiver ended with 0, took the
+// file, and the packet is one of its kind (a zip must list the reply file
+// at its full size). Then the packet gets its reply summary, and the reply
+// file and Replies.NDX go, and the old packet. Any failure leaves the old
+// packet, the reply file and its index as they were.
+PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& options,
+                        const StopSignal& stop);
+
+// Called once per request: on the packing thread, or on the caller's when
+// that thread cannot be started (ArchiverNotStarted).
+using PackReport = std::function<void(const PackOutcome&)>;
+// PackReplies on a worker thread, with the settings as they are now; the
+// reader's shutdown stops it (the archiver is killed; nothing is lost).
+bool StartPacking(const PackRequest& request, PackReport report);
+
+}  // namespace tavro
