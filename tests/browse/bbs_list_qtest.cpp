@@ -79,9 +79,9 @@ class SessionsOf : public QObject {
 
 void BbsListTest::rowsColumnsAndOrder() {
   BrowseHome home;
-  home.WriteBbs("ZETA", Bbs("zeta", "Zeta \x84 Board"));  // CP437 0x84 is a-umlaut
-  home.WriteBbs("ALPHA", Bbs("Alpha", "Alpha Board"));
-  home.WriteBbs("TVRWORK.$$$", Bbs("WORK", "Work"));
+  QVERIFY(home.WriteBbs("ZETA", Bbs("zeta", "Zeta \x84 Board")));  // CP437 0x84 is a-umlaut
+  QVERIFY(home.WriteBbs("ALPHA", Bbs("Alpha", "Alpha Board")));
+  QVERIFY(home.WriteBbs("TVRWORK.$$$", Bbs("WORK", "Work")));
   QDir().mkpath(QString::fromStdString(home.Home() + "/NOCTRL"));
   MessageBoxDriver boxes;
   std::unique_ptr<ReaderSession> session = home.Start();
@@ -124,7 +124,7 @@ void BbsListTest::deleteQuestionCountsReplies() {
   QFETCH(int, button);
   QFETCH(QString, question);
   BrowseHome home;
-  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
   QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/Replies.NDX",
                                       std::string(std::size_t(replies) * 5, '\0')));
   MessageBoxDriver boxes(QMessageBox::No);
@@ -143,8 +143,8 @@ void BbsListTest::deleteQuestionCountsReplies() {
 
 void BbsListTest::activeEditSessionBlocksDeleting() {
   BrowseHome home;
-  home.WriteBbs("ONE", Bbs("ONE", "One"));
-  home.WriteBbs("TWO", Bbs("TWO", "Two"));
+  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(home.WriteBbs("TWO", Bbs("TWO", "Two")));
   MessageBoxDriver boxes(QMessageBox::Yes);
   std::unique_ptr<ReaderSession> session = home.Start();
   SessionsOf sessions("ONE");
@@ -172,7 +172,7 @@ void BbsListTest::activeEditSessionBlocksDeleting() {
 
 void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
   BrowseHome home;
-  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
   QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/AmtRead.Dat", std::string(8, '\0')));
   QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/ONE.MSG", "reply text"));
   MessageBoxDriver boxes(QMessageBox::Yes);
@@ -191,7 +191,7 @@ void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
 
 void BbsListTest::deleteBbsFailureKeepsTheRow() {
   BrowseHome home;
-  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
   // Files go, but a subdirectory keeps the directory from being removed.
   QDir().mkpath(QString::fromStdString(home.Home() + "/ONE/keep"));
   MessageBoxDriver boxes(QMessageBox::Yes);
@@ -211,7 +211,7 @@ void BbsListTest::deleteBbsFailureKeepsTheRow() {
 
 void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
   BrowseHome home;
-  home.WriteBbs("ONE", Bbs("ONE", "One"));
+  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
   MessageBoxDriver boxes;
   std::unique_ptr<ReaderSession> session = home.Start();
   MainWindow* main = session->mainWindow.get();
@@ -241,8 +241,8 @@ void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
 
 void BbsListTest::snapshotCountsReplies() {
   BrowseHome home;
-  home.WriteBbs("ONE", Bbs("ONE", "One"));
-  home.WriteBbs("TWO", Bbs("TWO", "Two"));
+  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(home.WriteBbs("TWO", Bbs("TWO", "Two")));
   QVERIFY(testsupport::WriteFileBytes(home.Home() + "/TWO/Replies.NDX", std::string(15, '\0')));
   MessageBoxDriver boxes;
   std::unique_ptr<ReaderSession> session = home.Start();

@@ -32,17 +32,27 @@ BrowseHome::~BrowseHome() {
 
 std::string BrowseHome::Inbound() const { return Home() + "/../inbound"; }
 
-void BrowseHome::CopyFixture(const std::string& fixture, const std::string& name) const {
-  const std::string bytes =
-      testsupport::ReadFileBytes(std::string(TAVRO_FIXTURE_DIR) + "/" + fixture);
-  if (bytes.empty() || !testsupport::WriteFileBytes(Inbound() + "/" + name, bytes)) std::abort();
+bool BrowseHome::CopyFixture(const std::string& fixture, const std::string& name) const {
+  const std::string source = std::string(TAVRO_FIXTURE_DIR) + "/" + fixture;
+  const std::string bytes = testsupport::ReadFileBytes(source);
+  if (bytes.empty()) {
+    qWarning("The fixture packet %s is missing or empty.", source.c_str());
+    return false;
+  }
+  const std::string target = Inbound() + "/" + name;
+  if (!testsupport::WriteFileBytes(target, bytes)) {
+    qWarning("The fixture packet could not be copied to %s.", target.c_str());
+    return false;
+  }
+  return true;
 }
 
-void BrowseHome::WriteBbs(const std::string& directory,
+bool BrowseHome::WriteBbs(const std::string& directory,
                           const testsupport::PacketBuilder& packet) const {
   const std::string path = Home() + "/" + directory;
-  QDir().mkpath(QString::fromStdString(path));
-  if (!packet.WriteDirectory(path)) std::abort();
+  if (QDir().mkpath(QString::fromStdString(path)) && packet.WriteDirectory(path)) return true;
+  qWarning("The BBS directory %s could not be written.", path.c_str());
+  return false;
 }
 
 std::unique_ptr<ReaderSession> BrowseHome::Start() const {

@@ -27,9 +27,14 @@ class BrowseHome {
 
   std::string Home() const { return home_.Path().toStdString(); }
   std::string Inbound() const;
-  // The fixture packet `fixture` as `name` in the inbound directory.
-  void CopyFixture(const std::string& fixture, const std::string& name) const;
-  void WriteBbs(const std::string& directory, const testsupport::PacketBuilder& packet) const;
+  // The fixture packet `fixture` as `name` in the inbound directory; false,
+  // with a warning naming the file, when the fixture is missing or the copy
+  // failed: the test checks the result, so a missing fixture fails it.
+  [[nodiscard]] bool CopyFixture(const std::string& fixture, const std::string& name) const;
+  // The BBS directory `directory` in the home, written from `packet`; false
+  // with a warning when it could not be written.
+  [[nodiscard]] bool WriteBbs(const std::string& directory,
+                              const testsupport::PacketBuilder& packet) const;
 
   // The reader with its windows; the inbound path is this home's.
   std::unique_ptr<ReaderSession> Start() const;

@@ -79,7 +79,7 @@ void WriteConf(const BrowseHome& home) {
     message.conference = conference;
     packet.Add(message);
   }
-  home.WriteBbs("CONF", packet);
+  QVERIFY(home.WriteBbs("CONF", packet));
   const auto control = ReadControlFile(home.Home() + "/CONF");
   WriteReadCount(home.Home() + "/CONF", *control, 0, 7);
 }
@@ -144,7 +144,7 @@ void ConferenceListTest::viewIsDisabledWithoutMessages() {
   testsupport::PacketBuilder empty;
   empty.Control().bbsId = "EMPTY";
   empty.Control().conferences = {{0, "Main Board"}, {1, "Other"}};
-  home.WriteBbs("EMPTY", empty);
+  QVERIFY(home.WriteBbs("EMPTY", empty));
   MessageBoxDriver boxes;
   std::unique_ptr<ReaderSession> session = home.Start();
   ConferenceList* list = OpenFirst(session->mainWindow.get());

@@ -50,7 +50,7 @@ QString StaticText(QWidget* dialog, int id) {
 void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   BrowseHome home;
   for (const char* packet : {"DEMO1.QWK", "MULTICNF.QWK", "ANSI_DEMO.QWK"}) {
-    home.CopyFixture(packet, packet);
+    QVERIFY(home.CopyFixture(packet, packet));
   }
   MessageBoxDriver boxes(QMessageBox::Yes);
   std::unique_ptr<ReaderSession> session = home.Start();

@@ -82,7 +82,7 @@ void PacketDialogTest::linesAndNotices() {
       const std::string bytes = name.endsWith("Q01") ? std::string("PK\x03\x04junk", 8) : "junk";
       QVERIFY(testsupport::WriteFileBytes(home.Inbound() + "/" + name.mid(1).toStdString(), bytes));
     } else {
-      home.CopyFixture(name.toStdString(), name.toStdString());
+      QVERIFY(home.CopyFixture(name.toStdString(), name.toStdString()));
     }
   }
   MessageBoxDriver boxes(QMessageBox::Ok);
@@ -103,14 +103,16 @@ void PacketDialogTest::linesAndNotices() {
 
 void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
   BrowseHome home;
-  MessageBoxDriver boxes(QMessageBox::Ok);
+  // Enter on the first notice only: a second one ends the loop of fills.
+  MessageBoxDriver boxes(QMessageBox::Cancel);
+  boxes.AnswerInTurn({QMessageBox::Ok});
   std::unique_ptr<ReaderSession> session = home.Start();
   MainWindow* main = session->mainWindow.get();
   // Stands in for the paths dialog: the user points at a directory with a packet.
   int pathsShown = 0;
   main->SetCommandHandler(kPathsCommand, [&](MainWindow&) {
     ++pathsShown;
-    home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+    QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   });
   QStringList shown;
   RunPacketDialogWith(main, [&](PacketDialog& dialog) {
@@ -125,12 +127,12 @@ void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
 
 void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
   BrowseHome home;
-  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   testsupport::PacketBuilder older;
   older.Control().bbsId = "DEMO1";
   older.Control().packetDate = "12-24-2025";
   older.Control().packetTime = "18:30:00";
-  home.WriteBbs("DEMO1", older);
+  QVERIFY(home.WriteBbs("DEMO1", older));
   QVERIFY(testsupport::WriteFileBytes(home.Home() + "/DEMO1/Replies.NDX", std::string(5, '\0')));
   const QString overwrite =
       "There already exists unpacked messages for DEMO1 dated 12-24-2025 at 18:30:00. Do you "
@@ -186,7 +188,7 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
 
 void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {
   BrowseHome home;
-  home.CopyFixture("DEMO1.QWK", "NEW.QWK");  // not tagged yet: the dialog identifies it
+  QVERIFY(home.CopyFixture("DEMO1.QWK", "NEW.QWK"));  // not tagged yet: the dialog identifies it
   const std::string hang = home.Home() + "/hang";
   QVERIFY(testsupport::WriteFileBytes(hang, "#!/bin/sh\nexec sleep 60\n"));
   QVERIFY(std::filesystem::exists(hang));
@@ -212,7 +214,7 @@ void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {
 
 void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
   BrowseHome home;
-  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   // A file holds the name the BBS directory needs.
   QVERIFY(testsupport::WriteFileBytes(home.Home() + "/DEMO1", "in the way"));
   MessageBoxDriver boxes(QMessageBox::Ok);
@@ -232,8 +234,8 @@ void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
 
 void PacketDialogTest::deleteAsksAndRemovesTheLine() {
   BrowseHome home;
-  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
-  home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK");
+  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QVERIFY(home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
   MessageBoxDriver boxes(QMessageBox::Yes);
   std::unique_ptr<ReaderSession> session = home.Start();
   QStringList left;
@@ -263,7 +265,7 @@ void PacketDialogTest::deleteAsksAndRemovesTheLine() {
 
 void PacketDialogTest::deleteFailureNamesTheSystemError() {
   BrowseHome home;
-  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   MessageBoxDriver boxes(QMessageBox::Yes);
   std::unique_ptr<ReaderSession> session = home.Start();
   const std::string path = home.Inbound() + "/DEMO1.QWK";
@@ -284,8 +286,8 @@ void PacketDialogTest::deleteFailureNamesTheSystemError() {
 
 void PacketDialogTest::deletedPacketNoticeRemovesItsLine() {
   BrowseHome home;
-  home.CopyFixture("DEMO1.QWK", "DEMO1.QWK");
-  home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK");
+  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QVERIFY(home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
   MessageBoxDriver boxes(QMessageBox::Ok);
   std::unique_ptr<ReaderSession> session = home.Start();
   MainWindow* main = session->mainWindow.get();

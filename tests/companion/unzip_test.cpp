@@ -21,6 +21,13 @@ Environment SystemPath() {
   return {{"PATH", path != nullptr ? path : "/usr/bin:/bin"}};
 }
 
+// Makes a missing fixture fail its test with the path it looked for.
+::testing::AssertionResult FixtureExists(const std::string& name) {
+  const std::string path = kFixtures + "/" + name;
+  if (fs::is_regular_file(path)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the fixture packet " << path << " is missing";
+}
+
 std::set<std::string> Listing(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) {
@@ -38,6 +45,7 @@ TEST(KivexWithUnzip, ExtractsIntoOutputDirectoryAndHandsBackUnzipsCode) {
   // The packet holds "CONTROL.DAT": only -C lets "control.dat" find it, and
   // without it unzip reports the missing name with 11.
   const Case cases[] = {{"-oC", 0, {"CONTROL.DAT"}}, {"-o", 11, {}}};
+  ASSERT_TRUE(FixtureExists("DEMO1.QWK"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     KivexSandbox sandbox;
@@ -54,6 +62,7 @@ TEST(KivexWithUnzip, WildcardUnpacksEveryPacketInNameOrder) {
   sandbox.MakeDirectory("out");
   sandbox.MakeDirectory("in");
   for (const char* name : {"MULTICNF.QWK", "ANSI_DEMO.QWK", "DEMO1.QWK"}) {
+    ASSERT_TRUE(FixtureExists(name));
     fs::copy_file(kFixtures + "/" + name, sandbox.Path(std::string("in/") + name));
   }
   const KivexResult result = sandbox.Run({"-oC", "in/*.qwk", "out/", "*.*"}, SystemPath());
@@ -69,6 +78,7 @@ TEST(KivexWithUnzip, FindsPacketWithAppendedZip) {
   KivexSandbox sandbox;
   sandbox.MakeDirectory("in");
   sandbox.MakeDirectory("out");
+  ASSERT_TRUE(FixtureExists("DEMO1.QWK"));
   fs::copy_file(kFixtures + "/DEMO1.QWK", sandbox.Path("in/demo1.zip"));
   const KivexResult result =
       sandbox.Run({"-oC", "in/DEMO1", "out/", "Control.Dat"}, SystemPath());

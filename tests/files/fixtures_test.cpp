@@ -1,6 +1,7 @@
-// The packets in the shared fixture folder were made by another program;
+// The fixture packets were made by another program;
 // reading them checks the readers against bytes this project did not write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -51,9 +52,14 @@ const Fixture kFixtures[] = {
 };
 
 // Unpacks a fixture packet with Info-ZIP unzip into `dir`.
-void Unpack(const char* packet, const TempDir& dir) {
+::testing::AssertionResult Unpack(const char* packet, const TempDir& dir) {
   const std::string path = std::string(TAVRO_FIXTURE_DIR) + "/" + packet;
-  ASSERT_EQ(testsupport::RunProgram({"unzip", "-q", "-o", path, "-d", dir.Path()}), 0) << path;
+  if (access(path.c_str(), R_OK) != 0) {
+    return ::testing::AssertionFailure() << "the fixture packet " << path << " is missing";
+  }
+  const int code = testsupport::RunProgram({"unzip", "-q", "-o", path, "-d", dir.Path()});
+  if (code != 0) return ::testing::AssertionFailure() << "unzip of " << path << " gave " << code;
+  return ::testing::AssertionSuccess();
 }
 
 void ExpectMessage(const MessageHeader& h, const ExpectedMessage& m) {
@@ -72,7 +78,7 @@ TEST(FixturePacketTest, ControlDoorIndexHeaderAndTextReadRight) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.packet);
     TempDir dir;
-    Unpack(f.packet, dir);
+    ASSERT_TRUE(Unpack(f.packet, dir));
 
     const auto info = ReadControlFile(dir.Path());
     ASSERT_NE(info, nullptr);
@@ -129,7 +135,7 @@ TEST(FixturePacketTest, ControlDoorIndexHeaderAndTextReadRight) {
 
 TEST(FixturePacketTest, MultiConferenceIndexIsReadAsItsFloatsSay) {
   TempDir dir;
-  Unpack("MULTICNF.QWK", dir);
+  ASSERT_TRUE(Unpack("MULTICNF.QWK", dir));
   // 001.NDX holds 5.0 and 9.0: blocks 4 (the text of the message at block
   // 3) and 8 (past the end of the 7-block Messages.Dat).
   EXPECT_EQ(CountIndex(dir.Path(), 1), 2);
@@ -162,7 +168,7 @@ TEST(FixturePacketTest, MultiConferenceIndexIsReadAsItsFloatsSay) {
 
 TEST(FixturePacketTest, MultiConferenceShowsAlicesMessagesInConferenceOne) {
   TempDir dir;
-  Unpack("MULTICNF.QWK", dir);
+  ASSERT_TRUE(Unpack("MULTICNF.QWK", dir));
   const auto control = ReadControlFile(dir.Path());
   ASSERT_NE(control, nullptr);
   // What a reading window of conference 1 does: its index, the header

@@ -292,6 +292,8 @@ void ReadingWindowTest::singleMessageFixtureFocusesQuit() {
   Reader reader({});
   QDir(kBbsDirectory).removeRecursively();
   QDir().mkpath(kBbsDirectory);
+  QVERIFY2(QFile::exists(TAVRO_FIXTURE_DIR "/DEMO1.QWK"),
+           "the fixture packet " TAVRO_FIXTURE_DIR "/DEMO1.QWK is missing");
   QCOMPARE(testsupport::RunProgram(
                {"unzip", "-oqC", TAVRO_FIXTURE_DIR "/DEMO1.QWK", "-d", kBbsDirectory}),
            0);

@@ -31,9 +31,9 @@ class PacketScan : public UnpackHome {
   // The three fixture packets, a zip without Control.Dat and a text file
   // that only looks like a packet by its name.
   void FillInbound() {
-    CopyFixture("DEMO1.QWK", "DEMO1.QWK");
-    CopyFixture("ANSI_DEMO.QWK", "ANSI_DEMO.QWK");
-    CopyFixture("MULTICNF.QWK", "multicnf.qwk");
+    ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+    ASSERT_TRUE(CopyFixture("ANSI_DEMO.QWK", "ANSI_DEMO.QWK"));
+    ASSERT_TRUE(CopyFixture("MULTICNF.QWK", "multicnf.qwk"));
     ASSERT_TRUE(WriteFileBytes(root_.File("readme.txt"), "no control file here\n"));
     ASSERT_EQ(testsupport::RunProgram({"zip", "-jq", inbound_ + "/nocontrol.qwk",
                                        root_.File("readme.txt")}),
@@ -58,7 +58,7 @@ class PacketScan : public UnpackHome {
 };
 
 TEST_F(PacketScan, TagsNewPacketsThroughKivexAndUnzip) {
-  FillInbound();
+  ASSERT_NO_FATAL_FAILURE(FillInbound());
   Scan();
 
   struct Expected {
@@ -103,7 +103,7 @@ TEST_F(PacketScan, TagsNewPacketsThroughKivexAndUnzip) {
 }
 
 TEST_F(PacketScan, ReportsListedPacketsAndWhenItHasFinished) {
-  FillInbound();
+  ASSERT_NO_FATAL_FAILURE(FillInbound());
   ASSERT_EQ(SetTag(inbound_ + "/DEMO1.QWK", kTagBbsId, 0, "DEMO1"), 0);  // tagged before
   std::mutex mutex;
   std::condition_variable done;
@@ -134,7 +134,7 @@ TEST_F(PacketScan, ReportsListedPacketsAndWhenItHasFinished) {
 TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
   // A file without an extension, as packets carry their bulletins.
   ASSERT_TRUE(WriteFileBytes(root_.File("HELLO"), "Welcome!\n"));
-  CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   ASSERT_EQ(testsupport::RunProgram({"zip", "-jq", inbound_ + "/DEMO1.QWK", root_.File("HELLO")}),
             0);
   // An earlier unpack of the BBS, its directory spelt in another case.
@@ -153,7 +153,7 @@ TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
 }
 
 TEST_F(PacketScan, UnpackThatCannotRunIsAFailure) {
-  CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   Options().unzipCommand = "no-such-unzip";
   EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip}).code, kUnpackFailed);
   Options() = DefaultProgramOptions();
@@ -164,7 +164,7 @@ TEST_F(PacketScan, UnpackThatCannotRunIsAFailure) {
 }
 
 TEST_F(PacketScan, HangingUnarchiverBlocksNoOneAndIsStopped) {
-  CopyFixture("DEMO1.QWK", "DEMO1.QWK");
+  ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   const std::string started = root_.File("started");
   Options().unzipCommand = Script("hang", "touch '" + started + "'\nexec sleep 600\n");
   ASSERT_TRUE(StartPacketScan());

@@ -45,10 +45,19 @@ void UnpackHome::TearDown() {
   unsetenv("KIVEX");
 }
 
-void UnpackHome::CopyFixture(const std::string& fixture, const std::string& name) const {
-  const std::string bytes = testsupport::ReadFileBytes(std::string(TAVRO_FIXTURE_DIR) + "/" + fixture);
-  ASSERT_FALSE(bytes.empty()) << fixture;
-  ASSERT_TRUE(testsupport::WriteFileBytes(inbound_ + "/" + name, bytes));
+::testing::AssertionResult UnpackHome::CopyFixture(const std::string& fixture,
+                                                   const std::string& name) const {
+  const std::string source = std::string(TAVRO_FIXTURE_DIR) + "/" + fixture;
+  const std::string bytes = testsupport::ReadFileBytes(source);
+  if (bytes.empty()) {
+    return ::testing::AssertionFailure()
+           << "the fixture packet " << source << " is missing or empty";
+  }
+  const std::string target = inbound_ + "/" + name;
+  if (!testsupport::WriteFileBytes(target, bytes)) {
+    return ::testing::AssertionFailure() << "the fixture packet could not be copied to " << target;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string UnpackHome::Script(const std::string& name, const std::string& body) const {

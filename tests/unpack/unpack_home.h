@@ -18,8 +18,10 @@ class UnpackHome : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Copies a fixture packet into the inbound directory under `name`.
-  void CopyFixture(const std::string& fixture, const std::string& name) const;
+  // Copies a fixture packet into the inbound directory under `name`; a
+  // failure names the missing fixture (ASSERT_TRUE on the result).
+  ::testing::AssertionResult CopyFixture(const std::string& fixture,
+                                         const std::string& name) const;
   // An executable shell script in a directory of its own.
   std::string Script(const std::string& name, const std::string& body) const;
   // A tag of an inbound file, "" when absent.
