@@ -208,6 +208,9 @@ void PacketDialog::FillEnded() {
   Button(kUnpackId)->setEnabled(false);
   Button(kDeleteId)->setEnabled(false);
   ShowNotice(notice);
+  // The keys start on the first line, selected, so the first Down moves to
+  // the second; a notice that led to a new fill leaves that to the new fill.
+  if (!busy_ && list_->count() > 0) list_->setCurrentRow(0);
 }
 
 void PacketDialog::ShowNotice(PacketListNotice notice) {

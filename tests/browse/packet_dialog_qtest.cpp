@@ -25,6 +25,7 @@ class PacketDialogTest : public QObject {
   void linesAndNotices_data();
   void linesAndNotices();
   void noticeLeadsToThePathsDialogAndFillsAgain();
+  void keysStartOnTheFirstLine();
   void overwriteQuestionComesBeforeTheRepliesQuestion();
   void packetWithoutUsableUnarchiverIsRefused();
   void hangingUnarchiverLeavesTheDialogResponsive();
@@ -39,6 +40,12 @@ namespace {
 QStringList Lines(const PacketDialog& dialog) {
   QStringList lines;
   for (int row = 0; row < dialog.List()->count(); ++row) lines << dialog.List()->item(row)->text();
+  return lines;
+}
+
+QStringList SelectedLines(const PacketDialog& dialog) {
+  QStringList lines;
+  for (const QListWidgetItem* item : dialog.List()->selectedItems()) lines << item->text();
   return lines;
 }
 
@@ -87,16 +94,20 @@ void PacketDialogTest::linesAndNotices() {
   }
   MessageBoxDriver boxes(QMessageBox::Ok);
   std::unique_ptr<ReaderSession> session = home.Start();
-  QStringList shown;
-  bool buttonsOff = false;
+  QStringList shown, selected;
+  bool unpackOn = false, deleteOn = false;
   RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
     shown = Lines(dialog);
-    buttonsOff = !dialog.Button(PacketDialog::kUnpackId)->isEnabled() &&
-                 !dialog.Button(PacketDialog::kDeleteId)->isEnabled();
+    selected = SelectedLines(dialog);
+    unpackOn = dialog.Button(PacketDialog::kUnpackId)->isEnabled();
+    deleteOn = dialog.Button(PacketDialog::kDeleteId)->isEnabled();
     dialog.reject();
   });
   QCOMPARE(shown, lines);
-  QVERIFY(buttonsOff);
+  // The first line is selected when there is one; the buttons follow it.
+  QCOMPARE(selected, lines.mid(0, 1));
+  QCOMPARE(unpackOn, !lines.isEmpty());
+  QCOMPARE(deleteOn, !lines.isEmpty());
   QCOMPARE(boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
   if (!notice.isEmpty()) QCOMPARE(boxes.captions.first(), QStringLiteral("Notice!"));
 }
@@ -123,6 +134,31 @@ void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
   QCOMPARE(pathsShown, 1);
   QCOMPARE(boxes.texts.size(), 1);  // the second fill finds the packet
   QCOMPARE(shown, QStringList{"DEMO1    * 26-01-11 09:00 * DEMO1.QWK"});
+}
+
+void PacketDialogTest::keysStartOnTheFirstLine() {
+  BrowseHome home;
+  for (const char* packet : {"MULTICNF.QWK", "DEMO1.QWK", "ANSI_DEMO.QWK"}) {
+    QVERIFY(home.CopyFixture(packet, packet));
+  }
+  std::unique_ptr<ReaderSession> session = home.Start();
+  QList<int> currentRows;
+  QStringList selected;
+  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+    QApplication::setActiveWindow(&dialog);
+    dialog.List()->setFocus();
+    currentRows << dialog.List()->currentRow();
+    selected << SelectedLines(dialog);
+    QTest::keyClick(dialog.List(), Qt::Key_Down);
+    currentRows << dialog.List()->currentRow();
+    selected << SelectedLines(dialog);
+    QTest::keyClick(dialog.List(), Qt::Key_Up);
+    currentRows << dialog.List()->currentRow();
+    dialog.reject();
+  });
+  QCOMPARE(currentRows, (QList<int>{0, 1, 0}));
+  QCOMPARE(selected, (QStringList{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
+                                  "DEMO1    * 26-01-11 09:00 * DEMO1.QWK"}));
 }
 
 void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
