@@ -476,7 +476,7 @@ std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
 
 std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
                                std::vector<MessageHeader>& headers, const std::string& bbsId) {
-  return ReadHeaderList(JoinPath(directory, ReplyFileName(bbsId)), index, headers,
+  return ReadHeaderList(ReplyFilePath(directory, bbsId), index, headers,
                         Source::Replies);
 }
 
@@ -489,7 +489,7 @@ std::optional<std::string> ReadMessage(const std::string& directory, const Index
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId) {
-  return ReadMessageFrom(JoinPath(directory, ReplyFileName(bbsId)), index, position, header,
+  return ReadMessageFrom(ReplyFilePath(directory, bbsId), index, position, header,
                          Source::Replies);
 }
 

@@ -117,10 +117,9 @@ std::optional<FilterInput> FilterInputOf(const ReadingState& state,
                                          const FilterSettings& settings) {
   try {
     FilterInput input;
-    input.messageFile =
-        JoinPath(state.directory, state.selector == kRepliesSelector
-                                      ? ReplyFileName(state.control.bbsId)
-                                      : std::string("Messages.Dat"));
+    input.messageFile = state.selector == kRepliesSelector
+                            ? ReplyFilePath(state.directory, state.control.bbsId)
+                            : JoinPath(state.directory, "Messages.Dat");
     input.index = state.index;
     const std::size_t count = std::min<std::size_t>(state.headerCount, state.headers.size());
     input.headers.assign(state.headers.begin(), state.headers.begin() + count);
