@@ -5,7 +5,9 @@
 #   ./run.sh [tavro options]      e.g. ./run.sh -x
 #
 # The demo home is a new directory below ./demo-home/, unless TAVRO_HOME names
-# one: then that directory is used, and a tavro.ini already in it is kept.
+# one: then that directory is used. Only a new home, one without tavro.ini,
+# gets the packets and a profile; a home that has one keeps its profile and its
+# inbound directory as they are.
 set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
@@ -35,30 +37,26 @@ if [ -n "${TAVRO_HOME:-}" ]; then
 else
   home=$repo/demo-home/$(date +%Y%m%d-%H%M%S)-$$
 fi
+# A home that already has its profile is the user's: what they deleted from
+# its inbound directory stays deleted.
+[ -e "$home/tavro.ini" ] && new_home=false || new_home=true
 mkdir -p "$home/inbound" "$home/outbound"
 home=$(cd "$home" && pwd)
 
-# Generated packets: a small BBS and a busy one.
-packetgen=$build/tools/tavro-packetgen
-[ -e "$home/inbound/LAKESIDE.QWK" ] ||
-  "$packetgen" --packet "$home/inbound/LAKESIDE.QWK" --messages 200 --conferences 4 --seed 1
-[ -e "$home/inbound/HARBOR.QWK" ] ||
-  "$packetgen" --packet "$home/inbound/HARBOR.QWK" --messages 3000 --conferences 12 --seed 7 \
-               --bbs-id HARBOR --bbs-name "Harbor Lights BBS"
-
-# Packets made by other programs, when the shared fixtures are beside the checkout.
-fixtures=$(dirname "$repo")/shared/fixtures
-if [ -d "$fixtures" ]; then
-  for packet in "$fixtures"/*; do
-    case "${packet,,}" in
-      *.q*)
-        target=$home/inbound/$(basename "$packet")
-        # Copies stay writable: tavro tags packets and may delete them.
-        [ -e "$target" ] || { cp "$packet" "$target" && chmod u+w "$target"; } ;;
-    esac
+if $new_home; then
+  # Generated packets: a small BBS and a busy one.
+  packetgen=$build/tools/tavro-packetgen
+  [ -e "$home/inbound/LAKESIDE.QWK" ] ||
+    "$packetgen" --packet "$home/inbound/LAKESIDE.QWK" --messages 200 --conferences 4 --seed 1
+  [ -e "$home/inbound/HARBOR.QWK" ] ||
+    "$packetgen" --packet "$home/inbound/HARBOR.QWK" --messages 3000 --conferences 12 --seed 7 \
+                 --bbs-id HARBOR --bbs-name "Harbor Lights BBS"
+  # Packets made by other programs. Copies stay writable: tavro tags packets
+  # and may delete them.
+  for packet in tests/fixtures/*.[qQ]*; do
+    target=$home/inbound/$(basename "$packet")
+    [ -e "$target" ] || { cp "$packet" "$target" && chmod u+w "$target"; }
   done
-else
-  echo "No fixture packets at $fixtures; the demo has the generated packets only."
 fi
 
 # The profile: a quoted text holds "\" and '"' escaped with a backslash.
@@ -71,8 +69,8 @@ quote() {
   text=${text//\\/\\\\}
   printf '"%s"' "${text//\"/\\\"}"
 }
-if [ -e "$home/tavro.ini" ]; then
-  echo "Keeping the profile $home/tavro.ini."
+if ! $new_home; then
+  echo "Keeping the profile $home/tavro.ini; the inbound directory is not filled again."
 else
   {
     echo "[Vandrel TAVRO]"
