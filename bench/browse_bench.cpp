@@ -9,10 +9,10 @@
 #include <string>
 
 #include "reader/browse/bbs_entry.h"
-#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/bbs_list_rows.h"
-#include "reader/browse/conference_list.h"
-#include "reader/browse/conference_list_model.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
 #include "reader/browse/conference_rows.h"
 #include "reader/settings/program_options.h"
 #include "tests/support/temp_dir.h"

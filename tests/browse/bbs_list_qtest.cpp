@@ -9,12 +9,12 @@
 
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
-#include "reader/browse/bbs_list.h"
-#include "reader/browse/bbs_list_model.h"
-#include "reader/browse/container_columns.h"
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_messages.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/widgets/container_columns.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {

@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "reader/browse/bbs_list.h"
+#include "reader/browse/windows/bbs_list.h"
 #include "reader/settings/program_options.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_wiring.h"
-#include "reader/unpack/packet_dialog.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/app/window_wiring.h"
+#include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "reader/shell/reader_startup.h"
+#include "reader/app/reader_startup.h"
 #include "shell_test_support.h"
 #include "tests/support/packet_builder.h"
 

@@ -11,13 +11,13 @@
 
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
-#include "reader/browse/bbs_list.h"
-#include "reader/browse/bbs_list_model.h"
-#include "reader/browse/conference_list.h"
-#include "reader/browse/conference_list_model.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/unpack/packet_dialog.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {
 

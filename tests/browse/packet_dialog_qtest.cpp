@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "browse_test_home.h"
-#include "reader/browse/bbs_list.h"
-#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/files/tags.h"
 #include "reader/settings/program_options.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_messages.h"
-#include "reader/unpack/packet_dialog.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/unpack/windows/packet_dialog.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {

@@ -13,25 +13,25 @@
 #include <functional>
 
 #include "reader/browse/bbs_entry.h"
-#include "reader/browse/bbs_list.h"
-#include "reader/browse/bbs_list_model.h"
-#include "reader/browse/conference_list.h"
-#include "reader/browse/conference_list_model.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
 #include "reader/files/reply_file.h"
 #include "reader/reading/read_state.h"
-#include "reader/reading/reading_window.h"
-#include "reader/reading/reading_window_factory.h"
-#include "reader/reading/scaled_slider.h"
-#include "reader/reading/sort_options_dialog.h"
+#include "reader/reading/windows/reading_window.h"
+#include "reader/reading/windows/reading_window_factory.h"
+#include "reader/reading/windows/scaled_slider.h"
+#include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/reader_startup.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/app/reader_startup.h"
 #include "reader/shell/startup_options.h"
-#include "reader/shell/termination_signals.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_wiring.h"
+#include "reader/app/termination_signals.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/app/window_wiring.h"
 #include "shell_test_support.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
@@ -348,7 +348,7 @@ void ReadingWindowTest::headerFieldsAndMarks() {
   QCOMPARE(Text(window, ReadingWindow::kConferenceId), QStringLiteral("0/Main Board"));
   QVERIFY(IsRed(window->Field(ReadingWindow::kReadMarkId)));
   // No message font is saved: the text keeps its columns.
-  QVERIFY(QFontInfo(window->TextArea()->font()).fixedPitch());
+  QVERIFY(KeepsColumns(window->TextArea()->font()));
 
   Click(window, ReadingWindow::kNextId);
   QCOMPARE(reader.beeps.beeps, 1);

@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "reader/resources/help_table.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/window_helpers.h"
 
 using namespace tavro;
 

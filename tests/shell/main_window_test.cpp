@@ -9,13 +9,13 @@
 #include <QtTest>
 
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/reader_startup.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/app/reader_startup.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_list.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_wiring.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/app/window_wiring.h"
 #include "shell_test_support.h"
 
 namespace tavro {

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_placement.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/shell/windows/window_placement.h"
 #include "shell_test_support.h"
 
 namespace tavro {

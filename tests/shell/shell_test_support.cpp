@@ -3,12 +3,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include "reader/settings/program_options.h"
 #include "reader/shell/startup_options.h"
 
 namespace tavro {
+
+bool KeepsColumns(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(QLatin1Char('i'));
+  for (const QChar c : QStringLiteral("W.m|#-")) {
+    if (metrics.horizontalAdvance(c) != width) return false;
+  }
+  return width > 0;
+}
 
 TestHome::TestHome() {
   qputenv("TAVRO_HOME", Path().toUtf8());

@@ -2,6 +2,7 @@
 // that answers the message boxes the windows show.
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -11,6 +12,10 @@
 #include <memory>
 
 namespace tavro {
+
+// True when every character of `font` takes the same width, as the
+// message text's columns need (some monospaced fonts do not say so).
+bool KeepsColumns(const QFont& font);
 
 // A temporary TAVRO_HOME; the reader's settings start from the defaults.
 class TestHome {

@@ -5,8 +5,8 @@
 #include "reader/addressbook/address_book_file.h"
 #include "reader/files/tags.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/reader_startup.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/app/reader_startup.h"
 #include "reader/shell/startup_options.h"
 #include "shell_test_support.h"
 

@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include "reader/settings/program_options.h"
-#include "reader/shell/child_window_keys.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/window_helpers.h"
 #include "shell_test_support.h"
 
 namespace tavro {
@@ -98,7 +98,7 @@ void UtilitiesTest::fontsFollowTheSettings() {
   // No message font chosen: the fixed-width font, at the application's size.
   ApplyMessageFont(&text);
   QCOMPARE(text.font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-  QVERIFY(QFontInfo(text.font()).fixedPitch());
+  QVERIFY(KeepsColumns(text.font()));
   QCOMPARE(text.font().pointSizeF(), QApplication::font().pointSizeF());
 
   QFont chosen(QStringLiteral("DejaVu Serif"));

@@ -1,4 +1,4 @@
-#include "reader/shell/termination_signals.h"
+#include "reader/app/termination_signals.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/main_window.h"
 
 namespace tavro {
 namespace {

@@ -1,3 +1,3 @@
-#include "reader/shell/reader_startup.h"
+#include "reader/app/reader_startup.h"
 
 int main(int argc, char** argv) { return tavro::RunReader(argc, argv); }

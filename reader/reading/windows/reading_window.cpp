@@ -1,4 +1,4 @@
-#include "reader/reading/reading_window.h"
+#include "reader/reading/windows/reading_window.h"
 
 #include <strings.h>
 
@@ -19,23 +19,23 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "reader/browse/user_icons.h"
+#include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_state.h"
-#include "reader/reading/scaled_slider.h"
-#include "reader/reading/sort_options_dialog.h"
+#include "reader/reading/windows/scaled_slider.h"
+#include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/reading/sort_order.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_list.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_placement.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/shell/windows/window_placement.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "reader/shell/help_window.h"
+#include "reader/shell/windows/help_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "reader/resources/help_table.h"
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/window_helpers.h"
 
 namespace tavro {
 

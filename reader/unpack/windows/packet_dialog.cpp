@@ -1,4 +1,4 @@
-#include "reader/unpack/packet_dialog.h"
+#include "reader/unpack/windows/packet_dialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,14 +13,14 @@
 #include <cerrno>
 #include <mutex>
 
-#include "reader/browse/command_buttons.h"
+#include "reader/widgets/command_buttons.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_messages.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_messages.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/unpack_request.h"

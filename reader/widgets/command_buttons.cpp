@@ -1,11 +1,11 @@
-#include "reader/browse/command_buttons.h"
+#include "reader/widgets/command_buttons.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/window_helpers.h"
 
 namespace tavro {
 

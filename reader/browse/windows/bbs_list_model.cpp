@@ -1,4 +1,4 @@
-#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/windows/bbs_list_model.h"
 
 #include <strings.h>
 

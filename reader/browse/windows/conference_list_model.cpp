@@ -1,4 +1,4 @@
-#include "reader/browse/conference_list_model.h"
+#include "reader/browse/windows/conference_list_model.h"
 
 #include "reader/platform/cp437.h"
 

@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-#include "reader/shell/window_placement.h"
+#include "reader/shell/windows/window_placement.h"
 
 class QAction;
 class QMdiArea;

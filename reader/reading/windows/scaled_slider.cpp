@@ -1,4 +1,4 @@
-#include "reader/reading/scaled_slider.h"
+#include "reader/reading/windows/scaled_slider.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/window_helpers.h"
 
 namespace tavro {
 namespace {

@@ -1,4 +1,4 @@
-#include "reader/reading/sort_options_dialog.h"
+#include "reader/reading/windows/sort_options_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 #include "reader/reading/reading_state.h"
-#include "reader/reading/reading_window.h"
+#include "reader/reading/windows/reading_window.h"
 #include "reader/reading/sort_order.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_messages.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_messages.h"
 
 namespace tavro {
 namespace {

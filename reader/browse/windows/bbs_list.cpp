@@ -1,4 +1,4 @@
-#include "reader/browse/bbs_list.h"
+#include "reader/browse/windows/bbs_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,24 +13,24 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "reader/browse/bbs_list_model.h"
+#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/bbs_list_rows.h"
-#include "reader/browse/command_buttons.h"
-#include "reader/browse/conference_list.h"
-#include "reader/browse/container_columns.h"
-#include "reader/browse/user_icons.h"
+#include "reader/widgets/command_buttons.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/widgets/container_columns.h"
+#include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_list.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_placement.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/shell/windows/window_placement.h"
 #include "reader/unpack/bbs_directory.h"
-#include "reader/unpack/packet_dialog.h"
+#include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {
 namespace {

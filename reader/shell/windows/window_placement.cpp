@@ -1,4 +1,4 @@
-#include "reader/shell/window_placement.h"
+#include "reader/shell/windows/window_placement.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/window_messages.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/window_messages.h"
 
 namespace tavro {
 namespace {

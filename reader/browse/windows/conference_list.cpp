@@ -1,4 +1,4 @@
-#include "reader/browse/conference_list.h"
+#include "reader/browse/windows/conference_list.h"
 
 #include <strings.h>
 
@@ -17,23 +17,23 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "reader/browse/command_buttons.h"
-#include "reader/browse/conference_list_model.h"
-#include "reader/browse/conference_progress.h"
-#include "reader/browse/container_columns.h"
-#include "reader/browse/detached_readers.h"
-#include "reader/browse/user_icons.h"
+#include "reader/widgets/command_buttons.h"
+#include "reader/browse/windows/conference_list_model.h"
+#include "reader/browse/windows/conference_progress.h"
+#include "reader/widgets/container_columns.h"
+#include "reader/browse/windows/detached_readers.h"
+#include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
-#include "reader/reading/reading_window_factory.h"
+#include "reader/reading/windows/reading_window_factory.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_list.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_placement.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/shell/windows/window_placement.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "reader/browse/user_icons.h"
+#include "reader/browse/windows/user_icons.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

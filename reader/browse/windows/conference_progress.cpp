@@ -1,12 +1,12 @@
-#include "reader/browse/conference_progress.h"
+#include "reader/browse/windows/conference_progress.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QStyle>
 
-#include "reader/browse/user_icons.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_messages.h"
+#include "reader/browse/windows/user_icons.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_messages.h"
 
 namespace tavro {
 

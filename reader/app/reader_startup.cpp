@@ -1,18 +1,18 @@
-#include "reader/shell/reader_startup.h"
+#include "reader/app/reader_startup.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/termination_signals.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_messages.h"
-#include "reader/shell/window_wiring.h"
+#include "reader/app/termination_signals.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_messages.h"
+#include "reader/app/window_wiring.h"
 
 namespace tavro {
 namespace {

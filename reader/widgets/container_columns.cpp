@@ -1,4 +1,4 @@
-#include "reader/browse/container_columns.h"
+#include "reader/widgets/container_columns.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/window_helpers.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "reader/shell/child_window_keys.h"
+#include "reader/shell/windows/child_window_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +12,8 @@
 #include <QMenuBar>
 #include <QWindow>
 
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_helpers.h"
 
 namespace tavro {
 namespace {

@@ -1,4 +1,4 @@
-#include "reader/browse/detached_readers.h"
+#include "reader/browse/windows/detached_readers.h"
 
 #include <algorithm>
 

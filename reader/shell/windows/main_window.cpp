@@ -1,4 +1,4 @@
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,11 +16,11 @@
 
 #include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/child_window_keys.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/window_helpers.h"
-#include "reader/shell/window_list.h"
-#include "reader/shell/window_messages.h"
+#include "reader/shell/windows/window_helpers.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_messages.h"
 #include "reader/unpack/packet_scan.h"
 
 namespace tavro {

@@ -1,4 +1,4 @@
-#include "reader/shell/window_list.h"
+#include "reader/shell/windows/window_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "reader/shell/child_window_keys.h"
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/window_helpers.h"
 
 namespace tavro {
 namespace {

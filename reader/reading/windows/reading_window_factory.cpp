@@ -1,10 +1,10 @@
-#include "reader/reading/reading_window_factory.h"
+#include "reader/reading/windows/reading_window_factory.h"
 
 #include <QMdiSubWindow>
 
-#include "reader/reading/reading_window.h"
-#include "reader/shell/main_window.h"
-#include "reader/shell/window_placement.h"
+#include "reader/reading/windows/reading_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_placement.h"
 
 namespace tavro {
 

@@ -1,12 +1,12 @@
-#include "reader/shell/window_wiring.h"
+#include "reader/app/window_wiring.h"
 
-#include "reader/browse/bbs_list.h"
-#include "reader/reading/reading_window.h"
-#include "reader/reading/sort_options_dialog.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/reading/windows/reading_window.h"
+#include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/resources/help_table.h"
-#include "reader/shell/help_window.h"
-#include "reader/shell/main_window.h"
-#include "reader/unpack/packet_dialog.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "reader/shell/window_messages.h"
+#include "reader/shell/windows/window_messages.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "reader/shell/window_helpers.h"
+#include "reader/shell/windows/window_helpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "reader/settings/profile_operations.h"
-#include "reader/shell/main_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/string_table.h"
 
 namespace tavro {
