@@ -10,7 +10,8 @@
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/app/termination_signals.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/display_text.h"
+#include "reader/widgets/message_box.h"
 #include "reader/shell/windows/window_messages.h"
 #include "reader/app/window_wiring.h"
 

@@ -5,7 +5,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
+#include "reader/widgets/display_text.h"
 
 namespace tavro {
 

@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/raised_frame.h"
 
 namespace tavro {
 

@@ -16,7 +16,7 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
 #include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {

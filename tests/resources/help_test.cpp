@@ -11,7 +11,7 @@
 
 #include "reader/resources/help_table.h"
 #include "reader/shell/windows/help_window.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
 
 using namespace tavro;
 

@@ -12,7 +12,12 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/colors.h"
+#include "reader/widgets/control_ids.h"
+#include "reader/widgets/display_text.h"
+#include "reader/widgets/fonts.h"
+#include "reader/widgets/list_items.h"
+#include "reader/widgets/raised_frame.h"
 #include "shell_test_support.h"
 
 namespace tavro {

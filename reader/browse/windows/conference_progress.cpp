@@ -5,7 +5,7 @@
 #include <QStyle>
 
 #include "reader/browse/windows/user_icons.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
 #include "reader/shell/windows/window_messages.h"
 
 namespace tavro {

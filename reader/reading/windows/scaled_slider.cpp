@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/fonts.h"
 
 namespace tavro {
 namespace {

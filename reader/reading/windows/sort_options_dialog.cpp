@@ -16,7 +16,9 @@
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
+#include "reader/widgets/fonts.h"
+#include "reader/widgets/raised_frame.h"
 #include "reader/shell/windows/window_messages.h"
 
 namespace tavro {

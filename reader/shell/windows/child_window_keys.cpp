@@ -13,7 +13,8 @@
 #include <QWindow>
 
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/display_text.h"
+#include "reader/widgets/message_box.h"
 
 namespace tavro {
 namespace {

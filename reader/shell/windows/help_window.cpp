@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 #include "reader/resources/help_table.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
+#include "reader/widgets/message_box.h"
 
 namespace tavro {
 

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "reader/shell/windows/child_window_keys.h"
-#include "reader/shell/windows/window_helpers.h"
+#include "reader/widgets/control_ids.h"
+#include "reader/widgets/list_items.h"
+#include "reader/widgets/raised_frame.h"
 
 namespace tavro {
 namespace {

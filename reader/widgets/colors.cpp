@@ -1,0 +1,67 @@
+#include "reader/widgets/colors.h"
+
+#include <QPalette>
+#include <QWidget>
+#include <initializer_list>
+
+#include "reader/settings/program_options.h"
+
+namespace tavro {
+namespace {
+
+void ApplyColors(QWidget* control, std::int32_t foreground, std::int32_t background,
+                 std::int32_t hiliteForeground, std::int32_t hiliteBackground) {
+  if (!control) return;
+  QPalette palette = control->palette();
+  const auto set = [&palette](std::int32_t index, std::initializer_list<QPalette::ColorRole> roles) {
+    const std::optional<QColor> color = ColorFromIndex(index);
+    if (!color) return;
+    for (QPalette::ColorRole role : roles) palette.setColor(role, *color);
+  };
+  set(foreground, {QPalette::Text, QPalette::WindowText});
+  set(background, {QPalette::Base, QPalette::Window});
+  set(hiliteForeground, {QPalette::HighlightedText});
+  set(hiliteBackground, {QPalette::Highlight});
+  control->setPalette(palette);
+}
+
+}  // namespace
+
+std::optional<QColor> ColorFromIndex(std::int32_t index) {
+  static const QColor kColors[] = {
+      QColor(255, 255, 255),  // -2 white
+      QColor(0, 0, 0),        // -1 black
+      QColor(255, 255, 255),  // 0 background
+      QColor(0, 0, 255),      // 1 blue
+      QColor(255, 0, 0),      // 2 red
+      QColor(255, 0, 255),    // 3 pink
+      QColor(0, 255, 0),      // 4 green
+      QColor(0, 255, 255),    // 5 cyan
+      QColor(255, 255, 0),    // 6 yellow
+      QColor(0, 0, 0),        // 7 neutral
+      QColor(128, 128, 128),  // 8 dark gray
+      QColor(0, 0, 128),      // 9 dark blue
+      QColor(128, 0, 0),      // 10 dark red
+      QColor(128, 0, 128),    // 11 dark pink
+      QColor(0, 128, 0),      // 12 dark green
+      QColor(0, 128, 128),    // 13 dark cyan
+      QColor(128, 128, 0),    // 14 brown
+      QColor(204, 204, 204),  // 15 pale gray
+  };
+  if (index < -2 || index > 15) return std::nullopt;
+  return kColors[index + 2];
+}
+
+void ApplyListColors(QWidget* control) {
+  const Colors& colors = Options().colors;
+  ApplyColors(control, colors.listForeground, colors.listBackground, colors.listHiliteForeground,
+              colors.listHiliteBackground);
+}
+
+void ApplyMessageColors(QWidget* control) {
+  const Colors& colors = Options().colors;
+  ApplyColors(control, colors.messageForeground, colors.messageBackground,
+              colors.messageHiliteForeground, colors.messageHiliteBackground);
+}
+
+}  // namespace tavro

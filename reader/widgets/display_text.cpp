@@ -1,0 +1,23 @@
+#include "reader/widgets/display_text.h"
+
+#include "reader/shell/string_table.h"
+
+namespace tavro {
+
+QString StringText(std::uint16_t id) { return QString::fromLatin1(GetString(id)); }
+
+QString MenuText(const std::string& text) {
+  QString result;
+  for (char c : text) {
+    if (c == '~') {
+      result += QLatin1Char('&');
+    } else if (c == '&') {
+      result += QLatin1String("&&");
+    } else {
+      result += QLatin1Char(c);
+    }
+  }
+  return result;
+}
+
+}  // namespace tavro
