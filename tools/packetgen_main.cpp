@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
 #include "tools/packet_generator.h"
 
@@ -52,7 +53,7 @@ bool ParseNumber(const char* text, unsigned long low, unsigned long high, unsign
 }
 
 bool PlainId(const std::string& id) {
-  if (id.empty() || id.size() > 8 || id[0] == '-') return false;
+  if (id.empty() || id.size() > tavro::kBbsIdLength || id[0] == '-') return false;
   for (const char c : id) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                     c == '_' || c == '-';

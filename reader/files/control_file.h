@@ -41,19 +41,19 @@ struct DoorInfo {
   std::string dropCommand;
 };
 
-// The short identity of a packet: 29 bytes, each part zero-terminated.
-struct PacketStamp {
-  char bbsId[9] = {};
-  char packetDate[11] = {};
-  char packetTime[9] = {};
-};
-static_assert(sizeof(PacketStamp) == 29, "PacketStamp is passed as 29 bytes");
-
 // A QWK BBS id has at most 8 characters. A longer Control.Dat id is cut to
 // them wherever it names a file: the BBS directory, the packet stamp, the
 // reply file and the REP packet.
 constexpr std::size_t kBbsIdLength = 8;
 std::string ShortBbsId(const std::string& bbsId);
+
+// The short identity of a packet: 29 bytes, each part zero-terminated.
+struct PacketStamp {
+  char bbsId[kBbsIdLength + 1] = {};
+  char packetDate[11] = {};
+  char packetTime[9] = {};
+};
+static_assert(sizeof(PacketStamp) == 29, "PacketStamp is passed as 29 bytes");
 
 // directory + "/" + fileName ("/" not doubled). Every file of a BBS
 // directory is reached through it.

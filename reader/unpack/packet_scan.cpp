@@ -171,7 +171,7 @@ PacketListNotice CheckPacketList(const std::string& inboundPath, std::size_t lin
 std::optional<PacketMatch> FindBbsPacket(const std::string& inboundPath, const ControlInfo& info) {
   const std::string dateText = PacketDateText(info.packetDate, info.packetTime);
   // Tags keep the first 8 characters of the id, as the directory name does.
-  const std::string id = info.bbsId.substr(0, 8);
+  const std::string id = ShortBbsId(info.bbsId);
   for (const auto& name : PacketFiles(inboundPath)) {
     const std::string path = PacketPath(inboundPath, name);
     int error = 0;

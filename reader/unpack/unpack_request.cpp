@@ -1,5 +1,6 @@
 #include "reader/unpack/unpack_request.h"
 
+#include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
@@ -27,7 +28,7 @@ UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options
       file == "." || file == "..") {
     return outcome;
   }
-  const std::string directory = request.bbsId.substr(0, 8);
+  const std::string directory = ShortBbsId(request.bbsId);
   if (!PrepareDirectory(directory)) return outcome;
   const auto command =
       UnpackCommand(request.kind, options.inboundPath, file, ResolveName(directory), options);

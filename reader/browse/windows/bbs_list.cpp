@@ -19,6 +19,7 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/widgets/container_columns.h"
 #include "reader/browse/windows/user_icons.h"
+#include "reader/files/control_file.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/shell/windows/child_window_keys.h"
@@ -229,7 +230,7 @@ void BbsList::ShowContextMenu(const QPoint& at) {
 void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {
   if (first != 0) {
     if (second != 0) return;  // our own broadcast below
-    const std::string directory = MessagePointer<const std::string>(first)->substr(0, 8);
+    const std::string directory = ShortBbsId(*MessagePointer<const std::string>(first));
     ++unpacks_;
     UpdateTitle();
     if (MainWindow* main = MainWindow::Instance()) {
@@ -244,7 +245,7 @@ void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {
     const std::unique_ptr<std::string> bbsId = TakeText(second);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     view_->setUpdatesEnabled(false);
-    AddBbs(ResolveName(bbsId->substr(0, 8)));
+    AddBbs(ResolveName(ShortBbsId(*bbsId)));
     view_->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
   }

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "reader/widgets/command_buttons.h"
+#include "reader/files/control_file.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/shell/windows/help_window.h"
@@ -289,7 +290,7 @@ bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& f
                    QString::fromLocal8Bit(Format(GetString(44), path.c_str())));
     return false;
   }
-  const std::string directory = bbsId.substr(0, 8);
+  const std::string directory = ShortBbsId(bbsId);
   if (const std::optional<PacketStamp> stamp = ExistingMessages(directory)) {
     const QString text =
         Display(Format(GetString(46), stamp->bbsId, stamp->packetDate, stamp->packetTime));
@@ -355,7 +356,7 @@ void RunPacketDialog(MainWindow& main) {
 bool OfferDeletePacket(QWidget* owner, const ControlInfo& control) {
   const std::optional<PacketMatch> packet = FindBbsPacket(Options().inboundPath, control);
   if (!packet) return false;
-  const std::string id = control.bbsId.substr(0, 8);
+  const std::string id = ShortBbsId(control.bbsId);
   const QString text = Display("Do you also want to delete the original QWK packet for " + id +
                                " (dated " + packet->dateText + ") from your inbound directory?");
   if (ShowMessageBox(owner, Alarm::None, QMessageBox::Question, StringText(kNoticeCaption), text,
