@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Checks that the includes of the reader keep its layers:
+#  - a core file (anything not in a windows/ folder, widgets/ or app/)
+#    includes neither a Qt header nor a window header;
+#  - no include runs up the order of the subsystems
+#      platform < files < settings < addressbook < unpack < shell < compose
+#      < packing < browse < reading < app
+#    where widgets/ sits above shell's core and below every windows/ folder,
+#    and resources/ serves the windows of shell and of the subsystems above.
+# Prints each offending include and fails; an include in the exception list
+# below passes, and an exception that no longer matches an include fails too,
+# so the list only shrinks.
+# Usage: check-layers.sh [SOURCE_DIR]   (default: the checkout holding this script)
+set -euo pipefail
+
+root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+cd "$root"
+
+# Back arrows still being taken out: "including file -> included header".
+# Remove an entry with the include it names.
+exceptions=(
+  # The conference list opens reading windows through their factory.
+  "reader/browse/windows/conference_list.cpp -> reader/reading/windows/reading_window_factory.h"
+  # The conference rows count what is read from the read marks of reading.
+  "reader/browse/conference_rows.cpp -> reader/reading/read_state.h"
+  # Replies quote the shown message and take the reading window's state.
+  "reader/compose/starting_text.cpp -> reader/reading/message_display.h"
+  "reader/compose/taglines.h -> reader/reading/reading_state.h"
+  # The packet dialog posts to the main window, opens help and takes its
+  # texts from shell.
+  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/string_table.h"
+  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/help_window.h"
+  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/main_window.h"
+  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/window_messages.h"
+)
+
+order=(platform files settings addressbook unpack shell compose packing browse reading app)
+declare -A rank
+for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
+
+# The layer of a file under reader/ into layerSubsystem and layerKind, the
+# kind one of core, windows, widgets, resources.
+layer_of() {
+  local path=${1#reader/}
+  layerSubsystem=${path%%/*}
+  case $layerSubsystem in
+    widgets) layerSubsystem=shell layerKind=widgets ;;
+    resources) layerSubsystem=shell layerKind=resources ;;
+    app) layerKind=windows ;;
+    *) if [[ $path == */windows/* ]]; then layerKind=windows; else layerKind=core; fi ;;
+  esac
+}
+
+# Why `from` may not include `to`, into reason; empty when it may.
+offence() {
+  local from=$1 to=$2 fromSubsystem fromKind toSubsystem toKind
+  reason=
+  layer_of "$from"
+  fromSubsystem=$layerSubsystem fromKind=$layerKind
+  layer_of "$to"
+  toSubsystem=$layerSubsystem toKind=$layerKind
+  if [[ -z ${rank[$fromSubsystem]+x} ]]; then reason="$from is in no known subsystem"; return; fi
+  if [[ -z ${rank[$toSubsystem]+x} ]]; then reason="$to is in no known subsystem"; return; fi
+  case $fromKind in
+    core | resources)
+      if [[ $toKind == windows || $toKind == widgets ]]; then
+        reason="a core file includes a window header"
+        return
+      fi
+      ;;
+    widgets)
+      if [[ $toKind == windows ]]; then
+        reason="a shared widget includes a window header"
+        return
+      fi
+      ;;
+  esac
+  if [[ $toKind == resources && $fromKind != resources ]]; then
+    if [[ $fromKind != windows ]] || ((rank[$fromSubsystem] < rank[shell])); then
+      reason="resources serve the windows of shell and of the subsystems above it"
+    fi
+    return
+  fi
+  # Any window may use the shared widgets, whatever its subsystem's place.
+  if [[ $toKind == widgets && $fromKind == windows ]]; then return; fi
+  if ((rank[$toSubsystem] > rank[$fromSubsystem])); then
+    local fromName=$fromSubsystem
+    [[ $fromKind == widgets ]] && fromName=widgets
+    reason="$fromName includes $toSubsystem, which is above it"
+  fi
+}
+
+declare -A excepted used
+for entry in "${exceptions[@]}"; do excepted[$entry]=1; done
+
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
+failures=0
+while IFS= read -r file; do
+  layer_of "$file"
+  kind=$layerKind
+  number=0
+  while IFS= read -r line || [[ -n $line ]]; do
+    number=$((number + 1))
+    [[ $line =~ $include_line ]] || continue
+    header=${BASH_REMATCH[2]}
+    reason=
+    if [[ ${BASH_REMATCH[1]} == '<' ]]; then
+      if [[ ($kind == core || $kind == resources) && $header =~ ^Q ]]; then
+        reason="a core file includes a Qt header"
+      fi
+    elif [[ $header == reader/* ]]; then
+      offence "$file" "$header"
+    fi
+    [[ -n $reason ]] || continue
+    entry="$file -> $header"
+    if [[ -n ${excepted[$entry]+x} ]]; then
+      used[$entry]=1
+      continue
+    fi
+    echo "$file:$number: includes $header: $reason"
+    failures=$((failures + 1))
+  done <"$file"
+done < <(find reader -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+for entry in "${exceptions[@]}"; do
+  if [[ -z ${used[$entry]+x} ]]; then
+    echo "exception no longer needed, remove it from ${BASH_SOURCE[0]##*/}: $entry"
+    failures=$((failures + 1))
+  fi
+done
+
+if ((failures > 0)); then
+  echo "$failures layer violation(s)"
+  exit 1
+fi
+echo "layers kept"
