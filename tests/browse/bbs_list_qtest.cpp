@@ -78,14 +78,13 @@ class SessionsOf : public QObject {
 }  // namespace
 
 void BbsListTest::rowsColumnsAndOrder() {
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ZETA", Bbs("zeta", "Zeta \x84 Board")));  // CP437 0x84 is a-umlaut
-  QVERIFY(home.WriteBbs("ALPHA", Bbs("Alpha", "Alpha Board")));
-  QVERIFY(home.WriteBbs("TVRWORK.$$$", Bbs("WORK", "Work")));
-  QDir().mkpath(QString::fromStdString(home.Home() + "/NOCTRL"));
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  BbsList* list = TheBbsList(session->mainWindow.get());
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("ZETA", Bbs("zeta", "Zeta \x84 Board")));  // CP437 0x84 is a-umlaut
+  QVERIFY(reader.WriteBbs("ALPHA", Bbs("Alpha", "Alpha Board")));
+  QVERIFY(reader.WriteBbs("TVRWORK.$$$", Bbs("WORK", "Work")));
+  QDir().mkpath(QString::fromStdString(reader.Home() + "/NOCTRL"));
+  reader.Start();
+  BbsList* list = reader.List();
   const QAbstractItemModel* model = list->Model();
   QStringList titles;
   for (int column = 0; column < model->columnCount(); ++column) {
@@ -123,33 +122,31 @@ void BbsListTest::deleteQuestionCountsReplies() {
   QFETCH(int, replies);
   QFETCH(int, button);
   QFETCH(QString, question);
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/Replies.NDX",
+  BrowseReader reader(QMessageBox::No);
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/ONE/Replies.NDX",
                                       std::string(std::size_t(replies) * 5, '\0')));
-  MessageBoxDriver boxes(QMessageBox::No);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  BbsList* list = TheBbsList(session->mainWindow.get());
+  reader.Start();
+  BbsList* list = reader.List();
   list->Button(button)->click();  // nothing selected: only the alarm
-  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(reader.boxes.texts.isEmpty());
   SelectFirst(list);
   list->Button(button)->click();
-  QCOMPARE(boxes.texts, QStringList{question});
-  QCOMPARE(boxes.captions, QStringList{"Warning!"});
-  QCOMPARE(boxes.defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
+  QCOMPARE(reader.boxes.texts, QStringList{question});
+  QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
+  QCOMPARE(reader.boxes.defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
   QCOMPARE(list->Model()->rowCount(), 1);
-  QVERIFY(std::filesystem::exists(home.Home() + "/ONE/MESSAGES.DAT"));
+  QVERIFY(std::filesystem::exists(reader.Home() + "/ONE/MESSAGES.DAT"));
 }
 
 void BbsListTest::activeEditSessionBlocksDeleting() {
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
-  QVERIFY(home.WriteBbs("TWO", Bbs("TWO", "Two")));
-  MessageBoxDriver boxes(QMessageBox::Yes);
-  std::unique_ptr<ReaderSession> session = home.Start();
+  BrowseReader reader(QMessageBox::Yes);
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(reader.WriteBbs("TWO", Bbs("TWO", "Two")));
+  reader.Start();
   SessionsOf sessions("ONE");
-  session->mainWindow->installEventFilter(&sessions);
-  BbsList* list = TheBbsList(session->mainWindow.get());
+  reader.Main()->installEventFilter(&sessions);
+  BbsList* list = reader.List();
   SelectFirst(list);
   for (int button : {BbsList::kDeleteBbsId, BbsList::kDeleteMessagesId}) {
     list->Button(button)->click();
@@ -157,31 +154,30 @@ void BbsListTest::activeEditSessionBlocksDeleting() {
   const QString notice =
       "There is at least one active edit session for this BBS!  Please finish all editing before "
       "attempting to delete this BBS.";
-  QCOMPARE(boxes.texts, (QStringList{notice, notice}));
-  QCOMPARE(boxes.captions.first(), QStringLiteral("Notice!"));
+  QCOMPARE(reader.boxes.texts, (QStringList{notice, notice}));
+  QCOMPARE(reader.boxes.captions.first(), QStringLiteral("Notice!"));
   QCOMPARE(sessions.asked, 2);
   QCOMPARE(list->Model()->rowCount(), 2);
-  QVERIFY(std::filesystem::exists(home.Home() + "/ONE/MESSAGES.DAT"));
+  QVERIFY(std::filesystem::exists(reader.Home() + "/ONE/MESSAGES.DAT"));
   // Another BBS without a session is asked about as usual.
   list->Container()->setCurrentIndex(list->Model()->index(1, 0));
-  boxes.SetAnswer(QMessageBox::No);
+  reader.boxes.SetAnswer(QMessageBox::No);
   list->Button(BbsList::kDeleteBbsId)->click();
-  QCOMPARE(boxes.texts.last(),
+  QCOMPARE(reader.boxes.texts.last(),
            QStringLiteral("Are you sure that you want to delete all messages for TWO?"));
 }
 
 void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/AmtRead.Dat", std::string(8, '\0')));
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/ONE/ONE.MSG", "reply text"));
-  MessageBoxDriver boxes(QMessageBox::Yes);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  BbsList* list = TheBbsList(session->mainWindow.get());
+  BrowseReader reader(QMessageBox::Yes);
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/ONE/AmtRead.Dat", std::string(8, '\0')));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/ONE/ONE.MSG", "reply text"));
+  reader.Start();
+  BbsList* list = reader.List();
   SelectFirst(list);
   list->Button(BbsList::kDeleteMessagesId)->click();
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(home.Home() + "/ONE")) {
+  for (const auto& entry : std::filesystem::directory_iterator(reader.Home() + "/ONE")) {
     left.push_back(entry.path().filename().string());
   }
   std::sort(left.begin(), left.end());
@@ -190,32 +186,30 @@ void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
 }
 
 void BbsListTest::deleteBbsFailureKeepsTheRow() {
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
+  BrowseReader reader(QMessageBox::Yes);
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
   // Files go, but a subdirectory keeps the directory from being removed.
-  QDir().mkpath(QString::fromStdString(home.Home() + "/ONE/keep"));
-  MessageBoxDriver boxes(QMessageBox::Yes);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  BbsList* list = TheBbsList(session->mainWindow.get());
+  QDir().mkpath(QString::fromStdString(reader.Home() + "/ONE/keep"));
+  reader.Start();
+  BbsList* list = reader.List();
   SelectFirst(list);
-  QApplication::setActiveWindow(session->mainWindow.get());
+  QApplication::setActiveWindow(reader.Main());
   list->Container()->setFocus();
   QTest::keyClick(list->Container(), Qt::Key_Delete);  // clicks "Delete BBS"
-  QCOMPARE(boxes.texts.size(), 2);
-  QCOMPARE(boxes.texts.last(),
+  QCOMPARE(reader.boxes.texts.size(), 2);
+  QCOMPARE(reader.boxes.texts.last(),
            QStringLiteral("An error occured erasing files or removing the directory. The state "
                           "of this BBS is indeterminant."));
-  QCOMPARE(boxes.captions.last(), QStringLiteral("Warning!"));
+  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Warning!"));
   QCOMPARE(list->Model()->rowCount(), 1);
 }
 
 void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  BbsList* list = TheBbsList(main);
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
+  reader.Start();
+  MainWindow* main = reader.Main();
+  BbsList* list = reader.List();
   const std::string one = "ONE", two = "TWO";
   // Two unpacks begin; the first removes its BBS's row.
   SendReaderMessage(main, kUnpackProgress, MessageParameter(&one), 0);
@@ -234,19 +228,18 @@ void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
 
   // The second fails: the main window says so and the title returns.
   SendReaderMessage(main, kUnpackProgress, HeapText("TWO"), kUnpackFailed);
-  QCOMPARE(boxes.texts, QStringList{"Error unpacking QWK packet into 'TWO'!"});
+  QCOMPARE(reader.boxes.texts, QStringList{"Error unpacking QWK packet into 'TWO'!"});
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QCOMPARE(list->UnpacksInProgress(), 0);
 }
 
 void BbsListTest::snapshotCountsReplies() {
-  BrowseHome home;
-  QVERIFY(home.WriteBbs("ONE", Bbs("ONE", "One")));
-  QVERIFY(home.WriteBbs("TWO", Bbs("TWO", "Two")));
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/TWO/Replies.NDX", std::string(15, '\0')));
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  BbsList* list = TheBbsList(session->mainWindow.get());
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(reader.WriteBbs("TWO", Bbs("TWO", "Two")));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/TWO/Replies.NDX", std::string(15, '\0')));
+  reader.Start();
+  BbsList* list = reader.List();
   std::unique_ptr<BbsSnapshot> snapshot(MessagePointer<BbsSnapshot>(
       static_cast<std::uintptr_t>(SendReaderMessage(list, kBbsSnapshot))));
   QVERIFY(snapshot);
@@ -258,10 +251,10 @@ void BbsListTest::snapshotCountsReplies() {
 }
 
 void BbsListTest::packAndUnpackFollowTheirMenuCommands() {
-  BrowseHome home;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  BbsList* list = TheBbsList(main);
+  BrowseReader reader;
+  reader.Start();
+  MainWindow* main = reader.Main();
+  BbsList* list = reader.List();
   // Packing is not wired yet: its button must not offer a command that does nothing.
   QVERIFY(!list->Button(BbsList::kPackId)->isEnabled());
   QVERIFY(list->Button(BbsList::kUnpackId)->isEnabled());

@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdlib>
 
+#include "reader/app/window_wiring.h"
+#include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/conference_list.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/app/window_wiring.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/temp_dir.h"
@@ -55,12 +60,6 @@ bool BrowseHome::WriteBbs(const std::string& directory,
   return false;
 }
 
-std::unique_ptr<ReaderSession> BrowseHome::Start() const {
-  std::unique_ptr<ReaderSession> session = StartReader({}, WireReaderWindows);
-  Options().inboundPath = Inbound();
-  return session;
-}
-
 void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&timer, &action] {
@@ -78,8 +77,21 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
   main->RunCommand(kUnpackCommand);
 }
 
-BbsList* TheBbsList(MainWindow* main) {
+BbsList* BrowseReader::List() const {
+  MainWindow* main = Main();
   return main ? qobject_cast<BbsList*>(main->Data().bbsList.data()) : nullptr;
+}
+
+void BrowseReader::Start() {
+  session = StartReader({}, WireReaderWindows);
+  Options().inboundPath = Inbound();
+}
+
+ConferenceList* BrowseReader::OpenConferenceList(int row) const {
+  BbsList* list = List();
+  list->Container()->setCurrentIndex(list->Model()->index(row, 0));
+  list->Button(BbsList::kOpenId)->click();
+  return static_cast<ConferenceList*>(list->Model()->Entry(row)->conferenceListWindow);
 }
 
 }  // namespace tavro

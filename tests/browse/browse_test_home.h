@@ -14,6 +14,7 @@
 namespace tavro {
 
 class BbsList;
+class ConferenceList;
 class MainWindow;
 
 // How long a test waits for kivex and unzip to identify or unpack a packet:
@@ -36,15 +37,26 @@ class BrowseHome {
   [[nodiscard]] bool WriteBbs(const std::string& directory,
                               const testsupport::PacketBuilder& packet) const;
 
-  // The reader with its windows; the inbound path is this home's.
-  std::unique_ptr<ReaderSession> Start() const;
-
  private:
   TestHome home_;
   std::string savedPath_;
 };
 
-BbsList* TheBbsList(MainWindow* main);
+// What a browsing window test begins with: a BrowseHome, its message boxes
+// answered with `answer`, and the reader, started once the test has put its
+// packets and BBS directories in place.
+struct BrowseReader : BrowseHome {
+  explicit BrowseReader(QMessageBox::StandardButton answer = QMessageBox::Ok) : boxes(answer) {}
+  // The reader with its windows; the inbound path is the home's.
+  void Start();
+  MainWindow* Main() const { return session->mainWindow.get(); }
+  BbsList* List() const;
+  // Selects row `row` of the BBS list and opens its conference list.
+  ConferenceList* OpenConferenceList(int row = 0) const;
+
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session;
+};
 
 class PacketDialog;
 // Runs `action` once on the packet dialog when it is the active modal

@@ -92,14 +92,6 @@ QStringList RowTexts(const QAbstractItemModel* model, int row) {
   return texts;
 }
 
-// Opens the conference list of the BBS list's first row.
-ConferenceList* OpenFirst(MainWindow* main) {
-  BbsList* list = TheBbsList(main);
-  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
-  list->Button(BbsList::kOpenId)->click();
-  return static_cast<ConferenceList*>(list->Model()->Entry(0)->conferenceListWindow);
-}
-
 FakeReader* AddReader(MainWindow* main) {
   auto* reader = new FakeReader;
   main->AddFrameChild(reader)->show();
@@ -121,12 +113,11 @@ void ConferenceListTest::rowsFollowShowOnlyActive_data() {
 void ConferenceListTest::rowsFollowShowOnlyActive() {
   QFETCH(bool, onlyActive);
   QFETCH(QStringList, names);
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
   Options().preferences.showOnlyActive = onlyActive;
-  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  ConferenceList* list = reader.OpenConferenceList();
   QVERIFY(list);
   const QAbstractItemModel* model = list->Model();
   QStringList shown;
@@ -140,14 +131,13 @@ void ConferenceListTest::rowsFollowShowOnlyActive() {
 }
 
 void ConferenceListTest::viewIsDisabledWithoutMessages() {
-  BrowseHome home;
+  BrowseReader reader;
   testsupport::PacketBuilder empty;
   empty.Control().bbsId = "EMPTY";
   empty.Control().conferences = {{0, "Main Board"}, {1, "Other"}};
-  QVERIFY(home.WriteBbs("EMPTY", empty));
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  QVERIFY(reader.WriteBbs("EMPTY", empty));
+  reader.Start();
+  ConferenceList* list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->rowCount(), 3);
   QVERIFY(!list->Button(ConferenceList::kViewId)->isEnabled());
   // New messages wait for the editor sessions.
@@ -155,11 +145,10 @@ void ConferenceListTest::viewIsDisabledWithoutMessages() {
 }
 
 void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  ConferenceList* list = OpenFirst(session->mainWindow.get());
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  ConferenceList* list = reader.OpenConferenceList();
   ConferenceListModel* model = list->Model();
   SendReaderMessage(list, kShowMessage, 8, MessageParameter(model->Row(3)));
   QCOMPARE(RowTexts(model, 3), (QStringList{"0 Main Board", "8", "9", "88%"}));
@@ -184,17 +173,16 @@ void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {
 }
 
 void ConferenceListTest::storedAndPackedRepliesUpdateTheRepliesRow() {
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  ConferenceList* list = OpenFirst(main);
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  MainWindow* main = reader.Main();
+  ConferenceList* list = reader.OpenConferenceList();
   FakeReader* replies = AddReader(main);
   list->Model()->SetReader(1, replies);
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/CONF/Replies.NDX", std::string(10, '\0')));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/CONF/Replies.NDX", std::string(10, '\0')));
   // The BBS list passes a stored reply on to the open lists.
-  SendReaderMessage(TheBbsList(main), kEditSession, kSessionEnded, 0);
+  SendReaderMessage(reader.List(), kEditSession, kSessionEnded, 0);
   QCOMPARE(RowTexts(list->Model(), 1), (QStringList{"Replies", "0", "2", ""}));
   QTRY_COMPARE(replies->messages, QList<int>{kEditSession});
 
@@ -202,7 +190,7 @@ void ConferenceListTest::storedAndPackedRepliesUpdateTheRepliesRow() {
   RepliesPackedNotice other{&sameText};
   SendReaderMessage(list, kEditSession, kSessionNotice, MessageParameter(&other));
   QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("2"));
-  RepliesPackedNotice packed{&TheBbsList(main)->Model()->Entry(0)->directory};
+  RepliesPackedNotice packed{&reader.List()->Model()->Entry(0)->directory};
   SendReaderMessage(main, kEditSession, kSessionNotice, MessageParameter(&packed));
   QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("0"));
 }
@@ -225,29 +213,27 @@ void ConferenceListTest::closingMessagesOfThisBbsOnly() {
   QFETCH(QString, directory);
   QFETCH(bool, closes);
   QFETCH(QString, notice);
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  QPointer<ConferenceList> list = OpenFirst(main);
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  MainWindow* main = reader.Main();
+  QPointer<ConferenceList> list = reader.OpenConferenceList();
   const std::string name = directory.toStdString();
   const std::uintptr_t second = message == kUnpackProgress ? kUnpackBeginsBroadcast : 0;
   main->BroadcastToFrameChildren(message, MessageParameter(&name), second);
   QTest::qWait(50);
   QCOMPARE(list.isNull(), closes);
-  QCOMPARE(boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
-  BbsEntry* entry = TheBbsList(main)->Model()->Entry(0);
+  QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
+  BbsEntry* entry = reader.List()->Model()->Entry(0);
   QCOMPARE(entry->conferenceListWindow == nullptr, closes);
 }
 
 void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  BbsEntry* entry = TheBbsList(main)->Model()->Entry(0);
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  MainWindow* main = reader.Main();
+  BbsEntry* entry = reader.List()->Model()->Entry(0);
   DetachedReaders& detached = DetachedReaders::Instance();
   // Windows of conference 5 (row 4, the empty conference 3 left out) and
   // of the last row, conference 7 (row 5), left by an earlier list.
@@ -259,7 +245,7 @@ void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
   detached.Add(&entry->directory, 5, seven);
   detached.Add(&otherDirectory, 4, otherBbs);
 
-  ConferenceList* list = OpenFirst(main);
+  ConferenceList* list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->Reader(4), five);
   QCOMPARE(list->Model()->Reader(5), seven);
   QCOMPARE(five->owner, list);
@@ -278,7 +264,7 @@ void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
   QCOMPARE(five->owner, main);
   QCOMPARE(seven->owner, main);
   QCOMPARE(detached.Windows(&entry->directory).size(), 2u);
-  list = OpenFirst(main);
+  list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->Reader(4), five);
   QCOMPARE(five->owner, list);
 
@@ -303,39 +289,36 @@ void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
 }
 
 void ConferenceListTest::splitBarIsSavedPerBbs() {
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  ConferenceList* list = OpenFirst(main);
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  MainWindow* main = reader.Main();
+  ConferenceList* list = reader.OpenConferenceList();
   QVERIFY(SplitBarPosition(list->Container(), 0) >= ConferenceList::kDefaultSplit);
   list->Container()->setColumnWidth(0, 220);
   FrameOf(list)->close();
-  QTRY_VERIFY(!TheBbsList(main)->Model()->Entry(0)->conferenceListWindow);
+  QTRY_VERIFY(!reader.List()->Model()->Entry(0)->conferenceListWindow);
   std::uint16_t split = 0;
   QVERIFY(LoadConferenceListSplit("CONF", split));
   QCOMPARE(split, 220);
   WindowPlacement placement;
   QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Client()->viewport()->height()));
-  list = OpenFirst(main);
+  list = reader.OpenConferenceList();
   QCOMPARE(SplitBarPosition(list->Container(), 0), 220);
 }
 
 void ConferenceListTest::reopeningSelectsTheLastConference() {
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  BbsEntry* entry = TheBbsList(main)->Model()->Entry(0);
-  ConferenceList* list = OpenFirst(main);
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  BbsEntry* entry = reader.List()->Model()->Entry(0);
+  ConferenceList* list = reader.OpenConferenceList();
   QVERIFY(entry->listOpenedBefore);
   QVERIFY(list->Container()->selectionModel()->selectedRows().isEmpty());
   entry->currentConference = 5;  // as View sets it
   FrameOf(list)->close();
   QTRY_VERIFY(!entry->conferenceListWindow);
-  list = OpenFirst(main);
+  list = reader.OpenConferenceList();
   QCOMPARE(list->Container()->currentIndex().row(), 4);
 }
 
@@ -352,15 +335,14 @@ void ConferenceListTest::progressLineShowsUnsignedNumbers() {
 }
 
 void ConferenceListTest::helpKeyShowsTheConferenceListPanel() {
-  BrowseHome home;
-  WriteConf(home);
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  ConferenceList* list = OpenFirst(session->mainWindow.get());
-  QApplication::setActiveWindow(session->mainWindow.get());
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  ConferenceList* list = reader.OpenConferenceList();
+  QApplication::setActiveWindow(reader.Main());
   list->Container()->setFocus();
   QTest::keyClick(list->Container(), Qt::Key_F1);
-  HelpWindow* help = session->help->Window();
+  HelpWindow* help = reader.session->help->Window();
   QVERIFY(help);
   QVERIFY(help->Browser()->source().toString().endsWith(QStringLiteral("1063.html")));
 }
@@ -382,15 +364,14 @@ void ConferenceListTest::iconComesFromTheIconsDirectory_data() {
 void ConferenceListTest::iconComesFromTheIconsDirectory() {
   QFETCH(QByteArray, file);
   QFETCH(int, kind);
-  BrowseHome home;
-  WriteConf(home);
+  BrowseReader reader;
+  WriteConf(reader);
   if (!file.isEmpty()) {
-    QDir().mkpath(QString::fromStdString(home.Home() + "/TVRIcons"));
-    QVERIFY(testsupport::WriteFileBytes(home.Home() + "/TVRIcons/CONF.ico", file.toStdString()));
+    QDir().mkpath(QString::fromStdString(reader.Home() + "/TVRIcons"));
+    QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/TVRIcons/CONF.ico", file.toStdString()));
   }
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = home.Start();
-  const QIcon shown = OpenFirst(session->mainWindow.get())->windowIcon();
+  reader.Start();
+  const QIcon shown = reader.OpenConferenceList()->windowIcon();
   switch (kind) {
     case 0:
       QCOMPARE(shown.pixmap(32).toImage(), BuiltInIcon(kConferenceListIcon).pixmap(32).toImage());

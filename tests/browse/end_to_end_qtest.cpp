@@ -48,14 +48,13 @@ QString StaticText(QWidget* dialog, int id) {
 }  // namespace
 
 void EndToEndTest::unpackBrowseAndDeleteDemo1() {
-  BrowseHome home;
+  BrowseReader reader(QMessageBox::Yes);
   for (const char* packet : {"DEMO1.QWK", "MULTICNF.QWK", "ANSI_DEMO.QWK"}) {
-    QVERIFY(home.CopyFixture(packet, packet));
+    QVERIFY(reader.CopyFixture(packet, packet));
   }
-  MessageBoxDriver boxes(QMessageBox::Yes);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
-  BbsList* list = TheBbsList(main);
+  reader.Start();
+  MainWindow* main = reader.Main();
+  BbsList* list = reader.List();
   QVERIFY(list);
   QCOMPARE(list->Model()->rowCount(), 0);
   QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
@@ -88,7 +87,7 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QCOMPARE(RowTexts(list->Model(), 0), (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
-  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(reader.boxes.texts.isEmpty());
 
   // Open shows the conference list of DEMO1.
   list->Container()->setCurrentIndex(list->Model()->index(0, 0));
@@ -112,27 +111,29 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   conferences->Container()->setCurrentIndex(conferences->Model()->index(3, 0));
   QVERIFY(conferences->Button(ConferenceList::kViewId)->isEnabled());
   conferences->Button(ConferenceList::kViewId)->click();
-  QPointer<QWidget> reader = conferences->Model()->Reader(3);
-  QVERIFY(reader);
+  QPointer<QWidget> readingWindow = conferences->Model()->Reader(3);
+  QVERIFY(readingWindow);
   QCOMPARE(demo->currentConference, 0);
   QTRY_COMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "1", "1", "100%"}));
 
   // Delete BBS: both questions answered Yes; the BBS's windows close.
   QPointer<QWidget> conferenceFrame = conferences->parentWidget();
   list->Button(BbsList::kDeleteBbsId)->click();
-  QCOMPARE(boxes.texts, (QStringList{"Are you sure that you want to delete all messages for DEMO1?",
-                                     "Do you also want to delete the original QWK packet for DEMO1 "
-                                     "(dated 26-01-11 09:00) from "
-                                     "your inbound directory?"}));
-  QCOMPARE(boxes.defaults, (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No}));
-  QVERIFY(!std::filesystem::exists(home.Home() + "/DEMO1"));
-  QVERIFY(!std::filesystem::exists(home.Inbound() + "/DEMO1.QWK"));
-  QVERIFY(std::filesystem::exists(home.Inbound() + "/MULTICNF.QWK"));
+  QCOMPARE(reader.boxes.texts,
+           (QStringList{"Are you sure that you want to delete all messages for DEMO1?",
+                        "Do you also want to delete the original QWK packet for DEMO1 "
+                        "(dated 26-01-11 09:00) from "
+                        "your inbound directory?"}));
+  QCOMPARE(reader.boxes.defaults,
+           (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No}));
+  QVERIFY(!std::filesystem::exists(reader.Home() + "/DEMO1"));
+  QVERIFY(!std::filesystem::exists(reader.Inbound() + "/DEMO1.QWK"));
+  QVERIFY(std::filesystem::exists(reader.Inbound() + "/MULTICNF.QWK"));
   QCOMPARE(list->Model()->rowCount(), 0);
   QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
   QVERIFY(!list->Button(BbsList::kDeleteBbsId)->isEnabled());
   QTRY_VERIFY(!conferenceFrame);
-  QTRY_VERIFY(!reader);
+  QTRY_VERIFY(!readingWindow);
 }
 
 }  // namespace tavro

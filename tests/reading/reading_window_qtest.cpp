@@ -81,24 +81,19 @@ MessageSpec Message(const std::string& subject, const std::string& text = "Hello
 }
 
 // The reader with a BBS of `messages` in conference 0 "Main Board".
-struct Reader {
-  TestHome home;
-  MessageBoxDriver boxes;
+struct Reader : StartedReader {
   BeepCounter beeps;
-  std::unique_ptr<ReaderSession> session;
   std::unique_ptr<BbsEntry> bbs;
   FakeOwner owner;
 
-  explicit Reader(const std::vector<MessageSpec>& messages,
-                  const WindowWiring& wire = nullptr) {
-    session = StartReader({}, wire);
+  explicit Reader(const std::vector<MessageSpec>& messages, const WindowWiring& wire = nullptr)
+      : StartedReader(QMessageBox::Ok, wire) {
     QDir().mkpath(kBbsDirectory);
     PacketBuilder packet;
     for (const MessageSpec& message : messages) packet.Add(message);
     packet.WriteDirectory(kBbsDirectory);
     bbs = LoadBbsEntry(kBbsDirectory);
   }
-  MainWindow* Main() const { return session->mainWindow.get(); }
 
   ReadingWindow* Open(ConferenceSelector selector, QWidget* opener = nullptr) {
     bbs->currentConference = selector;

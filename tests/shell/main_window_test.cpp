@@ -48,14 +48,14 @@ class FakeBbsList : public QWidget {
   }
 };
 
-std::unique_ptr<ReaderSession> Start(MainWindow::BbsListFactory factory = nullptr) {
-  return StartReader({}, [&factory](MainWindow& main) {
-    if (factory) main.SetBbsListFactory(factory);
-  });
+// The main window with `factory` making its BBS list.
+WindowWiring BbsListFrom(MainWindow::BbsListFactory factory) {
+  return [factory](MainWindow& main) { main.SetBbsListFactory(factory); };
 }
 
-std::unique_ptr<ReaderSession> StartWithFakeList(FakeBbsList*& bbs) {
-  return Start([&bbs](MainWindow& main) {
+// The main window with a FakeBbsList, kept in `bbs`, as its BBS list.
+WindowWiring FakeList(FakeBbsList*& bbs) {
+  return BbsListFrom([&bbs](MainWindow& main) {
     bbs = new FakeBbsList;
     main.AddFrameChild(bbs, false);
     return bbs;
@@ -90,10 +90,8 @@ class MainWindowTest : public QObject {
 };
 
 void MainWindowTest::menuHoldsEveryCommand() {
-  TestHome home;
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = Start();
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader;
+  MainWindow* main = reader.Main();
   struct Entry {
     int id;
     const char* text;
@@ -148,26 +146,25 @@ void MainWindowTest::menuHoldsEveryCommand() {
 }
 
 void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
-  TestHome home;
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = Start();
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader;
+  MainWindow* main = reader.Main();
   int record = 0;
   ListEditSession(main, record);
   Options().optionsChanged = true;
   QVERIFY(!main->close());
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
-  QVERIFY(boxes.texts.contains(QString::fromLatin1(GetString(27))));
-  QVERIFY(!boxes.captions.contains(QStringLiteral("Save options?")));  // refused before asking
+  QVERIFY(reader.boxes.texts.contains(QString::fromLatin1(GetString(27))));
+  // Refused before asking.
+  QVERIFY(!reader.boxes.captions.contains(QStringLiteral("Save options?")));
   // File, Exit keeps the same rules.
-  boxes.texts.clear();
+  reader.boxes.texts.clear();
   main->CommandAction(kExitCommand)->trigger();
-  QTRY_VERIFY(boxes.texts.contains(QString::fromLatin1(GetString(27))));
+  QTRY_VERIFY(reader.boxes.texts.contains(QString::fromLatin1(GetString(27))));
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
   main->Data().sessions.clear();
-  boxes.SetAnswer(QMessageBox::No);
+  reader.boxes.SetAnswer(QMessageBox::No);
   QVERIFY(main->close());
   QVERIFY(main->IsClosing());
 }
@@ -175,10 +172,8 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
 // A termination signal or the loop left from outside: the options are
 // saved as the question's default would, and an editor does not hold it.
 void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
-  TestHome home;
-  MessageBoxDriver boxes(QMessageBox::No);
-  std::unique_ptr<ReaderSession> session = Start();
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader(QMessageBox::No);
+  MainWindow* main = reader.Main();
   int record = 0;
   ListEditSession(main, record);
   Options().inboundPath = "/srv/inbound";
@@ -186,19 +181,17 @@ void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   main->CloseUnattended();
   QVERIFY(main->IsClosing());
   QVERIFY(!main->isVisible());
-  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(reader.boxes.texts.isEmpty());
   Options() = DefaultProgramOptions();
-  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
   main->Data().sessions.clear();
 }
 
 void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
-  TestHome home;
-  MessageBoxDriver boxes(QMessageBox::No);
   FakeBbsList* bbs = nullptr;
-  std::unique_ptr<ReaderSession> session = StartWithFakeList(bbs);
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader(QMessageBox::No, FakeList(bbs));
+  MainWindow* main = reader.Main();
   int record = 0;
   ListEditSession(main, record);
   Options().inboundPath = "/srv/inbound";
@@ -207,11 +200,11 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
 
   // With the user there, a running editor holds the session's end.
   QVERIFY(!main->CommitSessionData(true));
-  QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(GetString(27))});
+  QCOMPARE(reader.boxes.texts, QStringList{QString::fromLatin1(GetString(27))});
   // Without, everything is saved and the windows stay.
-  boxes.texts.clear();
+  reader.boxes.texts.clear();
   QVERIFY(main->CommitSessionData(false));
-  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(reader.boxes.texts.isEmpty());
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
   QCOMPARE(std::count_if(bbs->received.begin(), bbs->received.end(),
@@ -219,7 +212,7 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
            1);
   const ProgramOptions run = Options();
   Options() = DefaultProgramOptions();
-  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
   QCOMPARE(Options().mainWindowPos.cx, 611);
   Options() = run;
@@ -228,7 +221,7 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   main->Data().sessions.clear();
   Options().optionsChanged = true;
   QVERIFY(main->CommitSessionData(true));
-  QVERIFY(boxes.captions.contains(QStringLiteral("Save options?")));
+  QVERIFY(reader.boxes.captions.contains(QStringLiteral("Save options?")));
 }
 
 void MainWindowTest::changedOptionsAreOfferedForSaving_data() {
@@ -244,25 +237,23 @@ void MainWindowTest::changedOptionsAreOfferedForSaving() {
   QFETCH(bool, changed);
   QFETCH(int, answer);
   QFETCH(bool, saved);
-  TestHome home;
-  MessageBoxDriver boxes(static_cast<QMessageBox::StandardButton>(answer));
-  std::unique_ptr<ReaderSession> session = Start();
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader(static_cast<QMessageBox::StandardButton>(answer));
+  MainWindow* main = reader.Main();
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = changed;
   main->resize(611, 433);
   QVERIFY(main->close());
 
-  const int question = boxes.captions.indexOf(QStringLiteral("Save options?"));
+  const int question = reader.boxes.captions.indexOf(QStringLiteral("Save options?"));
   QCOMPARE(question >= 0, changed);
   if (changed) {
-    QCOMPARE(boxes.texts[question], QString::fromLatin1(GetString(25)));
-    QCOMPARE(boxes.defaults[question], QMessageBox::Yes);
+    QCOMPARE(reader.boxes.texts[question], QString::fromLatin1(GetString(25)));
+    QCOMPARE(reader.boxes.defaults[question], QMessageBox::Yes);
   }
   QCOMPARE(Options().optionsChanged, changed && !saved);
   // Placements are stored whatever the answer; the options only on Yes.
   Options() = DefaultProgramOptions();
-  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QCOMPARE(Options().inboundPath == "/srv/inbound", saved);
   QCOMPARE(Options().mainWindowPos.cx, 611);
   QCOMPARE(Options().mainWindowPos.cy, 433);
@@ -270,10 +261,8 @@ void MainWindowTest::changedOptionsAreOfferedForSaving() {
 }
 
 void MainWindowTest::windowListSortsByText() {
-  TestHome home;
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = Start();
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader;
+  MainWindow* main = reader.Main();
   auto* zebra = new QWidget;
   auto* alpha = new QWidget;
   auto* bbs = new QWidget;
@@ -305,10 +294,8 @@ void MainWindowTest::windowListSortsByText() {
 }
 
 void MainWindowTest::bothMouseButtonsShowTheWindowList() {
-  TestHome home;
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = Start();
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader;
+  MainWindow* main = reader.Main();
   QWidget* viewport = main->Client()->viewport();
   QWidget* listFrame = main->List()->parentWidget();
   QVERIFY(!listFrame->isVisible());
@@ -329,15 +316,13 @@ void MainWindowTest::bothMouseButtonsShowTheWindowList() {
 }
 
 void MainWindowTest::bbsListKeepsItsDistanceFromTheTop() {
-  TestHome home;
-  MessageBoxDriver boxes;
   FakeBbsList* bbs = nullptr;
-  std::unique_ptr<ReaderSession> session = Start([&bbs](MainWindow& main) {
-    bbs = new FakeBbsList;
-    main.AddFrameChild(bbs, false)->resize(300, 200);
-    return bbs;
-  });
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader(QMessageBox::Ok, BbsListFrom([&bbs](MainWindow& main) {
+                         bbs = new FakeBbsList;
+                         main.AddFrameChild(bbs, false)->resize(300, 200);
+                         return bbs;
+                       }));
+  MainWindow* main = reader.Main();
   QVERIFY(bbs);
   QWidget* frame = bbs->parentWidget();
   QVERIFY(frame->isVisible());
@@ -358,26 +343,22 @@ void MainWindowTest::bbsListKeepsItsDistanceFromTheTop() {
 }
 
 void MainWindowTest::missingBbsListEndsTheProgram() {
-  TestHome home;
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = Start([](MainWindow&) { return nullptr; });
-  MainWindow* main = session->mainWindow.get();
-  QVERIFY(boxes.texts.size() >= 1);
-  QCOMPARE(boxes.texts.last(),
+  StartedReader reader(QMessageBox::Ok, BbsListFrom([](MainWindow&) { return nullptr; }));
+  MainWindow* main = reader.Main();
+  QVERIFY(reader.boxes.texts.size() >= 1);
+  QCOMPARE(reader.boxes.texts.last(),
            QStringLiteral("Could not load Select BBS Dialog.  Error ID: WM-0.  The window could "
                           "not be created.  Tavro will do an orderly shutdown when you press "
                           "Enter."));
-  QCOMPARE(boxes.captions.last(), QStringLiteral("Tavro Error"));
+  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Tavro Error"));
   QVERIFY(!main->Data().bbsList);
   QTRY_VERIFY(main->IsClosing());
 }
 
 void MainWindowTest::messagesReachTheirWindows() {
-  TestHome home;
-  MessageBoxDriver boxes;
   FakeBbsList* bbs = nullptr;
-  std::unique_ptr<ReaderSession> session = StartWithFakeList(bbs);
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader(QMessageBox::Ok, FakeList(bbs));
+  MainWindow* main = reader.Main();
 
   SendReaderMessage(main, kConferenceListClosed, 123);
   SendReaderMessage(main, kUnpackProgress, HeapText("ALPHA"), kUnpackFailed);
@@ -386,8 +367,8 @@ void MainWindowTest::messagesReachTheirWindows() {
   QCOMPARE(bbs->received[0].message, int(kConferenceListClosed));
   QCOMPARE(bbs->received[0].first, std::uintptr_t(123));
   // A failed unpack is shown here; the list only hears that one has ended.
-  QCOMPARE(boxes.texts.last(), QStringLiteral("Error unpacking QWK packet into 'ALPHA'!"));
-  QCOMPARE(boxes.captions.last(), QStringLiteral("Warning!"));
+  QCOMPARE(reader.boxes.texts.last(), QStringLiteral("Error unpacking QWK packet into 'ALPHA'!"));
+  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Warning!"));
   QCOMPARE(bbs->received[1].first, std::uintptr_t(0));
   QCOMPARE(bbs->received[1].second, kUnpackEndedWithoutBbs);
   QCOMPARE(bbs->received[2].text, std::string("BETA"));
@@ -408,8 +389,8 @@ void MainWindowTest::messagesReachTheirWindows() {
   QVERIFY(editor);
   QCOMPARE(editor->path, Options().editorPath);
   SendReaderMessage(main, kEditSession, kSessionEditorFailed, 0x1F);
-  QVERIFY(boxes.texts.last().startsWith(QStringLiteral("System error: 0x001f attempting")));
-  QCOMPARE(boxes.captions.last(), QStringLiteral("TAVRO Error!"));
+  QVERIFY(reader.boxes.texts.last().startsWith(QStringLiteral("System error: 0x001f attempting")));
+  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("TAVRO Error!"));
 
   // A reading window that closes is destroyed once its handler is done.
   auto* reading = new QWidget;
@@ -420,10 +401,8 @@ void MainWindowTest::messagesReachTheirWindows() {
 }
 
 void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
-  TestHome home;
-  MessageBoxDriver boxes;
-  std::unique_ptr<ReaderSession> session = StartReader({}, WireReaderWindows);
-  MainWindow* main = session->mainWindow.get();
+  StartedReader reader(QMessageBox::Ok, WireReaderWindows);
+  MainWindow* main = reader.Main();
   QPointer<QWidget> bbs = main->Data().bbsList;
   QVERIFY(bbs);
   QVERIFY(bbs->parentWidget()->isVisible());
@@ -435,7 +414,7 @@ void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
   QVERIFY(!main->Data().bbsList);
   // Its placement was stored for the next start.
   Options() = DefaultProgramOptions();
-  QVERIFY(LoadProgramOptions(home.ProgramPath()));
+  QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QVERIFY(Options().bbsWindowPos.fl != 0);
 }
 

@@ -50,4 +50,7 @@ void MessageBoxDriver::Answer() {
   if (button) button->click();
 }
 
+StartedReader::StartedReader(QMessageBox::StandardButton answer, const WindowWiring& wire)
+    : boxes(answer), session(StartReader({}, wire)) {}
+
 }  // namespace tavro

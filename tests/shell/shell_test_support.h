@@ -1,5 +1,6 @@
-// What the shell's window tests share: a fresh home per test and a driver
-// that answers the message boxes the windows show.
+// What the window tests share: a fresh home per test, a driver that
+// answers the message boxes the windows show, and the reader started in
+// both.
 #pragma once
 
 #include <QFont>
@@ -11,7 +12,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "reader/app/reader_startup.h"
+
 namespace tavro {
+
+class MainWindow;
 
 // True when every character of `font` takes the same width, as the
 // message text's columns need (some monospaced fonts do not say so).
@@ -49,6 +54,19 @@ class MessageBoxDriver : public QObject {
   QMessageBox::StandardButton answer_;
   QList<QMessageBox::StandardButton> queued_;
   QTimer timer_;
+};
+
+// The reader started in a fresh home, its message boxes answered with
+// `answer`; `wire` sets up the windows of the other subsystems, as
+// StartReader's does.
+struct StartedReader {
+  explicit StartedReader(QMessageBox::StandardButton answer = QMessageBox::Ok,
+                         const WindowWiring& wire = nullptr);
+  MainWindow* Main() const { return session->mainWindow.get(); }
+
+  TestHome home;
+  MessageBoxDriver boxes;
+  std::unique_ptr<ReaderSession> session;
 };
 
 }  // namespace tavro

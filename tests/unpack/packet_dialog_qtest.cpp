@@ -82,21 +82,21 @@ void PacketDialogTest::linesAndNotices() {
   QFETCH(QStringList, inbound);
   QFETCH(QStringList, lines);
   QFETCH(QString, notice);
-  BrowseHome home;
+  BrowseReader reader;
   for (const QString& name : inbound) {
     if (name.startsWith('-')) {
       // Plain junk is never identified; a broken zip is tagged "Not a QWK Packet".
       const std::string bytes = name.endsWith("Q01") ? std::string("PK\x03\x04junk", 8) : "junk";
-      QVERIFY(testsupport::WriteFileBytes(home.Inbound() + "/" + name.mid(1).toStdString(), bytes));
+      QVERIFY(
+          testsupport::WriteFileBytes(reader.Inbound() + "/" + name.mid(1).toStdString(), bytes));
     } else {
-      QVERIFY(home.CopyFixture(name.toStdString(), name.toStdString()));
+      QVERIFY(reader.CopyFixture(name.toStdString(), name.toStdString()));
     }
   }
-  MessageBoxDriver boxes(QMessageBox::Ok);
-  std::unique_ptr<ReaderSession> session = home.Start();
+  reader.Start();
   QStringList shown, selected;
   bool unpackOn = false, deleteOn = false;
-  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
     shown = Lines(dialog);
     selected = SelectedLines(dialog);
     unpackOn = dialog.Button(PacketDialog::kUnpackId)->isEnabled();
@@ -108,22 +108,21 @@ void PacketDialogTest::linesAndNotices() {
   QCOMPARE(selected, lines.mid(0, 1));
   QCOMPARE(unpackOn, !lines.isEmpty());
   QCOMPARE(deleteOn, !lines.isEmpty());
-  QCOMPARE(boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
-  if (!notice.isEmpty()) QCOMPARE(boxes.captions.first(), QStringLiteral("Notice!"));
+  QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
+  if (!notice.isEmpty()) QCOMPARE(reader.boxes.captions.first(), QStringLiteral("Notice!"));
 }
 
 void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
-  BrowseHome home;
+  BrowseReader reader(QMessageBox::Cancel);
   // Enter on the first notice only: a second one ends the loop of fills.
-  MessageBoxDriver boxes(QMessageBox::Cancel);
-  boxes.AnswerInTurn({QMessageBox::Ok});
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
+  reader.boxes.AnswerInTurn({QMessageBox::Ok});
+  reader.Start();
+  MainWindow* main = reader.Main();
   // Stands in for the paths dialog: the user points at a directory with a packet.
   int pathsShown = 0;
   main->SetCommandHandler(kPathsCommand, [&](MainWindow&) {
     ++pathsShown;
-    QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+    QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   });
   QStringList shown;
   RunPacketDialogWith(main, [&](PacketDialog& dialog) {
@@ -132,19 +131,19 @@ void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
     dialog.reject();
   });
   QCOMPARE(pathsShown, 1);
-  QCOMPARE(boxes.texts.size(), 1);  // the second fill finds the packet
+  QCOMPARE(reader.boxes.texts.size(), 1);  // the second fill finds the packet
   QCOMPARE(shown, QStringList{"DEMO1    * 26-01-11 09:00 * DEMO1.QWK"});
 }
 
 void PacketDialogTest::keysStartOnTheFirstLine() {
-  BrowseHome home;
+  BrowseReader reader;
   for (const char* packet : {"MULTICNF.QWK", "DEMO1.QWK", "ANSI_DEMO.QWK"}) {
-    QVERIFY(home.CopyFixture(packet, packet));
+    QVERIFY(reader.CopyFixture(packet, packet));
   }
-  std::unique_ptr<ReaderSession> session = home.Start();
+  reader.Start();
   QList<int> currentRows;
   QStringList selected;
-  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
     QApplication::setActiveWindow(&dialog);
     dialog.List()->setFocus();
     currentRows << dialog.List()->currentRow();
@@ -162,14 +161,14 @@ void PacketDialogTest::keysStartOnTheFirstLine() {
 }
 
 void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
-  BrowseHome home;
-  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  BrowseReader reader(QMessageBox::No);
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   testsupport::PacketBuilder older;
   older.Control().bbsId = "DEMO1";
   older.Control().packetDate = "12-24-2025";
   older.Control().packetTime = "18:30:00";
-  QVERIFY(home.WriteBbs("DEMO1", older));
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/DEMO1/Replies.NDX", std::string(5, '\0')));
+  QVERIFY(reader.WriteBbs("DEMO1", older));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/DEMO1/Replies.NDX", std::string(5, '\0')));
   const QString overwrite =
       "There already exists unpacked messages for DEMO1 dated 12-24-2025 at 18:30:00. Do you "
       "want to overwrite these messages?";
@@ -177,9 +176,8 @@ void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
       "Replies exist for DEMO1! If you procede, they will be erased! If you do not wish this, "
       "press 'Cancel'.";
 
-  MessageBoxDriver boxes(QMessageBox::No);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
+  reader.Start();
+  MainWindow* main = reader.Main();
   const auto unpackDemo1 = [main] {
     RunPacketDialogWith(main, [](PacketDialog& dialog) {
       Select(dialog, "DEMO1");
@@ -187,49 +185,49 @@ void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
     });
   };
   unpackDemo1();
-  QCOMPARE(boxes.texts, QStringList{overwrite});
-  QCOMPARE(boxes.defaults.first(), QMessageBox::No);
+  QCOMPARE(reader.boxes.texts, QStringList{overwrite});
+  QCOMPARE(reader.boxes.defaults.first(), QMessageBox::No);
 
   // Yes to the first, Cancel to the second.
-  boxes.texts.clear();
-  boxes.defaults.clear();
-  boxes.AnswerInTurn({QMessageBox::Yes, QMessageBox::Cancel});
+  reader.boxes.texts.clear();
+  reader.boxes.defaults.clear();
+  reader.boxes.AnswerInTurn({QMessageBox::Yes, QMessageBox::Cancel});
   unpackDemo1();
-  QCOMPARE(boxes.texts, (QStringList{overwrite, replies}));
-  QCOMPARE(boxes.defaults.last(), QMessageBox::Cancel);
+  QCOMPARE(reader.boxes.texts, (QStringList{overwrite, replies}));
+  QCOMPARE(reader.boxes.defaults.last(), QMessageBox::Cancel);
   // Nothing was unpacked: the old messages and replies are still there.
-  QCOMPARE(TheBbsList(main)->UnpacksInProgress(), 0);
-  QVERIFY(std::filesystem::exists(home.Home() + "/DEMO1/Replies.NDX"));
-  QCOMPARE(QString::fromStdString(TheBbsList(main)->Model()->Entry(0)->control.packetDate),
+  QCOMPARE(reader.List()->UnpacksInProgress(), 0);
+  QVERIFY(std::filesystem::exists(reader.Home() + "/DEMO1/Replies.NDX"));
+  QCOMPARE(QString::fromStdString(reader.List()->Model()->Entry(0)->control.packetDate),
            QStringLiteral("12-24-2025"));
 }
 
 void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
-  BrowseHome home;
-  const std::string path = home.Inbound() + "/ODD.QWK";
+  BrowseReader reader;
+  const std::string path = reader.Inbound() + "/ODD.QWK";
   QVERIFY(testsupport::WriteFileBytes(path, "not an archive of any kind"));
   // Tagged by an earlier run, so it is listed.
   SetTag(path, kTagBbsId, 0, "ODD");
   SetTag(path, kTagDate, 0, "26-01-11 09:00");
-  MessageBoxDriver boxes(QMessageBox::Ok);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  RunPacketDialogWith(session->mainWindow.get(), [](PacketDialog& dialog) {
+  reader.Start();
+  RunPacketDialogWith(reader.Main(), [](PacketDialog& dialog) {
     Select(dialog, "ODD");
     dialog.Button(PacketDialog::kUnpackId)->click();
   });
-  QCOMPARE(boxes.texts, QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
-  QCOMPARE(boxes.captions, QStringList{"Warning!"});
-  QVERIFY(!std::filesystem::exists(home.Home() + "/ODD"));
+  QCOMPARE(reader.boxes.texts,
+           QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
+  QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
+  QVERIFY(!std::filesystem::exists(reader.Home() + "/ODD"));
 }
 
 void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {
-  BrowseHome home;
-  QVERIFY(home.CopyFixture("DEMO1.QWK", "NEW.QWK"));  // not tagged yet: the dialog identifies it
-  const std::string hang = home.Home() + "/hang";
+  BrowseReader reader;
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "NEW.QWK"));  // not tagged yet: the dialog identifies it
+  const std::string hang = reader.Home() + "/hang";
   QVERIFY(testsupport::WriteFileBytes(hang, "#!/bin/sh\nexec sleep 60\n"));
   QVERIFY(std::filesystem::exists(hang));
   std::filesystem::permissions(hang, std::filesystem::perms::owner_all);
-  std::unique_ptr<ReaderSession> session = home.Start();
+  reader.Start();
   Options().unzipCommand = hang;
   // While the unarchiver hangs the dialog keeps handling events, busy; the
   // user can still cancel it.
@@ -244,39 +242,37 @@ void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {
     dialog->reject();
   });
   probe.start(20);
-  session->mainWindow->RunCommand(kUnpackCommand);
+  reader.Main()->RunCommand(kUnpackCommand);
   QVERIFY(busyWhileTicking);
 }
 
 void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
-  BrowseHome home;
-  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  BrowseReader reader;
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   // A file holds the name the BBS directory needs.
-  QVERIFY(testsupport::WriteFileBytes(home.Home() + "/DEMO1", "in the way"));
-  MessageBoxDriver boxes(QMessageBox::Ok);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/DEMO1", "in the way"));
+  reader.Start();
+  MainWindow* main = reader.Main();
   RunPacketDialogWith(main, [](PacketDialog& dialog) {
     Select(dialog, "DEMO1");
     dialog.Button(PacketDialog::kUnpackId)->click();
   });
-  QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"},
-                            kUnarchiverWait);
-  QCOMPARE(boxes.captions, QStringList{"Warning!"});
-  QTRY_COMPARE_WITH_TIMEOUT(TheBbsList(main)->UnpacksInProgress(), 0, kUnarchiverWait);
-  QCOMPARE(TheBbsList(main)->windowTitle(), QStringLiteral("BBS List"));
-  QCOMPARE(TheBbsList(main)->Model()->rowCount(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(
+      reader.boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"}, kUnarchiverWait);
+  QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
+  QTRY_COMPARE_WITH_TIMEOUT(reader.List()->UnpacksInProgress(), 0, kUnarchiverWait);
+  QCOMPARE(reader.List()->windowTitle(), QStringLiteral("BBS List"));
+  QCOMPARE(reader.List()->Model()->rowCount(), 0);
 }
 
 void PacketDialogTest::deleteAsksAndRemovesTheLine() {
-  BrowseHome home;
-  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
-  QVERIFY(home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
-  MessageBoxDriver boxes(QMessageBox::Yes);
-  std::unique_ptr<ReaderSession> session = home.Start();
+  BrowseReader reader(QMessageBox::Yes);
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QVERIFY(reader.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
+  reader.Start();
   QStringList left;
   bool enabledAfterLast = true;
-  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
     Select(dialog, "DEMO1");
     QApplication::setActiveWindow(&dialog);
     dialog.List()->setFocus();
@@ -290,23 +286,22 @@ void PacketDialogTest::deleteAsksAndRemovesTheLine() {
   });
   QCOMPARE(left, QStringList{"MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"});
   QVERIFY(!enabledAfterLast);
-  QCOMPARE(boxes.texts.size(), 2);
-  QCOMPARE(boxes.texts.first(),
+  QCOMPARE(reader.boxes.texts.size(), 2);
+  QCOMPARE(reader.boxes.texts.first(),
            QStringLiteral("You are about the delete the QWK packet for the selected item from "
                           "your InBound directory! Is this what you wish to do?"));
-  QCOMPARE(boxes.defaults.first(), QMessageBox::No);
-  QVERIFY(!std::filesystem::exists(home.Inbound() + "/DEMO1.QWK"));
-  QVERIFY(!std::filesystem::exists(home.Inbound() + "/MULTICNF.QWK"));
+  QCOMPARE(reader.boxes.defaults.first(), QMessageBox::No);
+  QVERIFY(!std::filesystem::exists(reader.Inbound() + "/DEMO1.QWK"));
+  QVERIFY(!std::filesystem::exists(reader.Inbound() + "/MULTICNF.QWK"));
 }
 
 void PacketDialogTest::deleteFailureNamesTheSystemError() {
-  BrowseHome home;
-  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
-  MessageBoxDriver boxes(QMessageBox::Yes);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  const std::string path = home.Inbound() + "/DEMO1.QWK";
+  BrowseReader reader(QMessageBox::Yes);
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  reader.Start();
+  const std::string path = reader.Inbound() + "/DEMO1.QWK";
   int lines = -1;
-  RunPacketDialogWith(session->mainWindow.get(), [&](PacketDialog& dialog) {
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
     Select(dialog, "DEMO1");
     std::filesystem::remove(path);  // gone before the user deletes it
     dialog.Button(PacketDialog::kDeleteId)->click();
@@ -314,19 +309,18 @@ void PacketDialogTest::deleteFailureNamesTheSystemError() {
     dialog.reject();
   });
   QCOMPARE(lines, 1);
-  QCOMPARE(boxes.texts.last(),
+  QCOMPARE(reader.boxes.texts.last(),
            QString::fromStdString("System Error 0x0002 while attempting to remove file '" + path +
                                   "'."));
-  QCOMPARE(boxes.captions.last(), QStringLiteral("TAVRO Error!"));
+  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("TAVRO Error!"));
 }
 
 void PacketDialogTest::deletedPacketNoticeRemovesItsLine() {
-  BrowseHome home;
-  QVERIFY(home.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
-  QVERIFY(home.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
-  MessageBoxDriver boxes(QMessageBox::Ok);
-  std::unique_ptr<ReaderSession> session = home.Start();
-  MainWindow* main = session->mainWindow.get();
+  BrowseReader reader;
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QVERIFY(reader.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
+  reader.Start();
+  MainWindow* main = reader.Main();
   QStringList left;
   RunPacketDialogWith(main, [&](PacketDialog& dialog) {
     const std::string id = "MULTICNF", date = "26-01-11 10:00", otherDate = "26-01-11 11:00";
