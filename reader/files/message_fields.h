@@ -1,0 +1,46 @@
+// The fields a message shows: the 25 characters of its header, or the whole
+// field where HEADERS.DAT or a QWKE kludge line gives one that can stand for
+// them, with the message's character set, ids and time zone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "reader/files/headers_dat.h"
+#include "reader/files/kludge_lines.h"
+#include "reader/files/message_base.h"
+
+namespace tavro {
+
+// Longest field taken from HEADERS.DAT or a kludge line.
+constexpr std::size_t kMaxLongField = 255;
+
+// Whether `longField` may stand for the header's `headerField`: not empty,
+// at most kMaxLongField bytes, no control bytes, at least as long as the
+// header's field (trailing blanks aside), and beginning with it where both
+// are ASCII, ignoring case (the header holds the first 25 bytes, and a door
+// may have written them in capitals or in another character set).
+bool LongFieldFits(std::string_view headerField, std::string_view longField);
+
+struct MessageFields {
+  std::string to;
+  std::string from;
+  std::string subject;
+  bool utf8 = false;  // the fields and the text are UTF-8, not CP437
+  std::string messageId;
+  std::string inReplyTo;            // the id of the message answered
+  std::optional<int> zoneMinutes;  // east of UTC, of the time written
+};
+
+// The fields of the message with this header. `section` is its HEADERS.DAT
+// section, or nullptr; it is used only when each of its Sender, To and
+// Subject that is present fits the header's field (else it belongs to some
+// other message, and none of it is used). `kludges` are the kludge lines at
+// the top of its text, or nullptr when the text is not at hand. A field
+// comes from the section, else from a QWKE line, else from the header; the
+// ids from the section, else from the kludge lines.
+MessageFields ResolveMessageFields(const MessageHeader& header, const HeadersDatEntry* section,
+                                   const KludgeBlock* kludges);
+
+}  // namespace tavro
