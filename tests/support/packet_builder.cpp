@@ -54,6 +54,11 @@ PacketBuilder& PacketBuilder::IndexFiles(bool write) {
   return *this;
 }
 
+PacketBuilder& PacketBuilder::AddFile(const std::string& mixedCase, std::string bytes) {
+  files_[mixedCase] = std::move(bytes);
+  return *this;
+}
+
 MessageHeader PacketBuilder::MakeHeader(const MessageSpec& message, std::size_t blocks,
                                         const std::string& number) {
   MessageHeader h;
@@ -140,6 +145,7 @@ bool PacketBuilder::WriteDirectory(const std::string& directory) const {
     for (const auto& line : door_) text += line + "\r\n";
     ok = ok && WriteFileBytes(base + Name("Door.ID"), text);
   }
+  for (const auto& [name, bytes] : files_) ok = ok && WriteFileBytes(base + Name(name), bytes);
   if (!indexFiles_) return ok;
   for (const auto& [conference, entries] : conferenceIndexes_) {
     ok = ok && WriteFileBytes(base + Name(IndexFileName(conference)), IndexBytes(entries));
@@ -158,6 +164,7 @@ bool PacketBuilder::WritePacket(const std::string& packetPath) const {
   std::vector<std::string> argv = {ZipProgram(), "-q", "-j", "-X", packetPath};
   std::vector<std::string> names = {Name("Control.Dat"), Name("Messages.Dat")};
   if (hasDoor_) names.push_back(Name("Door.ID"));
+  for (const auto& file : files_) names.push_back(Name(file.first));
   if (indexFiles_) {
     for (const auto& entry : conferenceIndexes_) {
       names.push_back(Name(IndexFileName(entry.first)));

@@ -66,14 +66,17 @@ class PacketBuilder {
   // Whether the conference indexes and Personal.NDX are written: true by
   // default; many packets come without them.
   PacketBuilder& IndexFiles(bool write);
+  // One more file of the packet, named as `mixedCase` is after
+  // UpperCaseNames (e.g. "Headers.Dat"); a second call for a name replaces it.
+  PacketBuilder& AddFile(const std::string& mixedCase, std::string bytes);
 
   // Appends the message to Messages.Dat and to its conference's index;
   // returns the 0-based block of its header.
   std::int32_t Add(const MessageSpec& message);
 
   // Control.Dat, Door.ID, Messages.Dat, one index per conference that has
-  // messages, and Personal.NDX when a message is personal (the indexes left
-  // out after IndexFiles(false)). The directory must exist. False when a
+  // messages, Personal.NDX when a message is personal (the indexes left
+  // out after IndexFiles(false)), and the files of AddFile. The directory must exist. False when a
   // file could not be written.
   bool WriteDirectory(const std::string& directory) const;
   // The same files zipped (with Info-ZIP zip, paths left out) into
@@ -102,6 +105,7 @@ class PacketBuilder {
   std::string messages_;
   std::map<std::uint16_t, std::vector<IndexEntry>> conferenceIndexes_;
   std::vector<IndexEntry> personalIndex_;
+  std::map<std::string, std::string> files_;  // AddFile's, by mixed-case name
   std::size_t count_ = 0;
 };
 
