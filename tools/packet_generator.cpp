@@ -1,5 +1,7 @@
 #include "tools/packet_generator.h"
 
+#include "tools/packet_extensions.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -160,6 +162,7 @@ testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options) {
     std::string from;
     std::string subject;
   };
+  ModernMessages modern(options.bbsId);
   std::vector<std::vector<Posted>> recent(options.conferences ? options.conferences : 1);
   // Dates run forward over the weeks before the packet's date.
   unsigned day = 0;
@@ -195,20 +198,25 @@ testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options) {
     }
     if (message.from == message.to) message.from = "SYSOP";
     message.text = MakeText(random, reply, quotedName);
-    packet.Add(message);
+    if (options.extensions) modern.Prepare(message, i);
+    const std::int32_t block = packet.Add(message);
+    if (options.extensions) modern.Added(block);
 
     thread.push_back({1000 + i, message.from, message.subject});
     if (thread.size() > 16) thread.erase(thread.begin());
   }
+  if (options.extensions) modern.AddFiles(packet, options.userName);
   return packet;
 }
 
-bool WriteBenchmarkConference(const std::string& directory, std::uint32_t messages) {
+bool WriteBenchmarkConference(const std::string& directory, std::uint32_t messages,
+                              bool extensions) {
   GeneratorOptions options;
   options.messages = messages;
   options.conferences = 1;
   options.personalEvery = 0;
   options.doorFile = false;
+  options.extensions = extensions;
   return GeneratePacket(options).WriteDirectory(directory);
 }
 

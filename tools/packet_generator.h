@@ -21,13 +21,18 @@ struct GeneratorOptions {
   // Personal.NDX; 0 for none.
   std::uint32_t personalEvery = 12;
   bool doorFile = true;
+  // What today's BBSes add: QWKE long fields and TOREADER.EXT, HEADERS.DAT
+  // with some UTF-8 texts, kludge lines and ANSI texts (see ModernMessages).
+  bool extensions = false;
 };
 
 // The packet in memory; write it with WriteDirectory or WritePacket.
 testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options);
 
 // What the benchmarks read: conference 0 alone with `messages` messages, no
-// personal mail and no Door.ID, written into `directory`. False on failure.
-bool WriteBenchmarkConference(const std::string& directory, std::uint32_t messages);
+// personal mail and no Door.ID (with the extensions above when
+// `extensions`), written into `directory`. False on failure.
+bool WriteBenchmarkConference(const std::string& directory, std::uint32_t messages,
+                              bool extensions = false);
 
 }  // namespace tavro::packetgen

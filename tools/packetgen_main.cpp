@@ -37,6 +37,9 @@ const char kUsage[] =
     "  --personal-every K   about one message in K is addressed to the user and\n"
     "                       listed in PERSONAL.NDX (default 12; 0 for none)\n"
     "  --no-door            write no DOOR.ID\n"
+    "  --extensions         add what today's BBSes write: QWKE long fields and\n"
+    "                       TOREADER.EXT, HEADERS.DAT with some UTF-8 texts,\n"
+    "                       kludge lines and ANSI texts\n"
     "  --help               show this text\n"
     "\n"
     "Text lines are 40-79 characters, 1-60 lines per message, with some CP437\n"
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--no-door") {
       options.doorFile = false;
+      continue;
+    } else if (arg == "--extensions") {
+      options.extensions = true;
       continue;
     } else if (!value) {
       return Fail(("missing value after " + arg).c_str());
