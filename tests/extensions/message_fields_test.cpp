@@ -1,0 +1,118 @@
+// The fields a message shows: the header's, unless HEADERS.DAT or a QWKE
+// kludge line gives a whole field that can stand for them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "reader/files/headers_dat.h"
+#include "reader/files/kludge_lines.h"
+#include "reader/files/message_fields.h"
+#include "tests/support/packet_builder.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::MessageSpec;
+using testsupport::PacketBuilder;
+
+TEST(MessageFieldsTest, WhichLongFieldsStandForTheHeaders) {
+  struct Case {
+    const char* header;
+    std::string field;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"MARGUERITE VAN DER HOEVEN", "Marguerite van der Hoeven-Castellano", true},
+      {"ALL", "All", true},
+      {"Re: the picnic at the lak   ", "Re: the picnic at the lake, and who brings what", true},
+      {"M\x81LLER, HANS", "M\xc3\xbcller, Hans-J\xc3\xbcrgen von Steinfurt", true},
+      {"MARGUERITE", "Bartholomew Fitzgerald-Okonkwo", false},
+      {"Re: the picnic at the lake", "Re: the picnic", false},
+      {"PAT", "", false},
+      {"PAT", "Pat\x01Quinn", false},
+      {"PAT", "Pat Quinn\x7f", false},
+      {"PAT", "Pat " + std::string(kMaxLongField, 'Q'), false},
+      {"", "Anyone at all", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(LongFieldFits(c.header, c.field), c.fits);
+  }
+}
+
+TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
+  struct Case {
+    const char* name;
+    const char* to;  // the header's fields
+    const char* from;
+    const char* subject;
+    std::string section;  // HEADERS.DAT keys of the message's section; none when empty
+    std::string text;     // kludge lines at the top of its text, QWKE packet
+    MessageFields expected;
+  };
+  const Case cases[] = {
+      {"the header alone", "ALL", "PAT QUINN", "Hello", "", "Body\n",
+       {"ALL", "PAT QUINN", "Hello", false, "", "", std::nullopt}},
+      {"a section that fits",
+       "ALL", "Marguerite van der Hoeven-", "Re: the picnic at the lak",
+       "Utf8: true\nMessage-ID: <5@lakeside>\nIn-Reply-To: <4@lakeside>\n"
+       "WhenWritten: 20211128101530-0600 4168\nSender: Marguerite van der Hoeven-Castellano\n"
+       "To: All\nSubject: Re: the picnic at the lake, and who brings what\n",
+       "@MSGID: <other@x>\nBody\n",
+       {"All", "Marguerite van der Hoeven-Castellano",
+        "Re: the picnic at the lake, and who brings what", true, "<5@lakeside>", "<4@lakeside>",
+        -360}},
+      {"a section of another message is not used at all",
+       "ALL", "PAT QUINN", "Hello",
+       "Utf8: true\nMessage-ID: <5@lakeside>\nSender: Bartholomew Fitzgerald-Okonkwo\n",
+       "@MSGID: <9@vert>\n@REPLY: <8@vert>\n\nBody\n",
+       {"ALL", "PAT QUINN", "Hello", false, "<9@vert>", "<8@vert>", std::nullopt}},
+      {"a section shorter than the header is another message's", "ALL", "PAT QUINN",
+       "Re: the picnic at the lak", "Subject: Re: the picnic\nUtf8: true\n", "",
+       {"ALL", "PAT QUINN", "Re: the picnic at the lak", false, "", "", std::nullopt}},
+      {"QWKE lines where the section says nothing",
+       "MAXIMILIAN VON ROTHENBURG", "PAT QUINN", "A subject longer than the",
+       "Subject: A subject longer than the header holds\n",
+       "To: Maximilian von Rothenburg-Ebersberg\nSubject: ignored, the section has one\n\nBody\n",
+       {"Maximilian von Rothenburg-Ebersberg", "PAT QUINN",
+        "A subject longer than the header holds", false, "", "", std::nullopt}},
+      {"a QWKE line that does not fit is not used", "ALL", "PAT QUINN", "Hello", "",
+       "To: Somebody Else Entirely, not the header's\nFrom: Pat Quinn of the Lakeside BBS\n\nBody",
+       {"ALL", "Pat Quinn of the Lakeside BBS", "Hello", false, "", "", std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageSpec spec;
+    spec.to = c.to;
+    spec.from = c.from;
+    spec.subject = c.subject;
+    const MessageHeader header = PacketBuilder::MakeHeader(spec, 2, "1");
+    const HeadersDat dat = ParseHeadersDat("[80]\n" + c.section, 1024, 1);
+    const HeadersDatEntry* section = c.section.empty() ? nullptr : dat.Find(0x80);
+    ASSERT_EQ(section == nullptr, c.section.empty());
+    const KludgeBlock kludges = SplitKludgeLines(c.text, true);
+    const MessageFields fields = ResolveMessageFields(header, section, &kludges);
+    EXPECT_EQ(fields.to, c.expected.to);
+    EXPECT_EQ(fields.from, c.expected.from);
+    EXPECT_EQ(fields.subject, c.expected.subject);
+    EXPECT_EQ(fields.utf8, c.expected.utf8);
+    EXPECT_EQ(fields.messageId, c.expected.messageId);
+    EXPECT_EQ(fields.inReplyTo, c.expected.inReplyTo);
+    EXPECT_EQ(fields.zoneMinutes, c.expected.zoneMinutes);
+  }
+}
+
+TEST(MessageFieldsTest, WithoutTheTextOnlyTheSectionCounts) {
+  MessageSpec spec;
+  spec.from = "Guinevere Featherstonehaugh";
+  const MessageHeader header = PacketBuilder::MakeHeader(spec, 1, "1");
+  const HeadersDat dat =
+      ParseHeadersDat("[80]\nSender: Guinevere Featherstonehaugh-Smythe\n", 1024, 1);
+  EXPECT_EQ(ResolveMessageFields(header, dat.Find(0x80), nullptr).from,
+            "Guinevere Featherstonehaugh-Smythe");
+  EXPECT_EQ(ResolveMessageFields(header, nullptr, nullptr).from, "Guinevere Featherstonehau");
+}
+
+}  // namespace
+}  // namespace tavro
