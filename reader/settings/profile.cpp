@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <string_view>
 
 #include "reader/platform/file_system.h"
 
@@ -38,7 +39,7 @@ std::string Escape(const std::string& text) {
 
 std::string Quote(const std::string& text) { return '"' + Escape(text) + '"'; }
 
-std::optional<std::string> Unescape(const std::string& text) {
+std::optional<std::string> Unescape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -61,12 +62,12 @@ std::optional<std::string> Unescape(const std::string& text) {
   return out;
 }
 
-void SkipBlanks(const std::string& line, std::size_t& at) {
+void SkipBlanks(std::string_view line, std::size_t& at) {
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
 }
 
 // A quoted text starting at `at`; `at` ends behind the closing quote.
-std::optional<std::string> ReadQuoted(const std::string& line, std::size_t& at) {
+std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& at) {
   if (at >= line.size() || line[at] != '"') return std::nullopt;
   std::size_t end = at + 1;
   while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
@@ -76,7 +77,7 @@ std::optional<std::string> ReadQuoted(const std::string& line, std::size_t& at) 
   return text;
 }
 
-std::optional<std::string> ReadHex(const std::string& line, std::size_t& at) {
+std::optional<std::string> ReadHex(std::string_view line, std::size_t& at) {
   std::string bytes;
   while (at < line.size() && line[at] != ' ' && line[at] != '\t') {
     if (at + 1 >= line.size()) return std::nullopt;
@@ -106,36 +107,54 @@ std::string CutText(const std::string& text, std::size_t maxLength) {
 
 }  // namespace
 
-Profile::~Profile() { Close(); }
-
-bool Profile::Open(const std::string& path) {
-  Close();
-  if (path.empty()) return false;
-  const std::string resolved = ResolveName(path);
+std::optional<std::string> ProfileFile::Load() {
+  if (path_.empty()) return std::nullopt;
+  const std::string resolved = ResolveName(path_);
   struct stat info;
   if (lstat(resolved.c_str(), &info) == 0) {
     // A link or anything else in the profile's place is not ours to replace.
-    if (!S_ISREG(info.st_mode)) return false;
-    const auto contents = ReadWholeFile(resolved, kProfileFileLimit);
-    if (!contents) return false;
-    Parse(*contents);
-  } else if (errno != ENOENT || !ReplaceFileContents(resolved, std::string())) {
-    return false;
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    return ReadWholeFile(resolved, kProfileFileLimit);
   }
-  path_ = resolved;
-  open_ = true;
+  if (errno != ENOENT || !ReplaceFileContents(resolved, std::string())) return std::nullopt;
+  return std::string();
+}
+
+bool ProfileFile::Save(const std::string& contents) {
+  return !path_.empty() && ReplaceFileContents(path_, contents);
+}
+
+bool ProfileText::Save(const std::string& contents) {
+  text_ = contents;
+  return true;
+}
+
+Profile::~Profile() { Close(); }
+
+bool Profile::Open(ProfileStore& store) {
+  Close();
+  const auto contents = store.Load();
+  if (!contents || contents->size() > kProfileFileLimit) return false;
+  Parse(*contents);
+  store_ = &store;
   return true;
 }
 
 void Profile::Parse(const std::string& contents) {
   std::optional<std::size_t> current;  // no section before the first header
+  bool runOpen = false;  // lines_.back() is a run of unread lines that goes on
   std::size_t start = 0;
   while (start < contents.size()) {
-    std::size_t end = contents.find('\n', start);
-    if (end == std::string::npos) end = contents.size();
-    std::string line = contents.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t lineFeed = contents.find('\n', start);
+    const std::size_t next = lineFeed == std::string::npos ? contents.size() : lineFeed + 1;
+    std::size_t textEnd = lineFeed == std::string::npos ? contents.size() : lineFeed;
+    while (textEnd > start && contents[textEnd - 1] == '\r') --textEnd;
+    const std::string_view line(contents.data() + start, textEnd - start);
+    const std::string_view end(contents.data() + textEnd, next - textEnd);
+    start = next;
+    if (newLineEnd_.empty() && lineFeed != std::string::npos) {
+      newLineEnd_ = end.size() > 1 ? "\r\n" : "\n";
+    }
 
     std::size_t at = 0;
     SkipBlanks(line, at);
@@ -143,19 +162,17 @@ void Profile::Parse(const std::string& contents) {
     if (at < line.size() && line[at] == '[' && line[close] == ']') {
       if (const auto name = Unescape(line.substr(at + 1, close - at - 1))) {
         current = SectionIndex(*name);
+        lines_.push_back(Line{Kind::Unread, {}, {}, std::string(line), std::string(end)});
+        sections_[*current].lastLine = lines_.size() - 1;
+        runOpen = false;
         continue;
       }
     }
-    if (!current) {
-      preamble_ += line + '\n';
-      continue;
-    }
-    Section& section = sections_[*current];
     Line entry;
-    entry.kind = Kind::Unread;
-    if (const auto key = ReadQuoted(line, at)) {
+    if (current) {
+      const auto key = ReadQuoted(line, at);
       SkipBlanks(line, at);
-      if (at < line.size() && line[at] == '=') {
+      if (key && at < line.size() && line[at] == '=') {
         ++at;
         SkipBlanks(line, at);
         std::optional<std::string> value;
@@ -169,44 +186,45 @@ void Profile::Parse(const std::string& contents) {
         }
         SkipBlanks(line, at);
         // A key seen before keeps its first value; the repeat stays as it is.
-        if (value && at == line.size() && !section.keys.count(*key)) {
-          entry = Line{kind, *key, std::move(*value)};
+        if (value && at == line.size() && !sections_[*current].keys.count(*key)) {
+          entry = Line{kind, *key, std::move(*value), {}, {}};
         }
       }
     }
     if (entry.kind != Kind::Unread) {
-      section.keys[entry.key] = section.lines.size();
-    } else if (!section.lines.empty() && section.lines.back().kind == Kind::Unread) {
-      section.lines.back().value += '\n' + line;  // one run of unread lines
-      continue;
+      entry.text = line;
+      entry.end = end;
+      lines_.push_back(std::move(entry));
+      sections_[*current].keys[lines_.back().key] = &lines_.back();
+      runOpen = false;
+    } else if (runOpen) {
+      Line& run = lines_.back();
+      run.text += run.end;
+      run.text += line;
+      run.end = end;
     } else {
-      entry.value = std::move(line);
+      lines_.push_back(Line{Kind::Unread, {}, {}, std::string(line), std::string(end)});
+      runOpen = true;
     }
-    section.lines.push_back(std::move(entry));
+    if (current) sections_[*current].lastLine = lines_.size() - 1;
   }
+  if (newLineEnd_.empty()) newLineEnd_ = "\n";
 }
 
 std::size_t Profile::SectionIndex(const std::string& app) {
   const auto found = sectionIndex_.find(app);
   if (found != sectionIndex_.end()) return found->second;
   sectionIndex_[app] = sections_.size();
-  sections_.push_back(Section{app, {}, {}});
+  sections_.push_back(Section{app, std::nullopt, {}, {}});
   return sections_.size() - 1;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> Profile::Find(const std::string& app,
-                                                                 const std::string& key) const {
+Profile::Line* Profile::FindLine(const std::string& app, const std::string& key) const {
   const auto section = sectionIndex_.find(app);
-  if (section == sectionIndex_.end()) return std::nullopt;
+  if (section == sectionIndex_.end()) return nullptr;
   const auto& keys = sections_[section->second].keys;
   const auto line = keys.find(key);
-  if (line == keys.end()) return std::nullopt;
-  return std::make_pair(section->second, line->second);
-}
-
-const Profile::Line* Profile::FindLine(const std::string& app, const std::string& key) const {
-  const auto at = Find(app, key);
-  return at ? &sections_[at->first].lines[at->second] : nullptr;
+  return line == keys.end() ? nullptr : line->second;
 }
 
 std::optional<std::string> Profile::QueryString(const std::string& app, const std::string& key,
@@ -236,53 +254,60 @@ void Profile::WriteData(const std::string& app, const std::string& key, const vo
 }
 
 void Profile::Store(const std::string& app, const std::string& key, Kind kind, std::string value) {
-  if (!open_) return;
-  if (const auto at = Find(app, key)) {
-    Line& line = sections_[at->first].lines[at->second];
-    if (line.kind == kind && line.value == value) return;
-    line.kind = kind;
-    line.value = std::move(value);
+  if (!store_) return;
+  Line* line = FindLine(app, key);
+  if (line) {
+    if (line->kind == kind && line->value == value) return;
+    line->kind = kind;
+    line->value = std::move(value);
   } else {
     Section& section = sections_[SectionIndex(app)];
-    section.keys[key] = section.lines.size();
-    section.lines.push_back(Line{kind, key, std::move(value)});
+    section.added.push_back(Line{kind, key, std::move(value), {}, newLineEnd_});
+    line = &section.added.back();
+    section.keys[key] = line;
   }
+  line->text = Quote(key) + " = " + (kind == Kind::Text ? Quote(line->value) : "hex:" + Hex(line->value));
   changed_ = true;
 }
 
+void Profile::AppendLine(std::string& out, const Line& line) const {
+  // The file's last line had no line feed, and now a line follows it.
+  if (!out.empty() && out.back() != '\n') out += out.back() == '\r' ? "\n" : newLineEnd_;
+  out += line.text;
+  out += line.end;
+}
+
 std::string Profile::Render() const {
-  std::string out = preamble_;
+  std::vector<const Section*> addedAfter(lines_.size(), nullptr);
   for (const Section& section : sections_) {
-    out += '[' + Escape(section.name) + "]\n";
-    for (const Line& line : section.lines) {
-      switch (line.kind) {
-        case Kind::Unread:
-          out += line.value;
-          break;
-        case Kind::Text:
-          out += Quote(line.key) + " = " + Quote(line.value);
-          break;
-        case Kind::Data:
-          out += Quote(line.key) + " = hex:" + Hex(line.value);
-          break;
-      }
-      out += '\n';
+    if (section.lastLine) addedAfter[*section.lastLine] = &section;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    AppendLine(out, lines_[i]);
+    if (addedAfter[i]) {
+      for (const Line& line : addedAfter[i]->added) AppendLine(out, line);
     }
+  }
+  for (const Section& section : sections_) {
+    if (section.lastLine) continue;
+    AppendLine(out, Line{Kind::Unread, {}, {}, '[' + Escape(section.name) + ']', newLineEnd_});
+    for (const Line& line : section.added) AppendLine(out, line);
   }
   return out;
 }
 
 bool Profile::Close() {
   bool written = true;
-  if (open_ && changed_) {
-    // Never write a file that the next Open would refuse.
+  if (store_ && changed_) {
+    // Never write a text that the next Open would refuse.
     const std::string contents = Render();
-    written = contents.size() <= kProfileFileLimit && ReplaceFileContents(path_, contents);
+    written = contents.size() <= kProfileFileLimit && store_->Save(contents);
   }
-  open_ = false;
+  store_ = nullptr;
   changed_ = false;
-  path_.clear();
-  preamble_.clear();
+  newLineEnd_.clear();
+  lines_.clear();
   sections_.clear();
   sectionIndex_.clear();
   return written;

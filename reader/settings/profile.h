@@ -6,11 +6,15 @@
 //   "Colors" = hex:220007000000...
 //
 // Keys and texts are quoted; a backslash escapes "\" and the quote, and
-// \xHH stands for a control byte. Lines the store cannot read (comments,
-// damage) are kept as they are when the file is written back.
+// \xHH stands for a control byte. A line ends at its line feed; carriage
+// returns just before it (or at the end of the file) belong to the line end.
+// Writing back changes only the lines of the values written: every other
+// line keeps its bytes and its line end, comments and damage included, and
+// new lines take the line end the file uses.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +28,41 @@ constexpr std::size_t kProfileStringLength = 260;
 // Larger files are not profiles of ours; they are refused, never rewritten.
 constexpr std::size_t kProfileFileLimit = 4 * 1024 * 1024;
 
+// Where the text of a profile is kept.
+class ProfileStore {
+ public:
+  virtual ~ProfileStore() = default;
+  // The stored text ("" for a new store); nullopt when it cannot be read.
+  virtual std::optional<std::string> Load() = 0;
+  // Replaces the stored text; false when that fails.
+  virtual bool Save(const std::string& contents) = 0;
+};
+
+// The profile file at `path`, found ignoring case. A missing file is created
+// empty by Load; a link or anything else in its place, or a file larger than
+// kProfileFileLimit, cannot be read. Save renames a new file over it.
+class ProfileFile : public ProfileStore {
+ public:
+  explicit ProfileFile(std::string path) : path_(std::move(path)) {}
+  std::optional<std::string> Load() override;
+  bool Save(const std::string& contents) override;
+
+ private:
+  std::string path_;
+};
+
+// A profile held in memory.
+class ProfileText : public ProfileStore {
+ public:
+  explicit ProfileText(std::string text = std::string()) : text_(std::move(text)) {}
+  std::optional<std::string> Load() override { return text_; }
+  bool Save(const std::string& contents) override;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 class Profile {
  public:
   Profile() = default;
@@ -31,10 +70,10 @@ class Profile {
   Profile(const Profile&) = delete;
   Profile& operator=(const Profile&) = delete;
 
-  // Reads the file, creating an empty one when none exists; false when it
-  // cannot be read or created.
-  bool Open(const std::string& path);
-  bool IsOpen() const { return open_; }
+  // Reads the store, which must outlive the open profile; false when it
+  // cannot be read.
+  bool Open(ProfileStore& store);
+  bool IsOpen() const { return store_ != nullptr; }
 
   // The text stored for the key, cut at its first zero byte and at
   // maxLength; nullopt when absent or stored as data.
@@ -50,8 +89,8 @@ class Profile {
   void WriteData(const std::string& app, const std::string& key, const void* data,
                  std::size_t size);
 
-  // Writes the file back when anything changed (a new file renamed over the
-  // old one); false when that fails. True when nothing needed writing.
+  // Saves the text back when anything changed; false when that fails. True
+  // when nothing needed writing.
   bool Close();
 
  private:
@@ -59,28 +98,33 @@ class Profile {
   struct Line {
     Kind kind = Kind::Unread;
     std::string key;
-    std::string value;  // for Unread: a run of raw lines, joined by line feeds
+    std::string value;
+    // The line as the file has it, without its end; for a run of unread
+    // lines all of them, with the ends of all but the last.
+    std::string text;
+    std::string end;  // carriage returns and the line feed; "" at the end of the file
   };
   struct Section {
     std::string name;
-    std::vector<Line> lines;
-    std::map<std::string, std::size_t> keys;  // key -> index into lines
+    // Lines of the file from its header to the end of its last block of
+    // lines (a repeated header adds a block); new keys go after them.
+    std::optional<std::size_t> lastLine;  // into lines_
+    std::deque<Line> added;
+    std::map<std::string, Line*> keys;
   };
 
   void Parse(const std::string& contents);
   std::size_t SectionIndex(const std::string& app);  // adds the section when missing
-  // Where the key's line is: section and line index.
-  std::optional<std::pair<std::size_t, std::size_t>> Find(const std::string& app,
-                                                          const std::string& key) const;
-  const Line* FindLine(const std::string& app, const std::string& key) const;
+  Line* FindLine(const std::string& app, const std::string& key) const;
   void Store(const std::string& app, const std::string& key, Kind kind, std::string value);
+  void AppendLine(std::string& out, const Line& line) const;
   std::string Render() const;
 
-  std::string path_;
-  bool open_ = false;
+  ProfileStore* store_ = nullptr;
   bool changed_ = false;
-  std::string preamble_;           // raw lines before the first section, each ending in a line feed
-  std::vector<Section> sections_;  // one per name; a repeated header adds to it
+  std::string newLineEnd_;  // for added lines: the file's first line end
+  std::deque<Line> lines_;  // the file's lines in order, section headers included
+  std::deque<Section> sections_;  // one per name; never moved, for the pointers into them
   std::map<std::string, std::size_t> sectionIndex_;
 };
 

@@ -105,24 +105,26 @@ std::array<unsigned char, 2 * std::tuple_size<SortInfo>::value> EncodeSortInfo(
 // One operation: open the profile, write, close. False when the profile
 // cannot be opened or written back.
 template <typename Work>
-bool WriteProfile(Work work) {
+bool WriteProfile(ProfileStore& store, Work work) {
   Profile profile;
-  if (!profile.Open(Options().profilePath)) return false;
+  if (!profile.Open(store)) return false;
   work(profile);
   return profile.Close();
 }
 
 // Placements of windows that keep their distance from the parent's top edge.
 bool SaveFlippedPlacement(const std::string& key, const WindowPlacement& placement,
-                          int parentHeight) {
+                          int parentHeight, ProfileStore& store) {
   WindowPlacement stored = placement;
   stored.y = FlipY(placement.y, parentHeight);
-  return WriteProfile([&](Profile& profile) { WriteBlock(profile, key, EncodePlacement(stored)); });
+  return WriteProfile(store,
+                      [&](Profile& profile) { WriteBlock(profile, key, EncodePlacement(stored)); });
 }
 
-bool LoadFlippedPlacement(const std::string& key, WindowPlacement& placement, int parentHeight) {
+bool LoadFlippedPlacement(const std::string& key, WindowPlacement& placement, int parentHeight,
+                          ProfileStore& store) {
   Profile profile;
-  if (!profile.Open(Options().profilePath) || !ReadPlacement(profile, key, placement)) return false;
+  if (!profile.Open(store) || !ReadPlacement(profile, key, placement)) return false;
   placement.y = FlipY(placement.y, parentHeight);
   return true;
 }
@@ -194,11 +196,28 @@ std::string ProfilePath(const std::string& programPath) {
   return programPath.substr(0, dot) + ".ini";
 }
 
-bool LoadProgramOptions(const std::string& programPath) {
+ProfileStore& ReaderProfile() {
+  // A file store made afresh at each Load, so that it follows profilePath.
+  class OptionsProfileFile : public ProfileStore {
+   public:
+    std::optional<std::string> Load() override {
+      file_.emplace(Options().profilePath);
+      return file_->Load();
+    }
+    bool Save(const std::string& contents) override { return file_ && file_->Save(contents); }
+
+   private:
+    std::optional<ProfileFile> file_;
+  };
+  static OptionsProfileFile store;
+  return store;
+}
+
+bool LoadProgramOptions(const std::string& programPath, ProfileStore& store) {
   ProgramOptions& options = Options();
   options.profilePath = ProfilePath(programPath);
   Profile profile;
-  const bool open = profile.Open(options.profilePath);
+  const bool open = profile.Open(store);
 
   // An old profile holds the default editor alone, without a session type.
   const std::string defaultEditor = DefaultProgramOptions().editorPath;
@@ -232,9 +251,9 @@ bool LoadProgramOptions(const std::string& programPath) {
   return true;
 }
 
-bool SaveProgramOptions() {
+bool SaveProgramOptions(ProfileStore& store) {
   ProgramOptions& options = Options();
-  const bool written = WriteProfile([&options](Profile& profile) {
+  const bool written = WriteProfile(store, [&options](Profile& profile) {
     profile.WriteString(kApplicationName, "Editor",
                         std::to_string(options.editorSessionType) + "." + options.editorPath,
                         kEditorTextLength);
@@ -255,108 +274,114 @@ bool SaveProgramOptions() {
   return written;
 }
 
-void SaveLastTagNo() {
-  WriteProfile([](Profile& profile) {
+void SaveLastTagNo(ProfileStore& store) {
+  WriteProfile(store, [](Profile& profile) {
     WriteBlock(profile, "LastTagNo", EncodeUint32(Options().lastTagNo));
   });
 }
 
-void SaveWindowListPlacement(const WindowPlacement& placement) {
+void SaveWindowListPlacement(const WindowPlacement& placement, ProfileStore& store) {
   Options().winListPos = placement;
-  WriteProfile([&placement](Profile& profile) {
+  WriteProfile(store, [&placement](Profile& profile) {
     WriteBlock(profile, "WinListPos", EncodePlacement(placement));
   });
 }
 
-bool SaveMainPlacements(const WindowPlacement& main, const WindowPlacement* bbsList) {
-  return WriteProfile([&main, bbsList](Profile& profile) {
+bool SaveMainPlacements(const WindowPlacement& main, const WindowPlacement* bbsList,
+                        ProfileStore& store) {
+  return WriteProfile(store, [&main, bbsList](Profile& profile) {
     WriteBlock(profile, "WindowPos", EncodePlacement(main));
     if (bbsList) WriteBlock(profile, "BBSWndPos", EncodePlacement(*bbsList));
   });
 }
 
 bool SaveConferenceListPlacement(const std::string& bbsId, const WindowPlacement& placement,
-                                 int parentHeight) {
-  return SaveFlippedPlacement("SelConf:" + bbsId, placement, parentHeight);
+                                 int parentHeight, ProfileStore& store) {
+  return SaveFlippedPlacement("SelConf:" + bbsId, placement, parentHeight, store);
 }
 
 bool LoadConferenceListPlacement(const std::string& bbsId, WindowPlacement& placement,
-                                 int parentHeight) {
-  return LoadFlippedPlacement("SelConf:" + bbsId, placement, parentHeight);
+                                 int parentHeight, ProfileStore& store) {
+  return LoadFlippedPlacement("SelConf:" + bbsId, placement, parentHeight, store);
 }
 
-bool SaveConferenceListSplit(const std::string& bbsId, std::uint16_t split) {
-  return WriteProfile(
-      [&](Profile& profile) { WriteBlock(profile, "SelConfV:" + bbsId, EncodeUint16(split)); });
+bool SaveConferenceListSplit(const std::string& bbsId, std::uint16_t split, ProfileStore& store) {
+  return WriteProfile(store, [&](Profile& profile) {
+    WriteBlock(profile, "SelConfV:" + bbsId, EncodeUint16(split));
+  });
 }
 
-bool LoadConferenceListSplit(const std::string& bbsId, std::uint16_t& split) {
+bool LoadConferenceListSplit(const std::string& bbsId, std::uint16_t& split, ProfileStore& store) {
   Profile profile;
-  return profile.Open(Options().profilePath) && ReadUint16(profile, "SelConfV:" + bbsId, split);
+  return profile.Open(store) && ReadUint16(profile, "SelConfV:" + bbsId, split);
 }
 
 bool SaveReadWindowPlacement(const std::string& bbsId, ConferenceSelector conference,
-                             const WindowPlacement& placement, int parentHeight) {
+                             const WindowPlacement& placement, int parentHeight,
+                             ProfileStore& store) {
   return SaveFlippedPlacement(ConferenceKey("ReadMsg:", bbsId, conference), placement,
-                              parentHeight);
+                              parentHeight, store);
 }
 
 bool LoadReadWindowPlacement(const std::string& bbsId, ConferenceSelector conference,
-                             WindowPlacement& placement, int parentHeight) {
+                             WindowPlacement& placement, int parentHeight, ProfileStore& store) {
   return LoadFlippedPlacement(ConferenceKey("ReadMsg:", bbsId, conference), placement,
-                              parentHeight);
+                              parentHeight, store);
 }
 
-bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortInfo& sort) {
+bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortInfo& sort,
+                  ProfileStore& store) {
   auto bytes = EncodeSortInfo(sort);
-  return WriteProfile([&](Profile& profile) {
+  return WriteProfile(store, [&](Profile& profile) {
     WriteBlock(profile, ConferenceKey("SortInfo:", bbsId, conference), bytes);
   });
 }
 
-bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortInfo& sort) {
+bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortInfo& sort,
+                  ProfileStore& store) {
   auto bytes = EncodeSortInfo(sort);
   Profile profile;
-  if (!profile.Open(Options().profilePath) ||
+  if (!profile.Open(store) ||
       !ReadBlock(profile, ConferenceKey("SortInfo:", bbsId, conference), bytes))
     return false;
   for (std::size_t i = 0; i < sort.size(); ++i) sort[i] = DecodeUint16(bytes.data() + 2 * i);
   return true;
 }
 
-bool SaveMessageListPlacement(const WindowPlacement& placement) {
-  return WriteProfile([&placement](Profile& profile) {
+bool SaveMessageListPlacement(const WindowPlacement& placement, ProfileStore& store) {
+  return WriteProfile(store, [&placement](Profile& profile) {
     WriteBlock(profile, "GotoPos", EncodePlacement(placement));
   });
 }
 
-bool LoadMessageListPlacement(WindowPlacement& placement) {
+bool LoadMessageListPlacement(WindowPlacement& placement, ProfileStore& store) {
   Profile profile;
-  return profile.Open(Options().profilePath) && ReadPlacement(profile, "GotoPos", placement);
+  return profile.Open(store) && ReadPlacement(profile, "GotoPos", placement);
 }
 
-bool SaveMessageListSplit(std::int32_t split) {
-  return WriteProfile([split](Profile& profile) {
+bool SaveMessageListSplit(std::int32_t split, ProfileStore& store) {
+  return WriteProfile(store, [split](Profile& profile) {
     WriteBlock(profile, "GotoVert", EncodeUint32(static_cast<std::uint32_t>(split)));
   });
 }
 
-bool LoadMessageListSplit(std::int32_t& split) {
+bool LoadMessageListSplit(std::int32_t& split, ProfileStore& store) {
   Profile profile;
   std::uint32_t value = static_cast<std::uint32_t>(split);
-  if (!profile.Open(Options().profilePath) || !ReadUint32(profile, "GotoVert", value)) return false;
+  if (!profile.Open(store) || !ReadUint32(profile, "GotoVert", value)) return false;
   split = static_cast<std::int32_t>(value);
   return true;
 }
 
-bool SaveMessageListKeepOpen(std::uint16_t keepOpen) {
-  return WriteProfile(
-      [keepOpen](Profile& profile) { WriteBlock(profile, "GotoCheck", EncodeUint16(keepOpen)); });
+bool SaveMessageListKeepOpen(std::uint16_t keepOpen, ProfileStore& store) {
+  return WriteProfile(store, [keepOpen](Profile& profile) {
+    WriteBlock(profile, "GotoCheck", EncodeUint16(keepOpen));
+  });
 }
 
-bool LoadMessageListKeepOpen(std::uint16_t& keepOpen) {
+bool LoadMessageListKeepOpen(std::uint16_t& keepOpen, ProfileStore& store) {
   Profile profile;
-  return profile.Open(Options().profilePath) && ReadUint16(profile, "GotoCheck", keepOpen);
+  return profile.Open(store) && ReadUint16(profile, "GotoCheck", keepOpen);
 }
 
 }  // namespace tavro

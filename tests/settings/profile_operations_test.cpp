@@ -62,32 +62,36 @@ class ProfileOperations : public ::testing::Test {
     Options() = DefaultProgramOptions();
   }
   std::string ProgramPath() const { return dir_.File("tavro"); }
-  std::string ProfileFile() const { return dir_.File("tavro.ini"); }
+  std::string IniPath() const { return dir_.File("tavro.ini"); }
   ProgramOptions Defaults() const {
     ProgramOptions options = DefaultProgramOptions();
-    options.profilePath = ProfileFile();
+    options.profilePath = IniPath();
     return options;
   }
   void StoreData(const std::string& key, const std::vector<unsigned char>& bytes) {
+    ProfileFile file(IniPath());
     Profile profile;
-    ASSERT_TRUE(profile.Open(ProfileFile()));
+    ASSERT_TRUE(profile.Open(file));
     profile.WriteData(kApplicationName, key, bytes.data(), bytes.size());
     ASSERT_TRUE(profile.Close());
   }
   void StoreText(const std::string& key, const std::string& text) {
+    ProfileFile file(IniPath());
     Profile profile;
-    ASSERT_TRUE(profile.Open(ProfileFile()));
+    ASSERT_TRUE(profile.Open(file));
     profile.WriteString(kApplicationName, key, text, 1000);
     ASSERT_TRUE(profile.Close());
   }
   std::optional<std::vector<unsigned char>> StoredData(const std::string& key) const {
+    ProfileFile file(IniPath());
     Profile profile;
-    if (!profile.Open(ProfileFile())) return std::nullopt;
+    if (!profile.Open(file)) return std::nullopt;
     return profile.QueryData(kApplicationName, key, 1000);
   }
   std::optional<std::string> StoredText(const std::string& key) const {
+    ProfileFile file(IniPath());
     Profile profile;
-    if (!profile.Open(ProfileFile())) return std::nullopt;
+    if (!profile.Open(file)) return std::nullopt;
     return profile.QueryString(kApplicationName, key, 1000);
   }
 
@@ -109,7 +113,7 @@ TEST(ProfilePath, ReplacesTheExtensionOfTheLastComponent) {
 TEST_F(ProfileOperations, MissingOrEmptyProfileGivesDefaultsAndWritesGotoVert) {
   for (const bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "empty profile" : "no profile");
-    std::filesystem::remove(ProfileFile());
+    std::filesystem::remove(IniPath());
     if (exists) {
       ASSERT_TRUE(dir_.Write("tavro.ini", ""));
     }
@@ -156,7 +160,7 @@ TEST_F(ProfileOperations, EditorSettingGivesTypeAndPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(absent)"));
-    std::filesystem::remove(ProfileFile());
+    std::filesystem::remove(IniPath());
     if (c.stored) StoreText("Editor", *c.stored);
     Options() = DefaultProgramOptions();
     Options().editorSessionType = kSessionTerminalWindowed;
@@ -257,7 +261,7 @@ TEST_F(ProfileOperations, EveryFieldSurvivesSaveAndLoad) {
 }
 
 TEST_F(ProfileOperations, SaveWritesItsKeysOnly) {
-  Options().profilePath = ProfileFile();
+  Options().profilePath = IniPath();
   ASSERT_TRUE(SaveProgramOptions());
   EXPECT_EQ(StoredText("Editor"), "0." + Options().editorPath);
   for (const char* key : {"Inbound Path", "Outbound Path", "Zip", "UnZip", "Lzh", "Arc", "Arj",
@@ -388,6 +392,23 @@ TEST_F(ProfileOperations, PerBbsAndMessageListKeys) {
   ASSERT_TRUE(SaveMainPlacements(windowList, nullptr));
   EXPECT_TRUE(StoredData("WindowPos"));
   EXPECT_FALSE(StoredData("BBSWndPos"));
+}
+
+TEST_F(ProfileOperations, OperationsUseTheStoreTheyAreGiven) {
+  Options().profilePath = IniPath();
+  ProfileText store("[Vandrel TAVRO]\r\n");
+  ASSERT_TRUE(SaveSortInfo("MYBBS", 12, {2, 0, 0, 0, 0, 1}, store));
+  SortInfo loaded = {};
+  ASSERT_TRUE(LoadSortInfo("MYBBS", 12, loaded, store));
+  EXPECT_EQ(loaded, (SortInfo{2, 0, 0, 0, 0, 1}));
+  EXPECT_FALSE(LoadSortInfo("MYBBS", 12, loaded));  // the reader's file holds no such key
+
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath(), store));
+  EXPECT_EQ(Options().profilePath, IniPath());
+  EXPECT_EQ(store.Text(),
+            "[Vandrel TAVRO]\r\n"
+            "\"SortInfo:MYBBS12\" = hex:020000000000000000000100\r\n"
+            "\"GotoVert\" = hex:00000000\r\n");
 }
 
 TEST_F(ProfileOperations, DamagedBlocksLoadSafely) {

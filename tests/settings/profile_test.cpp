@@ -36,21 +36,23 @@ TEST(Profile, TextsAndBlocksSurviveAWriteAndReopen) {
       {"empty", ""},
   };
   {
+    ProfileFile file(path);
     Profile profile;
-    ASSERT_TRUE(profile.Open(path));
+    ASSERT_TRUE(profile.Open(file));
     for (const auto& [key, value] : texts) profile.WriteString(kApp, key, value);
     profile.WriteData(kApp, "Colors", everyByte.data(), everyByte.size());
     profile.WriteData(kApp, "ReadMsg:BBS65535", "", 0);
     profile.WriteString("Other App", "Inbound Path", "elsewhere");
     ASSERT_TRUE(profile.Close());
   }
-  const std::string file = ReadFileBytes(path);
-  EXPECT_NE(file.find("[Vandrel TAVRO]\n"), std::string::npos);
-  EXPECT_NE(file.find("\"Inbound Path\" = \"/home/me/qwk in\"\n"), std::string::npos);
-  EXPECT_NE(file.find("\"ReadMsg:BBS65535\" = hex:\n"), std::string::npos);
+  const std::string written = ReadFileBytes(path);
+  EXPECT_NE(written.find("[Vandrel TAVRO]\n"), std::string::npos);
+  EXPECT_NE(written.find("\"Inbound Path\" = \"/home/me/qwk in\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\"ReadMsg:BBS65535\" = hex:\n"), std::string::npos);
 
+  ProfileFile file(path);
   Profile profile;
-  ASSERT_TRUE(profile.Open(path));
+  ASSERT_TRUE(profile.Open(file));
   for (const auto& [key, value] : texts) EXPECT_EQ(profile.QueryString(kApp, key), value) << key;
   EXPECT_EQ(profile.QueryData(kApp, "Colors", 1000), Bytes(everyByte));
   EXPECT_EQ(profile.QueryData(kApp, "ReadMsg:BBS65535", 36), std::vector<unsigned char>());
@@ -59,9 +61,9 @@ TEST(Profile, TextsAndBlocksSurviveAWriteAndReopen) {
 }
 
 TEST(Profile, QueriesKeepToTheKindAndSizeAsked) {
-  TempDir dir;
+  ProfileText text;
   Profile profile;
-  ASSERT_TRUE(profile.Open(dir.File("tavro.ini")));
+  ASSERT_TRUE(profile.Open(text));
   profile.WriteString(kApp, "Zip", "zip -j");
   profile.WriteData(kApp, "GotoVert", "\x01\x02\x03\x04", 4);
   profile.WriteString(kApp, "Long", std::string(300, 'a'));
@@ -74,18 +76,20 @@ TEST(Profile, QueriesKeepToTheKindAndSizeAsked) {
   EXPECT_EQ(profile.QueryString(kApp, "Nul"), "ab");
   EXPECT_EQ(profile.QueryString(kApp, "Missing"), std::nullopt);
 
-  // A later write of the other kind replaces the value.
+  // A later write of the other kind replaces the value, after other
+  // applications have come in too.
+  for (const char* app : {"Second", "Third", "Fourth", "Fifth"}) profile.WriteString(app, "Zip", app);
   profile.WriteString(kApp, "GotoVert", "text");
   EXPECT_EQ(profile.QueryString(kApp, "GotoVert"), "text");
   EXPECT_EQ(profile.QueryData(kApp, "GotoVert", 4), std::nullopt);
+  EXPECT_EQ(profile.QueryString("Third", "Zip"), "Third");
 }
 
 TEST(Profile, LongerTextsWrittenByHandAreCutWhenRead) {
-  TempDir dir;
-  ASSERT_TRUE(dir.Write("tavro.ini", "[Vandrel TAVRO]\n\"Zip\" = \"" + std::string(5000, 'z') +
-                                         "\"\n\"Nul\" = \"ab\\x00cd\"\n"));
+  ProfileText text("[Vandrel TAVRO]\n\"Zip\" = \"" + std::string(5000, 'z') +
+                   "\"\n\"Nul\" = \"ab\\x00cd\"\n");
   Profile profile;
-  ASSERT_TRUE(profile.Open(dir.File("tavro.ini")));
+  ASSERT_TRUE(profile.Open(text));
   EXPECT_EQ(profile.QueryString(kApp, "Zip"), std::string(kProfileStringLength, 'z'));
   EXPECT_EQ(profile.QueryString(kApp, "Zip", 262), std::string(262, 'z'));
   EXPECT_EQ(profile.QueryString(kApp, "Nul"), "ab");
@@ -94,8 +98,9 @@ TEST(Profile, LongerTextsWrittenByHandAreCutWhenRead) {
 TEST(Profile, OpeningCreatesAMissingFileButNothingElse) {
   TempDir dir;
   {
+    ProfileFile file(dir.File("tavro.ini"));
     Profile profile;
-    ASSERT_TRUE(profile.Open(dir.File("tavro.ini")));
+    ASSERT_TRUE(profile.Open(file));
     EXPECT_TRUE(profile.Close());
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("tavro.ini")));
     EXPECT_EQ(std::filesystem::file_size(dir.File("tavro.ini")), 0u);
@@ -104,8 +109,9 @@ TEST(Profile, OpeningCreatesAMissingFileButNothingElse) {
   ASSERT_TRUE(dir.Write("target.ini", "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n"));
   ASSERT_EQ(symlink(dir.File("target.ini").c_str(), dir.File("link.ini").c_str()), 0);
   for (const char* name : {"no such dir/tavro.ini", "a directory", "link.ini"}) {
+    ProfileFile file(dir.File(name));
     Profile profile;
-    EXPECT_FALSE(profile.Open(dir.File(name))) << name;
+    EXPECT_FALSE(profile.Open(file)) << name;
     EXPECT_FALSE(profile.IsOpen());
     profile.WriteString(kApp, "Zip", "ignored");
     EXPECT_EQ(profile.QueryString(kApp, "Zip"), std::nullopt);
@@ -117,8 +123,9 @@ TEST(Profile, OpeningCreatesAMissingFileButNothingElse) {
 TEST(Profile, FindsTheFileIgnoringCase) {
   TempDir dir;
   ASSERT_TRUE(dir.Write("TAVRO.INI", "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n"));
+  ProfileFile file(dir.File("tavro.ini"));
   Profile profile;
-  ASSERT_TRUE(profile.Open(dir.File("tavro.ini")));
+  ASSERT_TRUE(profile.Open(file));
   EXPECT_EQ(profile.QueryString(kApp, "Zip"), "zip");
   profile.WriteString(kApp, "Zip", "zip -j");
   ASSERT_TRUE(profile.Close());
@@ -137,16 +144,17 @@ TEST(Profile, LinesItCannotReadAreKeptAndUnchangedFilesAreNotRewritten) {
       "\"Colors\" = hex:zz\n"
       "\n";
   ASSERT_TRUE(dir.Write("tavro.ini", original));
+  ProfileFile file(path);
   {
     Profile profile;
-    ASSERT_TRUE(profile.Open(path));
+    ASSERT_TRUE(profile.Open(file));
     profile.WriteString(kApp, "Zip", "zip");  // the same value
     ASSERT_TRUE(profile.Close());
   }
   EXPECT_EQ(ReadFileBytes(path), original);
   {
     Profile profile;
-    ASSERT_TRUE(profile.Open(path));
+    ASSERT_TRUE(profile.Open(file));
     profile.WriteString(kApp, "Zip", "zip -j");
     profile.WriteString(kApp, "Arc", "arc");
     ASSERT_TRUE(profile.Close());
@@ -159,6 +167,54 @@ TEST(Profile, LinesItCannotReadAreKeptAndUnchangedFilesAreNotRewritten) {
             "\"Colors\" = hex:zz\n"
             "\n"
             "\"Arc\" = \"arc\"\n");
+}
+
+TEST(Profile, RewritingKeepsEveryOtherLineAndItsLineEnd) {
+  struct Case {
+    const char* name;
+    std::string original;
+    std::optional<std::string> zip;  // as read before the rewrite
+    std::string rewritten;           // after Zip = "zip -j" and Arc = "arc"
+  };
+  const Case cases[] = {
+      {"carriage return and line feed", "[Vandrel TAVRO]\r\n\"Zip\" = \"zip\"\r\n; note\r\n", "zip",
+       "[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n; note\r\n\"Arc\" = \"arc\"\r\n"},
+      {"two carriage returns", "[Vandrel TAVRO]\n\"Zip\" = \"pkzip\"\r\r\n\"Lzh\" = \"lha\"\n", "pkzip",
+       "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\r\r\n\"Lzh\" = \"lha\"\n\"Arc\" = \"arc\"\n"},
+      {"unread line of two carriage returns", "[Vandrel TAVRO]\n; note\r\r\n", std::nullopt,
+       "[Vandrel TAVRO]\n; note\r\r\n\"Zip\" = \"zip -j\"\n\"Arc\" = \"arc\"\n"},
+      {"carriage return inside a line", "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\r \n", std::nullopt,
+       "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\r \n\"Zip\" = \"zip -j\"\n\"Arc\" = \"arc\"\n"},
+      {"no line feed at the end", "[Vandrel TAVRO]\n; note", std::nullopt,
+       "[Vandrel TAVRO]\n; note\n\"Zip\" = \"zip -j\"\n\"Arc\" = \"arc\"\n"},
+      {"carriage return at the end", "[Vandrel TAVRO]\r\n\"Zip\" = \"zip\"\r", "zip",
+       "[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n\"Arc\" = \"arc\"\r\n"},
+      {"section repeated",
+       "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; last\n",
+       "zip",
+       "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; last\n"
+       "\"Arc\" = \"arc\"\n"},
+      {"no section yet", "; only a comment\r\n", std::nullopt,
+       "; only a comment\r\n[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n\"Arc\" = \"arc\"\r\n"},
+      {"empty", "", std::nullopt, "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\n\"Arc\" = \"arc\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileText text(c.original);
+    {
+      Profile profile;
+      ASSERT_TRUE(profile.Open(text));
+      EXPECT_EQ(profile.QueryString(kApp, "Zip"), c.zip);
+      profile.WriteString(kApp, "Zip", "zip -j");
+      profile.WriteString(kApp, "Arc", "arc");
+      ASSERT_TRUE(profile.Close());
+    }
+    EXPECT_EQ(text.Text(), c.rewritten);
+    Profile profile;
+    ASSERT_TRUE(profile.Open(text));
+    EXPECT_EQ(profile.QueryString(kApp, "Zip"), "zip -j");
+    EXPECT_EQ(profile.QueryString(kApp, "Arc"), "arc");
+  }
 }
 
 TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
@@ -202,9 +258,7 @@ TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string path = dir.File("tavro.ini");
-    ASSERT_TRUE(dir.Write("tavro.ini", c.contents));
+    ProfileText text(c.contents);
     const auto expectLoaded = [&](const Profile& profile) {
       EXPECT_EQ(profile.QueryString(kApp, "Zip"), c.zip);
       const auto colors = profile.QueryData(kApp, "Colors", 34);
@@ -212,14 +266,14 @@ TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
     };
     {
       Profile profile;
-      ASSERT_TRUE(profile.Open(path));
+      ASSERT_TRUE(profile.Open(text));
       expectLoaded(profile);
       profile.WriteString(kApp, "Added", "yes");
       ASSERT_TRUE(profile.Close());
     }
-    // Written back, the file reads the same and holds the new key.
+    // Written back, the text reads the same and holds the new key.
     Profile profile;
-    ASSERT_TRUE(profile.Open(path));
+    ASSERT_TRUE(profile.Open(text));
     expectLoaded(profile);
     EXPECT_EQ(profile.QueryString(kApp, "Added"), "yes");
   }
@@ -230,17 +284,18 @@ TEST(Profile, NeitherReadsNorWritesAFileTooLargeToBeOurs) {
   const std::string path = dir.File("tavro.ini");
   ASSERT_TRUE(dir.Write("tavro.ini", "[Vandrel TAVRO]\n"));
   std::filesystem::resize_file(path, kProfileFileLimit + 1);
+  ProfileFile file(path);
   Profile profile;
-  EXPECT_FALSE(profile.Open(path));
+  EXPECT_FALSE(profile.Open(file));
   EXPECT_EQ(std::filesystem::file_size(path), kProfileFileLimit + 1);
 
   // Nor does it write one.
   ASSERT_TRUE(dir.Write("tavro.ini", "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n"));
-  ASSERT_TRUE(profile.Open(path));
+  ASSERT_TRUE(profile.Open(file));
   const std::string block(kProfileFileLimit / 2, 'x');
   profile.WriteData(kApp, "Big", block.data(), block.size());
   EXPECT_FALSE(profile.Close());
-  ASSERT_TRUE(profile.Open(path));
+  ASSERT_TRUE(profile.Open(file));
   EXPECT_EQ(profile.QueryString(kApp, "Zip"), "zip");
 }
 
