@@ -43,10 +43,17 @@ int WriteSlot(const char* fileName, const std::string& directory, const ControlI
   const auto slot = SlotOf(control, selector);
   if (!slot) return 0;
   File file = OpenSlotFile(JoinPath(directory, fileName), control);
-  if (!file) return 0;
+  const auto size = file ? file.Size() : std::nullopt;
+  if (!size) return 0;
+  const std::uint64_t offset = *slot * kSlotSize;
+  // A torn last slot has recorded nothing; a write past it must not make
+  // it whole with the zeros of the gap, so it is made a whole 0.
+  const std::uint64_t torn = *size % kSlotSize;
+  const unsigned char zeros[kSlotSize] = {};
+  if (torn != 0 && *size < offset && !file.WriteAt(*size - torn, zeros, kSlotSize)) return 0;
   unsigned char bytes[kSlotSize];
   Encode16(value, bytes);
-  return file.WriteAt(*slot * kSlotSize, bytes, kSlotSize) ? 1 : 0;
+  return file.WriteAt(offset, bytes, kSlotSize) ? 1 : 0;
 }
 
 std::uint16_t ReadSlot(const char* fileName, const std::string& directory,

@@ -101,10 +101,12 @@ TEST(ReadStateSlots, ShortOrDamagedFilesReadAsZero) {
   EXPECT_EQ(ReadLastRead(dir.Path(), control, 7), 0);
   EXPECT_EQ(ReadLastReadTable(dir.Path(), control),
             (std::vector<std::uint16_t>{4, 0, 0, 0, 0, 0}));
-  // Writing a slot past the end of a short file extends it.
+  // Writing a slot past the end of a short file extends it; the stray
+  // byte's slot still holds nothing.
   EXPECT_EQ(WriteLastRead(dir.Path(), control, 7, 3), 1);
   EXPECT_EQ(ReadLastRead(dir.Path(), control, 7), 3);
   EXPECT_EQ(ReadLastRead(dir.Path(), control, kBookmarksSelector), 4);
+  EXPECT_EQ(ReadLastRead(dir.Path(), control, kRepliesSelector), 0);
 }
 
 TEST(ReadStateSlots, AFileThatCannotBeMadeGivesTheFailureValues) {
