@@ -38,13 +38,6 @@ std::string OldFileName(const std::string& path) {
   return path.substr(0, stem) + ".OLD";
 }
 
-AddressRecord ConvertOlderRecord(const char* old) {
-  const std::string name = AddressFieldText(old + kOlderNameOffset, 25);
-  return MakeAddressRecord(name, name, AddressFieldText(old + kOlderAddressOffset, 25),
-                           AddressFieldText(old + kOlderNotesOffset,
-                                            kOlderTextSize - kOlderNotesOffset));
-}
-
 // The new file is written completely beside the old one before the old one
 // is renamed, so a failure at any step leaves the older file where it was.
 AddressBookState ConvertOlderAddressBook(const std::string& path) {
@@ -109,6 +102,13 @@ std::string AddressFieldText(const char* field, std::size_t size) {
 
 bool IsDeletedAddressRecord(const AddressRecord& record) {
   return record.searchKey[0] == kDeletedAddressMark;
+}
+
+AddressRecord ConvertOlderRecord(const char* older) {
+  const std::string name = AddressFieldText(older + kOlderNameOffset, 25);
+  return MakeAddressRecord(name, name, AddressFieldText(older + kOlderAddressOffset, 25),
+                           AddressFieldText(older + kOlderNotesOffset,
+                                            kOlderTextSize - kOlderNotesOffset));
 }
 
 std::string AddressBookPath(const std::string& programPath) {

@@ -30,6 +30,10 @@ AddressRecord MakeAddressRecord(const std::string& searchKey, const std::string&
 std::string AddressFieldText(const char* field, std::size_t size);
 bool IsDeletedAddressRecord(const AddressRecord& record);
 
+// A record of the older layout (kAddressRecordSize bytes: name, address and
+// notes in its first 999) in the present one, its name also the search key.
+AddressRecord ConvertOlderRecord(const char* older);
+
 // programPath with its file name replaced by "AddrBook.TVR" (the bare name
 // when the path has no directory).
 std::string AddressBookPath(const std::string& programPath);

@@ -172,11 +172,10 @@ std::string ConferenceIconFileName(const std::string& directory, ConferenceSelec
   return JoinPath(kIconDirectory, directory + extension);
 }
 
-std::optional<IconImage> ReadIconFile(const std::string& fileName, int screenWidth,
-                                      int screenHeight) {
-  const auto data = ReadWholeFile(fileName, kMaxIconFileSize - 1);
-  if (!data) return std::nullopt;
-  const Bytes bytes(*data);
+std::optional<IconImage> DecodeIconFile(const std::string& contents, int screenWidth,
+                                        int screenHeight) {
+  if (contents.size() >= kMaxIconFileSize) return std::nullopt;
+  const Bytes bytes(contents);
   if (bytes.TypeIs(0, "BA")) {
     const auto image = ChooseArrayImage(bytes, screenWidth, screenHeight);
     if (!image) return std::nullopt;
@@ -190,6 +189,13 @@ std::optional<IconImage> ReadIconFile(const std::string& fileName, int screenWid
   }
   if (bytes.TypeIs(0, "IC") || bytes.TypeIs(0, "PT")) return MakeIcon(bytes, 0, nullptr);
   return std::nullopt;
+}
+
+std::optional<IconImage> ReadIconFile(const std::string& fileName, int screenWidth,
+                                      int screenHeight) {
+  const auto contents = ReadWholeFile(fileName, kMaxIconFileSize - 1);
+  if (!contents) return std::nullopt;
+  return DecodeIconFile(*contents, screenWidth, screenHeight);
 }
 
 }  // namespace tavro

@@ -29,9 +29,12 @@ std::string BbsIconFileName(const std::string& directory);
 // more digits (".007", ".65533" for the bookmarks).
 std::string ConferenceIconFileName(const std::string& directory, ConferenceSelector conference);
 
-// The icon of the file, or nullopt when it cannot be read, is not an icon,
-// or points outside itself. A bitmap array gives the image made for this
-// screen size, else its last device-independent image.
+// The icon of a file's bytes, or nullopt when they are not an icon, point
+// outside themselves or reach kMaxIconFileSize. A bitmap array gives the
+// image made for this screen size, else its last device-independent image.
+std::optional<IconImage> DecodeIconFile(const std::string& contents, int screenWidth,
+                                        int screenHeight);
+// DecodeIconFile of the file; nullopt as well when it cannot be read.
 std::optional<IconImage> ReadIconFile(const std::string& fileName, int screenWidth,
                                       int screenHeight);
 
