@@ -1,0 +1,61 @@
+// The display order over fuzzed headers and sort settings: always a
+// permutation of the messages that the position lookups invert; and, where
+// the levels compare as an order (every key but the subject, whose width
+// depends on both texts), sorted and stable.
+//
+// Input: six sort values, then 128-byte headers.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reader/reading/sort_order.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tavro;
+  fuzz::FuzzInput input(data, size);
+  ReadingState state;
+  bool ordered = true;
+  for (std::size_t level = 0; level < state.sort.size(); ++level) {
+    // Mostly the keys and flags the dialog writes, sometimes any value.
+    const std::uint8_t byte = input.Byte();
+    state.sort[level] = byte & 0x80 ? static_cast<std::uint16_t>(byte << 8 | byte) : byte % 8;
+    if (level <= kTertiaryKey && state.sort[level] == kSortSubject) ordered = false;
+  }
+  while (!input.Empty()) {
+    MessageHeader header;
+    const std::string bytes = input.Bytes(kBlockSize);
+    std::memcpy(header.bytes, bytes.data(), bytes.size());
+    state.headers.push_back(header);
+  }
+  state.headerCount = static_cast<std::uint16_t>(state.headers.size());
+  state.headersReady.Post();
+  SortMessages(state);
+
+  const std::size_t count = state.headers.size();
+  FUZZ_CHECK(state.order.size() == count);
+  std::vector<bool> seen(count, false);
+  for (std::size_t position = 0; position < count; ++position) {
+    const std::uint16_t index = state.order[position];
+    FUZZ_CHECK(index < count && !seen[index]);
+    seen[index] = true;
+    FUZZ_CHECK(OrderToIndex(state, static_cast<std::uint16_t>(position)) == index);
+    FUZZ_CHECK(IndexToOrder(state, index) == position);
+  }
+  if (!ordered) return 0;
+  for (std::size_t position = 1; position < count; ++position) {
+    SortRecord a, b;
+    a.sort = b.sort = state.sort;
+    a.messageIndex = state.order[position - 1];
+    b.messageIndex = state.order[position];
+    a.header = state.headers[a.messageIndex];
+    b.header = state.headers[b.messageIndex];
+    const int r = CompareMessages(a, b);
+    FUZZ_CHECK(r < 0 || (r == 0 && a.messageIndex < b.messageIndex));
+  }
+  return 0;
+}
