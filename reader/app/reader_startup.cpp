@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "reader/addressbook/address_book_file.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
@@ -18,7 +19,6 @@
 namespace tavro {
 namespace {
 
-constexpr int kAddressBookHelpPanel = 1001;
 constexpr int kTitleLength = 60;
 
 void CheckAddressBook(const std::string& programPath) {

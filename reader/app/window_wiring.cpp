@@ -12,16 +12,18 @@ namespace tavro {
 
 void WireReaderWindows(MainWindow& main) {
   main.SetBbsListFactory(&BbsList::Create);
-  main.SetCommandHandler(kUnpackCommand, &RunPacketDialog);
-  main.SetCommandHandler(kWindowSizingCommand, &RunWindowSizing);
-  main.SetCommandHandler(kDefaultSortingCommand, [](MainWindow& m) { RunDefaultSortDialog(&m); });
+  main.SetCommandHandler(MainCommand::Unpack, &RunPacketDialog);
+  main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);
+  main.SetCommandHandler(MainCommand::DefaultSorting,
+                         [](MainWindow& m) { RunDefaultSortDialog(&m); });
   // Without the help panels the help commands stay disabled.
   if (const HelpInstance* help = CurrentHelpInstance(); help && help->IsAvailable()) {
-    main.SetCommandHandler(kUsingHelpCommand, [](MainWindow&) { ShowUsingHelp(); });
-    main.SetCommandHandler(kGeneralHelpCommand,
+    main.SetCommandHandler(MainCommand::UsingHelp, [](MainWindow&) { ShowUsingHelp(); });
+    main.SetCommandHandler(MainCommand::GeneralHelp,
                            [](MainWindow&) { ShowHelpPanel(kGeneralHelpPanel); });
-    main.SetCommandHandler(kKeysHelpCommand, [](MainWindow&) { ShowHelpPanel(kKeysHelpPanel); });
-    main.SetCommandHandler(kHelpIndexCommand, [](MainWindow&) { ShowHelpIndex(); });
+    main.SetCommandHandler(MainCommand::KeysHelp,
+                           [](MainWindow&) { ShowHelpPanel(kKeysHelpPanel); });
+    main.SetCommandHandler(MainCommand::HelpIndex, [](MainWindow&) { ShowHelpIndex(); });
   }
 }
 

@@ -1,5 +1,5 @@
-// The button row of a dialog, found again by control id, and the pop-up
-// menu over a list whose items click those buttons.
+// The button row of a dialog, and the pop-up menu over a list whose items
+// click those buttons.
 #pragma once
 
 #include <initializer_list>
@@ -12,20 +12,25 @@ class QWidget;
 
 namespace tavro {
 
-struct CommandText {
-  int id;            // the control id of the button
-  const char* text;  // "~" marks the mnemonic
+struct CommandButton {
+  QPushButton** button;  // where the dialog keeps the button
+  const char* name;      // its objectName
+  const char* text;      // "~" marks the mnemonic
 };
 
 // Buttons of `dialog` in a row, in the given order; none is a default
 // button until the caller makes one.
-QHBoxLayout* MakeButtonRow(QWidget* dialog, std::initializer_list<CommandText> buttons);
-QPushButton* FindButton(const QWidget* dialog, int id);
+QHBoxLayout* MakeButtonRow(QWidget* dialog, std::initializer_list<CommandButton> buttons);
+
+struct RowMenuItem {
+  QPushButton* button;  // what the item clicks
+  const char* text;     // "~" marks the mnemonic
+};
 
 // Selects the row under `at` (in the view's viewport) and pops up the menu;
-// each item clicks the button of its id and is enabled like it. Nothing
-// happens away from the rows.
-void ShowRowMenu(QAbstractItemView* view, const QPoint& at, const QWidget* dialog,
-                 std::initializer_list<CommandText> items);
+// each item clicks its button and is enabled like it. Nothing happens away
+// from the rows.
+void ShowRowMenu(QAbstractItemView* view, const QPoint& at,
+                 std::initializer_list<RowMenuItem> items);
 
 }  // namespace tavro

@@ -3,25 +3,31 @@
 #include <QListWidget>
 
 namespace tavro {
+namespace {
 
-int InsertItemWithHandle(QListWidget* list, int indexOrSort, const QString& text,
-                         const QVariant& handle) {
-  int row = indexOrSort;
-  if (indexOrSort == kInsertSortAscending || indexOrSort == kInsertSortDescending) {
-    const bool ascending = indexOrSort == kInsertSortAscending;
-    row = 0;
-    while (row < list->count()) {
-      const int order = QString::compare(text, list->item(row)->text(), Qt::CaseInsensitive);
-      if (ascending ? order < 0 : order > 0) break;
-      ++row;
-    }
-  } else if (indexOrSort < 0 || indexOrSort > list->count()) {
-    row = list->count();
-  }
+int InsertItem(QListWidget* list, int row, const QString& text, const QVariant& handle) {
   auto* item = new QListWidgetItem(text);
   item->setData(Qt::UserRole, handle);
   list->insertItem(row, item);
   return row;
+}
+
+}  // namespace
+
+int InsertItemAt(QListWidget* list, int row, const QString& text, const QVariant& handle) {
+  if (row < 0 || row > list->count()) row = list->count();
+  return InsertItem(list, row, text, handle);
+}
+
+int InsertItemSorted(QListWidget* list, const QString& text, const QVariant& handle,
+                     Qt::SortOrder order) {
+  int row = 0;
+  while (row < list->count()) {
+    const int compared = QString::compare(text, list->item(row)->text(), Qt::CaseInsensitive);
+    if (order == Qt::AscendingOrder ? compared < 0 : compared > 0) break;
+    ++row;
+  }
+  return InsertItem(list, row, text, handle);
 }
 
 QVariant ItemHandle(const QListWidget* list, int row) {

@@ -1,5 +1,5 @@
-// List items that carry a handle beside their text, inserted at an index
-// or in sorted order.
+// List items that carry a handle beside their text, inserted at a row or in
+// sorted order.
 #pragma once
 
 #include <QString>
@@ -9,13 +9,13 @@ class QListWidget;
 
 namespace tavro {
 
-constexpr int kInsertEnd = -1;
-constexpr int kInsertSortAscending = -2;
-constexpr int kInsertSortDescending = -3;
-// Inserts `text` at `indexOrSort` (an index or one of the codes above;
-// sorted insertion ignores case) with `handle` on the item; returns its row.
-int InsertItemWithHandle(QListWidget* list, int indexOrSort, const QString& text,
-                         const QVariant& handle);
+// Inserts `text` with `handle` on the item at `row` (the end for a row
+// beyond it or below 0); returns the row it took.
+int InsertItemAt(QListWidget* list, int row, const QString& text, const QVariant& handle);
+// Inserts `text` with `handle` before the first item that follows it in
+// `order`, ignoring case; returns its row.
+int InsertItemSorted(QListWidget* list, const QString& text, const QVariant& handle,
+                     Qt::SortOrder order = Qt::AscendingOrder);
 QVariant ItemHandle(const QListWidget* list, int row);
 
 }  // namespace tavro

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
@@ -97,22 +98,22 @@ void BbsListTest::rowsColumnsAndOrder() {
   QVERIFY(SplitBarPosition(list->Container(), BbsListModel::kTimeColumn) >=
           BbsList::kSplitPosition);
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
-  QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(NamedButton(list, "openButton")->isEnabled());
   // Its Close is disabled: it closes only with the main window.
   QVERIFY(!FrameOf(list)->close());
 }
 
 void BbsListTest::deleteQuestionCountsReplies_data() {
   QTest::addColumn<int>("replies");
-  QTest::addColumn<int>("button");
+  QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("question");
   const QString keep = "\n(You will still be able to enter messages for this BBS.)";
-  QTest::newRow("bbs, none") << 0 << int(BbsList::kDeleteBbsId)
+  QTest::newRow("bbs, none") << 0 << QStringLiteral("deleteBbsButton")
                              << "Are you sure that you want to delete all messages for ONE?";
-  QTest::newRow("bbs, one") << 1 << int(BbsList::kDeleteBbsId)
+  QTest::newRow("bbs, one") << 1 << QStringLiteral("deleteBbsButton")
                             << "Are you sure that you want to delete all messages plus 1 "
                                "unpacked reply for ONE?";
-  QTest::newRow("msgs, two") << 2 << int(BbsList::kDeleteMessagesId)
+  QTest::newRow("msgs, two") << 2 << QStringLiteral("deleteMessagesButton")
                              << "Are you sure that you want to delete all messages plus 2 "
                                 "unpacked replies for ONE?" +
                                     keep;
@@ -120,7 +121,7 @@ void BbsListTest::deleteQuestionCountsReplies_data() {
 
 void BbsListTest::deleteQuestionCountsReplies() {
   QFETCH(int, replies);
-  QFETCH(int, button);
+  QFETCH(QString, button);
   QFETCH(QString, question);
   BrowseReader reader(QMessageBox::No);
   QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
@@ -128,10 +129,10 @@ void BbsListTest::deleteQuestionCountsReplies() {
                                       std::string(std::size_t(replies) * 5, '\0')));
   reader.Start();
   BbsList* list = reader.List();
-  list->Button(button)->click();  // nothing selected: only the alarm
+  list->findChild<QPushButton*>(button)->click();  // nothing selected: only the alarm
   QVERIFY(reader.boxes.texts.isEmpty());
   SelectFirst(list);
-  list->Button(button)->click();
+  list->findChild<QPushButton*>(button)->click();
   QCOMPARE(reader.boxes.texts, QStringList{question});
   QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
   QCOMPARE(reader.boxes.defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
@@ -148,8 +149,8 @@ void BbsListTest::activeEditSessionBlocksDeleting() {
   reader.Main()->installEventFilter(&sessions);
   BbsList* list = reader.List();
   SelectFirst(list);
-  for (int button : {BbsList::kDeleteBbsId, BbsList::kDeleteMessagesId}) {
-    list->Button(button)->click();
+  for (const char* button : {"deleteBbsButton", "deleteMessagesButton"}) {
+    NamedButton(list, button)->click();
   }
   const QString notice =
       "There is at least one active edit session for this BBS!  Please finish all editing before "
@@ -162,7 +163,7 @@ void BbsListTest::activeEditSessionBlocksDeleting() {
   // Another BBS without a session is asked about as usual.
   list->Container()->setCurrentIndex(list->Model()->index(1, 0));
   reader.boxes.SetAnswer(QMessageBox::No);
-  list->Button(BbsList::kDeleteBbsId)->click();
+  NamedButton(list, "deleteBbsButton")->click();
   QCOMPARE(reader.boxes.texts.last(),
            QStringLiteral("Are you sure that you want to delete all messages for TWO?"));
 }
@@ -175,7 +176,7 @@ void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
   reader.Start();
   BbsList* list = reader.List();
   SelectFirst(list);
-  list->Button(BbsList::kDeleteMessagesId)->click();
+  NamedButton(list, "deleteMessagesButton")->click();
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(reader.Home() + "/ONE")) {
     left.push_back(entry.path().filename().string());
@@ -216,15 +217,15 @@ void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
   SendReaderMessage(main, kUnpackProgress, MessageParameter(&two), 0);
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List - Unpacking"));
   QCOMPARE(list->Model()->rowCount(), 0);
-  QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
-  QVERIFY(!list->Button(BbsList::kDeleteBbsId)->isEnabled());
+  QVERIFY(!NamedButton(list, "openButton")->isEnabled());
+  QVERIFY(!NamedButton(list, "deleteBbsButton")->isEnabled());
 
   // The first ends well: its row comes back and Open works again.
   SendReaderMessage(main, kUnpackProgress, 0, HeapText("ONE"));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List - Unpacking"));
   QCOMPARE(list->Model()->rowCount(), 1);
-  QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
-  QVERIFY(list->Button(BbsList::kDeleteBbsId)->isEnabled());
+  QVERIFY(NamedButton(list, "openButton")->isEnabled());
+  QVERIFY(NamedButton(list, "deleteBbsButton")->isEnabled());
 
   // The second fails: the main window says so and the title returns.
   SendReaderMessage(main, kUnpackProgress, HeapText("TWO"), kUnpackFailed);
@@ -256,13 +257,13 @@ void BbsListTest::packAndUnpackFollowTheirMenuCommands() {
   MainWindow* main = reader.Main();
   BbsList* list = reader.List();
   // Packing is not wired yet: its button must not offer a command that does nothing.
-  QVERIFY(!list->Button(BbsList::kPackId)->isEnabled());
-  QVERIFY(list->Button(BbsList::kUnpackId)->isEnabled());
+  QVERIFY(!NamedButton(list, "packButton")->isEnabled());
+  QVERIFY(NamedButton(list, "unpackButton")->isEnabled());
 
   int packs = 0;
-  main->SetCommandHandler(kPackCommand, [&packs](MainWindow&) { ++packs; });
-  QVERIFY(list->Button(BbsList::kPackId)->isEnabled());
-  list->Button(BbsList::kPackId)->click();
+  main->SetCommandHandler(MainCommand::Pack, [&packs](MainWindow&) { ++packs; });
+  QVERIFY(NamedButton(list, "packButton")->isEnabled());
+  NamedButton(list, "packButton")->click();
   QCOMPARE(packs, 1);
 }
 

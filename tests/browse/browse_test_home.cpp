@@ -18,6 +18,7 @@
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/named_widgets.h"
 
 namespace tavro {
 
@@ -74,7 +75,7 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
     if (dialog->isVisible()) dialog->reject();
   });
   timer.start(20);
-  main->RunCommand(kUnpackCommand);
+  main->RunCommand(MainCommand::Unpack);
 }
 
 BbsList* BrowseReader::List() const {
@@ -90,7 +91,7 @@ void BrowseReader::Start() {
 ConferenceList* BrowseReader::OpenConferenceList(int row) const {
   BbsList* list = List();
   list->Container()->setCurrentIndex(list->Model()->index(row, 0));
-  list->Button(BbsList::kOpenId)->click();
+  NamedButton(list, "openButton")->click();
   return static_cast<ConferenceList*>(list->Model()->Entry(row)->conferenceListWindow);
 }
 

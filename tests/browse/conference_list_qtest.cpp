@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
@@ -94,7 +95,7 @@ QStringList RowTexts(const QAbstractItemModel* model, int row) {
 
 FakeReader* AddReader(MainWindow* main) {
   auto* reader = new FakeReader;
-  main->AddFrameChild(reader)->show();
+  main->AddSubWindow(reader)->show();
   return reader;
 }
 
@@ -139,9 +140,9 @@ void ConferenceListTest::viewIsDisabledWithoutMessages() {
   reader.Start();
   ConferenceList* list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->rowCount(), 3);
-  QVERIFY(!list->Button(ConferenceList::kViewId)->isEnabled());
+  QVERIFY(!NamedButton(list, "viewButton")->isEnabled());
   // New messages wait for the editor sessions.
-  QVERIFY(!list->Button(ConferenceList::kMessageId)->isEnabled());
+  QVERIFY(!NamedButton(list, "messageButton")->isEnabled());
 }
 
 void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {
@@ -302,7 +303,7 @@ void ConferenceListTest::splitBarIsSavedPerBbs() {
   QVERIFY(LoadConferenceListSplit("CONF", split));
   QCOMPARE(split, 220);
   WindowPlacement placement;
-  QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Client()->viewport()->height()));
+  QVERIFY(LoadConferenceListPlacement("CONF", placement, main->Workspace()->viewport()->height()));
   list = reader.OpenConferenceList();
   QCOMPARE(SplitBarPosition(list->Container(), 0), 220);
 }
@@ -344,7 +345,7 @@ void ConferenceListTest::helpKeyShowsTheConferenceListPanel() {
   QTest::keyClick(list->Container(), Qt::Key_F1);
   HelpWindow* help = reader.session->help->Window();
   QVERIFY(help);
-  QVERIFY(help->Browser()->source().toString().endsWith(QStringLiteral("1063.html")));
+  QVERIFY(help->Browser()->source().toString().endsWith(QStringLiteral("conference-list.html")));
 }
 
 void ConferenceListTest::iconComesFromTheIconsDirectory_data() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
@@ -16,7 +17,6 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {
@@ -38,13 +38,6 @@ QStringList RowTexts(const QAbstractItemModel* model, int row) {
   return texts;
 }
 
-QString StaticText(QWidget* dialog, int id) {
-  for (QLabel* label : dialog->findChildren<QLabel*>()) {
-    if (ControlId(label) == id) return label->text();
-  }
-  return QString();
-}
-
 }  // namespace
 
 void EndToEndTest::unpackBrowseAndDeleteDemo1() {
@@ -57,7 +50,7 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   BbsList* list = reader.List();
   QVERIFY(list);
   QCOMPARE(list->Model()->rowCount(), 0);
-  QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(!NamedButton(list, "openButton")->isEnabled());
 
   // The dialog lists the three packets once they are identified; pick DEMO1.
   QStringList lines;
@@ -72,11 +65,11 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
     for (int row = 0; row < packets->count(); ++row) {
       if (packets->item(row)->text().startsWith("DEMO1 ")) packets->setCurrentRow(row);
     }
-    unpacked = dialog->Button(PacketDialog::kUnpackId)->isEnabled();
-    dialog->Button(PacketDialog::kUnpackId)->click();
+    unpacked = NamedButton(dialog, "unpackButton")->isEnabled();
+    NamedButton(dialog, "unpackButton")->click();
   });
   driver.start(20);
-  list->Button(BbsList::kUnpackId)->click();
+  NamedButton(list, "unpackButton")->click();
   QCOMPARE(lines, (QStringList{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
                                "DEMO1    * 26-01-11 09:00 * DEMO1.QWK",
                                "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"}));
@@ -86,19 +79,19 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QTRY_COMPARE_WITH_TIMEOUT(list->Model()->rowCount(), 1, kUnarchiverWait);
   QCOMPARE(RowTexts(list->Model(), 0), (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
-  QVERIFY(list->Button(BbsList::kOpenId)->isEnabled());
+  QVERIFY(NamedButton(list, "openButton")->isEnabled());
   QVERIFY(reader.boxes.texts.isEmpty());
 
   // Open shows the conference list of DEMO1.
   list->Container()->setCurrentIndex(list->Model()->index(0, 0));
-  list->Button(BbsList::kOpenId)->click();
+  NamedButton(list, "openButton")->click();
   BbsEntry* demo = list->Model()->Entry(0);
   auto* conferences = static_cast<ConferenceList*>(demo->conferenceListWindow);
   QVERIFY(conferences);
   QVERIFY(conferences->parentWidget()->isVisible());
   QCOMPARE(conferences->windowTitle(), QStringLiteral("Demo BBS   ( 01-11-2026 09:00:00 )"));
-  QCOMPARE(StaticText(conferences, ConferenceList::kSysopId), QStringLiteral("John Sysop"));
-  QCOMPARE(StaticText(conferences, ConferenceList::kSoftwareId), QStringLiteral("Unknown"));
+  QCOMPARE(Named<QLabel>(conferences, "sysopField")->text(), QStringLiteral("John Sysop"));
+  QCOMPARE(Named<QLabel>(conferences, "softwareField")->text(), QStringLiteral("Unknown"));
   const QAbstractItemModel* rows = conferences->Model();
   QCOMPARE(rows->rowCount(), 4);
   QCOMPARE(RowTexts(rows, 0), (QStringList{"Bookmarks", "0", "0", "0%"}));
@@ -109,8 +102,8 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
 
   // View opens the reading window of Main Board, which belongs to the row.
   conferences->Container()->setCurrentIndex(conferences->Model()->index(3, 0));
-  QVERIFY(conferences->Button(ConferenceList::kViewId)->isEnabled());
-  conferences->Button(ConferenceList::kViewId)->click();
+  QVERIFY(NamedButton(conferences, "viewButton")->isEnabled());
+  NamedButton(conferences, "viewButton")->click();
   QPointer<QWidget> readingWindow = conferences->Model()->Reader(3);
   QVERIFY(readingWindow);
   QCOMPARE(demo->currentConference, 0);
@@ -118,7 +111,7 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
 
   // Delete BBS: both questions answered Yes; the BBS's windows close.
   QPointer<QWidget> conferenceFrame = conferences->parentWidget();
-  list->Button(BbsList::kDeleteBbsId)->click();
+  NamedButton(list, "deleteBbsButton")->click();
   QCOMPARE(reader.boxes.texts,
            (QStringList{"Are you sure that you want to delete all messages for DEMO1?",
                         "Do you also want to delete the original QWK packet for DEMO1 "
@@ -130,8 +123,8 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   QVERIFY(!std::filesystem::exists(reader.Inbound() + "/DEMO1.QWK"));
   QVERIFY(std::filesystem::exists(reader.Inbound() + "/MULTICNF.QWK"));
   QCOMPARE(list->Model()->rowCount(), 0);
-  QVERIFY(!list->Button(BbsList::kOpenId)->isEnabled());
-  QVERIFY(!list->Button(BbsList::kDeleteBbsId)->isEnabled());
+  QVERIFY(!NamedButton(list, "openButton")->isEnabled());
+  QVERIFY(!NamedButton(list, "deleteBbsButton")->isEnabled());
   QTRY_VERIFY(!conferenceFrame);
   QTRY_VERIFY(!readingWindow);
 }

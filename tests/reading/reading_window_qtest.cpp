@@ -12,6 +12,7 @@
 #include <csignal>
 #include <functional>
 
+#include "tests/support/named_widgets.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -30,7 +31,6 @@
 #include "reader/shell/startup_options.h"
 #include "reader/app/termination_signals.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/shell/windows/window_messages.h"
 #include "reader/app/window_wiring.h"
 #include "shell_test_support.h"
@@ -118,7 +118,7 @@ struct Program {
     auto* bbs = qobject_cast<BbsList*>(Main()->Data().bbsList.data());
     QVERIFY(bbs && bbs->Model()->rowCount() == 1);
     bbs->Container()->setCurrentIndex(bbs->Model()->index(0, 0));
-    bbs->Button(BbsList::kOpenId)->click();
+    NamedButton(bbs, "openButton")->click();
     conferences = static_cast<ConferenceList*>(bbs->Model()->Entry(0)->conferenceListWindow);
     QVERIFY(conferences);
   }
@@ -126,7 +126,7 @@ struct Program {
     ConferenceListModel* model = conferences->Model();
     const int row = model->PositionOfSelector(selector);
     conferences->Container()->setCurrentIndex(model->index(row, 0));
-    conferences->Button(ConferenceList::kViewId)->click();
+    NamedButton(conferences, "viewButton")->click();
     return qobject_cast<ReadingWindow*>(model->Reader(row));
   }
   std::uint32_t ReadCount(ConferenceSelector selector) const {
@@ -149,9 +149,12 @@ std::vector<std::uint16_t> StoredReadFlags(const std::string& directory,
   return state.readFlags;
 }
 
-QString Text(ReadingWindow* window, int id) { return window->Field(id)->text(); }
+using Field = ReadingWindow::HeaderField;
+using Command = ReadingWindow::Command;
 
-void Click(ReadingWindow* window, int id) { window->Button(id)->click(); }
+QString Text(ReadingWindow* window, Field field) { return window->Field(field)->text(); }
+
+void Click(ReadingWindow* window, Command command) { window->Button(command)->click(); }
 
 void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
            const QString& text = QString()) {
@@ -206,7 +209,7 @@ void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
   const int bookmarksRow = model->PositionOfSelector(kBookmarksSelector);
   const auto view = [&](int row) {
     list->Container()->setCurrentIndex(model->index(row, 0));
-    list->Button(ConferenceList::kViewId)->click();
+    NamedButton(list, "viewButton")->click();
     return qobject_cast<ReadingWindow*>(model->Reader(row));
   };
   Options().prefs2.beepOnLastMessage = 1;
@@ -214,67 +217,67 @@ void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
   ReadingWindow* window = view(mainRow);
   QVERIFY(window);
   QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Main Board"));
-  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#1 of 4"));
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Alpha"));
-  QCOMPARE(Text(window, ReadingWindow::kReadMarkId), QStringLiteral("UNREAD"));
+  QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 4"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Alpha"));
+  QCOMPARE(Text(window, Field::ReadMark), QStringLiteral("UNREAD"));
   for (int step = 0; step < 3; ++step) {
     QCOMPARE(reader.beeps.beeps, 0);
-    Click(window, ReadingWindow::kNextId);
+    Click(window, Command::Next);
   }
-  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#4 of 4"));
+  QCOMPARE(Text(window, Field::Position), QStringLiteral("#4 of 4"));
   QCOMPARE(reader.beeps.beeps, 3);
   QCoreApplication::processEvents();
   QCOMPARE(model->Row(mainRow)->read, 4u);
   QCOMPARE(ReadReadCount(kBbsDirectory, reader.bbs->control, 0), 4);
 
   // Closing and viewing again resumes at the last message shown.
-  Click(window, ReadingWindow::kQuitId);
+  Click(window, Command::Quit);
   QTRY_VERIFY(!model->Reader(mainRow));
   window = view(mainRow);
-  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#4 of 4"));
+  QCOMPARE(Text(window, Field::Position), QStringLiteral("#4 of 4"));
   QCOMPARE(reader.beeps.beeps, 6);  // the last message shown again beeps again
-  QCOMPARE(Text(window, ReadingWindow::kReadMarkId).left(4), QStringLiteral("READ"));
+  QCOMPARE(Text(window, Field::ReadMark).left(4), QStringLiteral("READ"));
 
   // A bookmark: the Bookmarks row counts it, and its view shows it.
-  QVERIFY(window->Button(ReadingWindow::kAddBookmarkId)->isVisible());
-  Click(window, ReadingWindow::kAddBookmarkId);
-  QVERIFY(!window->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QVERIFY(window->Button(Command::AddBookmark)->isVisible());
+  Click(window, Command::AddBookmark);
+  QVERIFY(!window->Button(Command::AddBookmark)->isEnabled());
   QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 1);
   QCOMPARE(model->Row(bookmarksRow)->total, 1u);
   QCOMPARE(model->Row(bookmarksRow)->percent, std::string("100%"));
   ReadingWindow* bookmarks = view(bookmarksRow);
   QVERIFY(bookmarks);
   QCOMPARE(bookmarks->windowTitle(), QStringLiteral("TESTBBS: Bookmarks"));
-  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("Charlie"));
-  QCOMPARE(Text(bookmarks, ReadingWindow::kConferenceId), QStringLiteral("0/Main Board"));
-  QVERIFY(bookmarks->Button(ReadingWindow::kDeleteBookmarkId)->isVisible());
-  QVERIFY(!bookmarks->Button(ReadingWindow::kAddBookmarkId)->isVisible());
-  QVERIFY(!bookmarks->Field(ReadingWindow::kReadMarkId)->isVisible());
+  QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("Charlie"));
+  QCOMPARE(Text(bookmarks, Field::Conference), QStringLiteral("0/Main Board"));
+  QVERIFY(bookmarks->Button(Command::DeleteBookmark)->isVisible());
+  QVERIFY(!bookmarks->Button(Command::AddBookmark)->isVisible());
+  QVERIFY(!bookmarks->Field(Field::ReadMark)->isVisible());
   QVERIFY(bookmarks->PercentSlider()->isVisible());
   QPointer<ReadingWindow> gone = bookmarks;
-  Click(bookmarks, ReadingWindow::kDeleteBookmarkId);
+  Click(bookmarks, Command::DeleteBookmark);
   QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 0);
   QTRY_VERIFY(!gone);
   QVERIFY(!model->Reader(bookmarksRow));
   QCOMPARE(model->Row(bookmarksRow)->total, 0u);
-  QVERIFY(window->Button(ReadingWindow::kAddBookmarkId)->isVisible());
+  QVERIFY(window->Button(Command::AddBookmark)->isVisible());
 
   // Sort by subject, descending: a leading "Re: " does not count.
   OnModal([](QWidget* modal) {
     auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("TESTBBS: Main Board Sorting Options"));
-    QVERIFY(!dialog->Button(SortOptionsDialog::kApplyId)->isVisible());
+    QVERIFY(!NamedButton(dialog, "applyButton")->isVisible());
     QVERIFY(dialog->KeyButton(0, 1)->isChecked());
     dialog->KeyButton(0, 6)->click();
     dialog->Descending(0)->setChecked(true);
-    dialog->Button(SortOptionsDialog::kOkId)->click();
+    NamedButton(dialog, "okButton")->click();
   });
-  Click(window, ReadingWindow::kSortId);
+  Click(window, Command::Sort);
   QStringList subjects;
   for (int step = 0; step < 4; ++step) {
-    subjects << Text(window, ReadingWindow::kSubjectId);
-    if (step < 3) Click(window, ReadingWindow::kNextId);
+    subjects << Text(window, Field::Subject);
+    if (step < 3) Click(window, Command::Next);
   }
   QCOMPARE(subjects, (QStringList{"Re: delta", "Charlie", "beta", "Alpha"}));
   SortInfo stored = {};
@@ -298,12 +301,12 @@ void ReadingWindowTest::singleMessageFixtureFocusesQuit() {
   Options().prefs2.beepOnLastMessage = 1;
   ReadingWindow* window = reader.Open(0);
   QVERIFY(window);
-  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#1 of 1"));
-  QVERIFY(!Text(window, ReadingWindow::kSenderId).isEmpty());
+  QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 1"));
+  QVERIFY(!Text(window, Field::Sender).isEmpty());
   QVERIFY(!window->TextArea()->toPlainText().isEmpty());
-  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kQuitId));
-  QVERIFY(!window->Button(ReadingWindow::kNextId)->isEnabled());
-  QVERIFY(!window->Button(ReadingWindow::kPreviousId)->isEnabled());
+  QCOMPARE(window->DefaultButton(), window->Button(Command::Quit));
+  QVERIFY(!window->Button(Command::Next)->isEnabled());
+  QVERIFY(!window->Button(Command::Previous)->isEnabled());
   QCOMPARE(reader.beeps.beeps, 3);
   // "+" still asks for the next message: three beeps more.
   Press(window->TextArea(), Qt::Key_Plus, Qt::NoModifier, "+");
@@ -331,32 +334,32 @@ void ReadingWindowTest::headerFieldsAndMarks() {
   Options().prefs2.beepOnLastMessage = 0;
   ReadingWindow* window = reader.Open(0);
   QCOMPARE(reader.beeps.beeps, 1);  // addressed to the user
-  QCOMPARE(Text(window, ReadingWindow::kSenderId), QStringLiteral("JANE ROE (1:234/567.8)"));
-  QCOMPARE(Text(window, ReadingWindow::kReceiverId), QStringLiteral("TEST USER"));
-  QVERIFY(IsRed(window->Field(ReadingWindow::kReceiverId)));
-  QVERIFY(!IsRed(window->Field(ReadingWindow::kSenderId)));
-  QCOMPARE(Text(window, ReadingWindow::kPrivacyId), QStringLiteral("Private"));
-  QVERIFY(IsRed(window->Field(ReadingWindow::kPrivacyId)));
-  QCOMPARE(Text(window, ReadingWindow::kNewId), QStringLiteral("New"));
-  QCOMPARE(Text(window, ReadingWindow::kReferenceId).trimmed(), QStringLiteral("12"));
-  QCOMPARE(Text(window, ReadingWindow::kDateId), QStringLiteral("03-04-26"));
-  QCOMPARE(Text(window, ReadingWindow::kTimeId), QStringLiteral("09:15"));
-  QCOMPARE(Text(window, ReadingWindow::kConferenceId), QStringLiteral("0/Main Board"));
-  QVERIFY(IsRed(window->Field(ReadingWindow::kReadMarkId)));
+  QCOMPARE(Text(window, Field::Sender), QStringLiteral("JANE ROE (1:234/567.8)"));
+  QCOMPARE(Text(window, Field::Receiver), QStringLiteral("TEST USER"));
+  QVERIFY(IsRed(window->Field(Field::Receiver)));
+  QVERIFY(!IsRed(window->Field(Field::Sender)));
+  QCOMPARE(Text(window, Field::Privacy), QStringLiteral("Private"));
+  QVERIFY(IsRed(window->Field(Field::Privacy)));
+  QCOMPARE(Text(window, Field::New), QStringLiteral("New"));
+  QCOMPARE(Text(window, Field::Reference).trimmed(), QStringLiteral("12"));
+  QCOMPARE(Text(window, Field::Date), QStringLiteral("03-04-26"));
+  QCOMPARE(Text(window, Field::Time), QStringLiteral("09:15"));
+  QCOMPARE(Text(window, Field::Conference), QStringLiteral("0/Main Board"));
+  QVERIFY(IsRed(window->Field(Field::ReadMark)));
   // No message font is saved: the text keeps its columns.
   QVERIFY(KeepsColumns(window->TextArea()->font()));
 
-  Click(window, ReadingWindow::kNextId);
+  Click(window, Command::Next);
   QCOMPARE(reader.beeps.beeps, 1);
-  QCOMPARE(Text(window, ReadingWindow::kPrivacyId), QStringLiteral("Public"));
-  QVERIFY(!IsRed(window->Field(ReadingWindow::kPrivacyId)));
-  QCOMPARE(Text(window, ReadingWindow::kNewId), QStringLiteral("Seen"));
-  QVERIFY(!IsRed(window->Field(ReadingWindow::kReceiverId)));
-  QCOMPARE(Text(window, ReadingWindow::kReferenceId), QStringLiteral("---"));
+  QCOMPARE(Text(window, Field::Privacy), QStringLiteral("Public"));
+  QVERIFY(!IsRed(window->Field(Field::Privacy)));
+  QCOMPARE(Text(window, Field::New), QStringLiteral("Seen"));
+  QVERIFY(!IsRed(window->Field(Field::Receiver)));
+  QCOMPARE(Text(window, Field::Reference), QStringLiteral("---"));
   // Shown before, so now read: the bullet of code 7.
-  Click(window, ReadingWindow::kPreviousId);
-  QCOMPARE(Text(window, ReadingWindow::kReadMarkId), QString::fromUtf8("READ \u2022"));
-  QVERIFY(!IsRed(window->Field(ReadingWindow::kReadMarkId)));
+  Click(window, Command::Previous);
+  QCOMPARE(Text(window, Field::ReadMark), QString::fromUtf8("READ \u2022"));
+  QVERIFY(!IsRed(window->Field(Field::ReadMark)));
 }
 
 void ReadingWindowTest::nextScreenPagesBeforeMovingOn() {
@@ -368,19 +371,19 @@ void ReadingWindowTest::nextScreenPagesBeforeMovingOn() {
   QTRY_VERIFY(FrameOf(window)->isVisible());
   QScrollBar* bar = window->TextArea()->verticalScrollBar();
   int pages = 0;
-  while (Text(window, ReadingWindow::kSubjectId) == QStringLiteral("Long")) {
+  while (Text(window, Field::Subject) == QStringLiteral("Long")) {
     QVERIFY2(++pages < 200, "never moved on");
-    Click(window, ReadingWindow::kNextScreenId);
+    Click(window, Command::NextScreen);
   }
   QVERIFY(pages > 2);
   QCOMPARE(bar->value(), 0);
   // At the last message the pages end with one beep, and the button is off.
-  Click(window, ReadingWindow::kNextScreenId);
+  Click(window, Command::NextScreen);
   QCOMPARE(reader.beeps.beeps, 1);
-  QVERIFY(!window->Button(ReadingWindow::kNextScreenId)->isEnabled());
+  QVERIFY(!window->Button(Command::NextScreen)->isEnabled());
   // Up in the text turns it on again, even with nothing to scroll.
   Press(window->TextArea(), Qt::Key_Up);
-  QVERIFY(window->Button(ReadingWindow::kNextScreenId)->isEnabled());
+  QVERIFY(window->Button(Command::NextScreen)->isEnabled());
 }
 
 void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
@@ -395,30 +398,30 @@ void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
   Press(text, Qt::Key_Down);
   Press(text, Qt::Key_Down);
   QCOMPARE(bar->value(), 2);
-  Press(window->Button(ReadingWindow::kQuitId), Qt::Key_Up);
+  Press(window->Button(Command::Quit), Qt::Key_Up);
   QCOMPARE(bar->value(), 1);
   // Letters in either case press the buttons their labels mark.
   Press(text, Qt::Key_N, Qt::NoModifier, "n");
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
-  Press(window->Button(ReadingWindow::kNextId), Qt::Key_Equal, Qt::NoModifier, "=");
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Three"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Two"));
+  Press(window->Button(Command::Next), Qt::Key_Equal, Qt::NoModifier, "=");
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Three"));
   Press(text, Qt::Key_Minus, Qt::NoModifier, "-");
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Two"));
   Press(text, Qt::Key_P, Qt::NoModifier, "P");
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("One"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("One"));
   // At the first message "-" only beeps.
   Press(text, Qt::Key_Minus, Qt::NoModifier, "-");
   QCOMPARE(reader.beeps.beeps, 1);
   // Disabled commands do nothing; Reply waits for the editor sessions.
   Press(text, Qt::Key_R, Qt::NoModifier, "r");
-  QVERIFY(!window->Button(ReadingWindow::kReplyId)->isEnabled());
+  QVERIFY(!window->Button(Command::Reply)->isEnabled());
 
   // The status line names the button under the pointer or with the focus.
   QEvent enter(QEvent::Enter);
-  QApplication::sendEvent(window->Button(ReadingWindow::kNextScreenId), &enter);
+  QApplication::sendEvent(window->Button(Command::NextScreen), &enter);
   QCOMPARE(window->StatusLine()->text(), QStringLiteral("neXt scrn"));
   QFocusEvent focus(QEvent::FocusIn);
-  QApplication::sendEvent(window->Button(ReadingWindow::kAddBookmarkId), &focus);
+  QApplication::sendEvent(window->Button(Command::AddBookmark), &focus);
   QCOMPARE(window->StatusLine()->text(), QStringLiteral("add Bkmrk"));
   QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
@@ -437,29 +440,29 @@ void ReadingWindowTest::lastMessageFocusFollowsThePreferences_data() {
   QTest::addColumn<int>("previous");
   QTest::addColumn<int>("quit");
   QTest::addColumn<int>("nextConference");
-  QTest::addColumn<int>("focus");
+  QTest::addColumn<QString>("focus");
   QTest::addColumn<bool>("nextEnabled");
-  QTest::newRow("previous") << 1 << 0 << 0 << int(ReadingWindow::kPreviousId) << false;
-  QTest::newRow("quit") << 0 << 1 << 0 << int(ReadingWindow::kQuitId) << false;
-  QTest::newRow("next conference") << 0 << 0 << 1 << int(ReadingWindow::kNextScreenId) << true;
+  QTest::newRow("previous") << 1 << 0 << 0 << "previousButton" << false;
+  QTest::newRow("quit") << 0 << 1 << 0 << "quitButton" << false;
+  QTest::newRow("next conference") << 0 << 0 << 1 << "nextScreenButton" << true;
 }
 
 void ReadingWindowTest::lastMessageFocusFollowsThePreferences() {
   QFETCH(int, previous);
   QFETCH(int, quit);
   QFETCH(int, nextConference);
-  QFETCH(int, focus);
+  QFETCH(QString, focus);
   QFETCH(bool, nextEnabled);
   Reader reader({Message("One"), Message("Two")});
   Options().prefs2.lastMsgFocusPrevious = static_cast<std::uint32_t>(previous);
   Options().prefs2.lastMsgFocusQuit = static_cast<std::uint32_t>(quit);
   Options().prefs2.lastMsgNextConference = static_cast<std::uint32_t>(nextConference);
   ReadingWindow* window = reader.Open(0);
-  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kNextId));
-  Click(window, ReadingWindow::kNextId);
-  QCOMPARE(window->DefaultButton(), window->Button(focus));
-  QCOMPARE(window->Button(ReadingWindow::kNextId)->isEnabled(), nextEnabled);
-  QVERIFY(window->Button(ReadingWindow::kPreviousId)->isEnabled());
+  QCOMPARE(window->DefaultButton(), window->Button(Command::Next));
+  Click(window, Command::Next);
+  QCOMPARE(window->DefaultButton()->objectName(), focus);
+  QCOMPARE(window->Button(Command::Next)->isEnabled(), nextEnabled);
+  QVERIFY(window->Button(Command::Previous)->isEnabled());
 }
 
 void ReadingWindowTest::nextAtTheEndAsksForTheNextConference() {
@@ -467,9 +470,9 @@ void ReadingWindowTest::nextAtTheEndAsksForTheNextConference() {
   Options().prefs2.lastMsgFocusQuit = 0;
   Options().prefs2.lastMsgNextConference = 1;
   ReadingWindow* window = reader.Open(0);
-  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kNextId));
+  QCOMPARE(window->DefaultButton(), window->Button(Command::Next));
   QPointer<ReadingWindow> gone = window;
-  Press(window->Button(ReadingWindow::kNextId), Qt::Key_Return);
+  Press(window->Button(Command::Next), Qt::Key_Return);
   QTRY_VERIFY(!gone);
   const std::vector<int>& got = reader.owner.messages;
   const auto next = std::find(got.begin(), got.end(), kNextConference);
@@ -488,18 +491,18 @@ void ReadingWindowTest::sliderShowsAndSetsThePosition() {
   QCOMPARE(slider->value(), 1);
   QVERIFY(!window->PercentSlider()->isVisibleTo(window));
   slider->setValue(20);
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Subject 20"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Subject 20"));
   // The arm at 0 goes back to 1, the first message.
   slider->setValue(0);
   QCOMPARE(slider->value(), 1);
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Subject 1"));
-  Click(window, ReadingWindow::kNextId);
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Subject 1"));
+  Click(window, Command::Next);
   QCOMPARE(slider->value(), 2);
   // A click on a detent takes the arm there.
   QTRY_VERIFY(FrameOf(window)->isVisible());
   const QPoint detent(slider->MarkX(40), slider->height() - 3);
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, detent);
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Subject 40"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Subject 40"));
 }
 
 void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
@@ -507,11 +510,8 @@ void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
   sliderEnabled = false;
   ReadingWindow* window = reader.Open(0);
   QVERIFY(!window->PositionSlider());
-  QWidget* area = window->findChild<QWidget*>();
-  QLabel* subject = window->Field(ReadingWindow::kSubjectLabelId);
-  for (QWidget* child : window->findChildren<QWidget*>()) {
-    if (ControlId(child) == ReadingWindow::kHeaderAreaId) area = child;
-  }
+  QWidget* area = Named<QWidget>(window, "headerArea");
+  QLabel* subject = window->Field(Field::SubjectLabel);
   const int subjectBottom = subject->mapTo(area, QPoint(0, subject->height())).y();
   QVERIFY2(area->height() - subjectBottom <= 12, "the header area ends below Subj:");
 }
@@ -520,22 +520,22 @@ void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
 void ReadingWindowTest::bookmarksViewFollowsAddsFromOtherWindows() {
   Reader reader({Message("A"), Message("B"), Message("C"), Message("D")});
   ReadingWindow* conference = reader.Open(0);
-  Click(conference, ReadingWindow::kAddBookmarkId);
-  Click(conference, ReadingWindow::kNextId);
-  Click(conference, ReadingWindow::kAddBookmarkId);
+  Click(conference, Command::AddBookmark);
+  Click(conference, Command::Next);
+  Click(conference, Command::AddBookmark);
   ReadingWindow* bookmarks = reader.Open(kBookmarksSelector);
   SendReaderMessage(conference, kBookmarkWindow, 0, MessageParameter<QWidget>(bookmarks));
-  QCOMPARE(Text(bookmarks, ReadingWindow::kPositionId), QStringLiteral("#1 of 2"));
-  Click(bookmarks, ReadingWindow::kNextId);
-  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("B"));
-  Click(conference, ReadingWindow::kNextId);
-  Click(conference, ReadingWindow::kAddBookmarkId);
-  QCOMPARE(Text(bookmarks, ReadingWindow::kPositionId), QStringLiteral("#2 of 3"));
-  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("B"));
+  QCOMPARE(Text(bookmarks, Field::Position), QStringLiteral("#1 of 2"));
+  Click(bookmarks, Command::Next);
+  QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("B"));
+  Click(conference, Command::Next);
+  Click(conference, Command::AddBookmark);
+  QCOMPARE(Text(bookmarks, Field::Position), QStringLiteral("#2 of 3"));
+  QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("B"));
   // Removing the shown one shows the one now at its place.
-  Click(bookmarks, ReadingWindow::kDeleteBookmarkId);
-  QCOMPARE(Text(bookmarks, ReadingWindow::kPositionId), QStringLiteral("#2 of 2"));
-  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("C"));
+  Click(bookmarks, Command::DeleteBookmark);
+  QCOMPARE(Text(bookmarks, Field::Position), QStringLiteral("#2 of 2"));
+  QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("C"));
   QVERIFY(std::count(reader.owner.messages.begin(), reader.owner.messages.end(),
                      kBookmarkAdded) == 3);
 }
@@ -546,64 +546,64 @@ void ReadingWindowTest::closedBookmarksViewHandsBackToTheConference() {
   Reader reader({Message("A"), Message("B"), Message("C")});
   reader.Main()->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(reader.Main()));
-  QMdiArea* client = reader.Main()->Client();
+  QMdiArea* client = reader.Main()->Workspace();
   ReadingWindow* conference = reader.Open(0);
-  Click(conference, ReadingWindow::kAddBookmarkId);
-  Click(conference, ReadingWindow::kNextId);
-  Click(conference, ReadingWindow::kAddBookmarkId);
-  Click(conference, ReadingWindow::kPreviousId);
-  QVERIFY(!conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  Click(conference, Command::AddBookmark);
+  Click(conference, Command::Next);
+  Click(conference, Command::AddBookmark);
+  Click(conference, Command::Previous);
+  QVERIFY(!conference->Button(Command::AddBookmark)->isEnabled());
 
   ReadingWindow* bookmarks = reader.Open(kBookmarksSelector);
   client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(FrameOf(bookmarks)));
-  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("A"));
+  QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("A"));
   Press(bookmarks->TextArea(), Qt::Key_B, Qt::NoModifier, "b");
-  QCOMPARE(Text(bookmarks, ReadingWindow::kSubjectId), QStringLiteral("B"));
+  QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("B"));
   // Activated again, the conference's window sees that A lost its bookmark.
   client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(FrameOf(conference)));
-  QVERIFY(conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QVERIFY(conference->Button(Command::AddBookmark)->isEnabled());
 
   client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(FrameOf(bookmarks)));
-  Click(conference, ReadingWindow::kNextId);  // B, still bookmarked
-  QVERIFY(!conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  Click(conference, Command::Next);  // B, still bookmarked
+  QVERIFY(!conference->Button(Command::AddBookmark)->isEnabled());
   QPointer<ReadingWindow> gone = bookmarks;
   Press(bookmarks->TextArea(), Qt::Key_B, Qt::NoModifier, "B");
   QTRY_VERIFY(!gone);
   QTRY_COMPARE(client->activeSubWindow(), FrameOf(conference));
-  QVERIFY(conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QVERIFY(conference->Button(Command::AddBookmark)->isEnabled());
   QWidget* focused = QApplication::focusWidget();
   QVERIFY(focused && conference->isAncestorOf(focused));
   Press(focused, Qt::Key_B, Qt::NoModifier, "b");
   QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 1);
-  QVERIFY(!conference->Button(ReadingWindow::kAddBookmarkId)->isEnabled());
+  QVERIFY(!conference->Button(Command::AddBookmark)->isEnabled());
 }
 
 void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
   Reader reader({Message("b"), Message("c"), Message("a")}, WireReaderWindows);
   ReadingWindow* first = reader.Open(0);
-  QCOMPARE(Text(first, ReadingWindow::kSubjectId), QStringLiteral("b"));
+  QCOMPARE(Text(first, Field::Subject), QStringLiteral("b"));
   // OK changes the defaults only.
   OnModal([](QWidget* modal) {
     auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Tavro Default Sort Options"));
     dialog->KeyButton(0, 6)->click();
-    dialog->Button(SortOptionsDialog::kOkId)->click();
+    NamedButton(dialog, "okButton")->click();
   });
-  reader.Main()->RunCommand(kDefaultSortingCommand);
+  reader.Main()->RunCommand(MainCommand::DefaultSorting);
   QCOMPARE(Options().defaultSort, (SortInfo{6, 0, 0, 0, 0, 0}));
   QVERIFY(Options().optionsChanged);
-  QCOMPARE(Text(first, ReadingWindow::kSubjectId), QStringLiteral("b"));
+  QCOMPARE(Text(first, Field::Subject), QStringLiteral("b"));
   // Apply: every open window takes them and starts again at its first message.
   OnModal([](QWidget* modal) {
     auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
-    QVERIFY(dialog && dialog->Button(SortOptionsDialog::kApplyId)->isVisible());
+    QVERIFY(dialog && NamedButton(dialog, "applyButton")->isVisible());
     QVERIFY(dialog->KeyButton(0, 6)->isChecked());
     dialog->Descending(0)->setChecked(true);
-    dialog->Button(SortOptionsDialog::kApplyId)->click();
+    NamedButton(dialog, "applyButton")->click();
   });
-  reader.Main()->RunCommand(kDefaultSortingCommand);
-  QTRY_COMPARE(Text(first, ReadingWindow::kSubjectId), QStringLiteral("c"));
+  reader.Main()->RunCommand(MainCommand::DefaultSorting);
+  QTRY_COMPARE(Text(first, Field::Subject), QStringLiteral("c"));
   SortInfo stored = {};
   QVERIFY(LoadSortInfo("TESTBBS", 0, stored));
   QCOMPARE(stored, (SortInfo{6, 0, 0, 1, 0, 0}));
@@ -611,27 +611,28 @@ void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
   OnModal([](QWidget* modal) {
     auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
     dialog->KeyButton(0, 2)->click();
-    dialog->Button(SortOptionsDialog::kCancelId)->click();
+    NamedButton(dialog, "cancelButton")->click();
   });
-  reader.Main()->RunCommand(kDefaultSortingCommand);
+  reader.Main()->RunCommand(MainCommand::DefaultSorting);
   QCOMPARE(Options().defaultSort, (SortInfo{6, 0, 0, 1, 0, 0}));
 }
 
 void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {
   Reader reader({}, WireReaderWindows);
-  reader.Main()->RunCommand(kWindowSizingCommand);
+  reader.Main()->RunCommand(MainCommand::WindowSizing);
   auto* sample = qobject_cast<ReadingWindow*>(reader.Main()->Data().windowSizing.data());
   QVERIFY(sample && sample->IsSample());
   QCOMPARE(sample->windowTitle(), QStringLiteral("Default Message Reading Window Size"));
   QVERIFY(sample->TextArea()->toPlainText().contains("then press Save."));
-  QCOMPARE(sample->Button(ReadingWindow::kPreviousId)->text(), QStringLiteral("&Save"));
-  QCOMPARE(sample->Button(ReadingWindow::kNextId)->text(), QStringLiteral("&Cancel"));
-  for (int id = ReadingWindow::kPageUpId; id <= ReadingWindow::kQuitId; ++id) {
-    QCOMPARE(sample->Button(id)->isVisibleTo(sample), id == ReadingWindow::kHelpId);
+  QCOMPARE(sample->Button(Command::Previous)->text(), QStringLiteral("&Save"));
+  QCOMPARE(sample->Button(Command::Next)->text(), QStringLiteral("&Cancel"));
+  for (int i = int(Command::PageUp); i <= int(Command::Quit); ++i) {
+    const auto command = static_cast<Command>(i);
+    QCOMPARE(sample->Button(command)->isVisibleTo(sample), command == Command::Help);
   }
   // A second command only brings the open sample forward.
-  reader.Main()->RunCommand(kWindowSizingCommand);
-  QCOMPARE(reader.Main()->Client()->subWindowList().count(
+  reader.Main()->RunCommand(MainCommand::WindowSizing);
+  QCOMPARE(reader.Main()->Workspace()->subWindowList().count(
                qobject_cast<QMdiSubWindow*>(FrameOf(sample))),
            1);
   QTRY_VERIFY(FrameOf(sample)->isVisible());
@@ -657,7 +658,7 @@ void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {
 void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
   Reader reader({Message("One"), Message("Two"), Message("Three")});
   ReadingWindow* window = reader.Open(0);
-  Click(window, ReadingWindow::kNextId);
+  Click(window, Command::Next);
   // The desktop session ending saves the marks; the window stays.
   QVERIFY(reader.Main()->CommitSessionData(false));
   QCOMPARE(StoredReadFlags(kBbsDirectory, reader.bbs->control, 0),
@@ -666,11 +667,11 @@ void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
   QTRY_VERIFY(FrameOf(window)->isVisible());
   FrameOf(window)->setGeometry(30, 40, 520, 360);
   QVERIFY(FrameOf(window)->minimumWidth() > 0);
-  Click(window, ReadingWindow::kQuitId);
-  QTRY_VERIFY(reader.Main()->Client()->subWindowList().size() <= 1);
+  Click(window, Command::Quit);
+  QTRY_VERIFY(reader.Main()->Workspace()->subWindowList().size() <= 1);
   WindowPlacement saved;
   QVERIFY(LoadReadWindowPlacement("TESTBBS", 0, saved,
-                                  reader.Main()->Client()->viewport()->height()));
+                                  reader.Main()->Workspace()->viewport()->height()));
   QCOMPARE(saved.cx, 520);
   QCOMPARE(StoredReadFlags(kBbsDirectory, reader.bbs->control, 0),
            (std::vector<std::uint16_t>{1, 1, 0}));
@@ -678,7 +679,7 @@ void ReadingWindowTest::closingSavesPlacementAndReadFlags() {
   // Opened again it comes back where it was.
   window = reader.Open(0);
   QCOMPARE(FrameOf(window)->geometry(), QRect(30, 40, 520, 360));
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Two"));
 }
 
 enum class Ending { F3, MainClose, WindowManager, Terminate, HangUp, LoopLeft };
@@ -718,11 +719,11 @@ void ReadingWindowTest::endingTheProgramKeepsWhatWasRead() {
   program.Start();
   ReadingWindow* main = program.View(0);
   QVERIFY(main);
-  for (int step = 1; step < 8; ++step) Click(main, ReadingWindow::kNextId);
-  QCOMPARE(Text(main, ReadingWindow::kPositionId), QStringLiteral("#8 of 8"));
+  for (int step = 1; step < 8; ++step) Click(main, Command::Next);
+  QCOMPARE(Text(main, Field::Position), QStringLiteral("#8 of 8"));
   ReadingWindow* second = program.View(1);
   QVERIFY(second);
-  Click(second, ReadingWindow::kNextId);
+  Click(second, Command::Next);
   QCoreApplication::processEvents();
   QCOMPARE(program.ReadCount(0), 8u);
   Options().inboundPath = "/srv/changed";
@@ -731,7 +732,7 @@ void ReadingWindowTest::endingTheProgramKeepsWhatWasRead() {
   const TerminationSignals termination(*program.Main());
   QVERIFY(termination.IsInstalled());
   switch (static_cast<Ending>(ending)) {
-    case Ending::F3: program.Main()->CommandAction(kExitCommand)->trigger(); break;
+    case Ending::F3: program.Main()->CommandAction(MainCommand::Exit)->trigger(); break;
     case Ending::MainClose: program.Main()->close(); break;
     case Ending::WindowManager: program.Main()->windowHandle()->close(); break;
     case Ending::Terminate: raise(SIGTERM); break;
@@ -755,14 +756,14 @@ void ReadingWindowTest::endingTheProgramKeepsWhatWasRead() {
   QCOMPARE(StoredReadFlags(directory, control, 1), (std::vector<std::uint16_t>{1, 1, 0}));
   WindowPlacement saved;
   QVERIFY(LoadReadWindowPlacement("TESTBBS", 1, saved,
-                                  program.Main()->Client()->viewport()->height()));
+                                  program.Main()->Workspace()->viewport()->height()));
   QCOMPARE(Options().inboundPath, std::string("/srv/changed"));
 
   // Viewed again, the conference resumes at its last message, read, and
   // its count stays.
   main = program.View(0);
-  QCOMPARE(Text(main, ReadingWindow::kPositionId), QStringLiteral("#8 of 8"));
-  QVERIFY(Text(main, ReadingWindow::kReadMarkId).startsWith(QStringLiteral("READ")));
+  QCOMPARE(Text(main, Field::Position), QStringLiteral("#8 of 8"));
+  QVERIFY(Text(main, Field::ReadMark).startsWith(QStringLiteral("READ")));
   QCoreApplication::processEvents();
   QCOMPARE(program.ReadCount(0), 8u);
 }
@@ -779,13 +780,13 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   ReadingWindow* window = reader.Open(kRepliesSelector);
   QVERIFY(window);
   QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Replies"));
-  QCOMPARE(Text(window, ReadingWindow::kNumberLabelId), QStringLiteral("Conf:"));
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("First reply"));
-  QCOMPARE(window->Button(ReadingWindow::kReplyId)->toolTip(), QStringLiteral("Edit"));
-  QCOMPARE(window->Button(ReadingWindow::kEnterId)->toolTip(), QStringLiteral("deleTe"));
-  QVERIFY(!window->Button(ReadingWindow::kAddBookmarkId)->isVisibleTo(window));
-  QVERIFY(!window->Button(ReadingWindow::kDeleteBookmarkId)->isVisibleTo(window));
-  QVERIFY(!window->Field(ReadingWindow::kReadMarkId)->isVisibleTo(window));
+  QCOMPARE(Text(window, Field::NumberLabel), QStringLiteral("Conf:"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("First reply"));
+  QCOMPARE(window->Button(Command::Reply)->toolTip(), QStringLiteral("Edit"));
+  QCOMPARE(window->Button(Command::Enter)->toolTip(), QStringLiteral("deleTe"));
+  QVERIFY(!window->Button(Command::AddBookmark)->isVisibleTo(window));
+  QVERIFY(!window->Button(Command::DeleteBookmark)->isVisibleTo(window));
+  QVERIFY(!window->Field(Field::ReadMark)->isVisibleTo(window));
   QVERIFY(window->PercentSlider()->isVisibleTo(window));
   QCoreApplication::processEvents();
   // Reading replies leaves the read counts alone.
@@ -795,9 +796,9 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   // A stored reply reloads the view; the shown message stays.
   storeReply("Second reply");
   SendReaderMessage(window, kEditSession, kSessionEnded);
-  QCOMPARE(Text(window, ReadingWindow::kPositionId), QStringLiteral("#1 of 2"));
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("First reply"));
-  QVERIFY(window->Button(ReadingWindow::kNextId)->isEnabled());
+  QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 2"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("First reply"));
+  QVERIFY(window->Button(Command::Next)->isEnabled());
 
   // Packing this BBS's replies closes the view with a notice; another's does not.
   const std::string other = kBbsDirectory;
@@ -846,17 +847,17 @@ void ReadingWindowTest::minimizingHidesTheControls() {
   FrameOf(window)->showMinimized();
   QVERIFY(window->State().minimized);
   QVERIFY(!window->TextArea()->isVisibleTo(window));
-  QVERIFY(!window->Button(ReadingWindow::kQuitId)->isVisibleTo(window));
+  QVERIFY(!window->Button(Command::Quit)->isVisibleTo(window));
   // Showing a message brings the window back as it was, maximized.
   SendReaderMessage(window, kShowMessage, 1);
   QVERIFY(FrameOf(window)->isMaximized());
   QVERIFY(!window->State().minimized);
   QVERIFY(window->TextArea()->isVisibleTo(window));
-  QVERIFY(window->Button(ReadingWindow::kAddBookmarkId)->isVisibleTo(window));
-  QVERIFY(!window->Button(ReadingWindow::kDeleteBookmarkId)->isVisibleTo(window));
+  QVERIFY(window->Button(Command::AddBookmark)->isVisibleTo(window));
+  QVERIFY(!window->Button(Command::DeleteBookmark)->isVisibleTo(window));
   QVERIFY(window->PositionSlider()->isVisibleTo(window));
   QVERIFY(!window->PercentSlider()->isVisibleTo(window));
-  QCOMPARE(Text(window, ReadingWindow::kSubjectId), QStringLiteral("Two"));
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Two"));
 }
 
 // The index went away after the conference list counted it.
@@ -866,10 +867,10 @@ void ReadingWindowTest::viewWithoutIndexOpensEmpty() {
   ReadingWindow* window = reader.Open(0);
   QVERIFY(window);
   QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Main Board"));
-  QCOMPARE(window->DefaultButton(), window->Button(ReadingWindow::kQuitId));
-  QVERIFY(!window->Button(ReadingWindow::kNextId)->isEnabled());
+  QCOMPARE(window->DefaultButton(), window->Button(Command::Quit));
+  QVERIFY(!window->Button(Command::Next)->isEnabled());
   QPointer<ReadingWindow> gone = window;
-  Click(window, ReadingWindow::kQuitId);
+  Click(window, Command::Quit);
   QTRY_VERIFY(!gone);
 }
 

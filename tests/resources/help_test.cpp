@@ -1,17 +1,23 @@
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "reader/resources/help_table.h"
 #include "reader/shell/windows/help_window.h"
-#include "reader/widgets/control_ids.h"
 
 using namespace tavro;
 
@@ -28,52 +34,81 @@ QString ShownPage(const HelpInstance& help) {
   return help.Window()->Browser()->source().fileName();
 }
 
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QString Panel(std::optional<std::string_view> panel) {
+  return panel ? Text(*panel) : QStringLiteral("(none)");
+}
+
 }  // namespace
 
 class HelpTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A window with a panel of its own, and the control table's entries.
   void TableGivesPanels_data() {
-    QTest::addColumn<int>("window");
-    QTest::addColumn<int>("control");
-    QTest::addColumn<int>("panel");
-    QTest::newRow("BBS list button") << 1 << 1003 << 1018;
-    QTest::newRow("address book via the frame") << 1 << 8010 << 1001;
-    QTest::newRow("window without an entry uses the frame's") << 500 << 5016 << 1016;
-    QTest::newRow("copy OK") << 400 << 1 << 1009;
-    QTest::newRow("reading window button via the frame") << 1 << 3032 << 1058;
-    QTest::newRow("reading window's own entry") << 300 << 3032 << 1076;
-    QTest::newRow("message list") << 310 << 3101 << 1028;
-    QTest::newRow("filter") << 320 << 0 << 1019;
-    QTest::newRow("sorting") << 750 << 7501 << 1073;
-    QTest::newRow("menu item") << 1 << 10170 << 1046;
-    QTest::newRow("fonts submenu range") << 1 << 10112 << 1035;
-    QTest::newRow("control not in the subtable") << 1 << 10200 << 1018;
-    QTest::newRow("no control") << 1 << 0 << 1018;
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");  // empty: the window's own panel
+    QTest::addColumn<QString>("panel");
+    const auto row = [](const char* name, const char* window, const char* control,
+                        const char* panel) {
+      QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(control)
+                          << QString::fromLatin1(panel);
+    };
+    row("BBS list button", "bbsListWindow", "deleteBbsButton", "general-help");
+    row("conference list button", "conferenceListWindow", "closeAllButton", "conference-list");
+    row("conference list's view is not in the table", "conferenceListWindow", "conferenceView",
+        "(none)");
+    row("any control of a window still to come", "addressBookDialog", "keyField",
+        "address-book");
+    row("copy dialog", "copyDialog", "okButton", "copy-message");
+    row("reading window button in the control table", "readingWindow", "helpButton",
+        "reading-window-buttons");
+    row("reading window's own panel", "readingWindow", "", "reading-messages");
+    row("message list", "messageListWindow", "", "message-list");
+    row("filter", "filterDialog", "", "filter-settings");
+    row("sorting", "sortOptionsDialog", "", "sorting-options");
+    row("BBS list has no panel of its own", "bbsListWindow", "", "(none)");
+    row("menu item", "mainWindow", "saveOptionsAction", "save-options-menu");
+    row("fonts submenu and its items", "mainWindow", "listFontAction", "fonts-menu");
+    row("menu item not in the table", "mainWindow", "defaultSortingAction", "(none)");
+    row("a control of another window", "mainWindow", "viewButton", "(none)");
   }
   void TableGivesPanels() {
-    QFETCH(int, window);
-    QFETCH(int, control);
-    QFETCH(int, panel);
-    QCOMPARE(HelpPanelFor(window, control), panel);
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, panel);
+    const std::string windowName = window.toStdString();
+    const std::string controlName = control.toStdString();
+    QCOMPARE(Panel(control.isEmpty() ? WindowHelpPanel(windowName)
+                                     : ControlHelpPanel(windowName, controlName)),
+             panel);
   }
 
-  // Every panel the table can name is there, titled, listed in the index,
-  // and every link of every page leads to a page that exists.
+  // Every panel the table can name is there, titled and listed in the
+  // index; every page of the panel directory is reached from the index, and
+  // every link of every page leads to a page that exists.
   void EveryPanelExistsAndLinksResolve() {
     const QString index = ReadPage(QStringLiteral("index.html"));
     QVERIFY(!index.isEmpty());
-    QStringList pages = {QStringLiteral("index.html"), QStringLiteral("using-help.html")};
-    for (int panel : HelpPanelNumbers()) {
-      const QString name = QString::number(panel) + QStringLiteral(".html");
-      pages << name;
+    QStringList named;
+    for (std::string_view panel : HelpPanelNames()) {
+      const QString name = Text(panel) + QStringLiteral(".html");
+      named << name;
+      QVERIFY2(QFile::exists(QStringLiteral(":/help/") + name), qPrintable(name));
       QVERIFY2(index.contains(QStringLiteral("href=\"") + name + '"'), qPrintable(name));
     }
-    QCOMPARE(HelpPanelNumbers().size(), std::size_t{37});
+    const QStringList pages = QDir(QStringLiteral(":/help")).entryList(QDir::Files);
+    QVERIFY(pages.contains(QStringLiteral("using-help.html")));
     const QRegularExpression title(QStringLiteral("<title>[^<]+</title>"));
     const QRegularExpression link(QStringLiteral("href=\"([^\"]*)\""));
     for (const QString& name : pages) {
+      if (name != QStringLiteral("index.html")) {
+        QVERIFY2(index.contains(QStringLiteral("href=\"") + name + '"'), qPrintable(name));
+      }
       const QString text = ReadPage(name);
       QVERIFY2(!text.isEmpty(), qPrintable(name));
       QVERIFY2(title.match(text).hasMatch(), qPrintable(name));
@@ -89,17 +124,17 @@ class HelpTest : public QObject {
     HelpInstance help;
     QVERIFY(help.IsAvailable());
     QCOMPARE(CurrentHelpInstance(), &help);
-    QVERIFY(!ShowHelpPanel(9999));
+    QVERIFY(!ShowHelpPanel("no-such-panel"));
     QVERIFY(!help.Window() || !help.Window()->isVisible());
 
-    QVERIFY(ShowHelpPanel(1063));
-    QCOMPARE(ShownPage(help), QStringLiteral("1063.html"));
+    QVERIFY(ShowHelpPanel(kConferenceListHelpPanel));
+    QCOMPARE(ShownPage(help), QStringLiteral("conference-list.html"));
     QCOMPARE(help.Window()->windowTitle(), QStringLiteral("Help for Vandrel's TAVRO"));
     QCOMPARE(help.Window()->Browser()->documentTitle(), QStringLiteral("The conference list"));
     QVERIFY(ShowHelpIndex());
     QCOMPARE(ShownPage(help), QStringLiteral("index.html"));
     help.Window()->Browser()->backward();
-    QCOMPARE(ShownPage(help), QStringLiteral("1063.html"));
+    QCOMPARE(ShownPage(help), QStringLiteral("conference-list.html"));
     QVERIFY(ShowUsingHelp());
     QCOMPARE(ShownPage(help), QStringLiteral("using-help.html"));
   }
@@ -108,37 +143,71 @@ class HelpTest : public QObject {
     auto* frame = new QWidget;
     HelpInstance help;
     help.Associate(frame);
-    QVERIFY(help.ShowPanel(1018));
+    QVERIFY(help.ShowPanel(kGeneralHelpPanel));
     QCOMPARE(help.Window()->parentWidget(), frame);
     delete frame;  // the help window goes with it, and the instance knows
     QVERIFY(!help.Window());
-    QVERIFY(help.ShowPanel(1018));
+    QVERIFY(help.ShowPanel(kGeneralHelpPanel));
+  }
+
+  // The first widget of ours from the focus outwards is the control; a
+  // window with a panel of its own takes precedence over the control table.
+  void FocusFindsControlAndWindow() {
+    QWidget main;
+    main.setObjectName(QStringLiteral("mainWindow"));
+    const auto child = [](auto* widget, QWidget* parent, const char* name) {
+      widget->setParent(parent);
+      widget->setObjectName(QString::fromLatin1(name));
+      return widget;
+    };
+    QWidget* packets = child(new QWidget, &main, "packetDialog");
+    auto* list = child(new QListWidget, packets, "packetList");
+    QWidget* unnamed = child(new QWidget, packets, "");
+    QWidget* reading = child(new QWidget, &main, "readingWindow");
+    QWidget* readingHelp = child(new QPushButton, reading, "helpButton");
+    QWidget* sorting = child(new QWidget, reading, "sortOptionsDialog");
+    QWidget* sortingOk = child(new QPushButton, sorting, "okButton");
+    QWidget* fileMenu = child(new QMenu, &main, "fileMenu");
+    QWidget* windowsToCome = child(new QWidget, &main, "addressBookDialog");
+    QWidget* deep = child(new QWidget, child(new QWidget, windowsToCome, "keyField"), "");
+
+    QCOMPARE(Text(HelpPanelForFocus(list)), QStringLiteral("select-packet"));
+    // Qt's own viewport is no control: the list it belongs to is.
+    QCOMPARE(Text(HelpPanelForFocus(list->viewport())), QStringLiteral("select-packet"));
+    QCOMPARE(Text(HelpPanelForFocus(unnamed)), QStringLiteral("general-help"));
+    QCOMPARE(Text(HelpPanelForFocus(packets)), QStringLiteral("general-help"));
+    QCOMPARE(Text(HelpPanelForFocus(readingHelp)), QStringLiteral("reading-messages"));
+    QCOMPARE(Text(HelpPanelForFocus(sortingOk)), QStringLiteral("sorting-options"));
+    QCOMPARE(Text(HelpPanelForFocus(fileMenu)), QStringLiteral("file-menu"));
+    QCOMPARE(Text(HelpPanelForFocus(deep)), QStringLiteral("address-book"));
+    QCOMPARE(Text(HelpPanelForFocus(&main)), QStringLiteral("general-help"));
   }
 
   void F1FollowsTheFocusedControl() {
     HelpInstance help;
     QDialog dialog;
+    dialog.setObjectName(QStringLiteral("conferenceListWindow"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* key = new QLineEdit(&dialog);
+    auto* view = new QPushButton(QStringLiteral("View"), &dialog);
     auto* plain = new QLineEdit(&dialog);
-    layout->addWidget(key);
+    layout->addWidget(view);
     layout->addWidget(plain);
-    SetControlId(key, 8001);
+    view->setObjectName(QStringLiteral("viewButton"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    key->setFocus();
-    QTest::keyClick(key, Qt::Key_F1);
-    QCOMPARE(ShownPage(help), QStringLiteral("1001.html"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F1);
+    QCOMPARE(ShownPage(help), QStringLiteral("conference-list.html"));
 
     plain->setFocus();
     QTest::keyClick(plain, Qt::Key_F1);
-    QCOMPARE(ShownPage(help), QStringLiteral("1018.html"));
+    QCOMPARE(ShownPage(help), QStringLiteral("general-help.html"));
 
-    SetHelpWindowId(&dialog, 310);
-    key->setFocus();
-    QTest::keyClick(key, Qt::Key_F1);
-    QCOMPARE(ShownPage(help), QStringLiteral("1028.html"));
+    dialog.setObjectName(QStringLiteral("messageListWindow"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F1);
+    QCOMPARE(ShownPage(help), QStringLiteral("message-list.html"));
 
     help.Window()->Browser()->setFocus();
     QTest::keyClick(help.Window()->Browser(), Qt::Key_F1);
@@ -147,10 +216,10 @@ class HelpTest : public QObject {
 
   void MissingPanelsLeaveHelpOff() {
     QVERIFY(!CurrentHelpInstance());
-    QVERIFY(!ShowHelpPanel(1018));
+    QVERIFY(!ShowHelpPanel(kGeneralHelpPanel));
     HelpInstance help(QStringLiteral(":/no-such-help"));
     QVERIFY(!help.IsAvailable());
-    QVERIFY(!ShowHelpPanel(1018));
+    QVERIFY(!ShowHelpPanel(kGeneralHelpPanel));
     QVERIFY(!ShowHelpIndex());
     QVERIFY(!help.Window());
 

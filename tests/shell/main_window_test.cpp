@@ -57,7 +57,7 @@ WindowWiring BbsListFrom(MainWindow::BbsListFactory factory) {
 WindowWiring FakeList(FakeBbsList*& bbs) {
   return BbsListFrom([&bbs](MainWindow& main) {
     bbs = new FakeBbsList;
-    main.AddFrameChild(bbs, false);
+    main.AddSubWindow(bbs, false);
     return bbs;
   });
 }
@@ -93,50 +93,68 @@ void MainWindowTest::menuHoldsEveryCommand() {
   StartedReader reader;
   MainWindow* main = reader.Main();
   struct Entry {
-    int id;
+    MainCommand command;
+    const char* name;
     const char* text;
   };
   const Entry entries[] = {
-      {kUnpackCommand, "&Unpack QWK packet..."},  {kPackCommand, "&Pack replies..."},
-      {kAddressBookCommand, "&Address book"},      {kExitCommand, "E&xit"},
-      {kMessageFontCommand, "&Messages..."},
-      {kListFontCommand, "&List boxes..."},        {kColorsCommand, "&Colors..."},
-      {kPathsCommand, "&Paths..."},                {kEditorCommand, "&Editor..."},
-      {kPreferencesCommand, "P&references..."},    {kMorePreferencesCommand, "&More Preferences..."},
-      {kWindowSizingCommand, "C&onference Window Sizing..."},
-      {kSaveOptionsCommand, "Sa&ve options"},      {kDefaultSortingCommand, "&Default Sorting..."},
-      {kWindowListCommand, "&Window List"},        {kUsingHelpCommand, "&Using help"},
-      {kGeneralHelpCommand, "&General help"},      {kKeysHelpCommand, "&Keys help"},
-      {kHelpIndexCommand, "Help &index"},          {kProductInformationCommand, "&Product information"},
+      {MainCommand::Unpack, "unpackAction", "&Unpack QWK packet..."},
+      {MainCommand::Pack, "packAction", "&Pack replies..."},
+      {MainCommand::AddressBook, "addressBookAction", "&Address book"},
+      {MainCommand::Exit, "exitAction", "E&xit"},
+      {MainCommand::MessageFont, "messageFontAction", "&Messages..."},
+      {MainCommand::ListFont, "listFontAction", "&List boxes..."},
+      {MainCommand::Colors, "colorsAction", "&Colors..."},
+      {MainCommand::Paths, "pathsAction", "&Paths..."},
+      {MainCommand::Editor, "editorAction", "&Editor..."},
+      {MainCommand::Preferences, "preferencesAction", "P&references..."},
+      {MainCommand::MorePreferences, "morePreferencesAction", "&More Preferences..."},
+      {MainCommand::WindowSizing, "windowSizingAction", "C&onference Window Sizing..."},
+      {MainCommand::SaveOptions, "saveOptionsAction", "Sa&ve options"},
+      {MainCommand::DefaultSorting, "defaultSortingAction", "&Default Sorting..."},
+      {MainCommand::WindowList, "windowListAction", "&Window List"},
+      {MainCommand::UsingHelp, "usingHelpAction", "&Using help"},
+      {MainCommand::GeneralHelp, "generalHelpAction", "&General help"},
+      {MainCommand::KeysHelp, "keysHelpAction", "&Keys help"},
+      {MainCommand::HelpIndex, "helpIndexAction", "Help &index"},
+      {MainCommand::ProductInformation, "productInformationAction", "&Product information"},
   };
   for (const Entry& entry : entries) {
-    QAction* action = main->CommandAction(entry.id);
+    QAction* action = main->CommandAction(entry.command);
     QVERIFY2(action, entry.text);
     QCOMPARE(action->text(), QString::fromLatin1(entry.text));
+    QCOMPARE(action->objectName(), QString::fromLatin1(entry.name));
+  }
+  // The menus are named as the help table knows them.
+  QStringList menus;
+  for (const QMenu* menu : main->findChildren<QMenu*>()) menus << menu->objectName();
+  for (const char* name : {"fileMenu", "optionsMenu", "fontsMenu", "helpMenu"}) {
+    QVERIFY2(menus.contains(QString::fromLatin1(name)), name);
   }
   // Exit ends the File menu, with F3.
   const QList<QAction*> fileItems = main->menuBar()->actions().first()->menu()->actions();
-  QCOMPARE(fileItems.last(), main->CommandAction(kExitCommand));
-  QCOMPARE(main->CommandAction(kExitCommand)->shortcut(), QKeySequence(Qt::Key_F3));
-  QVERIFY(main->CommandAction(kExitCommand)->isEnabled());
+  QCOMPARE(fileItems.last(), main->CommandAction(MainCommand::Exit));
+  QCOMPARE(main->CommandAction(MainCommand::Exit)->shortcut(), QKeySequence(Qt::Key_F3));
+  QVERIFY(main->CommandAction(MainCommand::Exit)->isEnabled());
   // A command whose dialog is not wired yet is disabled, and wiring enables it.
-  QAction* colors = main->CommandAction(kColorsCommand);
+  QAction* colors = main->CommandAction(MainCommand::Colors);
   QVERIFY(!colors->isEnabled());
   int runs = 0;
-  main->SetCommandHandler(kColorsCommand, [&runs](MainWindow&) { ++runs; });
+  main->SetCommandHandler(MainCommand::Colors, [&runs](MainWindow&) { ++runs; });
   QVERIFY(colors->isEnabled());
   colors->trigger();
   QCOMPARE(runs, 1);
-  QVERIFY(main->CommandAction(kSaveOptionsCommand)->isEnabled());
-  QVERIFY(main->CommandAction(kWindowListCommand)->isEnabled());
+  QVERIFY(main->CommandAction(MainCommand::SaveOptions)->isEnabled());
+  QVERIFY(main->CommandAction(MainCommand::WindowList)->isEnabled());
   // The program's wiring gives the help commands their panels.
   QVERIFY(CurrentHelpInstance() && CurrentHelpInstance()->IsAvailable());
-  QVERIFY(!main->CommandAction(kGeneralHelpCommand)->isEnabled());
+  QVERIFY(!main->CommandAction(MainCommand::GeneralHelp)->isEnabled());
   WireReaderWindows(*main);
-  for (int id : {kUsingHelpCommand, kGeneralHelpCommand, kKeysHelpCommand, kHelpIndexCommand}) {
-    QVERIFY(main->CommandAction(id)->isEnabled());
+  for (MainCommand command : {MainCommand::UsingHelp, MainCommand::GeneralHelp,
+                              MainCommand::KeysHelp, MainCommand::HelpIndex}) {
+    QVERIFY(main->CommandAction(command)->isEnabled());
   }
-  QVERIFY(!main->CommandAction(kProductInformationCommand)->isEnabled());
+  QVERIFY(!main->CommandAction(MainCommand::ProductInformation)->isEnabled());
   // F3 closes the program.
   main->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main));
@@ -159,7 +177,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
   QVERIFY(!reader.boxes.captions.contains(QStringLiteral("Save options?")));
   // File, Exit keeps the same rules.
   reader.boxes.texts.clear();
-  main->CommandAction(kExitCommand)->trigger();
+  main->CommandAction(MainCommand::Exit)->trigger();
   QTRY_VERIFY(reader.boxes.texts.contains(QString::fromLatin1(GetString(27))));
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
@@ -266,7 +284,7 @@ void MainWindowTest::windowListSortsByText() {
   auto* zebra = new QWidget;
   auto* alpha = new QWidget;
   auto* bbs = new QWidget;
-  for (QWidget* window : {zebra, alpha, bbs}) main->AddFrameChild(window)->show();
+  for (QWidget* window : {zebra, alpha, bbs}) main->AddSubWindow(window)->show();
   AddWindowListEntry("ZEBRA CONFERENCES", zebra);
   AddWindowListEntry("ALPHA CONFERENCES", alpha);
   AddWindowListEntry(" SELECT BBS", bbs);
@@ -285,18 +303,18 @@ void MainWindowTest::windowListSortsByText() {
   QCOMPARE(texts(), (QStringList{" SELECT BBS"}));
 
   // Choosing an entry hides the list and focuses its window.
-  main->RunCommand(kWindowListCommand, true);
+  main->RunCommand(MainCommand::WindowList, true);
   QWidget* listFrame = main->List()->parentWidget();
   QVERIFY(listFrame->isVisible());
   main->List()->Choose(0);
   QVERIFY(!listFrame->isVisible());
-  QCOMPARE(main->Client()->activeSubWindow(), bbs->parentWidget());
+  QCOMPARE(main->Workspace()->activeSubWindow(), bbs->parentWidget());
 }
 
 void MainWindowTest::bothMouseButtonsShowTheWindowList() {
   StartedReader reader;
   MainWindow* main = reader.Main();
-  QWidget* viewport = main->Client()->viewport();
+  QWidget* viewport = main->Workspace()->viewport();
   QWidget* listFrame = main->List()->parentWidget();
   QVERIFY(!listFrame->isVisible());
 
@@ -319,7 +337,7 @@ void MainWindowTest::bbsListKeepsItsDistanceFromTheTop() {
   FakeBbsList* bbs = nullptr;
   StartedReader reader(QMessageBox::Ok, BbsListFrom([&bbs](MainWindow& main) {
                          bbs = new FakeBbsList;
-                         main.AddFrameChild(bbs, false)->resize(300, 200);
+                         main.AddSubWindow(bbs, false)->resize(300, 200);
                          return bbs;
                        }));
   MainWindow* main = reader.Main();
@@ -377,9 +395,9 @@ void MainWindowTest::messagesReachTheirWindows() {
     int code;
     QWidget* window;
   };
-  for (const Query& query : {Query{kMainFrameWindow, main}, Query{kMainClientWindow, main->Client()},
-                             Query{kBbsListWindow, bbs}, Query{kAddressBookWindow, nullptr},
-                             Query{99, nullptr}}) {
+  for (const Query& query :
+       {Query{kMainFrameWindow, main}, Query{kMainClientWindow, main->Workspace()},
+        Query{kBbsListWindow, bbs}, Query{kAddressBookWindow, nullptr}, Query{99, nullptr}}) {
     QCOMPARE(SendReaderMessage(main, kQueryWindow, query.code),
              static_cast<std::intptr_t>(MessageParameter(query.window)));
   }
@@ -394,7 +412,7 @@ void MainWindowTest::messagesReachTheirWindows() {
 
   // A reading window that closes is destroyed once its handler is done.
   auto* reading = new QWidget;
-  QPointer<QMdiSubWindow> readingFrame = main->AddFrameChild(reading);
+  QPointer<QMdiSubWindow> readingFrame = main->AddSubWindow(reading);
   PostReaderMessage(main, kReadingWindowClosed, 0, MessageParameter(reading));
   QTRY_VERIFY(!readingFrame);
   QVERIFY(main->isVisible());
@@ -407,7 +425,7 @@ void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
   QVERIFY(bbs);
   QVERIFY(bbs->parentWidget()->isVisible());
   QCOMPARE(main->List()->List()->item(0)->text(), QStringLiteral(" SELECT BBS"));
-  QVERIFY(main->CommandAction(kUnpackCommand)->isEnabled());
+  QVERIFY(main->CommandAction(MainCommand::Unpack)->isEnabled());
   QVERIFY(!bbs->parentWidget()->close());  // only with the main window
   QVERIFY(main->close());
   QVERIFY(!bbs);

@@ -13,7 +13,7 @@
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_ids.h"
+#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
@@ -30,7 +30,7 @@ class UtilitiesTest : public QObject {
   void menuTextsMarkTheirMnemonic();
   void colourIndexesMapToTheFixedTable();
   void fontsFollowTheSettings();
-  void showControlsActsOnItsIdRange();
+  void showControlsActsOnItsGroup();
   void itemsInsertSortedWithTheirHandles();
   void drawFrameIsLightTopLeftAndDarkBottomRight();
   void childWindowKeysRespectADisabledClose();
@@ -118,34 +118,37 @@ void UtilitiesTest::fontsFollowTheSettings() {
   QVERIFY(!text.font().italic());
 }
 
-void UtilitiesTest::showControlsActsOnItsIdRange() {
+void UtilitiesTest::showControlsActsOnItsGroup() {
   QWidget dialog;
-  QList<QWidget*> controls;
-  for (int id : {1000, 1003, 1006, 1007}) {
-    auto* control = new QLabel(QString::number(id), &dialog);
-    SetControlId(control, id);
-    controls << control;
+  std::vector<QWidget*> controls;
+  for (const char* text : {"container", "open", "help", "other"}) {
+    controls.push_back(new QLabel(QString::fromLatin1(text), &dialog));
   }
+  const auto visible = [&controls] {
+    QList<bool> shown;
+    for (const QWidget* control : controls) shown << control->isVisible();
+    return shown;
+  };
   dialog.show();
-  ShowControls(&dialog, false, 1000, 1006);
-  QCOMPARE((QList<bool>{controls[0]->isVisible(), controls[1]->isVisible(),
-                        controls[2]->isVisible(), controls[3]->isVisible()}),
-           (QList<bool>{false, false, false, true}));
-  ShowControls(&dialog, true, 1003, 1006);
-  QCOMPARE((QList<bool>{controls[0]->isVisible(), controls[1]->isVisible(),
-                        controls[2]->isVisible(), controls[3]->isVisible()}),
-           (QList<bool>{false, true, true, true}));
+  ShowControls(&dialog, false, {controls[0], controls[1], controls[2]});
+  QCOMPARE(visible(), (QList<bool>{false, false, false, true}));
+  ShowControls(&dialog, true, {controls[1], controls[2]});
+  QCOMPARE(visible(), (QList<bool>{false, true, true, true}));
+  // Each control shown goes below the ones before it.
+  const QObjectList stacked = dialog.children();
+  QVERIFY(stacked.indexOf(controls[2]) < stacked.indexOf(controls[1]));
+  QVERIFY(stacked.indexOf(controls[1]) < stacked.indexOf(controls[0]));
   QVERIFY(dialog.updatesEnabled());
 }
 
 void UtilitiesTest::itemsInsertSortedWithTheirHandles() {
   QListWidget list;
-  QCOMPARE(InsertItemWithHandle(&list, kInsertSortAscending, "beta", 2), 0);
-  QCOMPARE(InsertItemWithHandle(&list, kInsertSortAscending, "Alpha", 1), 0);
-  QCOMPARE(InsertItemWithHandle(&list, kInsertSortAscending, "gamma", 3), 2);
-  QCOMPARE(InsertItemWithHandle(&list, kInsertEnd, "aaa", 4), 3);
-  QCOMPARE(InsertItemWithHandle(&list, 1, "one", 5), 1);
-  QCOMPARE(InsertItemWithHandle(&list, 99, "last", 6), 5);
+  QCOMPARE(InsertItemSorted(&list, "beta", 2), 0);
+  QCOMPARE(InsertItemSorted(&list, "Alpha", 1), 0);
+  QCOMPARE(InsertItemSorted(&list, "gamma", 3), 2);
+  QCOMPARE(InsertItemAt(&list, -1, "aaa", 4), 3);
+  QCOMPARE(InsertItemAt(&list, 1, "one", 5), 1);
+  QCOMPARE(InsertItemAt(&list, 99, "last", 6), 5);
   QStringList texts;
   QList<int> handles;
   for (int row = 0; row < list.count(); ++row) {
@@ -200,21 +203,20 @@ void UtilitiesTest::childWindowKeysRespectADisabledClose() {
                                "&Size\tCtrl+F8", "Mi&nimize\tCtrl+F9", "Ma&ximize\tCtrl+F10"}));
   QCOMPARE(freeFrame->systemMenu()->actions().last()->text(), QStringLiteral("&Close\tCtrl+F4"));
 
-  QVERIFY(!ChildWindowCommand(locked, 29999));
-  QVERIFY(ChildWindowCommand(locked, kChildCloseKey));
+  ChildWindowCommand(locked, WindowKey::ChildClose);
   QVERIFY(lockedFrame->isVisible());
   QVERIFY(!lockedFrame->close());
 
-  QVERIFY(ChildWindowCommand(locked, kChildMinimizeKey));
+  ChildWindowCommand(locked, WindowKey::ChildMinimize);
   QVERIFY(lockedFrame->isMinimized());
-  QVERIFY(ChildWindowCommand(locked, kChildRestoreKey));
+  ChildWindowCommand(locked, WindowKey::ChildRestore);
   QVERIFY(!lockedFrame->isMinimized());
-  SetSysMenuItem(lockedFrame, SystemCommand::Maximize, false);
-  ChildWindowCommand(locked, kChildMaximizeKey);
+  EnableSystemMenuItem(lockedFrame, SystemCommand::Maximize, false);
+  ChildWindowCommand(locked, WindowKey::ChildMaximize);
   QVERIFY(!lockedFrame->isMaximized());
 
   // The main window's keys reach the main window from inside a child.
-  QVERIFY(ChildWindowCommand(free, kMainMaximizeKey));
+  ChildWindowCommand(free, WindowKey::MainMaximize);
   QVERIFY(main.isMaximized());
 
   // The key itself, through the child's key table.

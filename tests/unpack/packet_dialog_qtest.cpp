@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -99,8 +100,8 @@ void PacketDialogTest::linesAndNotices() {
   RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
     shown = Lines(dialog);
     selected = SelectedLines(dialog);
-    unpackOn = dialog.Button(PacketDialog::kUnpackId)->isEnabled();
-    deleteOn = dialog.Button(PacketDialog::kDeleteId)->isEnabled();
+    unpackOn = NamedButton(&dialog, "unpackButton")->isEnabled();
+    deleteOn = NamedButton(&dialog, "deleteButton")->isEnabled();
     dialog.reject();
   });
   QCOMPARE(shown, lines);
@@ -120,7 +121,7 @@ void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
   MainWindow* main = reader.Main();
   // Stands in for the paths dialog: the user points at a directory with a packet.
   int pathsShown = 0;
-  main->SetCommandHandler(kPathsCommand, [&](MainWindow&) {
+  main->SetCommandHandler(MainCommand::Paths, [&](MainWindow&) {
     ++pathsShown;
     QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   });
@@ -181,7 +182,7 @@ void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
   const auto unpackDemo1 = [main] {
     RunPacketDialogWith(main, [](PacketDialog& dialog) {
       Select(dialog, "DEMO1");
-      dialog.Button(PacketDialog::kUnpackId)->click();
+      NamedButton(&dialog, "unpackButton")->click();
     });
   };
   unpackDemo1();
@@ -212,7 +213,7 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
   reader.Start();
   RunPacketDialogWith(reader.Main(), [](PacketDialog& dialog) {
     Select(dialog, "ODD");
-    dialog.Button(PacketDialog::kUnpackId)->click();
+    NamedButton(&dialog, "unpackButton")->click();
   });
   QCOMPARE(reader.boxes.texts,
            QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
@@ -242,7 +243,7 @@ void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {
     dialog->reject();
   });
   probe.start(20);
-  reader.Main()->RunCommand(kUnpackCommand);
+  reader.Main()->RunCommand(MainCommand::Unpack);
   QVERIFY(busyWhileTicking);
 }
 
@@ -255,7 +256,7 @@ void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
   MainWindow* main = reader.Main();
   RunPacketDialogWith(main, [](PacketDialog& dialog) {
     Select(dialog, "DEMO1");
-    dialog.Button(PacketDialog::kUnpackId)->click();
+    NamedButton(&dialog, "unpackButton")->click();
   });
   QTRY_COMPARE_WITH_TIMEOUT(
       reader.boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"}, kUnarchiverWait);
@@ -279,9 +280,9 @@ void PacketDialogTest::deleteAsksAndRemovesTheLine() {
     QTest::keyClick(dialog.List(), Qt::Key_Delete);  // the Delete key clicks "Delete"
     left = Lines(dialog);
     Select(dialog, "MULTICNF");
-    dialog.Button(PacketDialog::kDeleteId)->click();
-    enabledAfterLast = dialog.Button(PacketDialog::kUnpackId)->isEnabled() ||
-                       dialog.Button(PacketDialog::kDeleteId)->isEnabled();
+    NamedButton(&dialog, "deleteButton")->click();
+    enabledAfterLast = NamedButton(&dialog, "unpackButton")->isEnabled() ||
+                       NamedButton(&dialog, "deleteButton")->isEnabled();
     dialog.reject();
   });
   QCOMPARE(left, QStringList{"MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"});
@@ -304,7 +305,7 @@ void PacketDialogTest::deleteFailureNamesTheSystemError() {
   RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
     Select(dialog, "DEMO1");
     std::filesystem::remove(path);  // gone before the user deletes it
-    dialog.Button(PacketDialog::kDeleteId)->click();
+    NamedButton(&dialog, "deleteButton")->click();
     lines = dialog.List()->count();
     dialog.reject();
   });

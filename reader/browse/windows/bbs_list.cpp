@@ -22,12 +22,13 @@
 #include "reader/files/control_file.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
+#include "reader/resources/help_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_ids.h"
+#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
@@ -60,45 +61,49 @@ void FreeLater(std::unique_ptr<BbsEntry> entry) {
 
 QWidget* BbsList::Create(MainWindow& main) {
   auto* list = new BbsList;
-  QMdiSubWindow* frame = main.AddFrameChild(list, false);
+  QMdiSubWindow* frame = main.AddSubWindow(list, false);
   frame->resize(frame->sizeHint().expandedTo(QSize(520, 300)));
   frame->installEventFilter(list);
   connect(frame, &QMdiSubWindow::windowStateChanged, list,
           [list](Qt::WindowStates, Qt::WindowStates now) {
-            ShowControls(list, !(now & Qt::WindowMinimized), kContainerId, kUnpackId);
+            ShowControls(list, !(now & Qt::WindowMinimized),
+                         {list->view_, list->openButton_, list->deleteMessagesButton_,
+                          list->deleteBbsButton_, list->helpButton_, list->packButton_,
+                          list->unpackButton_});
           });
   return list;
 }
 
 BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) {
-  SetControlId(this, kDialogId);
+  setObjectName(QStringLiteral("bbsListWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(BuiltInIcon(kBbsListIcon));
   AddWindowListEntry(QStringLiteral(" SELECT BBS"), this);
 
   view_->setModel(model_);
-  SetControlId(view_, kContainerId);
+  view_->setObjectName(QStringLiteral("bbsView"));
   SetUpColumns(view_, {9, 11, 5, 255}, BbsListModel::kTimeColumn, kSplitPosition);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, &BbsList::ShowContextMenu);
   connect(view_, &QAbstractItemView::activated, this, &BbsList::Open);
 
-  QHBoxLayout* buttons = MakeButtonRow(this, {{kOpenId, "~Open"},
-                                              {kDeleteMessagesId, "~Delete Msgs"},
-                                              {kDeleteBbsId, "Delete ~BBS"},
-                                              {kHelpId, "~Help"},
-                                              {kPackId, "~Pack"},
-                                              {kUnpackId, "~Unpack"}});
-  Button(kOpenId)->setDefault(true);
-  connect(Button(kOpenId), &QPushButton::clicked, this, &BbsList::Open);
-  connect(Button(kDeleteMessagesId), &QPushButton::clicked, this, &BbsList::DeleteMessages);
-  connect(Button(kDeleteBbsId), &QPushButton::clicked, this, &BbsList::DeleteBbs);
-  connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
-  ForwardToMainCommand(kPackId, kPackCommand);
-  ForwardToMainCommand(kUnpackId, kUnpackCommand);
+  QHBoxLayout* buttons =
+      MakeButtonRow(this, {{&openButton_, "openButton", "~Open"},
+                           {&deleteMessagesButton_, "deleteMessagesButton", "~Delete Msgs"},
+                           {&deleteBbsButton_, "deleteBbsButton", "Delete ~BBS"},
+                           {&helpButton_, "helpButton", "~Help"},
+                           {&packButton_, "packButton", "~Pack"},
+                           {&unpackButton_, "unpackButton", "~Unpack"}});
+  openButton_->setDefault(true);
+  connect(openButton_, &QPushButton::clicked, this, &BbsList::Open);
+  connect(deleteMessagesButton_, &QPushButton::clicked, this, &BbsList::DeleteMessages);
+  connect(deleteBbsButton_, &QPushButton::clicked, this, &BbsList::DeleteBbs);
+  connect(helpButton_, &QPushButton::clicked, this, [] { ShowHelpPanel(kGeneralHelpPanel); });
+  ForwardToMainCommand(packButton_, MainCommand::Pack);
+  ForwardToMainCommand(unpackButton_, MainCommand::Unpack);
   auto* deleteKey =
       new QShortcut(QKeySequence(Qt::Key_Delete), view_, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(deleteKey, &QShortcut::activated, Button(kDeleteBbsId), &QPushButton::click);
+  connect(deleteKey, &QShortcut::activated, deleteBbsButton_, &QPushButton::click);
 
   // The container sits inside a raised frame with a box around it.
   auto* framed = new QVBoxLayout;
@@ -117,8 +122,6 @@ BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) 
 
 BbsList::~BbsList() = default;
 
-QPushButton* BbsList::Button(int id) const { return FindButton(this, id); }
-
 BbsEntry* BbsList::Selected() const {
   const QModelIndexList selected = view_->selectionModel()->selectedRows();
   return selected.isEmpty() ? nullptr : model_->Entry(selected.first().row());
@@ -134,7 +137,7 @@ void BbsList::Open() {
   if (ConferenceList* list = ListOf(*bbs)) {
     auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(list));
     if (frame && frame->isMinimized()) frame->showNormal();
-    if (frame) main->Client()->setActiveSubWindow(frame);
+    if (frame) main->Workspace()->setActiveSubWindow(frame);
     list->Container()->setFocus();
     return;
   }
@@ -159,7 +162,7 @@ bool BbsList::ConfirmDelete(const BbsEntry& bbs, bool messagesOnly) {
         this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption), question,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Help, QMessageBox::No);
     if (answer != QMessageBox::Help) return answer == QMessageBox::Yes;
-    ShowHelpPanel(kHelpPanel);
+    ShowHelpPanel(kGeneralHelpPanel);
   }
 }
 
@@ -195,7 +198,7 @@ void BbsList::DeleteBbs() {
         QStringLiteral("An error occured erasing files or removing the directory. The state of "
                        "this BBS is indeterminant."),
         QMessageBox::Ok | QMessageBox::Help, QMessageBox::Ok);
-    if (answer == QMessageBox::Help) ShowHelpPanel(kHelpPanel);
+    if (answer == QMessageBox::Help) ShowHelpPanel(kGeneralHelpPanel);
     return;
   }
   OfferDeletePacket(this, bbs->control);
@@ -203,8 +206,7 @@ void BbsList::DeleteBbs() {
   RowsChanged();
 }
 
-void BbsList::ForwardToMainCommand(int buttonId, int command) {
-  QPushButton* button = Button(buttonId);
+void BbsList::ForwardToMainCommand(QPushButton* button, MainCommand command) {
   MainWindow* main = MainWindow::Instance();
   QAction* action = main ? main->CommandAction(command) : nullptr;
   // A button for a command nobody has wired yet would do nothing: it follows
@@ -219,12 +221,12 @@ void BbsList::ForwardToMainCommand(int buttonId, int command) {
 }
 
 void BbsList::ShowContextMenu(const QPoint& at) {
-  ShowRowMenu(view_, at, this,
-              {{kOpenId, "~Open"},
-               {kDeleteBbsId, "~Delete"},
-               {kPackId, "~Pack"},
-               {kUnpackId, "~Unpack"},
-               {kHelpId, "~Help"}});
+  ShowRowMenu(view_, at,
+              {{openButton_, "~Open"},
+               {deleteBbsButton_, "~Delete"},
+               {packButton_, "~Pack"},
+               {unpackButton_, "~Unpack"},
+               {helpButton_, "~Help"}});
 }
 
 void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {
@@ -272,8 +274,8 @@ int BbsList::RemoveRow(int row) {
 
 void BbsList::RowsChanged() {
   const bool any = model_->rowCount() > 0;
-  Button(kOpenId)->setEnabled(any);
-  Button(kDeleteBbsId)->setEnabled(any);
+  openButton_->setEnabled(any);
+  deleteBbsButton_->setEnabled(any);
 }
 
 void BbsList::UpdateTitle() {

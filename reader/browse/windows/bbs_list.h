@@ -1,6 +1,6 @@
-// The BBS list (dialog 100): one row per unpacked BBS below the reader's
+// The BBS list: one row per unpacked BBS below the reader's
 // current directory, and the commands that act on a whole BBS. It lives
-// inside the main client from start-up until the main window closes.
+// inside the workspace from start-up until the main window closes.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reader/shell/placement_rules.h"
+#include "reader/shell/windows/main_window.h"
 
 class QPushButton;
 class QTreeView;
@@ -16,27 +17,15 @@ class QTreeView;
 namespace tavro {
 
 class BbsListModel;
-class MainWindow;
 struct BbsEntry;
 
 class BbsList : public QWidget {
   Q_OBJECT
 
  public:
-  enum ControlIdValue : int {
-    kDialogId = 100,
-    kContainerId = 1000,
-    kOpenId = 1001,
-    kDeleteMessagesId = 1002,
-    kDeleteBbsId = 1003,
-    kHelpId = 1004,
-    kPackId = 1005,
-    kUnpackId = 1006,
-  };
-  static constexpr int kHelpPanel = 1018;
   static constexpr int kSplitPosition = 175;
 
-  // The main window's BBS list factory: makes the list as a frame child.
+  // The main window's BBS list factory: makes the list as a sub-window.
   static QWidget* Create(MainWindow& main);
 
   BbsList();
@@ -44,7 +33,6 @@ class BbsList : public QWidget {
 
   QTreeView* Container() const { return view_; }
   BbsListModel* Model() const { return model_; }
-  QPushButton* Button(int id) const;
   int UnpacksInProgress() const { return unpacks_; }
 
  protected:
@@ -61,7 +49,7 @@ class BbsList : public QWidget {
   // The questions before either delete; true to go on.
   bool ConfirmDelete(const BbsEntry& bbs, bool messagesOnly);
   // Makes the button run a main-menu command, enabled while the command is.
-  void ForwardToMainCommand(int buttonId, int command);
+  void ForwardToMainCommand(QPushButton* button, MainCommand command);
   void ShowContextMenu(const QPoint& at);
   void UnpackProgress(std::uintptr_t first, std::uintptr_t second);
   void AddBbs(const std::string& directory);
@@ -74,6 +62,12 @@ class BbsList : public QWidget {
 
   QTreeView* view_;
   BbsListModel* model_;
+  QPushButton* openButton_ = nullptr;
+  QPushButton* deleteMessagesButton_ = nullptr;
+  QPushButton* deleteBbsButton_ = nullptr;
+  QPushButton* helpButton_ = nullptr;
+  QPushButton* packButton_ = nullptr;
+  QPushButton* unpackButton_ = nullptr;
   int unpacks_ = 0;
   RelativePlacement placement_;
 };

@@ -25,6 +25,7 @@
 #include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/windows/reading_window_factory.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
@@ -32,7 +33,7 @@
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/dialog_failure.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_ids.h"
+#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
@@ -56,14 +57,17 @@ QWidget* Main() { return MainWindow::Instance(); }
 
 ConferenceList* ConferenceList::Open(MainWindow& main, BbsEntry* bbs) {
   auto* list = new ConferenceList(bbs);
-  QMdiSubWindow* frame = main.AddFrameChild(list);
+  QMdiSubWindow* frame = main.AddSubWindow(list);
   frame->setMinimumSize(kMinimumWidth, kMinimumHeight);
   frame->resize(frame->sizeHint().expandedTo(QSize(kMinimumWidth + 120, kMinimumHeight + 160)));
   connect(frame, &QMdiSubWindow::windowStateChanged, list,
           [list](Qt::WindowStates, Qt::WindowStates now) {
             const bool minimized = now & Qt::WindowMinimized;
             if (!list->closed_) list->bbs_->listMinimized = minimized;
-            ShowControls(list, !minimized, kSysopId, kHelpId);
+            ShowControls(list, !minimized,
+                         {list->sysop_, list->software_, list->view_, list->viewButton_,
+                          list->closeButton_, list->closeAllButton_, list->messageButton_,
+                          list->helpButton_});
           });
   frame->installEventFilter(list);
   return list;
@@ -75,7 +79,7 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
       software_(new QLabel(this)),
       view_(new QTreeView(this)),
       model_(new ConferenceListModel(this)) {
-  SetControlId(this, kDialogId);
+  setObjectName(QStringLiteral("conferenceListWindow"));
   bbs_->conferenceListWindow = this;
   SetWindowBbsId(this, bbs_->control.bbsId);
   setWindowIcon(LoadBbsIcon(bbs_->directory, kConferenceListIcon));
@@ -91,35 +95,36 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
   sysop_->setText(Display(control.sysop));
   const bool knownSystem = bbs_->door && !bbs_->door->system.empty();
   software_->setText(knownSystem ? Display(bbs_->door->system) : QStringLiteral("Unknown"));
-  SetControlId(sysop_, kSysopId);
-  SetControlId(software_, kSoftwareId);
+  sysop_->setObjectName(QStringLiteral("sysopField"));
+  software_->setObjectName(QStringLiteral("softwareField"));
 
   view_->setModel(model_);
-  SetControlId(view_, kContainerId);
+  view_->setObjectName(QStringLiteral("conferenceView"));
   std::uint16_t split = kDefaultSplit;
   if (!LoadConferenceListSplit(control.bbsId, split) || split == 0) split = kDefaultSplit;
   SetUpColumns(view_, {16, 6, 6, 6}, ConferenceListModel::kConferenceColumn, split);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, &ConferenceList::ShowContextMenu);
 
-  QHBoxLayout* buttons = MakeButtonRow(this, {{kViewId, "~View"},
-                                              {kCloseId, "~Close"},
-                                              {kCloseAllId, "Close ~All"},
-                                              {kMessageId, "~Message"},
-                                              {kHelpId, "~Help"}});
-  Button(kViewId)->setDefault(true);
+  QHBoxLayout* buttons = MakeButtonRow(this, {{&viewButton_, "viewButton", "~View"},
+                                              {&closeButton_, "closeButton", "~Close"},
+                                              {&closeAllButton_, "closeAllButton", "Close ~All"},
+                                              {&messageButton_, "messageButton", "~Message"},
+                                              {&helpButton_, "helpButton", "~Help"}});
+  viewButton_->setDefault(true);
   // New messages come with the editor sessions.
-  Button(kMessageId)->setEnabled(false);
-  connect(Button(kViewId), &QPushButton::clicked, this, &ConferenceList::ViewConference);
-  connect(Button(kCloseId), &QPushButton::clicked, this, [this] { FrameOf(this)->close(); });
-  connect(Button(kCloseAllId), &QPushButton::clicked, this, &ConferenceList::CloseAll);
-  connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
+  messageButton_->setEnabled(false);
+  connect(viewButton_, &QPushButton::clicked, this, &ConferenceList::ViewConference);
+  connect(closeButton_, &QPushButton::clicked, this, [this] { FrameOf(this)->close(); });
+  connect(closeAllButton_, &QPushButton::clicked, this, &ConferenceList::CloseAll);
+  connect(helpButton_, &QPushButton::clicked, this,
+          [] { ShowHelpPanel(kConferenceListHelpPanel); });
   connect(view_, &QAbstractItemView::activated, this, [this] {
-    Button(kViewId)->setEnabled(true);
+    viewButton_->setEnabled(true);
     ViewConference();
   });
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), view_, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(help, &QShortcut::activated, this, [] { ShowHelpPanel(kHelpPanel); });
+  connect(help, &QShortcut::activated, this, [] { ShowHelpPanel(kConferenceListHelpPanel); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
                                Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, [this] { FrameOf(this)->close(); });
@@ -147,8 +152,6 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
 }
 
 ConferenceList::~ConferenceList() = default;
-
-QPushButton* ConferenceList::Button(int id) const { return FindButton(this, id); }
 
 void ConferenceList::BuildRows() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -180,7 +183,7 @@ void ConferenceList::BuildRows() {
   }
   detached.Compact();
   // Without a row with messages there is nothing to view.
-  Button(kViewId)->setEnabled(built.anyWithMessages);
+  viewButton_->setEnabled(built.anyWithMessages);
   model_->SetRows(std::move(built.rows), std::move(readers));
   progress.close();
   QApplication::restoreOverrideCursor();
@@ -193,7 +196,7 @@ int ConferenceList::SelectedPosition() const {
 
 void ConferenceList::ViewConference() {
   const int position = SelectedPosition();
-  if (position < 0 || !Button(kViewId)->isEnabled()) return;
+  if (position < 0 || !viewButton_->isEnabled()) return;
   if (model_->Row(position)->total == 0) {
     SoundAlarm(Alarm::Note);
     return;
@@ -273,12 +276,12 @@ void ConferenceList::CloseAll() {
 void ConferenceList::CloseSoon() { QTimer::singleShot(0, FrameOf(this), &QWidget::close); }
 
 void ConferenceList::ShowContextMenu(const QPoint& at) {
-  ShowRowMenu(view_, at, this,
-              {{kViewId, "~View Conference"},
-               {kCloseId, "~Close"},
-               {kCloseAllId, "Close ~All"},
-               {kMessageId, "Enter ~Message"},
-               {kHelpId, "~Help"}});
+  ShowRowMenu(view_, at,
+              {{viewButton_, "~View Conference"},
+               {closeButton_, "~Close"},
+               {closeAllButton_, "Close ~All"},
+               {messageButton_, "Enter ~Message"},
+               {helpButton_, "~Help"}});
 }
 
 bool ConferenceList::IsThisBbs(std::uintptr_t directoryParameter) const {
@@ -385,8 +388,8 @@ void ConferenceList::closeEvent(QCloseEvent* event) {
   RemoveWindowListEntry(this);
   const std::string& bbsId = bbs_->control.bbsId;
   const auto* main = MainWindow::Instance();
-  const int clientHeight = main ? main->Client()->viewport()->height() : 0;
-  SaveConferenceListPlacement(bbsId, QueryPlacement(this), clientHeight);
+  const int workspaceHeight = main ? main->Workspace()->viewport()->height() : 0;
+  SaveConferenceListPlacement(bbsId, QueryPlacement(this), workspaceHeight);
   SaveConferenceListSplit(bbsId, static_cast<std::uint16_t>(SplitBarPosition(view_, 0)));
   bbs_->listMinimized = false;
   DetachedReaders& detached = DetachedReaders::Instance();

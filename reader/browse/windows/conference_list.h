@@ -1,4 +1,4 @@
-// The conference list of one BBS (dialog 200): its pseudo-conferences and
+// The conference list of one BBS: its pseudo-conferences and
 // conferences with their read figures; opens the reading windows and keeps
 // them in step, handing them to the next list of the BBS when it closes.
 #pragma once
@@ -22,21 +22,9 @@ class ConferenceList : public QWidget {
   Q_OBJECT
 
  public:
-  enum ControlIdValue : int {
-    kDialogId = 200,
-    kSysopId = 2001,
-    kSoftwareId = 2002,
-    kContainerId = 2003,
-    kViewId = 2004,
-    kCloseId = 2005,
-    kCloseAllId = 2006,
-    kMessageId = 2007,
-    kHelpId = 2008,
-  };
-  static constexpr int kHelpPanel = 1063;
   static constexpr int kDefaultSplit = 100;
 
-  // Makes the list of `bbs` as a frame child of the main client; the main
+  // Makes the list of `bbs` as a sub-window of the workspace; the main
   // window then places it (kPlaceConferenceList).
   static ConferenceList* Open(MainWindow& main, BbsEntry* bbs);
 
@@ -45,7 +33,6 @@ class ConferenceList : public QWidget {
 
   QTreeView* Container() const { return view_; }
   ConferenceListModel* Model() const { return model_; }
-  QPushButton* Button(int id) const;
 
  protected:
   void customEvent(QEvent* event) override;
@@ -74,6 +61,11 @@ class ConferenceList : public QWidget {
   QLabel* software_;
   QTreeView* view_;
   ConferenceListModel* model_;
+  QPushButton* viewButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  QPushButton* closeAllButton_ = nullptr;
+  QPushButton* messageButton_ = nullptr;
+  QPushButton* helpButton_ = nullptr;
 };
 
 }  // namespace tavro

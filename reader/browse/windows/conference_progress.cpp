@@ -5,20 +5,19 @@
 #include <QStyle>
 
 #include "reader/browse/windows/user_icons.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/shell/windows/window_messages.h"
 
 namespace tavro {
 
 ConferenceProgressDialog::ConferenceProgressDialog(const QString& bbsName, QWidget* owner)
     : QDialog(owner), line_(new QLabel(this)) {
-  SetControlId(this, kDialogId);
+  setObjectName(QStringLiteral("conferenceProgressDialog"));
   setWindowTitle(bbsName);
   setModal(false);
   auto* icon = new QLabel(this);
   const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
   icon->setPixmap(BuiltInIcon(kConferenceListIcon).pixmap(size, size));
-  SetControlId(line_, kLineId);
+  line_->setObjectName(QStringLiteral("conferenceField"));
   line_->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);

@@ -1,4 +1,4 @@
-// The progress dialog (210) shown while a conference list is built: it
+// The progress dialog shown while a conference list is built: it
 // names the conference being inserted (kConferenceProgress).
 #pragma once
 
@@ -12,9 +12,6 @@ class ConferenceProgressDialog : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kDialogId = 210;
-  static constexpr int kLineId = 2104;
-
   // Titled with the BBS's name (already decoded for display).
   ConferenceProgressDialog(const QString& bbsName, QWidget* owner);
   QLabel* Line() const { return line_; }

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
@@ -26,6 +28,7 @@
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/reading/sort_order.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
@@ -33,7 +36,7 @@
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_ids.h"
+#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
@@ -78,29 +81,48 @@ constexpr std::uint16_t kDeleteLabel = 12, kBookmarksName = 80;
 
 const char* const kLabelProperty = "tavroLabel";
 
+using Command = ReadingWindow::Command;
+using HeaderField = ReadingWindow::HeaderField;
+
 struct ButtonSpec {
-  int id;
+  Command command;
+  const char* name;  // the button's objectName
   const char* label;
   const char* image;  // what the button shows
 };
 
-// The images are glyphs of the system font.
+// In the order of ReadingWindow::Command; the images are glyphs of the
+// system font.
 const ButtonSpec kButtons[] = {
-    {ReadingWindow::kPreviousId, "~Previous", "\u25C0"},
-    {ReadingWindow::kNextId, "~Next", "\u25B6"},
-    {ReadingWindow::kPageUpId, "page ~Up", "\u25B2"},
-    {ReadingWindow::kPageDownId, "page ~Dn", "\u25BC"},
-    {ReadingWindow::kNextScreenId, "ne~Xt scrn", "\u00BB"},
-    {ReadingWindow::kReplyId, "~Reply", "\u21B5"},
-    {ReadingWindow::kEnterId, "~Enter msg", "\u270E"},
-    {ReadingWindow::kCopyId, "~Copy", "\u2750"},
-    {ReadingWindow::kListId, "~List", "\u2630"},
-    {ReadingWindow::kSortId, "~Sort", "\u21C5"},
-    {ReadingWindow::kHelpId, "~Help", "?"},
-    {ReadingWindow::kAddBookmarkId, "add ~Bkmrk", "\u2605+"},
-    {ReadingWindow::kDeleteBookmarkId, "del ~Bkmrk", "\u2605\u2212"},
-    {ReadingWindow::kQuitId, "~Quit", "\u2715"},
+    {Command::Previous, "previousButton", "~Previous", "\u25C0"},
+    {Command::Next, "nextButton", "~Next", "\u25B6"},
+    {Command::PageUp, "pageUpButton", "page ~Up", "\u25B2"},
+    {Command::PageDown, "pageDownButton", "page ~Dn", "\u25BC"},
+    {Command::NextScreen, "nextScreenButton", "ne~Xt scrn", "\u00BB"},
+    {Command::Reply, "replyButton", "~Reply", "\u21B5"},
+    {Command::Enter, "enterButton", "~Enter msg", "\u270E"},
+    {Command::Copy, "copyButton", "~Copy", "\u2750"},
+    {Command::List, "listButton", "~List", "\u2630"},
+    {Command::Sort, "sortButton", "~Sort", "\u21C5"},
+    {Command::Help, "helpButton", "~Help", "?"},
+    {Command::AddBookmark, "addBookmarkButton", "add ~Bkmrk", "\u2605+"},
+    {Command::DeleteBookmark, "deleteBookmarkButton", "del ~Bkmrk", "\u2605\u2212"},
+    {Command::Quit, "quitButton", "~Quit", "\u2715"},
 };
+static_assert(std::size(kButtons) == ReadingWindow::kCommandCount, "one button per command");
+
+// The objectNames of the header texts, in the order of HeaderField.
+const char* const kFieldNames[] = {
+    "numberLabel",    "numberField",     "referenceLabel", "referenceField", "positionField",
+    "fromLabel",      "senderField",     "toLabel",        "receiverField",  "subjectLabel",
+    "subjectField",   "conferenceField", "dateField",      "timeField",      "privacyField",
+    "separatorLabel", "newField",        "readMarkField",
+};
+static_assert(std::size(kFieldNames) == ReadingWindow::kHeaderFieldCount,
+              "one name per header text");
+
+constexpr std::size_t IndexOf(Command command) { return static_cast<std::size_t>(command); }
+constexpr std::size_t IndexOf(HeaderField field) { return static_cast<std::size_t>(field); }
 // The image of the replies view's "dele~Te".
 const char* const kDeleteImage = "\u2717";
 
@@ -124,7 +146,7 @@ void SetLabel(QPushButton* button, const QString& label, bool asText) {
 
 QFont HeaderFont() { return FontFromNameSize("8.Helv").value_or(QFont()); }
 
-QMdiArea* ClientOf(const QWidget* window) {
+QMdiArea* WorkspaceOf(const QWidget* window) {
   const auto* frame = qobject_cast<const QMdiSubWindow*>(FrameOf(const_cast<QWidget*>(window)));
   return frame ? frame->mdiArea() : nullptr;
 }
@@ -158,8 +180,8 @@ ReadingWindow::ReadingWindow() : ReadingWindow(nullptr, true) {}
 
 ReadingWindow::ReadingWindow(const BbsEntry* bbs, bool sample)
     : bbs_(bbs), sample_(sample), state_(std::make_unique<ReadingState>()) {
-  SetControlId(this, sample_ ? kSampleDialogId : kDialogId);
-  SetHelpWindowId(this, kDialogId);
+  // The sample is a reading window for help as well.
+  setObjectName(QStringLiteral("readingWindow"));
   setMouseTracking(true);
   BuildControls();
   if (sample_) SetUpSample();
@@ -175,13 +197,9 @@ void ReadingWindow::Beep() {
   }
 }
 
-QPushButton* ReadingWindow::Button(int id) const {
-  return id >= kPreviousId && id <= kQuitId ? buttons_[id - kPreviousId] : nullptr;
-}
+QPushButton* ReadingWindow::Button(Command command) const { return buttons_[IndexOf(command)]; }
 
-QLabel* ReadingWindow::Field(int id) const {
-  return id > kHeaderAreaId && id <= kReadMarkId ? fields_[id - kHeaderAreaId] : nullptr;
-}
+QLabel* ReadingWindow::Field(HeaderField field) const { return fields_[IndexOf(field)]; }
 
 void ReadingWindow::BuildControls() {
   auto* layout = new QVBoxLayout(this);
@@ -190,7 +208,7 @@ void ReadingWindow::BuildControls() {
   layout->addWidget(BuildHeaderArea());
 
   text_ = new QPlainTextEdit(this);
-  SetControlId(text_, kTextId);
+  text_->setObjectName(QStringLiteral("messageText"));
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
   // Lets the last line scroll up to the top, as the next-screen rule needs.
@@ -203,58 +221,67 @@ void ReadingWindow::BuildControls() {
   bottom->addWidget(BuildButtonRow());
   bottom->addStretch(1);
   status_ = new QLabel(this);
-  SetControlId(status_, kStatusId);
+  status_->setObjectName(QStringLiteral("statusField"));
   status_->setFont(HeaderFont());
   status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   status_->setMinimumWidth(QFontMetrics(status_->font()).averageCharWidth() * 12);
   bottom->addWidget(status_);
   layout->addLayout(bottom);
+
+  hiddenWhenMinimized_.push_back(headerArea_);
+  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), fields_.begin(), fields_.end());
+  hiddenWhenMinimized_.push_back(text_);
+  if (sliderEnabled) {
+    hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(),
+                                {stepBack_, stepForward_, positionSlider_, percentSlider_});
+  }
+  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons_.begin(), buttons_.end());
 }
 
 QWidget* ReadingWindow::BuildHeaderArea() {
   auto* area = new HeaderArea(this);
   headerArea_ = area;
-  SetControlId(area, kHeaderAreaId);
+  area->setObjectName(QStringLiteral("headerArea"));
   area->setMouseTracking(true);
   area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const QFont font = HeaderFont();
-  const auto make = [this, area, &font](int id, const char* text,
+  const auto make = [this, area, &font](HeaderField field, const char* text,
                                         Qt::Alignment alignment = Qt::AlignLeft) {
     auto* label = new QLabel(QString::fromUtf8(text), area);
     label->setFont(font);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    SetControlId(label, id);
-    fields_[id - kHeaderAreaId] = label;
+    label->setObjectName(QString::fromLatin1(kFieldNames[IndexOf(field)]));
+    fields_[IndexOf(field)] = label;
     return label;
   };
   auto* grid = new QGridLayout;
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(1);
-  grid->addWidget(make(kNumberLabelId, "Msg:"), 0, 0);
+  grid->addWidget(make(HeaderField::NumberLabel, "Msg:"), 0, 0);
   auto* numberRow = new QHBoxLayout;
   numberRow->setSpacing(8);
-  QLabel* number = make(kNumberId, "99999");
+  QLabel* number = make(HeaderField::Number, "99999");
   number->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("9999999")));
   numberRow->addWidget(number);
-  numberRow->addWidget(make(kReferenceLabelId, "Ref:"));
-  numberRow->addWidget(make(kReferenceId, "99999"));
-  numberRow->addWidget(make(kReadMarkId, "ReadFlag"));
+  numberRow->addWidget(make(HeaderField::ReferenceLabel, "Ref:"));
+  numberRow->addWidget(make(HeaderField::Reference, "99999"));
+  numberRow->addWidget(make(HeaderField::ReadMark, "ReadFlag"));
   numberRow->addStretch(1);
   grid->addLayout(numberRow, 0, 1);
-  grid->addWidget(make(kPositionId, "999 of 999", Qt::AlignHCenter), 0, 2);
-  grid->addWidget(make(kConferenceId, "Conf:", Qt::AlignRight), 0, 3, 1, 3);
-  grid->addWidget(make(kFromLabelId, "From:"), 1, 0);
-  grid->addWidget(make(kSenderId, ""), 1, 1, 1, 2);
-  grid->addWidget(make(kDateId, "99-99-9999", Qt::AlignRight), 1, 3, 1, 2);
-  grid->addWidget(make(kTimeId, "99:99", Qt::AlignRight), 1, 5);
-  grid->addWidget(make(kToLabelId, "To:"), 2, 0);
-  grid->addWidget(make(kReceiverId, ""), 2, 1, 1, 2);
-  grid->addWidget(make(kPrivacyId, "Private", Qt::AlignRight), 2, 3);
-  grid->addWidget(make(kSeparatorId, ":", Qt::AlignHCenter), 2, 4);
-  grid->addWidget(make(kNewId, "Seen"), 2, 5);
-  grid->addWidget(make(kSubjectLabelId, "Subj:"), 3, 0);
-  grid->addWidget(make(kSubjectId, ""), 3, 1, 1, 5);
+  grid->addWidget(make(HeaderField::Position, "999 of 999", Qt::AlignHCenter), 0, 2);
+  grid->addWidget(make(HeaderField::Conference, "Conf:", Qt::AlignRight), 0, 3, 1, 3);
+  grid->addWidget(make(HeaderField::FromLabel, "From:"), 1, 0);
+  grid->addWidget(make(HeaderField::Sender, ""), 1, 1, 1, 2);
+  grid->addWidget(make(HeaderField::Date, "99-99-9999", Qt::AlignRight), 1, 3, 1, 2);
+  grid->addWidget(make(HeaderField::Time, "99:99", Qt::AlignRight), 1, 5);
+  grid->addWidget(make(HeaderField::ToLabel, "To:"), 2, 0);
+  grid->addWidget(make(HeaderField::Receiver, ""), 2, 1, 1, 2);
+  grid->addWidget(make(HeaderField::Privacy, "Private", Qt::AlignRight), 2, 3);
+  grid->addWidget(make(HeaderField::Separator, ":", Qt::AlignHCenter), 2, 4);
+  grid->addWidget(make(HeaderField::New, "Seen"), 2, 5);
+  grid->addWidget(make(HeaderField::SubjectLabel, "Subj:"), 3, 0);
+  grid->addWidget(make(HeaderField::Subject, ""), 3, 1, 1, 5);
   grid->setColumnStretch(1, 2);
   grid->setColumnStretch(2, 1);
 
@@ -272,10 +299,10 @@ QWidget* ReadingWindow::BuildHeaderArea() {
     stepForward_->setArrowType(Qt::RightArrow);
     positionSlider_ = new ScaledSlider(area);
     percentSlider_ = new ScaledSlider(area);
-    SetControlId(positionSlider_, kPositionSliderId);
-    SetControlId(stepBack_, kPositionSliderId);
-    SetControlId(stepForward_, kPositionSliderId);
-    SetControlId(percentSlider_, kPercentSliderId);
+    positionSlider_->setObjectName(QStringLiteral("positionSlider"));
+    stepBack_->setObjectName(QStringLiteral("stepBackButton"));
+    stepForward_->setObjectName(QStringLiteral("stepForwardButton"));
+    percentSlider_->setObjectName(QStringLiteral("percentSlider"));
     positionSlider_->setTracking(false);
     percentSlider_->setAttribute(Qt::WA_TransparentForMouseEvents);
     percentSlider_->setFocusPolicy(Qt::NoFocus);
@@ -313,7 +340,7 @@ QWidget* ReadingWindow::BuildButtonRow() {
   layout->setSpacing(1);
   for (const ButtonSpec& spec : kButtons) {
     auto* button = new QPushButton(row);
-    SetControlId(button, spec.id);
+    button->setObjectName(QString::fromLatin1(spec.name));
     button->setAutoDefault(false);
     if (!sample_) {
       button->setText(QString::fromUtf8(spec.image));
@@ -321,14 +348,17 @@ QWidget* ReadingWindow::BuildButtonRow() {
     }
     SetLabel(button, QString::fromLatin1(spec.label), sample_);
     button->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this, [this, id = spec.id] { Command(id); });
-    buttons_[spec.id - kPreviousId] = button;
+    connect(button, &QPushButton::clicked, this,
+            [this, command = spec.command] { RunCommand(command); });
+    buttons_[IndexOf(spec.command)] = button;
     layout->addWidget(button);
   }
   // Replies, enter messages, editing, deleting, copying and the message
   // list come with their own windows.
-  for (int id : {kReplyId, kEnterId, kCopyId, kListId}) Button(id)->setEnabled(false);
-  Button(kDeleteBookmarkId)->hide();
+  for (Command command : {Command::Reply, Command::Enter, Command::Copy, Command::List}) {
+    Button(command)->setEnabled(false);
+  }
+  Button(Command::DeleteBookmark)->hide();
   return row;
 }
 
@@ -338,14 +368,15 @@ void ReadingWindow::SetUpSample() {
   text_->setPlainText(
       QStringLiteral("\n\n\tMaximize or size the window to your liking, then press Save."));
   const QFont font = FontFromNameSize("10.Helv").value_or(QFont());
-  for (QPushButton* button : buttons_) {
+  for (const ButtonSpec& spec : kButtons) {
+    QPushButton* button = Button(spec.command);
     button->setFont(font);
-    const int id = ControlId(button);
-    button->setVisible(id == kPreviousId || id == kNextId || id == kHelpId);
+    button->setVisible(spec.command == Command::Previous || spec.command == Command::Next ||
+                       spec.command == Command::Help);
     button->setEnabled(true);
   }
-  SetLabel(Button(kPreviousId), QStringLiteral("~Save"), true);
-  SetLabel(Button(kNextId), QStringLiteral("~Cancel"), true);
+  SetLabel(Button(Command::Previous), QStringLiteral("~Save"), true);
+  SetLabel(Button(Command::Next), QStringLiteral("~Cancel"), true);
   for (ScaledSlider* slider : {positionSlider_, percentSlider_}) {
     if (slider) slider->setEnabled(false);
   }
@@ -357,7 +388,7 @@ void ReadingWindow::SetUpSample() {
 
 ReadingWindow* ReadingWindow::OpenSizingSample(MainWindow& main) {
   auto* sample = new ReadingWindow;
-  QMdiSubWindow* frame = main.AddFrameChild(sample);
+  QMdiSubWindow* frame = main.AddSubWindow(sample);
   sample->AttachToFrame(frame);
   frame->resize(frame->sizeHint());
   sample->state_->minWidth = static_cast<std::uint16_t>(frame->width());
@@ -368,7 +399,7 @@ ReadingWindow* ReadingWindow::OpenSizingSample(MainWindow& main) {
   placement.fl = (placement.fl & kPlacementMaximized) ? kPlacementMaximized | kPlaceShow
                                                       : kPlaceRestore | kPlaceShow;
   ApplyPlacement(sample, placement);
-  sample->Button(kPreviousId)->setFocus();
+  sample->Button(Command::Previous)->setFocus();
   return sample;
 }
 
@@ -376,7 +407,7 @@ void RunWindowSizing(MainWindow& main) {
   QPointer<QWidget>& open = main.Data().windowSizing;
   if (!open) open = ReadingWindow::OpenSizingSample(main);
   if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
-    main.Client()->setActiveSubWindow(frame);
+    main.Workspace()->setActiveSubWindow(frame);
   }
 }
 
@@ -408,7 +439,7 @@ void ReadingWindow::Open() {
                    tooMany ? QMessageBox::Information : QMessageBox::Critical,
                    StringText(tooMany ? kNoticeCaption : kErrorCaption),
                    StringText(static_cast<std::uint16_t>(failure)));
-    Button(kListId)->setEnabled(false);
+    Button(Command::List)->setEnabled(false);
   };
   ApplyMessageColors(text_);
   ApplyMessageFont(text_);
@@ -420,9 +451,9 @@ void ReadingWindow::Open() {
   const std::uint16_t start = StartPosition(state);
   const bool replies = state.selector == kRepliesSelector;
   const bool bookmarks = state.selector == kBookmarksSelector;
-  Button(kAddBookmarkId)->setVisible(!replies && !bookmarks);
-  Button(kDeleteBookmarkId)->setVisible(bookmarks);
-  Field(kReadMarkId)->setVisible(!replies && !bookmarks);
+  Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
+  Button(Command::DeleteBookmark)->setVisible(bookmarks);
+  Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
   SendReaderMessage(this, kShowMessage, OrderToIndex(state, start));
   setWindowIcon(LoadConferenceIcon(state.directory, state.selector, kReadingWindowIcon));
   ApplyFocusRule();
@@ -444,13 +475,13 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
 
   setWindowTitle(ViewTitle(state));
   if (selector >= 0) {
-    Field(kConferenceId)->setText(
+    Field(HeaderField::Conference)->setText(
         Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
   }
   if (selector == kRepliesSelector) {
-    Button(kEnterId)->setText(QString::fromUtf8(kDeleteImage));
-    SetLabel(Button(kReplyId), StringText(kEditLabel), false);
-    SetLabel(Button(kEnterId), StringText(kDeleteLabel), false);
+    Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
+    SetLabel(Button(Command::Reply), StringText(kEditLabel), false);
+    SetLabel(Button(Command::Enter), StringText(kDeleteLabel), false);
   }
   LoadReadFlags(state);
   return true;
@@ -465,7 +496,7 @@ bool ReadingWindow::IsLast() const { return state_->position + 1 >= MessageCount
 
 void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   ReadingState& state = *state_;
-  Button(kNextScreenId)->setEnabled(true);
+  Button(Command::NextScreen)->setEnabled(true);
   if (QWidget* frame = FrameOf(this); frame && frame->isMinimized()) {
     if (wasMaximized_) {
       frame->showMaximized();
@@ -506,24 +537,26 @@ void ReadingWindow::FillHeaderFields() {
   text_->setUpdatesEnabled(true);
 
   const HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control);
-  if (state.selector == kRepliesSelector) Field(kNumberLabelId)->setText(StringText(kConfLabel));
-  Field(kNumberId)->setText(Display(shown.number));
-  Field(kDateId)->setText(Display(shown.date));
-  Field(kTimeId)->setText(Display(shown.time));
-  Field(kReceiverId)->setText(Display(shown.receiver));
-  SetMarked(Field(kReceiverId), shown.receiverIsUser);
+  if (state.selector == kRepliesSelector) {
+    Field(HeaderField::NumberLabel)->setText(StringText(kConfLabel));
+  }
+  Field(HeaderField::Number)->setText(Display(shown.number));
+  Field(HeaderField::Date)->setText(Display(shown.date));
+  Field(HeaderField::Time)->setText(Display(shown.time));
+  Field(HeaderField::Receiver)->setText(Display(shown.receiver));
+  SetMarked(Field(HeaderField::Receiver), shown.receiverIsUser);
   if (shown.receiverIsUser && Options().preferences.beepOnPersonal) Beep();
-  Field(kSenderId)->setText(Display(shown.sender));
-  SetMarked(Field(kSenderId), shown.senderIsUser);
-  Field(kSubjectId)->setText(Display(shown.subject));
-  if (state.selector < 0) Field(kConferenceId)->setText(Display(shown.conference));
-  Field(kReferenceId)->setText(Display(shown.reference));
-  Field(kPrivacyId)->setText(StringText(shown.isPrivate ? kPrivate : kPublic));
-  SetMarked(Field(kPrivacyId), shown.isPrivate);
-  Field(kNewId)->setText(StringText(shown.isNew ? kNew : kSeen));
-  SetMarked(Field(kNewId), shown.isNew);
+  Field(HeaderField::Sender)->setText(Display(shown.sender));
+  SetMarked(Field(HeaderField::Sender), shown.senderIsUser);
+  Field(HeaderField::Subject)->setText(Display(shown.subject));
+  if (state.selector < 0) Field(HeaderField::Conference)->setText(Display(shown.conference));
+  Field(HeaderField::Reference)->setText(Display(shown.reference));
+  Field(HeaderField::Privacy)->setText(StringText(shown.isPrivate ? kPrivate : kPublic));
+  SetMarked(Field(HeaderField::Privacy), shown.isPrivate);
+  Field(HeaderField::New)->setText(StringText(shown.isNew ? kNew : kSeen));
+  SetMarked(Field(HeaderField::New), shown.isNew);
   const std::uint16_t count = MessageCount();
-  Field(kPositionId)->setText(
+  Field(HeaderField::Position)->setText(
       QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
 
   if (sliderEnabled && !sample_) {
@@ -533,19 +566,19 @@ void ReadingWindow::FillHeaderFields() {
     settingArm_ = false;
   }
 
-  Button(kPreviousId)->setEnabled(state.position > 0);
+  Button(Command::Previous)->setEnabled(state.position > 0);
   if (IsLast()) {
-    Button(kNextId)->setEnabled(prefs.lastMsgNextConference != 0);
+    Button(Command::Next)->setEnabled(prefs.lastMsgNextConference != 0);
     if (prefs.beepOnLastMessage) {
       for (int tone = 0; tone < 3; ++tone) Beep();
     }
   } else {
-    Button(kNextId)->setEnabled(true);
+    Button(Command::Next)->setEnabled(true);
   }
   ApplyFocusRule();
   UpdateBookmarkButton();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  QLabel* mark = Field(kReadMarkId);
+  QLabel* mark = Field(HeaderField::ReadMark);
   const bool read = IsRead(state.readFlags, messageIndex) != 0;
   mark->setText(read ? Display("READ \x07") : QStringLiteral("UNREAD"));
   SetMarked(mark, !read);
@@ -555,39 +588,40 @@ void ReadingWindow::UpdateBookmarkButton() {
   const ReadingState& state = *state_;
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
   if (sample_ || state.selector == kBookmarksSelector || messageIndex >= state.index.size()) return;
-  Button(kAddBookmarkId)->setEnabled(
+  Button(Command::AddBookmark)->setEnabled(
       !IsBookmarked(state.directory, state.index[messageIndex].block));
 }
 
 void ReadingWindow::ApplyFocusRule() {
   const Prefs2& prefs = Options().prefs2;
   const bool last = IsLast();
-  int focus = 0;
+  std::optional<Command> focus;
   if (state_->position == 0 && !last) {
-    focus = kNextId;
+    focus = Command::Next;
   } else if (state_->position == 0) {
     if (prefs.lastMsgNextConference) {
-      focus = kNextId;
+      focus = Command::Next;
     } else {
-      focus = kQuitId;
-      Button(kNextId)->setEnabled(false);
-      Button(kPreviousId)->setEnabled(false);
+      focus = Command::Quit;
+      Button(Command::Next)->setEnabled(false);
+      Button(Command::Previous)->setEnabled(false);
     }
   } else if (last) {
     if (prefs.lastMsgFocusPrevious) {
-      focus = kPreviousId;
-      Button(kNextId)->setEnabled(false);
+      focus = Command::Previous;
+      Button(Command::Next)->setEnabled(false);
     } else if (prefs.lastMsgFocusQuit) {
-      focus = kQuitId;
-      Button(kNextId)->setEnabled(false);
+      focus = Command::Quit;
+      Button(Command::Next)->setEnabled(false);
     } else if (prefs.lastMsgNextConference) {
-      focus = kNextScreenId;
+      focus = Command::NextScreen;
     }
   }
-  if (focus == 0) return;
-  for (QPushButton* button : buttons_) button->setDefault(ControlId(button) == focus);
-  defaultButton_ = Button(focus);
-  Button(focus)->setFocus();
+  if (!focus) return;
+  QPushButton* focused = Button(*focus);
+  for (QPushButton* button : buttons_) button->setDefault(button == focused);
+  defaultButton_ = focused;
+  focused->setFocus();
 }
 
 // ---------------------------------------------------------------------------
@@ -621,35 +655,39 @@ void ReadingWindow::SliderMoved(int value) {
 // ---------------------------------------------------------------------------
 // Commands
 
-void ReadingWindow::Command(int id) {
+void ReadingWindow::RunCommand(Command command) {
   if (sample_) {
-    if (id == kPreviousId) {
+    if (command == Command::Previous) {
       Options().readMsgPos = QueryPlacement(this);
       Options().optionsChanged = true;
     }
-    if (id == kHelpId) {
-      ShowHelpPanel(kHelpPanel);
+    if (command == Command::Help) {
+      ShowHelpPanel(kReadingHelpPanel);
       return;
     }
     Quit();
     return;
   }
-  switch (id) {
-    case kPreviousId: Previous(); return;
-    case kNextId: Next(); return;
-    case kPageUpId:
+  switch (command) {
+    case Command::Previous: Previous(); return;
+    case Command::Next: Next(); return;
+    case Command::PageUp:
       text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
       return;
-    case kPageDownId:
+    case Command::PageDown:
       text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
       return;
-    case kNextScreenId: NextScreen(); return;
-    case kSortId: Sort(); return;
-    case kHelpId: ShowHelpPanel(kHelpPanel); return;
-    case kAddBookmarkId: AddBookmarkHere(); return;
-    case kDeleteBookmarkId: DeleteBookmarkHere(); return;
-    case kQuitId: Quit(); return;
-    default: return;  // the commands of windows still to come
+    case Command::NextScreen: NextScreen(); return;
+    case Command::Sort: Sort(); return;
+    case Command::Help: ShowHelpPanel(kReadingHelpPanel); return;
+    case Command::AddBookmark: AddBookmarkHere(); return;
+    case Command::DeleteBookmark: DeleteBookmarkHere(); return;
+    case Command::Quit: Quit(); return;
+    case Command::Reply:
+    case Command::Enter:
+    case Command::Copy:
+    case Command::List:
+      return;  // the commands of windows still to come
   }
 }
 
@@ -683,7 +721,7 @@ void ReadingWindow::NextScreen() {
   } else if (Options().prefs2.lastMsgNextConference) {
     GoToNextConference();
   } else {
-    Button(kNextScreenId)->setEnabled(false);
+    Button(Command::NextScreen)->setEnabled(false);
     Beep();
   }
 }
@@ -720,7 +758,7 @@ void ReadingWindow::NotifyBookmarks(int message) {
 }
 
 void ReadingWindow::AddBookmarkHere() {
-  Button(kAddBookmarkId)->setEnabled(false);
+  Button(Command::AddBookmark)->setEnabled(false);
   const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
   if (messageIndex >= state_->index.size()) return;
   AddBookmark(state_->directory, state_->index[messageIndex]);
@@ -742,7 +780,7 @@ void ReadingWindow::ReloadBookmarks(bool added) {
   // Marks set since the view was loaded stay: an added bookmark goes to
   // the end, so every record keeps its position.
   if (added) SaveReadFlags(state);
-  const long noted = Field(kNumberId)->text().trimmed().toLong();
+  const long noted = Field(HeaderField::Number)->text().trimmed().toLong();
   if (state.loader.joinable()) state.loader.join();
   state.headers.clear();
   state.headerCount = 0;
@@ -769,19 +807,19 @@ void ReadingWindow::ReloadBookmarks(bool added) {
     ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(count - 1)));
   } else {
     ShowMessage(OrderToIndex(state, p));
-    const long number = Field(kNumberId)->text().trimmed().toLong();
+    const long number = Field(HeaderField::Number)->text().trimmed().toLong();
     if (added && number != noted && p + 1 < count) {
       ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(p + 1)));
     }
   }
-  Field(kPositionId)->setText(
+  Field(HeaderField::Position)->setText(
       QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
 }
 
 ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
-  const QMdiArea* client = ClientOf(this);
-  if (!client) return nullptr;
-  const QList<QMdiSubWindow*> frames = client->subWindowList(QMdiArea::ActivationHistoryOrder);
+  const QMdiArea* workspace = WorkspaceOf(this);
+  if (!workspace) return nullptr;
+  const QList<QMdiSubWindow*> frames = workspace->subWindowList(QMdiArea::ActivationHistoryOrder);
   for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
     auto* window = qobject_cast<ReadingWindow*>((*frame)->widget());
     if (!window || window == this || window->closed_ || window->sample_) continue;
@@ -800,7 +838,7 @@ void ReadingWindow::ComeForward() {
   // Enabled first, so that the focus can return to the button.
   UpdateBookmarkButton();
   if (frame->isMinimized()) frame->showNormal();
-  if (QMdiArea* client = frame->mdiArea()) client->setActiveSubWindow(frame);
+  if (QMdiArea* workspace = frame->mdiArea()) workspace->setActiveSubWindow(frame);
   const QWidget* focused = QApplication::focusWidget();
   if (!focused || !isAncestorOf(focused)) {
     if (defaultButton_ && defaultButton_->isEnabled()) {
@@ -814,9 +852,9 @@ void ReadingWindow::ComeForward() {
 void ReadingWindow::ReloadReplies() {
   LoadConference(kRepliesSelector);
   SetUpSlider(MessageCount());
-  Field(kPositionId)->setText(
+  Field(HeaderField::Position)->setText(
       QString::fromStdString(PositionText(state_->position, MessageCount(), GetString(kOf))));
-  Button(kNextId)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
+  Button(Command::Next)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
 }
 
 // ---------------------------------------------------------------------------
@@ -824,7 +862,7 @@ void ReadingWindow::ReloadReplies() {
 
 void ReadingWindow::ScrollLines(int lines) {
   QScrollBar* bar = text_->verticalScrollBar();
-  if (lines < 0) Button(kNextScreenId)->setEnabled(true);
+  if (lines < 0) Button(Command::NextScreen)->setEnabled(true);
   const int lineCount = text_->document()->blockCount();
   bar->setValue(std::clamp(bar->value() + lines, 0, lineCount));
 }
@@ -841,7 +879,7 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
         ScrollLines(code == Qt::Key_Up ? -1 : 1);
         return true;
       case Qt::Key_PageUp:
-        Button(kNextScreenId)->setEnabled(true);
+        Button(Command::NextScreen)->setEnabled(true);
         return false;
       case Qt::Key_PageDown:
         return false;
@@ -863,7 +901,7 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
     }
   }
   if (code == Qt::Key_Insert && !(modifiers & Qt::ControlModifier)) {
-    if (Button(kListId)->isEnabled()) Command(kListId);
+    if (Button(Command::List)->isEnabled()) RunCommand(Command::List);
     return true;
   }
   if (code == Qt::Key_Escape) {
@@ -939,17 +977,17 @@ void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowState
   if (minimized) wasMaximized_ = previous & Qt::WindowMaximized;
   if (minimized == state_->minimized) return;
   state_->minimized = minimized;
-  ShowControls(this, !minimized, kHeaderAreaId, kQuitId);
+  ShowControls(this, !minimized, hiddenWhenMinimized_);
   if (minimized) return;
-  // Showing the range again brings back what the view keeps hidden.
+  // Showing the group again brings back what the view keeps hidden.
   if (sample_) {
     SetUpSample();
   } else {
     const bool replies = state_->selector == kRepliesSelector;
     const bool bookmarks = state_->selector == kBookmarksSelector;
-    Button(kAddBookmarkId)->setVisible(!replies && !bookmarks);
-    Button(kDeleteBookmarkId)->setVisible(bookmarks);
-    Field(kReadMarkId)->setVisible(!replies && !bookmarks);
+    Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
+    Button(Command::DeleteBookmark)->setVisible(bookmarks);
+    Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
     SetUpSlider(MessageCount());
   }
 }
@@ -1051,9 +1089,9 @@ std::intptr_t ReadingWindow::HandleMessage(int message, std::uintptr_t first,
 }
 
 void ReadingWindow::SaveViewState() {
-  const QMdiArea* client = ClientOf(this);
+  const QMdiArea* workspace = WorkspaceOf(this);
   SaveReadWindowPlacement(state_->control.bbsId, state_->selector, QueryPlacement(this),
-                          client ? client->viewport()->height() : 0);
+                          workspace ? workspace->viewport()->height() : 0);
   SaveReadFlags(*state_);
 }
 

@@ -1,14 +1,16 @@
-// The reading window (dialog 300): one message of one view at a time, its
+// The reading window: one message of one view at a time, its
 // header fields, text, position slider and command buttons; and the same
-// window as the sample (dialog 301) that sets the default size of all
+// window as the sample that sets the default size of all
 // reading windows.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "reader/browse/bbs_entry.h"
 #include "reader/reading/message_display.h"
@@ -35,48 +37,47 @@ class ReadingWindow : public QWidget {
   Q_OBJECT
 
  public:
-  enum ControlIdValue : int {
-    kDialogId = 300,
-    kSampleDialogId = 301,
-    kHeaderAreaId = 3000,
-    kNumberLabelId = 3001,
-    kNumberId = 3002,
-    kReferenceLabelId = 3003,
-    kReferenceId = 3004,
-    kPositionId = 3005,
-    kFromLabelId = 3006,
-    kSenderId = 3007,
-    kToLabelId = 3008,
-    kReceiverId = 3009,
-    kSubjectLabelId = 3010,
-    kSubjectId = 3011,
-    kConferenceId = 3012,
-    kDateId = 3013,
-    kTimeId = 3014,
-    kPrivacyId = 3015,
-    kSeparatorId = 3016,
-    kNewId = 3017,
-    kReadMarkId = 3018,
-    kTextId = 3019,
-    kPositionSliderId = 3020,
-    kPercentSliderId = 3021,
-    kPreviousId = 3022,
-    kNextId = 3023,
-    kPageUpId = 3024,
-    kPageDownId = 3025,
-    kNextScreenId = 3026,
-    kReplyId = 3027,
-    kEnterId = 3028,
-    kCopyId = 3029,
-    kListId = 3030,
-    kSortId = 3031,
-    kHelpId = 3032,
-    kAddBookmarkId = 3033,
-    kDeleteBookmarkId = 3034,
-    kQuitId = 3035,
-    kStatusId = 3036,
+  // The command buttons, in the order of their row.
+  enum class Command {
+    Previous,
+    Next,
+    PageUp,
+    PageDown,
+    NextScreen,
+    Reply,
+    Enter,
+    Copy,
+    List,
+    Sort,
+    Help,
+    AddBookmark,
+    DeleteBookmark,
+    Quit,
   };
-  static constexpr int kHelpPanel = 1076;
+  // The texts of the header area: labels and the fields they name.
+  enum class HeaderField {
+    NumberLabel,
+    Number,
+    ReferenceLabel,
+    Reference,
+    Position,
+    FromLabel,
+    Sender,
+    ToLabel,
+    Receiver,
+    SubjectLabel,
+    Subject,
+    Conference,
+    Date,
+    Time,
+    Privacy,
+    Separator,
+    New,
+    ReadMark,
+  };
+  static constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::Quit) + 1;
+  static constexpr std::size_t kHeaderFieldCount =
+      static_cast<std::size_t>(HeaderField::ReadMark) + 1;
 
   // Every beep of the reading windows goes through here (the system beep
   // when none is set), so that they can be counted.
@@ -89,7 +90,7 @@ class ReadingWindow : public QWidget {
   ReadingWindow();
   ~ReadingWindow() override;
 
-  // Made and placed inside the main client: the sample at the default
+  // Made and placed inside the workspace: the sample at the default
   // reading-window size.
   static ReadingWindow* OpenSizingSample(MainWindow& main);
 
@@ -101,8 +102,8 @@ class ReadingWindow : public QWidget {
   void Open();
 
   ReadingState& State() { return *state_; }
-  QPushButton* Button(int id) const;
-  QLabel* Field(int id) const;
+  QPushButton* Button(Command command) const;
+  QLabel* Field(HeaderField field) const;
   QPlainTextEdit* TextArea() const { return text_; }
   QLabel* StatusLine() const { return status_; }
   ScaledSlider* PositionSlider() const { return positionSlider_; }
@@ -135,7 +136,7 @@ class ReadingWindow : public QWidget {
   std::uint16_t MessageCount() const;
   bool IsLast() const;
 
-  void Command(int id);
+  void RunCommand(Command command);
   void Next();
   void Previous();
   void NextScreen();
@@ -176,14 +177,16 @@ class ReadingWindow : public QWidget {
   bool wasMaximized_ = false;
 
   QFrame* headerArea_ = nullptr;
-  std::array<QLabel*, kReadMarkId - kHeaderAreaId + 1> fields_ = {};
+  std::array<QLabel*, kHeaderFieldCount> fields_ = {};
   QPlainTextEdit* text_ = nullptr;
   ScaledSlider* positionSlider_ = nullptr;
   ScaledSlider* percentSlider_ = nullptr;
   QToolButton* stepBack_ = nullptr;
   QToolButton* stepForward_ = nullptr;
-  std::array<QPushButton*, kQuitId - kPreviousId + 1> buttons_ = {};
+  std::array<QPushButton*, kCommandCount> buttons_ = {};
   QLabel* status_ = nullptr;
+  // What a minimized window hides, in the order it shows them again.
+  std::vector<QWidget*> hiddenWhenMinimized_;
   QPointer<QWidget> defaultButton_;
 };
 

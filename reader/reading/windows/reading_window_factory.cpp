@@ -14,7 +14,7 @@ QMdiSubWindow* OpenReadingWindow(QWidget* mainWindow, const BbsEntry& bbs,
   if (!main) return nullptr;
   auto* window = new ReadingWindow(bbs, selector);
   SetWindowBbsId(window, bbs.control.bbsId);
-  QMdiSubWindow* frame = main->AddFrameChild(window);
+  QMdiSubWindow* frame = main->AddSubWindow(window);
   if (!frame) {
     delete window;
     return nullptr;

@@ -14,8 +14,8 @@ class QWidget;
 namespace tavro {
 
 // Makes the reading window of `selector` (a conference number, or
-// kPersonalSelector, kRepliesSelector, kBookmarksSelector) as a frame child
-// of the main client (MainWindow::AddFrameChild), with its BBS id set for
+// kPersonalSelector, kRepliesSelector, kBookmarksSelector) as a sub-window
+// of the workspace (MainWindow::AddSubWindow), with its BBS id set for
 // the placements (SetWindowBbsId), not yet placed or shown: the conference
 // list then sends kPlaceReadingWindow. Null when it cannot be made. Its
 // owner is bbs.readerOpener (the conference list) until kRelinkReadingWindow

@@ -12,27 +12,34 @@
 
 #include "reader/reading/reading_state.h"
 #include "reader/reading/windows/reading_window.h"
+#include "reader/resources/help_table.h"
 #include "reader/reading/sort_order.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/raised_frame.h"
 #include "reader/shell/windows/window_messages.h"
+#include "reader/widgets/command_buttons.h"
 
 namespace tavro {
 namespace {
 
 const char* const kGroupTitles[] = {"Primary Sort", "Secondary Sort", "Tertiary Sort"};
+const char* const kLevelNames[] = {"primary", "secondary", "tertiary"};
 const char* const kKeyLabels[] = {"Message Number", "Date", "Time", "Sender", "Receiver",
                                   "Subject"};
+const char* const kKeyNames[] = {"Number", "Date", "Time", "Sender", "Receiver", "Subject"};
+
+// "primaryDateButton", "tertiaryDescendingBox": the level's name and `rest`.
+QString LevelName(int level, const QString& rest) {
+  return QString::fromLatin1(kLevelNames[level]) + rest;
+}
 }  // namespace
 
 SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
     : QDialog(owner), state_(state) {
-  SetControlId(this, kDialogId);
-  SetHelpWindowId(this, kDialogId);
+  setObjectName(QStringLiteral("sortOptionsDialog"));
   setFont(FontFromNameSize("10.Helv").value_or(font()));
   const SortSettings& sort = state_ ? state_->sort : Options().defaultSort;
   if (state_) {
@@ -46,23 +53,24 @@ SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
   for (int level = 0; level < 3; ++level) {
     auto* column = new QVBoxLayout;
     auto* group = new QGroupBox(QString::fromLatin1(kGroupTitles[level]), this);
-    SetControlId(group, kPrimaryGroupId + 10 * level);
+    group->setObjectName(LevelName(level, QStringLiteral("SortGroup")));
     groups_[level] = group;
     keys_[level] = new QButtonGroup(this);
     auto* buttons = new QVBoxLayout(group);
     for (int key = 1; key <= 6; ++key) {
       auto* button = new QRadioButton(QString::fromLatin1(kKeyLabels[key - 1]), group);
-      SetControlId(button, 7500 + 10 * level + key);
+      button->setObjectName(
+          LevelName(level, QString::fromLatin1(kKeyNames[key - 1]) + QStringLiteral("Button")));
       keys_[level]->addButton(button, key);
       buttons->addWidget(button);
       button->setChecked(sort[kPrimaryKey + level] == key);
     }
     column->addWidget(group);
     auto* frame = new QFrame(this);
-    SetControlId(frame, 7509 + 10 * level);
+    frame->setObjectName(LevelName(level, QStringLiteral("DescendingArea")));
     auto* frameLayout = new QHBoxLayout(frame);
     descending_[level] = new QCheckBox(QStringLiteral("Descending"), frame);
-    SetControlId(descending_[level], 7507 + 10 * level);
+    descending_[level]->setObjectName(LevelName(level, QStringLiteral("DescendingBox")));
     descending_[level]->setChecked(sort[kPrimaryDescending + level] != 0);
     frameLayout->addWidget(descending_[level]);
     column->addWidget(frame);
@@ -70,37 +78,23 @@ SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
   }
   layout->addLayout(levels);
 
-  auto* row = new QHBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-  } kPushButtons[] = {{kOkId, "OK"}, {kCancelId, "Cancel"}, {kHelpId, "Help"}, {kApplyId, "Apply"}};
-  for (const auto& entry : kPushButtons) {
-    auto* button = new QPushButton(QString::fromLatin1(entry.text), this);
-    SetControlId(button, entry.id);
-    button->setAutoDefault(false);
-    row->addWidget(button);
-  }
+  QHBoxLayout* row = MakeButtonRow(this, {{&okButton_, "okButton", "OK"},
+                                          {&cancelButton_, "cancelButton", "Cancel"},
+                                          {&helpButton_, "helpButton", "Help"},
+                                          {&applyButton_, "applyButton", "Apply"}});
   row->addStretch(1);
   layout->addLayout(row);
-  Button(kOkId)->setDefault(true);
-  Button(kApplyId)->setVisible(state_ == nullptr);
-  connect(Button(kOkId), &QPushButton::clicked, this, [this] { Accept(false); });
-  connect(Button(kApplyId), &QPushButton::clicked, this, [this] { Accept(true); });
-  connect(Button(kCancelId), &QPushButton::clicked, this, &QDialog::reject);
-  connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
+  okButton_->setDefault(true);
+  applyButton_->setVisible(state_ == nullptr);
+  connect(okButton_, &QPushButton::clicked, this, [this] { Accept(false); });
+  connect(applyButton_, &QPushButton::clicked, this, [this] { Accept(true); });
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpButton_, &QPushButton::clicked, this, [] { ShowHelpPanel(kSortingHelpPanel); });
   KeyButton(0, 1)->setFocus();
 }
 
 QAbstractButton* SortOptionsDialog::KeyButton(int level, int key) const {
   return keys_[level]->button(key);
-}
-
-QPushButton* SortOptionsDialog::Button(int id) const {
-  for (QPushButton* button : findChildren<QPushButton*>()) {
-    if (ControlId(button) == id) return button;
-  }
-  return nullptr;
 }
 
 void SortOptionsDialog::Accept(bool apply) {

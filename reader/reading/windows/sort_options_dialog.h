@@ -1,4 +1,4 @@
-// "Sorting Options" (dialog 750): the three sort levels of one reading
+// "Sorting Options": the three sort levels of one reading
 // window, or the program's default sort.
 #pragma once
 
@@ -19,16 +19,6 @@ class SortOptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  enum ControlIdValue : int {
-    kDialogId = 750,
-    kPrimaryGroupId = 7508,
-    kOkId = 7540,
-    kCancelId = 7541,
-    kHelpId = 7542,
-    kApplyId = 7543,
-  };
-  static constexpr int kHelpPanel = 1073;
-
   // With a reading window's state: that window's sort; without: the defaults.
   // exec() returns 1 after OK or Apply.
   SortOptionsDialog(QWidget* owner, ReadingState* state);
@@ -36,7 +26,6 @@ class SortOptionsDialog : public QDialog {
   // The button of `key` (1 .. 6) in `level` (0 .. 2), the "Descending" box.
   QAbstractButton* KeyButton(int level, int key) const;
   QCheckBox* Descending(int level) const { return descending_[level]; }
-  QPushButton* Button(int id) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +37,10 @@ class SortOptionsDialog : public QDialog {
   std::array<QGroupBox*, 3> groups_ = {};
   std::array<QButtonGroup*, 3> keys_ = {};
   std::array<QCheckBox*, 3> descending_ = {};
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPushButton* helpButton_ = nullptr;
+  QPushButton* applyButton_ = nullptr;
 };
 
 // "~Default Sorting..." of the main menu: the dialog in defaults mode.

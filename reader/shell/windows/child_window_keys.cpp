@@ -19,35 +19,36 @@
 namespace tavro {
 namespace {
 
-const char* const kSystemMenuName = "tavroSystemMenu";
-const char* const kKeyIdProperty = "tavroKeyId";
+const char* const kSystemMenuName = "systemMenu";
+const char* const kChildCloseKeyName = "childCloseKey";
 const char* const kCloseGuardProperty = "tavroCloseGuarded";
 
 struct KeyEntry {
-  int id;
+  WindowKey command;
+  const char* name;  // the objectName of the key's action
   QKeySequence key;
 };
 
 const KeyEntry kMainKeys[] = {
-    {kMainAppMenuKey, QKeySequence(Qt::Key_F10)},
-    {kMainCloseKey, QKeySequence(Qt::ALT | Qt::Key_F4)},
-    {kMainRestoreKey, QKeySequence(Qt::ALT | Qt::Key_F5)},
-    {kMainMoveKey, QKeySequence(Qt::ALT | Qt::Key_F7)},
-    {kMainSizeKey, QKeySequence(Qt::ALT | Qt::Key_F8)},
-    {kMainMinimizeKey, QKeySequence(Qt::ALT | Qt::Key_F9)},
-    {kMainMaximizeKey, QKeySequence(Qt::ALT | Qt::Key_F10)},
-    {kMainSystemMenuKey, QKeySequence(Qt::ALT | Qt::Key_Space)},
+    {WindowKey::MainAppMenu, "mainAppMenuKey", QKeySequence(Qt::Key_F10)},
+    {WindowKey::MainClose, "mainCloseKey", QKeySequence(Qt::ALT | Qt::Key_F4)},
+    {WindowKey::MainRestore, "mainRestoreKey", QKeySequence(Qt::ALT | Qt::Key_F5)},
+    {WindowKey::MainMove, "mainMoveKey", QKeySequence(Qt::ALT | Qt::Key_F7)},
+    {WindowKey::MainSize, "mainSizeKey", QKeySequence(Qt::ALT | Qt::Key_F8)},
+    {WindowKey::MainMinimize, "mainMinimizeKey", QKeySequence(Qt::ALT | Qt::Key_F9)},
+    {WindowKey::MainMaximize, "mainMaximizeKey", QKeySequence(Qt::ALT | Qt::Key_F10)},
+    {WindowKey::MainSystemMenu, "mainSystemMenuKey", QKeySequence(Qt::ALT | Qt::Key_Space)},
 };
 
 const KeyEntry kChildKeys[] = {
-    {kChildCloseKey, QKeySequence(Qt::CTRL | Qt::Key_F4)},
-    {kChildRestoreKey, QKeySequence(Qt::CTRL | Qt::Key_F5)},
-    {kChildNextKey, QKeySequence(Qt::CTRL | Qt::Key_F6)},
-    {kChildMoveKey, QKeySequence(Qt::CTRL | Qt::Key_F7)},
-    {kChildSizeKey, QKeySequence(Qt::CTRL | Qt::Key_F8)},
-    {kChildMinimizeKey, QKeySequence(Qt::CTRL | Qt::Key_F9)},
-    {kChildMaximizeKey, QKeySequence(Qt::CTRL | Qt::Key_F10)},
-    {kChildSystemMenuKey, QKeySequence(Qt::ALT | Qt::Key_Minus)},
+    {WindowKey::ChildClose, kChildCloseKeyName, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+    {WindowKey::ChildRestore, "childRestoreKey", QKeySequence(Qt::CTRL | Qt::Key_F5)},
+    {WindowKey::ChildNext, "childNextKey", QKeySequence(Qt::CTRL | Qt::Key_F6)},
+    {WindowKey::ChildMove, "childMoveKey", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+    {WindowKey::ChildSize, "childSizeKey", QKeySequence(Qt::CTRL | Qt::Key_F8)},
+    {WindowKey::ChildMinimize, "childMinimizeKey", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+    {WindowKey::ChildMaximize, "childMaximizeKey", QKeySequence(Qt::CTRL | Qt::Key_F10)},
+    {WindowKey::ChildSystemMenu, "childSystemMenuKey", QKeySequence(Qt::ALT | Qt::Key_Minus)},
 };
 
 struct MenuEntry {
@@ -125,9 +126,9 @@ QAction* MenuItem(QWidget* frame, SystemCommand command) {
   return nullptr;
 }
 
-QAction* KeyAction(QWidget* frame, int id) {
+QAction* KeyAction(QWidget* frame, const char* name) {
   for (QAction* action : frame->actions()) {
-    if (action->property(kKeyIdProperty).toInt() == id) return action;
+    if (action->objectName() == QLatin1String(name)) return action;
   }
   return nullptr;
 }
@@ -135,13 +136,14 @@ QAction* KeyAction(QWidget* frame, int id) {
 void AddKeys(QWidget* frame, const KeyEntry* begin, const KeyEntry* end, Qt::ShortcutContext context,
              bool withClose) {
   for (const KeyEntry* entry = begin; entry != end; ++entry) {
-    if (entry->id == kChildCloseKey && !withClose) continue;
+    if (entry->command == WindowKey::ChildClose && !withClose) continue;
     auto* action = new QAction(frame);
+    action->setObjectName(QString::fromLatin1(entry->name));
     action->setShortcut(entry->key);
     action->setShortcutContext(context);
-    action->setProperty(kKeyIdProperty, entry->id);
-    const int id = entry->id;
-    QObject::connect(action, &QAction::triggered, frame, [frame, id] { ChildWindowCommand(frame, id); });
+    const WindowKey command = entry->command;
+    QObject::connect(action, &QAction::triggered, frame,
+                     [frame, command] { ChildWindowCommand(frame, command); });
     frame->addAction(action);
   }
 }
@@ -212,41 +214,39 @@ QWidget* FrameOf(QWidget* window) {
   return window ? window->window() : nullptr;
 }
 
-bool ChildWindowCommand(QWidget* child, int id) {
-  if (id < kMainAppMenuKey || id > kChildSystemMenuKey) return false;
+void ChildWindowCommand(QWidget* child, WindowKey key) {
   QWidget* frame = FrameOf(child);
   auto* subWindow = qobject_cast<QMdiSubWindow*>(frame);
   QWidget* main = subWindow ? subWindow->window() : frame;
-  if (!main) return true;
-  switch (id) {
-    case kMainAppMenuKey:
+  if (!main) return;
+  switch (key) {
+    case WindowKey::MainAppMenu:
       if (auto* window = qobject_cast<QMainWindow*>(main); window && window->menuBar()) {
         QMenuBar* bar = window->menuBar();
         if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
       }
-      return true;
-    case kMainCloseKey: RunCommand(main, SystemCommand::Close); return true;
-    case kMainRestoreKey: RunCommand(main, SystemCommand::Restore); return true;
-    case kMainMoveKey: RunCommand(main, SystemCommand::Move); return true;
-    case kMainSizeKey: RunCommand(main, SystemCommand::Size); return true;
-    case kMainMinimizeKey: RunCommand(main, SystemCommand::Minimize); return true;
-    case kMainMaximizeKey: RunCommand(main, SystemCommand::Maximize); return true;
-    case kMainSystemMenuKey: ShowSystemMenu(main); return true;
+      return;
+    case WindowKey::MainClose: RunCommand(main, SystemCommand::Close); return;
+    case WindowKey::MainRestore: RunCommand(main, SystemCommand::Restore); return;
+    case WindowKey::MainMove: RunCommand(main, SystemCommand::Move); return;
+    case WindowKey::MainSize: RunCommand(main, SystemCommand::Size); return;
+    case WindowKey::MainMinimize: RunCommand(main, SystemCommand::Minimize); return;
+    case WindowKey::MainMaximize: RunCommand(main, SystemCommand::Maximize); return;
+    case WindowKey::MainSystemMenu: ShowSystemMenu(main); return;
     default: break;
   }
-  if (!subWindow) return true;  // no child window is active
-  switch (id) {
-    case kChildCloseKey: RunCommand(subWindow, SystemCommand::Close); break;
-    case kChildRestoreKey: RunCommand(subWindow, SystemCommand::Restore); break;
-    case kChildNextKey: RunCommand(subWindow, SystemCommand::NextWindow); break;
-    case kChildMoveKey: RunCommand(subWindow, SystemCommand::Move); break;
-    case kChildSizeKey: RunCommand(subWindow, SystemCommand::Size); break;
-    case kChildMinimizeKey: RunCommand(subWindow, SystemCommand::Minimize); break;
-    case kChildMaximizeKey: RunCommand(subWindow, SystemCommand::Maximize); break;
-    case kChildSystemMenuKey: ShowSystemMenu(subWindow); break;
+  if (!subWindow) return;  // no child window is active
+  switch (key) {
+    case WindowKey::ChildClose: RunCommand(subWindow, SystemCommand::Close); break;
+    case WindowKey::ChildRestore: RunCommand(subWindow, SystemCommand::Restore); break;
+    case WindowKey::ChildNext: RunCommand(subWindow, SystemCommand::NextWindow); break;
+    case WindowKey::ChildMove: RunCommand(subWindow, SystemCommand::Move); break;
+    case WindowKey::ChildSize: RunCommand(subWindow, SystemCommand::Size); break;
+    case WindowKey::ChildMinimize: RunCommand(subWindow, SystemCommand::Minimize); break;
+    case WindowKey::ChildMaximize: RunCommand(subWindow, SystemCommand::Maximize); break;
+    case WindowKey::ChildSystemMenu: ShowSystemMenu(subWindow); break;
     default: break;
   }
-  return true;
 }
 
 void SetUpChildFrame(QMdiSubWindow* frame, bool closeEnabled) {
@@ -303,14 +303,14 @@ void SetUpMainFrame(QWidget* mainWindow) {
   AddKeys(mainWindow, std::begin(kMainKeys), std::end(kMainKeys), Qt::WindowShortcut, true);
 }
 
-void SetSysMenuItem(QWidget* frame, SystemCommand item, bool enable) {
+void EnableSystemMenuItem(QWidget* frame, SystemCommand item, bool enable) {
   if (QAction* action = MenuItem(frame, item)) action->setEnabled(enable);
 }
 
 void DisableCloseItem(QWidget* frame, bool enable) {
   if (enable || !frame) return;
-  SetSysMenuItem(frame, SystemCommand::Close, false);
-  if (QAction* key = KeyAction(frame, kChildCloseKey)) key->setEnabled(false);
+  EnableSystemMenuItem(frame, SystemCommand::Close, false);
+  if (QAction* key = KeyAction(frame, kChildCloseKeyName)) key->setEnabled(false);
   if (!frame->property(kCloseGuardProperty).toBool()) {
     frame->setProperty(kCloseGuardProperty, true);
     frame->installEventFilter(new CloseGuard(frame));

@@ -10,9 +10,9 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <string>
 
 #include "reader/resources/help_table.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
@@ -23,11 +23,20 @@ namespace {
 
 constexpr const char* kIndexPage = "index.html";
 constexpr const char* kUsingHelpPage = "using-help.html";
-constexpr const char* kHelpWindowIdProperty = "tavroHelpWindowId";
 
 HelpInstance* currentInstance = nullptr;
 
-QString PanelPage(int panel) { return QString::number(panel) + ".html"; }
+QString PanelPage(std::string_view panel) {
+  return QString::fromUtf8(panel.data(), static_cast<int>(panel.size())) + ".html";
+}
+
+// Qt names some widgets of its own; those are no controls of the table.
+bool HasOwnName(const QWidget* widget) {
+  const QString& name = widget->objectName();
+  return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+std::string NameOf(const QWidget* widget) { return widget->objectName().toStdString(); }
 
 }  // namespace
 
@@ -102,15 +111,9 @@ bool HelpInstance::Show(const QString& fileName) {
   return window_->ShowPage(fileName);
 }
 
-bool HelpInstance::ShowPanel(int panel) { return Show(PanelPage(panel)); }
+bool HelpInstance::ShowPanel(std::string_view panel) { return Show(PanelPage(panel)); }
 bool HelpInstance::ShowIndex() { return Show(kIndexPage); }
 bool HelpInstance::ShowUsingHelp() { return Show(kUsingHelpPage); }
-bool HelpInstance::ShowFor(int windowId, int controlId) {
-  return ShowPanel(HelpPanelFor(windowId, controlId));
-}
-
-// F1 looks from the focused control outwards: the first control id found
-// names the control, the first window with a help table entry the window.
 bool HelpInstance::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
     return QObject::eventFilter(watched, event);
@@ -121,32 +124,37 @@ bool HelpInstance::eventFilter(QObject* watched, QEvent* event) {
   }
   // Key events reach the focused control first.
   auto* focus = static_cast<QWidget*>(watched);
-  int controlId = 0;
-  int windowId = 0;
-  for (QWidget* widget = focus; widget && !windowId; widget = widget->parentWidget()) {
+  for (QWidget* widget = focus; widget; widget = widget->parentWidget()) {
     if (qobject_cast<HelpWindow*>(widget)) {
       ShowUsingHelp();
       return true;
     }
-    if (!controlId) controlId = ControlId(widget);
-    windowId = HelpWindowId(widget);
   }
-  ShowFor(windowId ? windowId : kMainFrameId, controlId);
+  ShowPanel(HelpPanelForFocus(focus));
   return true;
 }
 
 HelpInstance* CurrentHelpInstance() { return currentInstance; }
 
-bool ShowHelpPanel(int panel) { return currentInstance && currentInstance->ShowPanel(panel); }
+bool ShowHelpPanel(std::string_view panel) {
+  return currentInstance && currentInstance->ShowPanel(panel);
+}
 bool ShowHelpIndex() { return currentInstance && currentInstance->ShowIndex(); }
 bool ShowUsingHelp() { return currentInstance && currentInstance->ShowUsingHelp(); }
 
-void SetHelpWindowId(QWidget* window, int windowId) {
-  window->setProperty(kHelpWindowIdProperty, windowId);
-}
-
-int HelpWindowId(const QWidget* window) {
-  return window->property(kHelpWindowIdProperty).toInt();
+std::string_view HelpPanelForFocus(const QWidget* focus) {
+  const QWidget* control = focus;
+  while (control && !HasOwnName(control)) control = control->parentWidget();
+  for (const QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+    if (const auto panel = WindowHelpPanel(NameOf(widget))) return *panel;
+  }
+  if (!control) return kGeneralHelpPanel;
+  const std::string controlName = NameOf(control);
+  for (const QWidget* widget = control; widget; widget = widget->parentWidget()) {
+    if (!HasOwnName(widget)) continue;
+    if (const auto panel = ControlHelpPanel(NameOf(widget), controlName)) return *panel;
+  }
+  return kGeneralHelpPanel;
 }
 
 void ReportHelpMissing(QWidget* owner) {

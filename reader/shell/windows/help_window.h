@@ -1,11 +1,12 @@
 // The help window: HTML panels from the program's resources, one per panel
-// number of the help table, shown in one window of their own.
+// name of the help table, shown in one window of their own.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <string_view>
 
 class QPushButton;
 class QTextBrowser;
@@ -49,11 +50,9 @@ class HelpInstance : public QObject {
   bool IsAvailable() const { return available_; }
   // The help window then belongs to `frame` (shown over it, closed with it).
   void Associate(QWidget* frame);
-  bool ShowPanel(int panel);
+  bool ShowPanel(std::string_view panel);
   bool ShowIndex();
   bool ShowUsingHelp();
-  // The help table's panel for a control (0: none) of window `windowId`.
-  bool ShowFor(int windowId, int controlId);
   HelpWindow* Window() const { return window_; }  // null until first shown
 
  protected:
@@ -71,14 +70,16 @@ class HelpInstance : public QObject {
 // The instance start-up made, or null.
 HelpInstance* CurrentHelpInstance();
 // These do nothing and return false without an available instance.
-bool ShowHelpPanel(int panel);
+bool ShowHelpPanel(std::string_view panel);
 bool ShowHelpIndex();
 bool ShowUsingHelp();
 
-// Names the help table entry of a window (300, 310, 320, 750) for F1; windows
-// without one are the main frame's, whose subtable names their controls.
-void SetHelpWindowId(QWidget* window, int windowId);
-int HelpWindowId(const QWidget* window);  // 0 when none
+// The panel F1 shows for the focused widget `focus`. The first widget from
+// it outwards that has a name of ours (not Qt's own "qt_...") is the
+// control; a window around it with a panel of its own gives that panel,
+// else the control table's entry for the control in one of the named
+// widgets around it (itself included), else the general panel.
+std::string_view HelpPanelForFocus(const QWidget* focus);
 
 // "Help file not found or not available.", caption "Tavro", owned by `owner`.
 void ReportHelpMissing(QWidget* owner);

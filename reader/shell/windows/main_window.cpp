@@ -13,14 +13,14 @@
 #include <QSessionManager>
 #include <QStyle>
 #include <QTimer>
+#include <optional>
+#include <string>
 
-#include "reader/resources/help_table.h"
 #include "reader/settings/profile_operations.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/dialog_failure.h"
 #include "reader/shell/windows/options_saving.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
 #include "reader/shell/windows/window_list.h"
@@ -34,37 +34,41 @@ MainWindow* instance = nullptr;
 
 constexpr int kPacketScanWait = 10000;  // milliseconds
 
+// A menu of the menu bar, or one of its commands.
 struct MenuEntry {
-  int id;
-  int parent;  // 0: the menu bar
+  const char* name;    // the menu's or the action's objectName
+  const char* parent;  // the menu it is in; null: the menu bar
   const char* text;
+  std::optional<MainCommand> command;  // none for a menu
 };
 
 const MenuEntry kMenu[] = {
-    {kFileMenu, 0, "~File"},
-    {kUnpackCommand, kFileMenu, "~Unpack QWK packet..."},
-    {kPackCommand, kFileMenu, "~Pack replies..."},
-    {kAddressBookCommand, kFileMenu, "~Address book"},
-    {kExitCommand, kFileMenu, "E~xit"},
-    {kOptionsMenu, 0, "~Options"},
-    {kFontsMenu, kOptionsMenu, "~Fonts"},
-    {kMessageFontCommand, kFontsMenu, "~Messages..."},
-    {kListFontCommand, kFontsMenu, "~List boxes..."},
-    {kColorsCommand, kOptionsMenu, "~Colors..."},
-    {kPathsCommand, kOptionsMenu, "~Paths..."},
-    {kEditorCommand, kOptionsMenu, "~Editor..."},
-    {kPreferencesCommand, kOptionsMenu, "P~references..."},
-    {kMorePreferencesCommand, kOptionsMenu, "~More Preferences..."},
-    {kWindowSizingCommand, kOptionsMenu, "C~onference Window Sizing..."},
-    {kDefaultSortingCommand, kOptionsMenu, "~Default Sorting..."},
-    {kSaveOptionsCommand, kOptionsMenu, "Sa~ve options"},
-    {kWindowListCommand, 0, "~Window List"},
-    {kHelpMenu, 0, "~Help"},
-    {kUsingHelpCommand, kHelpMenu, "~Using help"},
-    {kGeneralHelpCommand, kHelpMenu, "~General help"},
-    {kKeysHelpCommand, kHelpMenu, "~Keys help"},
-    {kHelpIndexCommand, kHelpMenu, "Help ~index"},
-    {kProductInformationCommand, kHelpMenu, "~Product information"},
+    {"fileMenu", nullptr, "~File", std::nullopt},
+    {"unpackAction", "fileMenu", "~Unpack QWK packet...", MainCommand::Unpack},
+    {"packAction", "fileMenu", "~Pack replies...", MainCommand::Pack},
+    {"addressBookAction", "fileMenu", "~Address book", MainCommand::AddressBook},
+    {"exitAction", "fileMenu", "E~xit", MainCommand::Exit},
+    {"optionsMenu", nullptr, "~Options", std::nullopt},
+    {"fontsMenu", "optionsMenu", "~Fonts", std::nullopt},
+    {"messageFontAction", "fontsMenu", "~Messages...", MainCommand::MessageFont},
+    {"listFontAction", "fontsMenu", "~List boxes...", MainCommand::ListFont},
+    {"colorsAction", "optionsMenu", "~Colors...", MainCommand::Colors},
+    {"pathsAction", "optionsMenu", "~Paths...", MainCommand::Paths},
+    {"editorAction", "optionsMenu", "~Editor...", MainCommand::Editor},
+    {"preferencesAction", "optionsMenu", "P~references...", MainCommand::Preferences},
+    {"morePreferencesAction", "optionsMenu", "~More Preferences...", MainCommand::MorePreferences},
+    {"windowSizingAction", "optionsMenu", "C~onference Window Sizing...",
+     MainCommand::WindowSizing},
+    {"defaultSortingAction", "optionsMenu", "~Default Sorting...", MainCommand::DefaultSorting},
+    {"saveOptionsAction", "optionsMenu", "Sa~ve options", MainCommand::SaveOptions},
+    {"windowListAction", nullptr, "~Window List", MainCommand::WindowList},
+    {"helpMenu", nullptr, "~Help", std::nullopt},
+    {"usingHelpAction", "helpMenu", "~Using help", MainCommand::UsingHelp},
+    {"generalHelpAction", "helpMenu", "~General help", MainCommand::GeneralHelp},
+    {"keysHelpAction", "helpMenu", "~Keys help", MainCommand::KeysHelp},
+    {"helpIndexAction", "helpMenu", "Help ~index", MainCommand::HelpIndex},
+    {"productInformationAction", "helpMenu", "~Product information",
+     MainCommand::ProductInformation},
 };
 
 // What goes when `window` goes: its sub-window, or the window itself.
@@ -73,19 +77,17 @@ QWidget* OwnFrame(QWidget* window) {
   return qobject_cast<QMdiSubWindow*>(frame) ? frame : window;
 }
 
-bool IsMenu(int id) { return id == kFileMenu || id == kOptionsMenu || id == kFontsMenu || id == kHelpMenu; }
-
 void ShowSessionError(QWidget* owner, const QString& text) {
   ShowMessageBox(owner, Alarm::Note, QMessageBox::Information, StringText(kErrorCaption), text);
 }
 
 }  // namespace
 
-MainWindow::MainWindow() : client_(new QMdiArea(this)) {
+MainWindow::MainWindow() : workspace_(new QMdiArea(this)) {
   instance = this;
-  SetControlId(this, kMainFrameId);
-  setCentralWidget(client_);
-  client_->viewport()->installEventFilter(this);
+  setObjectName(QStringLiteral("mainWindow"));
+  setCentralWidget(workspace_);
+  workspace_->viewport()->installEventFilter(this);
   BuildMenu();
   SetUpMainFrame(this);
   // The tagline loader (StartTaglineLoad with string 16) starts here once the
@@ -112,49 +114,51 @@ MainWindow::~MainWindow() {
 MainWindow* MainWindow::Instance() { return instance; }
 
 void MainWindow::BuildMenu() {
-  std::map<int, QMenu*> menus;
+  std::map<std::string, QMenu*> menus;
   for (const MenuEntry& entry : kMenu) {
     const QString text = MenuText(entry.text);
     QMenu* parent = entry.parent ? menus[entry.parent] : nullptr;
-    if (IsMenu(entry.id)) {
+    if (!entry.command) {
       QMenu* menu = parent ? parent->addMenu(text) : menuBar()->addMenu(text);
-      SetControlId(menu, entry.id);
-      menus[entry.id] = menu;
+      menu->setObjectName(QString::fromLatin1(entry.name));
+      menus[entry.name] = menu;
       continue;
     }
     QAction* action = parent ? parent->addAction(text) : menuBar()->addAction(text);
-    const int id = entry.id;
-    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id, true); });
-    actions_[id] = action;
+    action->setObjectName(QString::fromLatin1(entry.name));
+    const MainCommand command = *entry.command;
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command, true); });
+    actions_[command] = action;
     // The other subsystems' dialogs arrive through SetCommandHandler.
     action->setEnabled(false);
   }
-  actions_[kExitCommand]->setShortcut(Qt::Key_F3);
-  for (int id : {kExitCommand, kSaveOptionsCommand, kWindowListCommand}) {
-    actions_[id]->setEnabled(true);
+  actions_[MainCommand::Exit]->setShortcut(Qt::Key_F3);
+  for (MainCommand command :
+       {MainCommand::Exit, MainCommand::SaveOptions, MainCommand::WindowList}) {
+    actions_[command]->setEnabled(true);
   }
 }
 
-QAction* MainWindow::CommandAction(int command) const {
+QAction* MainWindow::CommandAction(MainCommand command) const {
   const auto found = actions_.find(command);
   return found == actions_.end() ? nullptr : found->second;
 }
 
-void MainWindow::SetCommandHandler(int command, CommandHandler handler) {
+void MainWindow::SetCommandHandler(MainCommand command, CommandHandler handler) {
   handlers_[command] = std::move(handler);
   if (QAction* action = CommandAction(command)) action->setEnabled(true);
 }
 
-void MainWindow::RunCommand(int command, bool fromMenu) {
+void MainWindow::RunCommand(MainCommand command, bool fromMenu) {
   if (QAction* action = CommandAction(command); action && !action->isEnabled()) return;
   switch (command) {
-    case kExitCommand:
+    case MainCommand::Exit:
       QTimer::singleShot(0, this, &QWidget::close);
       return;
-    case kSaveOptionsCommand:
+    case MainCommand::SaveOptions:
       SaveOptionsOrReport(this);
       return;
-    case kWindowListCommand:
+    case MainCommand::WindowList:
       ShowWindowList(fromMenu);
       return;
     default:
@@ -163,15 +167,15 @@ void MainWindow::RunCommand(int command, bool fromMenu) {
   if (const auto found = handlers_.find(command); found != handlers_.end()) found->second(*this);
 }
 
-QMdiSubWindow* MainWindow::AddFrameChild(QWidget* window, bool closeEnabled) {
-  QMdiSubWindow* frame = client_->addSubWindow(window);
+QMdiSubWindow* MainWindow::AddSubWindow(QWidget* window, bool closeEnabled) {
+  QMdiSubWindow* frame = workspace_->addSubWindow(window);
   SetUpChildFrame(frame, closeEnabled);
   return frame;
 }
 
 void MainWindow::BroadcastToFrameChildren(int message, std::uintptr_t first, std::uintptr_t second,
                                           bool post) {
-  for (QMdiSubWindow* frame : client_->subWindowList()) {
+  for (QMdiSubWindow* frame : workspace_->subWindowList()) {
     QWidget* window = frame->widget();
     if (!window) continue;
     if (post) {
@@ -196,7 +200,7 @@ void MainWindow::Initialize() {
   PlaceMainWindow(this);
 
   windowList_ = new WindowList;
-  QMdiSubWindow* listFrame = AddFrameChild(windowList_);
+  QMdiSubWindow* listFrame = AddSubWindow(windowList_);
   listFrame->setAttribute(Qt::WA_DeleteOnClose, false);  // closing only hides it
   listFrame->hide();
   const WindowPlacement& saved = Options().winListPos;
@@ -206,20 +210,20 @@ void MainWindow::Initialize() {
     ApplyPlacement(windowList_, hidden);
   } else {
     QRect centred = listFrame->geometry();
-    centred.moveCenter(client_->viewport()->rect().center());
+    centred.moveCenter(workspace_->viewport()->rect().center());
     listFrame->setGeometry(centred);
     Options().winListPos = QueryPlacement(windowList_);
   }
 
-  lastClientPlacement_ = ClientPlacement();
-  if (!bbsListFactory_) return;  // nothing wired a BBS list: the client stays empty
+  lastWorkspacePlacement_ = WorkspacePlacement();
+  if (!bbsListFactory_) return;  // nothing wired a BBS list: the workspace stays empty
   QWidget* bbsList = bbsListFactory_(*this);
   if (!bbsList) {
     ReportDialogFailure(QStringLiteral("Select BBS"), this);
     return;
   }
   data_.bbsList = bbsList;
-  PlaceBbsList(client_, bbsList);
+  PlaceBbsList(workspace_, bbsList);
 }
 
 void MainWindow::customEvent(QEvent* event) {
@@ -257,7 +261,8 @@ std::intptr_t MainWindow::HandleMessage(int message, std::uintptr_t first, std::
     case kQueryWindow:
       switch (static_cast<int>(first)) {
         case kMainFrameWindow: return static_cast<std::intptr_t>(MessageParameter<QWidget>(this));
-        case kMainClientWindow: return static_cast<std::intptr_t>(MessageParameter<QWidget>(client_));
+        case kMainClientWindow:
+          return static_cast<std::intptr_t>(MessageParameter<QWidget>(workspace_));
         case kBbsListWindow: return static_cast<std::intptr_t>(MessageParameter(data_.bbsList.data()));
         case kAddressBookWindow:
           return static_cast<std::intptr_t>(MessageParameter(data_.addressBook.data()));
@@ -277,12 +282,12 @@ std::intptr_t MainWindow::HandleMessage(int message, std::uintptr_t first, std::
       return 0;
     case kPlaceConferenceList:
       if (QWidget* window = MessagePointer<QWidget>(first)) {
-        PlaceConferenceList(client_, window, WindowBbsId(window));
+        PlaceConferenceList(workspace_, window, WindowBbsId(window));
       }
       return 0;
     case kPlaceReadingWindow:
       if (QWidget* window = MessagePointer<QWidget>(first)) {
-        PlaceReadingWindow(client_, window, WindowBbsId(window),
+        PlaceReadingWindow(workspace_, window, WindowBbsId(window),
                            static_cast<std::int16_t>(second & 0xFFFF));
       }
       return 0;
@@ -343,12 +348,12 @@ void MainWindow::ShowUnpackFailure(std::uintptr_t bbsId) {
 void MainWindow::ShowWindowList(bool fromMenu) {
   if (!windowList_) return;
   QWidget* frame = FrameOf(windowList_);
-  QWidget* viewport = client_->viewport();
+  QWidget* viewport = workspace_->viewport();
   QRect placed = frame->geometry();
   if (!fromMenu) {
     placed.moveCenter(viewport->mapFromGlobal(QCursor::pos()));
   }
-  // Inside the client, with only the list's border outside it.
+  // Inside the workspace, with only the list's border outside it.
   const int border = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
   const QRect area = viewport->rect();
   if (placed.left() < area.left()) placed.moveLeft(area.left() - border);
@@ -358,13 +363,15 @@ void MainWindow::ShowWindowList(bool fromMenu) {
   frame->move(placed.topLeft());
   frame->show();
   frame->raise();
-  if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame)) client_->setActiveSubWindow(subWindow);
+  if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame)) {
+    workspace_->setActiveSubWindow(subWindow);
+  }
   windowList_->List()->setFocus();
   Options().winListPos = QueryPlacement(windowList_);
 }
 
-WindowPlacement MainWindow::ClientPlacement() const {
-  const QWidget* viewport = client_->viewport();
+WindowPlacement MainWindow::WorkspacePlacement() const {
+  const QWidget* viewport = workspace_->viewport();
   const QPoint at = viewport->mapTo(this, QPoint(0, 0));
   WindowPlacement placement;
   placement.fl = kPlaceSize | kPlaceMove;
@@ -375,9 +382,9 @@ WindowPlacement MainWindow::ClientPlacement() const {
   return placement;
 }
 
-void MainWindow::ClientChanged() {
-  OwnerPlacements owner{ClientPlacement(), lastClientPlacement_};
-  lastClientPlacement_ = owner.current;
+void MainWindow::WorkspaceChanged() {
+  OwnerPlacements owner{WorkspacePlacement(), lastWorkspacePlacement_};
+  lastWorkspacePlacement_ = owner.current;
   const std::uintptr_t parameter = MessageParameter(&owner);
   for (QWidget* window : {data_.bbsList.data(), data_.addressBook.data(),
                           data_.packetDialog.data(), data_.packageDialog.data()}) {
@@ -386,13 +393,13 @@ void MainWindow::ClientChanged() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == client_->viewport()) {
+  if (watched == workspace_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const Qt::MouseButtons chord = Qt::LeftButton | Qt::RightButton;
-      if ((mouse->buttons() & chord) == chord) RunCommand(kWindowListCommand, false);
+      if ((mouse->buttons() & chord) == chord) RunCommand(MainCommand::WindowList, false);
     } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-      ClientChanged();
+      WorkspaceChanged();
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -463,7 +470,7 @@ void MainWindow::SavePlacements() {
 void MainWindow::CloseFrameChildren() {
   // Newest first: reading windows close before the conference lists that
   // own them, each as when it closes itself, so that it saves its marks.
-  const QList<QMdiSubWindow*> frames = client_->subWindowList(QMdiArea::CreationOrder);
+  const QList<QMdiSubWindow*> frames = workspace_->subWindowList(QMdiArea::CreationOrder);
   std::vector<QPointer<QMdiSubWindow>> open(frames.rbegin(), frames.rend());
   for (const QPointer<QMdiSubWindow>& frame : open) {
     if (!frame) continue;

@@ -1,9 +1,9 @@
-// The main window: the menu, the client area every other window of the
+// The main window: the menu, the workspace every other window of the
 // reader lives in, the relay of the reader's own messages, the list of
 // running edit sessions and the rules for closing the program.
 //
-// A window of another subsystem joins the client through AddFrameChild (which
-// gives it the reader's system menu and child-window keys), enters the
+// A window of another subsystem joins the workspace through AddSubWindow
+// (which gives it the reader's system menu and child-window keys), enters the
 // window list with AddWindowListEntry, and reaches the main window with
 // SendReaderMessage(MainWindow::Instance(), ...). Menu commands whose
 // dialogs come later stay disabled until SetCommandHandler wires them
@@ -29,31 +29,29 @@ namespace tavro {
 struct EditSession;  // of the editor sessions; owned here while its editor runs
 class WindowList;
 
-enum MainCommand : int {
-  kFileMenu = 10000,
-  kUnpackCommand = 10010,
-  kPackCommand = 10020,
-  kAddressBookCommand = 10030,
-  kExitCommand = 10040,
-  kOptionsMenu = 10100,
-  kFontsMenu = 10110,
-  kMessageFontCommand = 10111,
-  kListFontCommand = 10112,
-  kColorsCommand = 10120,
-  kPathsCommand = 10130,
-  kEditorCommand = 10140,
-  kPreferencesCommand = 10150,
-  kMorePreferencesCommand = 10155,
-  kWindowSizingCommand = 10160,
-  kSaveOptionsCommand = 10170,
-  kDefaultSortingCommand = 10200,
-  kWindowListCommand = 10210,
-  kHelpMenu = 10300,
-  kUsingHelpCommand = 10310,
-  kGeneralHelpCommand = 10320,
-  kKeysHelpCommand = 10330,
-  kHelpIndexCommand = 10340,
-  kProductInformationCommand = 10350,
+// The commands of the main menu; each is an action named "<command>Action"
+// ("unpackAction", "saveOptionsAction").
+enum class MainCommand {
+  Unpack,
+  Pack,
+  AddressBook,
+  Exit,
+  MessageFont,
+  ListFont,
+  Colors,
+  Paths,
+  Editor,
+  Preferences,
+  MorePreferences,
+  WindowSizing,
+  SaveOptions,
+  DefaultSorting,
+  WindowList,
+  UsingHelp,
+  GeneralHelp,
+  KeysHelp,
+  HelpIndex,
+  ProductInformation,
 };
 
 // The editor setting the main window keeps for the editor sessions: what
@@ -86,7 +84,7 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Makes the BBS list (a window to put into the client with AddFrameChild);
+  // Makes the BBS list (a window to put into the workspace with AddSubWindow);
   // null when it cannot be made.
   using BbsListFactory = std::function<QWidget*(MainWindow&)>;
   using CommandHandler = std::function<void(MainWindow&)>;
@@ -97,24 +95,24 @@ class MainWindow : public QMainWindow {
   // The reader's main window, or none.
   static MainWindow* Instance();
 
-  QMdiArea* Client() const { return client_; }
+  QMdiArea* Workspace() const { return workspace_; }
   MainWindowData& Data() { return data_; }
   WindowList* List() const { return windowList_; }
   bool IsClosing() const { return data_.closing; }
 
-  // Puts `window` into the client as a frame child. Without `closeEnabled`
+  // Puts `window` into the workspace as a sub-window. Without `closeEnabled`
   // its Close is disabled: it closes only with the main window.
-  QMdiSubWindow* AddFrameChild(QWidget* window, bool closeEnabled = true);
-  // Sends (or posts) a message to the window of every frame child.
+  QMdiSubWindow* AddSubWindow(QWidget* window, bool closeEnabled = true);
+  // Sends (or posts) a message to the window of every sub-window.
   void BroadcastToFrameChildren(int message, std::uintptr_t first = 0, std::uintptr_t second = 0,
                                 bool post = false);
 
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
   // Wires a menu command to its dialog and enables it.
-  void SetCommandHandler(int command, CommandHandler handler);
-  QAction* CommandAction(int command) const;
+  void SetCommandHandler(MainCommand command, CommandHandler handler);
+  QAction* CommandAction(MainCommand command) const;
   // `fromMenu` false: the window list comes up at the mouse pointer.
-  void RunCommand(int command, bool fromMenu = true);
+  void RunCommand(MainCommand command, bool fromMenu = true);
 
   // After a window could not be made: closes the program in order (the
   // close rules still hold) without asking about the options again.
@@ -141,8 +139,8 @@ class MainWindow : public QMainWindow {
   std::intptr_t HandleEditSession(int code, std::uintptr_t second);
   void ShowUnpackFailure(std::uintptr_t bbsId);
   void ShowWindowList(bool fromMenu);
-  void ClientChanged();
-  WindowPlacement ClientPlacement() const;
+  void WorkspaceChanged();
+  WindowPlacement WorkspacePlacement() const;
   void CloseAndDestroy(QPointer<QWidget>& window);  // at once, with its close handling
   void CloseFrameChildren();
   void ShowActiveSessions();
@@ -151,12 +149,12 @@ class MainWindow : public QMainWindow {
   void DestroyLater(QPointer<QWidget>& window);     // for a window asking from its own handler
 
   MainWindowData data_;
-  QMdiArea* client_;
+  QMdiArea* workspace_;
   WindowList* windowList_ = nullptr;
   BbsListFactory bbsListFactory_;
-  std::map<int, QAction*> actions_;
-  std::map<int, CommandHandler> handlers_;
-  WindowPlacement lastClientPlacement_;
+  std::map<MainCommand, QAction*> actions_;
+  std::map<MainCommand, CommandHandler> handlers_;
+  WindowPlacement lastWorkspacePlacement_;
   bool optionsOffered_ = false;
   bool unattended_ = false;
 };

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "reader/shell/windows/child_window_keys.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/widgets/list_items.h"
 #include "reader/widgets/raised_frame.h"
 
@@ -29,8 +28,8 @@ constexpr int kWindowAddressRole = Qt::UserRole + 1;
 
 WindowList::WindowList(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
   setWindowTitle(QStringLiteral("Tavro Window List"));
-  SetControlId(this, kDialogId);
-  SetControlId(list_, kListId);
+  setObjectName(QStringLiteral("windowListWindow"));
+  list_->setObjectName(QStringLiteral("entryList"));
   // The raised frame lies 6 pixels inside the edges (8 below the title)
   // and the list 8 inside the frame.
   auto* layout = new QVBoxLayout(this);
@@ -57,8 +56,8 @@ WindowList* WindowList::Instance() { return instance; }
 
 void WindowList::Add(const QString& text, QWidget* window) {
   if (!window) return;
-  const int row = InsertItemWithHandle(list_, kInsertSortAscending, text,
-                                       QVariant::fromValue(QPointer<QWidget>(window)));
+  const int row =
+      InsertItemSorted(list_, text, QVariant::fromValue(QPointer<QWidget>(window)));
   // The address identifies the entries of a window that is being destroyed.
   list_->item(row)->setData(kWindowAddressRole, QVariant::fromValue(quintptr(window)));
   connect(window, &QObject::destroyed, this, [this](QObject* gone) {

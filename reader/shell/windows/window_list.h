@@ -13,9 +13,6 @@ class WindowList : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kDialogId = 9000;
-  static constexpr int kListId = 9001;
-
   explicit WindowList(QWidget* parent = nullptr);
   ~WindowList() override;
 

@@ -21,7 +21,6 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_ids.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
@@ -97,28 +96,29 @@ class UnpackNotices {
 
 PacketDialog::PacketDialog(MainWindow& main)
     : QDialog(&main), main_(main), list_(new QListWidget(this)) {
-  SetControlId(this, kDialogId);
+  setObjectName(QStringLiteral("packetDialog"));
   setWindowTitle(QStringLiteral("Select QWK packet"));
   main_.Data().packetDialog = this;
-  SetControlId(list_, kListId);
+  list_->setObjectName(QStringLiteral("packetList"));
   QFont fixed = list_->font();
   fixed.setStyleHint(QFont::Monospace);
   fixed.setFamily(QStringLiteral("Monospace"));
   list_->setFont(fixed);
 
-  QHBoxLayout* buttons = MakeButtonRow(
-      this,
-      {{kUnpackId, "~Unpack"}, {kDeleteId, "Delete"}, {kCancelId, "Cancel"}, {kHelpId, "~Help"}});
-  Button(kUnpackId)->setDefault(true);
-  connect(Button(kUnpackId), &QPushButton::clicked, this, &PacketDialog::Unpack);
-  connect(Button(kDeleteId), &QPushButton::clicked, this, &PacketDialog::Delete);
-  connect(Button(kCancelId), &QPushButton::clicked, this, &QDialog::reject);
-  connect(Button(kHelpId), &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
+  QHBoxLayout* buttons = MakeButtonRow(this, {{&unpackButton_, "unpackButton", "~Unpack"},
+                                              {&deleteButton_, "deleteButton", "Delete"},
+                                              {&cancelButton_, "cancelButton", "Cancel"},
+                                              {&helpButton_, "helpButton", "~Help"}});
+  unpackButton_->setDefault(true);
+  connect(unpackButton_, &QPushButton::clicked, this, &PacketDialog::Unpack);
+  connect(deleteButton_, &QPushButton::clicked, this, &PacketDialog::Delete);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpButton_, &QPushButton::clicked, this, [] { ShowHelpPanel(kHelpPanel); });
   connect(list_, &QListWidget::itemSelectionChanged, this, &PacketDialog::SelectionChanged);
   connect(list_, &QListWidget::itemActivated, this, &PacketDialog::Unpack);
   auto* deleteKey =
       new QShortcut(QKeySequence(Qt::Key_Delete), list_, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(deleteKey, &QShortcut::activated, Button(kDeleteId), &QPushButton::click);
+  connect(deleteKey, &QShortcut::activated, deleteButton_, &QPushButton::click);
 
   // The list sits inside a raised frame (painted below).
   auto* framed = new QVBoxLayout;
@@ -132,14 +132,12 @@ PacketDialog::PacketDialog(MainWindow& main)
   SetBusy(true);
   ApplyListColors(list_);
   ApplyListFont(list_);
-  Button(kUnpackId)->setEnabled(false);
-  Button(kDeleteId)->setEnabled(false);
+  unpackButton_->setEnabled(false);
+  deleteButton_->setEnabled(false);
   PostReaderMessage(this, kFillPacketList);
 }
 
 PacketDialog::~PacketDialog() = default;
-
-QPushButton* PacketDialog::Button(int id) const { return FindButton(this, id); }
 
 void PacketDialog::SetBusy(bool busy) {
   busy_ = busy;
@@ -212,8 +210,8 @@ void PacketDialog::FillEnded() {
   SetBusy(false);
   const PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(list_->count()));
   list_->clearSelection();
-  Button(kUnpackId)->setEnabled(false);
-  Button(kDeleteId)->setEnabled(false);
+  unpackButton_->setEnabled(false);
+  deleteButton_->setEnabled(false);
   ShowNotice(notice);
   // The keys start on the first line, selected, so the first Down moves to
   // the second; a notice that led to a new fill leaves that to the new fill.
@@ -244,9 +242,9 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
       ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption), text,
                      QMessageBox::Ok | QMessageBox::Cancel);
   // Enter leads to the paths dialog once the options dialogs are there.
-  QAction* paths = main_.CommandAction(kPathsCommand);
+  QAction* paths = main_.CommandAction(MainCommand::Paths);
   if (answer != QMessageBox::Ok || !paths || !paths->isEnabled()) return;
-  main_.RunCommand(kPathsCommand);
+  main_.RunCommand(MainCommand::Paths);
   list_->clear();
   SetBusy(true);
   PostReaderMessage(this, kFillPacketList);
@@ -255,8 +253,7 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
 void PacketDialog::AddLine(const PacketEntry& entry) {
   const std::string id = entry.line.substr(0, std::min<std::size_t>(entry.line.size(), 28));
   const QString text = Display(id) + QFile::decodeName(QByteArray::fromStdString(entry.fileName));
-  const int row = InsertItemWithHandle(list_, kInsertSortAscending, text,
-                                       QByteArray::fromStdString(entry.bbsId));
+  const int row = InsertItemSorted(list_, text, QByteArray::fromStdString(entry.bbsId));
   QListWidgetItem* item = list_->item(row);
   item->setData(kFileNameRole, QByteArray::fromStdString(entry.fileName));
   item->setData(kLineRole, QByteArray::fromStdString(entry.line));
@@ -264,8 +261,8 @@ void PacketDialog::AddLine(const PacketEntry& entry) {
 
 void PacketDialog::SelectionChanged() {
   const bool selected = !list_->selectedItems().isEmpty();
-  Button(kUnpackId)->setEnabled(selected);
-  Button(kDeleteId)->setEnabled(selected);
+  unpackButton_->setEnabled(selected);
+  deleteButton_->setEnabled(selected);
 }
 
 void PacketDialog::RemoveLine(int row) {

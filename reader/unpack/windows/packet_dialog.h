@@ -1,10 +1,11 @@
-// The "Select QWK packet" dialog (720): the identified packets of the
+// The "Select QWK packet" dialog: the identified packets of the
 // inbound directory, unpacked or deleted from here; and the offer to delete
 // a BBS's packet once the BBS is gone.
 #pragma once
 
 #include <QDialog>
 #include <string>
+#include <string_view>
 
 #include "reader/files/control_file.h"
 #include "reader/unpack/packet_scan.h"
@@ -20,21 +21,13 @@ class PacketDialog : public QDialog {
   Q_OBJECT
 
  public:
-  enum ControlIdValue : int {
-    kDialogId = 720,
-    kListId = 7200,
-    kUnpackId = 7201,
-    kDeleteId = 7202,
-    kCancelId = 7203,
-    kHelpId = 7204,
-  };
-  static constexpr int kHelpPanel = 1069;
+  // The help panel of the dialog and its Help button.
+  static constexpr std::string_view kHelpPanel = "select-packet";
 
   explicit PacketDialog(MainWindow& main);
   ~PacketDialog() override;
 
   QListWidget* List() const { return list_; }
-  QPushButton* Button(int id) const;
   // True until the list has been filled after the identification scan.
   bool IsFilling() const { return busy_; }
 
@@ -56,10 +49,15 @@ class PacketDialog : public QDialog {
 
   MainWindow& main_;
   QListWidget* list_;
+  QPushButton* unpackButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPushButton* helpButton_ = nullptr;
   bool busy_ = true;
 };
 
-// Command 10010: focuses the open dialog, or runs a new one modally.
+// The menu's "Unpack QWK packet...": focuses the open dialog, or runs a new
+// one modally.
 void RunPacketDialog(MainWindow& main);
 
 // After "Delete BBS": asks whether the inbound packet the BBS came from
