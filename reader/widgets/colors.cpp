@@ -13,7 +13,8 @@ void ApplyColors(QWidget* control, std::int32_t foreground, std::int32_t backgro
                  std::int32_t hiliteForeground, std::int32_t hiliteBackground) {
   if (!control) return;
   QPalette palette = control->palette();
-  const auto set = [&palette](std::int32_t index, std::initializer_list<QPalette::ColorRole> roles) {
+  const auto set = [&palette](std::int32_t index,
+                              std::initializer_list<QPalette::ColorRole> roles) {
     const std::optional<QColor> color = ColorFromIndex(index);
     if (!color) return;
     for (QPalette::ColorRole role : roles) palette.setColor(role, *color);

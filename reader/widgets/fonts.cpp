@@ -49,8 +49,7 @@ std::string NameSizeFromFont(const QFont& font) {
 }
 
 QFont FontFromAttributes(const FontAttributes& attributes) {
-  const std::size_t length =
-      strnlen(attributes.faceName, sizeof attributes.faceName);
+  const std::size_t length = strnlen(attributes.faceName, sizeof attributes.faceName);
   QFont font(QString::fromUtf8(attributes.faceName, static_cast<int>(length)));
   if (attributes.maxBaselineExt > 0) font.setPixelSize(attributes.maxBaselineExt);
   font.setItalic(attributes.selection & kFontItalic);
