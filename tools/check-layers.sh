@@ -22,7 +22,7 @@ exceptions=(
   # The conference list opens reading windows through their factory.
   "reader/browse/windows/conference_list.cpp -> reader/reading/windows/reading_window_factory.h"
   # The conference rows count what is read from the read marks of reading.
-  "reader/browse/conference_rows.cpp -> reader/reading/read_state.h"
+  "reader/browse/conference_rows.cpp -> reader/reading/read_marks.h"
   # Replies quote the shown message and take the reading window's state.
   "reader/compose/starting_text.cpp -> reader/reading/message_display.h"
   "reader/compose/taglines.h -> reader/reading/reading_state.h"

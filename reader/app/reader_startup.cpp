@@ -5,7 +5,7 @@
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/resources/help_table.h"
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/startup_options.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 
 namespace tavro {
 namespace {

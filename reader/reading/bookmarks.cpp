@@ -6,7 +6,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 
 namespace tavro {
 namespace {

@@ -9,7 +9,7 @@
 #include "reader/files/control_file.h"
 #include "reader/files/message_text_source.h"
 #include "reader/files/reply_file.h"
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 
 namespace tavro {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 
 namespace tavro {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "reader/browse/bbs_list_rows.h"
 #include "reader/browse/conference_rows.h"
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 #include "reader/reading/reading_state.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"

@@ -13,7 +13,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/reading/bookmarks.h"
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/scratch_directory.h"

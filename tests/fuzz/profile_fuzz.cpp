@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/settings/profile.h"
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/profile_store.h"
+#include "reader/settings/settings_io.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace tavro {

@@ -10,7 +10,7 @@
 
 #include "reader/files/reply_file.h"
 #include "reader/reading/sort_order.h"
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
 

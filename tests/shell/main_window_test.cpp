@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QtTest>
 
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/app/reader_startup.h"

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QtTest>
 
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/window_messages.h"
 #include "reader/shell/windows/window_placement.h"
 #include "shell_test_support.h"

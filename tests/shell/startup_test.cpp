@@ -4,7 +4,7 @@
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/files/tags.h"
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/app/reader_startup.h"
 #include "reader/shell/startup_options.h"

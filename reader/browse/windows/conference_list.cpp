@@ -26,7 +26,7 @@
 #include "reader/platform/cp437.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/resources/help_table.h"
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"

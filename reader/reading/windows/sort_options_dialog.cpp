@@ -14,7 +14,7 @@
 #include "reader/reading/windows/reading_window.h"
 #include "reader/resources/help_table.h"
 #include "reader/reading/sort_order.h"
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/fonts.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/dialog_failure.h"

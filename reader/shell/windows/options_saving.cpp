@@ -1,7 +1,7 @@
 #include "reader/shell/windows/options_saving.h"
 
-#include "reader/settings/profile_operations.h"
 #include "reader/settings/program_options.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"

@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/window_messages.h"
 

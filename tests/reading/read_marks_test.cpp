@@ -1,4 +1,4 @@
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ void OpenView(ReadingState& state, const std::string& directory, const ControlIn
   state.index = IndexOf(messages);
 }
 
-TEST(ReadStateSlots, EachViewHasItsSlotInFilesOfCountPlusThree) {
+TEST(ReadMarkSlots, EachViewHasItsSlotInFilesOfCountPlusThree) {
   TempDir dir;
   const ControlInfo control = Conferences({0, 5, 7});
   const struct {
@@ -82,7 +82,7 @@ TEST(ReadStateSlots, EachViewHasItsSlotInFilesOfCountPlusThree) {
   EXPECT_EQ(ReadFileBytes(dir.File("LastRead.Dat")), last);
 }
 
-TEST(ReadStateSlots, MissingFilesAreCreatedZeroed) {
+TEST(ReadMarkSlots, MissingFilesAreCreatedZeroed) {
   TempDir dir;
   const ControlInfo control = Conferences({0, 5, 7});
   EXPECT_EQ(ReadLastRead(dir.Path(), control, 5), 0);
@@ -91,7 +91,7 @@ TEST(ReadStateSlots, MissingFilesAreCreatedZeroed) {
   EXPECT_EQ(ReadFileBytes(dir.File("AmtRead.Dat")), std::string(12, '\0'));
 }
 
-TEST(ReadStateSlots, ShortOrDamagedFilesReadAsZero) {
+TEST(ReadMarkSlots, ShortOrDamagedFilesReadAsZero) {
   TempDir dir;
   const ControlInfo control = Conferences({0, 5, 7});
   // One slot and a stray byte.
@@ -109,7 +109,7 @@ TEST(ReadStateSlots, ShortOrDamagedFilesReadAsZero) {
   EXPECT_EQ(ReadLastRead(dir.Path(), control, kRepliesSelector), 0);
 }
 
-TEST(ReadStateSlots, AFileThatCannotBeMadeGivesTheFailureValues) {
+TEST(ReadMarkSlots, AFileThatCannotBeMadeGivesTheFailureValues) {
   TempDir dir;
   const std::string missing = dir.File("no-such-directory");
   const ControlInfo control = Conferences({0});

@@ -1,11 +1,11 @@
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "reader/settings/profile.h"
+#include "reader/settings/profile_store.h"
 
 namespace tavro {
 namespace {

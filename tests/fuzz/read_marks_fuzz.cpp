@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/scratch_directory.h"

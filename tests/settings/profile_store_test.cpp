@@ -1,4 +1,4 @@
-#include "reader/settings/profile.h"
+#include "reader/settings/profile_store.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@ std::vector<unsigned char> Bytes(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-TEST(Profile, TextsAndBlocksSurviveAWriteAndReopen) {
+TEST(ProfileStore, TextsAndBlocksSurviveAWriteAndReopen) {
   TempDir dir;
   const std::string path = dir.File("tavro.ini");
   std::string everyByte;
@@ -60,7 +60,7 @@ TEST(Profile, TextsAndBlocksSurviveAWriteAndReopen) {
   EXPECT_EQ(profile.QueryString(kApp, "inbound path"), std::nullopt);
 }
 
-TEST(Profile, QueriesKeepToTheKindAndSizeAsked) {
+TEST(ProfileStore, QueriesKeepToTheKindAndSizeAsked) {
   ProfileText text;
   Profile profile;
   ASSERT_TRUE(profile.Open(text));
@@ -85,7 +85,7 @@ TEST(Profile, QueriesKeepToTheKindAndSizeAsked) {
   EXPECT_EQ(profile.QueryString("Third", "Zip"), "Third");
 }
 
-TEST(Profile, LongerTextsWrittenByHandAreCutWhenRead) {
+TEST(ProfileStore, LongerTextsWrittenByHandAreCutWhenRead) {
   ProfileText text("[Vandrel TAVRO]\n\"Zip\" = \"" + std::string(5000, 'z') +
                    "\"\n\"Nul\" = \"ab\\x00cd\"\n");
   Profile profile;
@@ -95,7 +95,7 @@ TEST(Profile, LongerTextsWrittenByHandAreCutWhenRead) {
   EXPECT_EQ(profile.QueryString(kApp, "Nul"), "ab");
 }
 
-TEST(Profile, OpeningCreatesAMissingFileButNothingElse) {
+TEST(ProfileStore, OpeningCreatesAMissingFileButNothingElse) {
   TempDir dir;
   {
     ProfileFile file(dir.File("tavro.ini"));
@@ -120,7 +120,7 @@ TEST(Profile, OpeningCreatesAMissingFileButNothingElse) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("no such dir")));
 }
 
-TEST(Profile, FindsTheFileIgnoringCase) {
+TEST(ProfileStore, FindsTheFileIgnoringCase) {
   TempDir dir;
   ASSERT_TRUE(dir.Write("TAVRO.INI", "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n"));
   ProfileFile file(dir.File("tavro.ini"));
@@ -133,7 +133,7 @@ TEST(Profile, FindsTheFileIgnoringCase) {
   EXPECT_NE(ReadFileBytes(dir.File("TAVRO.INI")).find("zip -j"), std::string::npos);
 }
 
-TEST(Profile, LinesItCannotReadAreKeptAndUnchangedFilesAreNotRewritten) {
+TEST(ProfileStore, LinesItCannotReadAreKeptAndUnchangedFilesAreNotRewritten) {
   TempDir dir;
   const std::string path = dir.File("tavro.ini");
   const std::string original =
@@ -169,7 +169,7 @@ TEST(Profile, LinesItCannotReadAreKeptAndUnchangedFilesAreNotRewritten) {
             "\"Arc\" = \"arc\"\n");
 }
 
-TEST(Profile, RewritingKeepsEveryOtherLineAndItsLineEnd) {
+TEST(ProfileStore, RewritingKeepsEveryOtherLineAndItsLineEnd) {
   struct Case {
     const char* name;
     std::string original;
@@ -217,7 +217,7 @@ TEST(Profile, RewritingKeepsEveryOtherLineAndItsLineEnd) {
   }
 }
 
-TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
+TEST(ProfileStore, DamagedFilesLoadWhatCanBeRead) {
   std::string garbage;
   for (int i = 0; i < 65536; ++i) garbage += static_cast<char>((i * 7919 + i / 251) & 0xFF);
   struct Case {
@@ -279,7 +279,7 @@ TEST(Profile, DamagedFilesLoadWhatCanBeRead) {
   }
 }
 
-TEST(Profile, NeitherReadsNorWritesAFileTooLargeToBeOurs) {
+TEST(ProfileStore, NeitherReadsNorWritesAFileTooLargeToBeOurs) {
   TempDir dir;
   const std::string path = dir.File("tavro.ini");
   ASSERT_TRUE(dir.Write("tavro.ini", "[Vandrel TAVRO]\n"));

@@ -1,4 +1,4 @@
-#include "reader/reading/read_state.h"
+#include "reader/reading/read_marks.h"
 
 #include <algorithm>
 #include <cstdio>

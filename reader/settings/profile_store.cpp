@@ -1,4 +1,4 @@
-#include "reader/settings/profile.h"
+#include "reader/settings/profile_store.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "reader/settings/profile_operations.h"
+#include "reader/settings/settings_io.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/settings/profile.h"
+#include "reader/settings/profile_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -55,7 +55,7 @@ std::vector<unsigned char> Block(const std::array<unsigned char, N>& bytes, std:
   return std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(size));
 }
 
-class ProfileOperations : public ::testing::Test {
+class SettingsIo : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.Path().empty());
@@ -110,7 +110,7 @@ TEST(ProfilePath, ReplacesTheExtensionOfTheLastComponent) {
   for (const auto& [program, profile] : cases) EXPECT_EQ(ProfilePath(program), profile);
 }
 
-TEST_F(ProfileOperations, MissingOrEmptyProfileGivesDefaultsAndWritesGotoVert) {
+TEST_F(SettingsIo, MissingOrEmptyProfileGivesDefaultsAndWritesGotoVert) {
   for (const bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "empty profile" : "no profile");
     std::filesystem::remove(IniPath());
@@ -129,7 +129,7 @@ TEST_F(ProfileOperations, MissingOrEmptyProfileGivesDefaultsAndWritesGotoVert) {
   }
 }
 
-TEST_F(ProfileOperations, UnopenableProfileLeavesDefaults) {
+TEST_F(SettingsIo, UnopenableProfileLeavesDefaults) {
   ASSERT_FALSE(dir_.MakeDirectory("tavro.ini").empty());
   Options().editorSessionType = kSessionDirect;
   EXPECT_FALSE(LoadProgramOptions(ProgramPath()));
@@ -138,7 +138,7 @@ TEST_F(ProfileOperations, UnopenableProfileLeavesDefaults) {
   EXPECT_EQ(Describe(Options()), Describe(expected));
 }
 
-TEST_F(ProfileOperations, EditorSettingGivesTypeAndPath) {
+TEST_F(SettingsIo, EditorSettingGivesTypeAndPath) {
   const std::string builtIn = DefaultProgramOptions().editorPath;
   struct Case {
     std::optional<std::string> stored;
@@ -170,7 +170,7 @@ TEST_F(ProfileOperations, EditorSettingGivesTypeAndPath) {
   }
 }
 
-TEST_F(ProfileOperations, OlderPreferencesBlockGainsShowOnlyActive) {
+TEST_F(SettingsIo, OlderPreferencesBlockGainsShowOnlyActive) {
   Preferences old;
   old.size = 32;
   old.beepOnPersonal = 1;
@@ -191,7 +191,7 @@ TEST_F(ProfileOperations, OlderPreferencesBlockGainsShowOnlyActive) {
   }
 }
 
-TEST_F(ProfileOperations, ShorterPrefs2KeepsDefaultsBeyondItsSize) {
+TEST_F(SettingsIo, ShorterPrefs2KeepsDefaultsBeyondItsSize) {
   Prefs2 zeros{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   struct Case {
     std::uint16_t sizeWord;
@@ -219,7 +219,7 @@ TEST_F(ProfileOperations, ShorterPrefs2KeepsDefaultsBeyondItsSize) {
   }
 }
 
-TEST_F(ProfileOperations, EveryFieldSurvivesSaveAndLoad) {
+TEST_F(SettingsIo, EveryFieldSurvivesSaveAndLoad) {
   ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
   ProgramOptions& o = Options();
   o.editorPath = "/opt/my editor/ed \"quoted\" -x";
@@ -260,7 +260,7 @@ TEST_F(ProfileOperations, EveryFieldSurvivesSaveAndLoad) {
   EXPECT_EQ(Describe(Options()), Describe(saved));
 }
 
-TEST_F(ProfileOperations, SaveWritesItsKeysOnly) {
+TEST_F(SettingsIo, SaveWritesItsKeysOnly) {
   Options().profilePath = IniPath();
   ASSERT_TRUE(SaveProgramOptions());
   EXPECT_EQ(StoredText("Editor"), "0." + Options().editorPath);
@@ -281,7 +281,7 @@ TEST_F(ProfileOperations, SaveWritesItsKeysOnly) {
     EXPECT_FALSE(StoredData(key)) << key;
 }
 
-TEST_F(ProfileOperations, FailedSaveLeavesOptionsChanged) {
+TEST_F(SettingsIo, FailedSaveLeavesOptionsChanged) {
   ASSERT_FALSE(dir_.MakeDirectory("a directory").empty());
   for (const std::string& path :
        {dir_.File("no such directory/tavro.ini"), dir_.File("a directory"), std::string()}) {
@@ -299,7 +299,7 @@ TEST_F(ProfileOperations, FailedSaveLeavesOptionsChanged) {
   }
 }
 
-TEST_F(ProfileOperations, ChildPlacementsKeepTheirDistanceFromTheTop) {
+TEST_F(SettingsIo, ChildPlacementsKeepTheirDistanceFromTheTop) {
   ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
   struct Case {
     int savedParent, y, loadedParent, expected;
@@ -339,7 +339,7 @@ TEST_F(ProfileOperations, ChildPlacementsKeepTheirDistanceFromTheTop) {
   EXPECT_EQ(untouched.x, 99);
 }
 
-TEST_F(ProfileOperations, PerBbsAndMessageListKeys) {
+TEST_F(SettingsIo, PerBbsAndMessageListKeys) {
   ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
   const SortInfo sort = {4, 0x0102, 0, 1, 0, 1};
   ASSERT_TRUE(SaveSortInfo("MYBBS", kBookmarksSelector, sort));
@@ -394,7 +394,7 @@ TEST_F(ProfileOperations, PerBbsAndMessageListKeys) {
   EXPECT_FALSE(StoredData("BBSWndPos"));
 }
 
-TEST_F(ProfileOperations, OperationsUseTheStoreTheyAreGiven) {
+TEST_F(SettingsIo, OperationsUseTheStoreTheyAreGiven) {
   Options().profilePath = IniPath();
   ProfileText store("[Vandrel TAVRO]\r\n");
   ASSERT_TRUE(SaveSortInfo("MYBBS", 12, {2, 0, 0, 0, 0, 1}, store));
@@ -411,7 +411,7 @@ TEST_F(ProfileOperations, OperationsUseTheStoreTheyAreGiven) {
             "\"GotoVert\" = hex:00000000\r\n");
 }
 
-TEST_F(ProfileOperations, DamagedBlocksLoadSafely) {
+TEST_F(SettingsIo, DamagedBlocksLoadSafely) {
   Colors colors;
   colors.messageForeground = 16;
   colors.messageBackground = -3;

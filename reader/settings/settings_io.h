@@ -9,7 +9,7 @@
 #include <string>
 
 #include "reader/files/message_base.h"
-#include "reader/settings/profile.h"
+#include "reader/settings/profile_store.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {
