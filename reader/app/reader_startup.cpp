@@ -56,13 +56,12 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
   LoadProgramOptions(programPath);
   ApplyStartupSwitches(ScanCommandLine(arguments), Options());
   CheckAddressBook(programPath);
-  GetString(0);
 
   session->mainWindow = std::make_unique<MainWindow>();
   MainWindow* main = session->mainWindow.get();
   main->setWindowIcon(QIcon(QStringLiteral(":/icons/tavro.svg")));
   if (!session->help->IsAvailable()) ReportHelpMissing(main);
-  main->setWindowTitle(StringText(0).left(kTitleLength));
+  main->setWindowTitle(StringText(kProgramTitleText).left(kTitleLength));
   if (wire) wire(*main);
   SendReaderMessage(main, kInitialize);
   if (session->help->IsAvailable()) session->help->Associate(main);

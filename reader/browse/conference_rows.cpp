@@ -4,14 +4,10 @@
 #include <cstdio>
 
 #include "reader/reading/read_marks.h"
+#include "reader/shell/string_table.h"
 
 namespace tavro {
 namespace {
-
-// The names of the pseudo-conferences (string ids 80, 4 and 1).
-constexpr const char* kBookmarksName = "Bookmarks";
-constexpr const char* kRepliesName = "Replies";
-constexpr const char* kPersonalName = "Personal Msgs";
 
 std::unique_ptr<ConferenceRow> MakeRow(ConferenceSelector selector, std::string name,
                                        std::uint32_t read, std::uint32_t total) {
@@ -74,9 +70,9 @@ ConferenceRows BuildConferenceRows(const std::string& directory, const ControlIn
     result.rows.push_back(MakeRow(selector, std::move(name), read, total));
   };
   // The replies are the user's own: never counted as read.
-  add(kBookmarksSelector, kBookmarksName, 0);
-  add(kRepliesSelector, kRepliesName, 0);
-  add(kPersonalSelector, kPersonalName, readCount(2));
+  add(kBookmarksSelector, GetString(kBookmarksViewText), 0);
+  add(kRepliesSelector, GetString(kRepliesViewText), 0);
+  add(kPersonalSelector, GetString(kPersonalViewText), readCount(2));
   const std::size_t count =
       std::min<std::size_t>(control.conferenceCount, control.conferences.size());
   for (std::size_t k = 0; k < count; ++k) {

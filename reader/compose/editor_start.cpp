@@ -14,7 +14,6 @@
 namespace tavro {
 namespace {
 
-constexpr std::uint16_t kEditSessionTitle = 13;  // "TAVRO Edit Session"
 constexpr std::string_view kWrapperSuffix = ".wrapper";
 
 // Why `name` could not be found as a program.
@@ -76,7 +75,7 @@ EditorStart StartEditor(const std::string& editorPath, std::uint16_t sessionType
     if (!terminal) return Failure("xterm", ENOENT);
     launch.terminal = std::move(*terminal);
   }
-  launch.title = GetString(kEditSessionTitle);
+  launch.title = GetString(kEditSessionTitleText);
   launch.file = file;
   const ProgramCommand command = BuildEditorCommand(launch);
   EditorStart start;

@@ -47,11 +47,10 @@ class ReadyEvent {
   bool isPosted_ = false;
 };
 
-// Why a header load did not happen; the values are the string-table ids of
-// the texts the window shows.
-enum class HeaderLoadFailure : int {
-  kTooManyMessages = 36,   // notice; "~List" is disabled
-  kCannotStartLoader = 37  // error; "~List" is disabled
+// Why a header load did not happen.
+enum class HeaderLoadFailure {
+  kTooManyMessages,   // notice; "~List" is disabled
+  kCannotStartLoader  // error; "~List" is disabled
 };
 
 // Window handles stay opaque here: the windows store and compare them.

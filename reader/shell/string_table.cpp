@@ -9,74 +9,86 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Ids without an entry have no text.
-constexpr std::pair<std::uint16_t, std::string_view> kTexts[] = {
-    {0, "Vandrel TAVRO Offline Mail Reader"sv},
-    {1, "Personal Msgs"sv},
-    {3, "Messages"sv},
-    {4, "Replies"sv},
-    {5, "Public"sv},
-    {6, "Private"sv},
-    {7, "New"sv},
-    {8, "Seen"sv},
-    {9, "of"sv},
-    {10, "Conf:"sv},
-    {11, "~Edit"sv},
-    {12, "dele~Te"sv},
-    {13, "TAVRO Edit Session"sv},
-    {14, "Reply Msg %4d, Conf %4d, to %-*.*s about "sv},
-    {16, "This is not a real tagline."sv},
-    {18, " * Tavro 32! 1.00b08b (REG)*"sv},
-    {19, "TVRWork.$$$"sv},
-    {20, "Notice!"sv},
-    {21, "Caution!"sv},
-    {22, "Warning!"sv},
-    {23, "TAVRO Error!"sv},
-    {24, "Save options?"sv},
-    {25, "Setup information has changed. Do you want to save your setup?"sv},
-    {26, "Current message will now be removed from the list of replies for editing. It will be "
-         "replaced when the edit session finishes."sv},
-    {27, "There are reply/edit sessions still active!  \nPlease complete these before quitting."sv},
-    {28, "You must supply a receiver name!"sv},
-    {29, "You must supply a Subject!"sv},
-    {30, "Cannot generate unique file name for reply!  \nClean TEMP directory and try again."sv},
-    {31, "Cannot open temporary reply file! The reply process is canceled."sv},
-    {32, "System error: 0x%04x attempting to start user editor for reply! The reply process is "
-         "canceled."sv},
-    {33, "Cannot spawn thread to monitor user reply editor! The reply process is canceled."sv},
-    {34, "An Error has occured while deleting a message!  \nThe set of replies may be in an "
-         "inconsistant state!"sv},
-    {35, "DosSelectSession Error %d  \nSession ID: %d"sv},
-    {36, "There are more than 65 000 messages in this area!  The Conference \"List\" feature "
-         "cannot be used in this area."sv},
-    {37, "Cannot spawn thread to build the Conference \"List\"!  This feature will be disabled."sv},
-    {38, "An error has occured attempting to save program options!"sv},
-    {39, "Cannot access clipboard!"sv},
-    {40, "Cannot open file! Please reenter name."sv},
-    {41, "You are about to discard this message. Is this OK?"sv},
-    {43, "Error unpacking QWK packet into '%s'!"sv},
-    {44, "Cannot unpack file '%s'!"sv},
-    {45, "Replies exist for %s! If you procede, they will be erased! If you do not wish this, "
-         "press 'Cancel'."sv},
-    {46, "There already exists unpacked messages for %s dated %s at %s. Do you want to overwrite "
-         "these messages?"sv},
+// In the order of StringId.
+constexpr std::pair<StringId, std::string_view> kTexts[] = {
+    {kProgramTitleText, "Vandrel TAVRO Offline Mail Reader"sv},
+    {kPersonalViewText, "Personal Msgs"sv},
+    {kMessagesText, "Messages"sv},
+    {kRepliesViewText, "Replies"sv},
+    {kPublicText, "Public"sv},
+    {kPrivateText, "Private"sv},
+    {kNewText, "New"sv},
+    {kSeenText, "Seen"sv},
+    {kOfText, "of"sv},
+    {kConferenceLabelText, "Conf:"sv},
+    {kEditButtonText, "~Edit"sv},
+    {kDeleteButtonText, "dele~Te"sv},
+    {kEditSessionTitleText, "TAVRO Edit Session"sv},
+    {kReplyTitleText, "Reply Msg %4d, Conf %4d, to %-*.*s about "sv},
+    {kSampleTaglineText, "This is not a real tagline."sv},
+    {kCutlineText, " * Tavro 32! 1.00b08b (REG)*"sv},
+    {kWorkDirectoryText, "TVRWork.$$$"sv},
+    {kNoticeCaption, "Notice!"sv},
+    {kCautionCaption, "Caution!"sv},
+    {kWarningCaption, "Warning!"sv},
+    {kErrorCaption, "TAVRO Error!"sv},
+    {kSaveOptionsCaption, "Save options?"sv},
+    {kSaveOptionsQuestionText, "Setup information has changed. Do you want to save your setup?"sv},
+    {kReplyTakenForEditingText,
+     "Current message will now be removed from the list of replies for editing. It will be "
+     "replaced when the edit session finishes."sv},
+    {kSessionsStillActiveText,
+     "There are reply/edit sessions still active!  \nPlease complete these before quitting."sv},
+    {kReceiverMissingText, "You must supply a receiver name!"sv},
+    {kSubjectMissingText, "You must supply a Subject!"sv},
+    {kNoUniqueReplyNameText,
+     "Cannot generate unique file name for reply!  \nClean TEMP directory and try again."sv},
+    {kReplyFileOpenFailedText,
+     "Cannot open temporary reply file! The reply process is canceled."sv},
+    {kEditorStartFailedText,
+     "System error: 0x%04x attempting to start user editor for reply! The reply process is "
+     "canceled."sv},
+    {kEditorWatchFailedText,
+     "Cannot spawn thread to monitor user reply editor! The reply process is canceled."sv},
+    {kReplyDeleteFailedText,
+     "An Error has occured while deleting a message!  \nThe set of replies may be in an "
+     "inconsistant state!"sv},
+    {kSessionSwitchFailedText, "DosSelectSession Error %d  \nSession ID: %d"sv},
+    {kTooManyMessagesText,
+     "There are more than 65 000 messages in this area!  The Conference \"List\" feature "
+     "cannot be used in this area."sv},
+    {kListLoaderFailedText,
+     "Cannot spawn thread to build the Conference \"List\"!  This feature will be disabled."sv},
+    {kOptionsSaveFailedText, "An error has occured attempting to save program options!"sv},
+    {kClipboardFailedText, "Cannot access clipboard!"sv},
+    {kFileOpenFailedText, "Cannot open file! Please reenter name."sv},
+    {kDiscardMessageText, "You are about to discard this message. Is this OK?"sv},
+    {kUnpackFailedText, "Error unpacking QWK packet into '%s'!"sv},
+    {kCannotUnpackFileText, "Cannot unpack file '%s'!"sv},
+    {kRepliesExistText,
+     "Replies exist for %s! If you procede, they will be erased! If you do not wish this, "
+     "press 'Cancel'."sv},
+    {kMessagesExistText,
+     "There already exists unpacked messages for %s dated %s at %s. Do you want to overwrite "
+     "these messages?"sv},
     // The editor session types, named after what each does here.
-    {47, "Default (by program type)"sv},
-    {48, "Terminal, full screen"sv},
-    {49, "Terminal window"sv},
-    {50, "Window-system program"sv},
-    {78, "This is sample of NORMAL message text."sv},
-    {79, "This is sample of HIGLIGHTED message text."sv},
-    {80, "Bookmarks"sv},
+    {kDefaultSessionText, "Default (by program type)"sv},
+    {kFullScreenSessionText, "Terminal, full screen"sv},
+    {kTerminalWindowSessionText, "Terminal window"sv},
+    {kWindowSystemSessionText, "Window-system program"sv},
+    {kNormalSampleText, "This is sample of NORMAL message text."sv},
+    {kHighlightedSampleText, "This is sample of HIGLIGHTED message text."sv},
+    {kBookmarksViewText, "Bookmarks"sv},
 };
 
 constexpr bool TextsFit() {
+  std::size_t expected = 0;
   for (const auto& [id, text] : kTexts) {
-    if (id >= kStringCount || text.size() > kStringLength) return false;
+    if (id != expected++ || text.size() > kStringLength) return false;
   }
-  return true;
+  return expected == kStringCount;
 }
-static_assert(TextsFit(), "every text has an id of the table and at most 255 characters");
+static_assert(TextsFit(), "one text for each id, in their order, of at most 255 characters");
 
 const std::array<std::string, kStringCount>& Table() {
   static const std::array<std::string, kStringCount> table = [] {
@@ -89,9 +101,9 @@ const std::array<std::string, kStringCount>& Table() {
 
 }  // namespace
 
-const std::string& GetString(std::uint16_t id) {
-  static const std::string empty;
-  return id < kStringCount ? Table()[id] : empty;
+const std::string& GetString(StringId id) {
+  static const std::string none;
+  return id < kStringCount ? Table()[id] : none;
 }
 
 }  // namespace tavro

@@ -4,7 +4,7 @@
 
 namespace tavro {
 
-QString StringText(std::uint16_t id) { return QString::fromLatin1(GetString(id)); }
+QString StringText(StringId id) { return QString::fromLatin1(GetString(id)); }
 
 QString MenuText(const std::string& text) {
   QString result;

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 #include <string>
+
+#include "reader/shell/string_table.h"
 
 namespace tavro {
 
 // A string table text for display.
-QString StringText(std::uint16_t id);
+QString StringText(StringId id);
 // A menu or button text whose "~" marks the mnemonic.
 QString MenuText(const std::string& text);
 

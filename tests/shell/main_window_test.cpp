@@ -172,13 +172,14 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
   QVERIFY(!main->close());
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
-  QVERIFY(reader.boxes.texts.contains(QString::fromLatin1(GetString(27))));
+  QVERIFY(reader.boxes.texts.contains(QString::fromLatin1(GetString(kSessionsStillActiveText))));
   // Refused before asking.
   QVERIFY(!reader.boxes.captions.contains(QStringLiteral("Save options?")));
   // File, Exit keeps the same rules.
   reader.boxes.texts.clear();
   main->CommandAction(MainCommand::Exit)->trigger();
-  QTRY_VERIFY(reader.boxes.texts.contains(QString::fromLatin1(GetString(27))));
+  QTRY_VERIFY(
+      reader.boxes.texts.contains(QString::fromLatin1(GetString(kSessionsStillActiveText))));
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
   main->Data().sessions.clear();
@@ -218,7 +219,8 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
 
   // With the user there, a running editor holds the session's end.
   QVERIFY(!main->CommitSessionData(true));
-  QCOMPARE(reader.boxes.texts, QStringList{QString::fromLatin1(GetString(27))});
+  QCOMPARE(reader.boxes.texts,
+           QStringList{QString::fromLatin1(GetString(kSessionsStillActiveText))});
   // Without, everything is saved and the windows stay.
   reader.boxes.texts.clear();
   QVERIFY(main->CommitSessionData(false));
@@ -265,7 +267,8 @@ void MainWindowTest::changedOptionsAreOfferedForSaving() {
   const int question = reader.boxes.captions.indexOf(QStringLiteral("Save options?"));
   QCOMPARE(question >= 0, changed);
   if (changed) {
-    QCOMPARE(reader.boxes.texts[question], QString::fromLatin1(GetString(25)));
+    QCOMPARE(reader.boxes.texts[question],
+             QString::fromLatin1(GetString(kSaveOptionsQuestionText)));
     QCOMPARE(reader.boxes.defaults[question], QMessageBox::Yes);
   }
   QCOMPARE(Options().optionsChanged, changed && !saved);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "reader/files/message_base.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
@@ -26,7 +27,7 @@ class UtilitiesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void stringTableEndsAtItsLastId();
+  void tooManyMessagesNoticeNamesTheLoaderLimit();
   void menuTextsMarkTheirMnemonic();
   void colourIndexesMapToTheFixedTable();
   void fontsFollowTheSettings();
@@ -37,21 +38,15 @@ class UtilitiesTest : public QObject {
   void frameShowsTheIconItsWindowSets();
 };
 
-void UtilitiesTest::stringTableEndsAtItsLastId() {
-  QCOMPARE(GetString(0), std::string("Vandrel TAVRO Offline Mail Reader"));
-  QCOMPARE(GetString(80), std::string("Bookmarks"));
-  QCOMPARE(GetString(27),
-           std::string("There are reply/edit sessions still active!  \nPlease complete these "
-                       "before quitting."));
-  // Names the header loader's limit, kMaxLoadedMessages.
-  QCOMPARE(GetString(36),
-           std::string("There are more than 65 000 messages in this area!  The Conference "
-                       "\"List\" feature cannot be used in this area."));
-  for (std::uint16_t id : {81, 82, 1000, 65535}) {
-    QVERIFY2(GetString(id).empty(), qPrintable(QString::number(id)));
-  }
-  QCOMPARE(&GetString(82), &GetString(1000));  // the one empty text, never a dangling one
-  for (std::uint16_t id = 0; id < kStringCount; ++id) QVERIFY(GetString(id).size() <= 255);
+// The notice that a conference is too large for its list names the header
+// loader's limit: a new limit needs a new text.
+void UtilitiesTest::tooManyMessagesNoticeNamesTheLoaderLimit() {
+  // Thousands set apart, as the text writes them.
+  const QString limit = QStringLiteral("%1 %2")
+                            .arg(kMaxLoadedMessages / 1000)
+                            .arg(kMaxLoadedMessages % 1000, 3, 10, QLatin1Char('0'));
+  const QString notice = QString::fromStdString(GetString(kTooManyMessagesText));
+  QVERIFY2(notice.contains(QStringLiteral("more than %1 messages").arg(limit)), qPrintable(notice));
 }
 
 void UtilitiesTest::menuTextsMarkTheirMnemonic() {

@@ -75,9 +75,6 @@ constexpr int kStatusLength = 30;
 constexpr int kSliderBottomInset = 40;
 constexpr int kNoSliderBottomInset = 6;
 constexpr int kBelowSubject = 9;
-constexpr std::uint16_t kPersonalName = 1, kRepliesName = 4, kPublic = 5, kPrivate = 6;
-constexpr std::uint16_t kNew = 7, kSeen = 8, kOf = 9, kConfLabel = 10, kEditLabel = 11;
-constexpr std::uint16_t kDeleteLabel = 12, kBookmarksName = 80;
 
 const char* const kLabelProperty = "tavroLabel";
 
@@ -156,9 +153,9 @@ QMdiArea* WorkspaceOf(const QWidget* window) {
 QString ViewTitle(const ReadingState& state) {
   QString name;
   switch (state.selector) {
-    case kPersonalSelector: name = StringText(kPersonalName); break;
-    case kRepliesSelector: name = StringText(kRepliesName); break;
-    case kBookmarksSelector: name = StringText(kBookmarksName); break;
+    case kPersonalSelector: name = StringText(kPersonalViewText); break;
+    case kRepliesSelector: name = StringText(kRepliesViewText); break;
+    case kBookmarksSelector: name = StringText(kBookmarksViewText); break;
     default:
       if (const std::size_t position =
               FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
@@ -438,7 +435,7 @@ void ReadingWindow::Open() {
     ShowMessageBox(FrameOf(this)->parentWidget(), Alarm::Error,
                    tooMany ? QMessageBox::Information : QMessageBox::Critical,
                    StringText(tooMany ? kNoticeCaption : kErrorCaption),
-                   StringText(static_cast<std::uint16_t>(failure)));
+                   StringText(tooMany ? kTooManyMessagesText : kListLoaderFailedText));
     Button(Command::List)->setEnabled(false);
   };
   ApplyMessageColors(text_);
@@ -480,8 +477,8 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
   }
   if (selector == kRepliesSelector) {
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
-    SetLabel(Button(Command::Reply), StringText(kEditLabel), false);
-    SetLabel(Button(Command::Enter), StringText(kDeleteLabel), false);
+    SetLabel(Button(Command::Reply), StringText(kEditButtonText), false);
+    SetLabel(Button(Command::Enter), StringText(kDeleteButtonText), false);
   }
   LoadReadFlags(state);
   return true;
@@ -538,7 +535,7 @@ void ReadingWindow::FillHeaderFields() {
 
   const HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control);
   if (state.selector == kRepliesSelector) {
-    Field(HeaderField::NumberLabel)->setText(StringText(kConfLabel));
+    Field(HeaderField::NumberLabel)->setText(StringText(kConferenceLabelText));
   }
   Field(HeaderField::Number)->setText(Display(shown.number));
   Field(HeaderField::Date)->setText(Display(shown.date));
@@ -551,13 +548,13 @@ void ReadingWindow::FillHeaderFields() {
   Field(HeaderField::Subject)->setText(Display(shown.subject));
   if (state.selector < 0) Field(HeaderField::Conference)->setText(Display(shown.conference));
   Field(HeaderField::Reference)->setText(Display(shown.reference));
-  Field(HeaderField::Privacy)->setText(StringText(shown.isPrivate ? kPrivate : kPublic));
+  Field(HeaderField::Privacy)->setText(StringText(shown.isPrivate ? kPrivateText : kPublicText));
   SetMarked(Field(HeaderField::Privacy), shown.isPrivate);
-  Field(HeaderField::New)->setText(StringText(shown.isNew ? kNew : kSeen));
+  Field(HeaderField::New)->setText(StringText(shown.isNew ? kNewText : kSeenText));
   SetMarked(Field(HeaderField::New), shown.isNew);
   const std::uint16_t count = MessageCount();
   Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
+      QString::fromStdString(PositionText(state.position, count, GetString(kOfText))));
 
   if (sliderEnabled && !sample_) {
     settingArm_ = true;
@@ -813,7 +810,7 @@ void ReadingWindow::ReloadBookmarks(bool added) {
     }
   }
   Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(state.position, count, GetString(kOf))));
+      QString::fromStdString(PositionText(state.position, count, GetString(kOfText))));
 }
 
 ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
@@ -853,7 +850,7 @@ void ReadingWindow::ReloadReplies() {
   LoadConference(kRepliesSelector);
   SetUpSlider(MessageCount());
   Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(state_->position, MessageCount(), GetString(kOf))));
+      QString::fromStdString(PositionText(state_->position, MessageCount(), GetString(kOfText))));
   Button(Command::Next)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
 }
 

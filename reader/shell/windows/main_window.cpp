@@ -90,7 +90,7 @@ MainWindow::MainWindow() : workspace_(new QMdiArea(this)) {
   workspace_->viewport()->installEventFilter(this);
   BuildMenu();
   SetUpMainFrame(this);
-  // The tagline loader (StartTaglineLoad with string 16) starts here once the
+  // The tagline loader (StartTaglineLoad with kSampleTaglineText) starts here once the
   // taglines exist.
   connect(qApp, &QGuiApplication::saveStateRequest, this,
           [this](QSessionManager&) { SavePlacements(); });
@@ -320,17 +320,17 @@ std::intptr_t MainWindow::HandleEditSession(int code, std::uintptr_t second) {
     case kSessionEditorSetting:
       return static_cast<std::intptr_t>(MessageParameter(&data_.editor));
     case kSessionNoUniqueName:
-      ShowSessionError(this, StringText(30));
+      ShowSessionError(this, StringText(kNoUniqueReplyNameText));
       return 0;
     case kSessionTempFileFailed:
-      ShowSessionError(this, StringText(31));
+      ShowSessionError(this, StringText(kReplyFileOpenFailedText));
       return 0;
     case kSessionEditorFailed:
-      ShowSessionError(this, QString::asprintf(GetString(32).c_str(),
+      ShowSessionError(this, QString::asprintf(GetString(kEditorStartFailedText).c_str(),
                                                static_cast<unsigned>(second & 0xFFFF)));
       return 0;
     case kSessionMonitorFailed:
-      ShowSessionError(this, StringText(33));
+      ShowSessionError(this, StringText(kEditorWatchFailedText));
       return 0;
     default:
       // kSessionEnded, kSessionFindSame and kSessionBbsBusy read the
@@ -342,7 +342,7 @@ std::intptr_t MainWindow::HandleEditSession(int code, std::uintptr_t second) {
 void MainWindow::ShowUnpackFailure(std::uintptr_t bbsId) {
   const std::unique_ptr<std::string> id = TakeText(bbsId);
   ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
-                 QString::asprintf(GetString(43).c_str(), id->c_str()));
+                 QString::asprintf(GetString(kUnpackFailedText).c_str(), id->c_str()));
 }
 
 void MainWindow::ShowWindowList(bool fromMenu) {
@@ -446,7 +446,7 @@ bool MainWindow::CommitSessionData(bool interactive) {
 
 void MainWindow::ShowActiveSessions() {
   ShowMessageBox(this, Alarm::Note, QMessageBox::Information, StringText(kWarningCaption),
-                 StringText(27));
+                 StringText(kSessionsStillActiveText));
   if (QWidget* list = data_.editList) {
     QWidget* frame = FrameOf(list);
     if (frame->isMinimized()) frame->showNormal();

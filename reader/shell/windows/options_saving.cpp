@@ -11,15 +11,16 @@ namespace tavro {
 bool SaveOptionsOrReport(QWidget* owner) {
   if (SaveProgramOptions()) return true;
   ShowMessageBox(owner, Alarm::Error, QMessageBox::Information, StringText(kErrorCaption),
-                 StringText(38));
+                 StringText(kOptionsSaveFailedText));
   return false;
 }
 
 void OfferToSaveOptions(QWidget* owner) {
   if (!Options().optionsChanged) return;
   // Yes is the default: No drops the changes made in this run.
-  if (ShowMessageBox(owner, Alarm::None, QMessageBox::Question, StringText(24), StringText(25),
-                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
+  if (ShowMessageBox(owner, Alarm::None, QMessageBox::Question, StringText(kSaveOptionsCaption),
+                     StringText(kSaveOptionsQuestionText), QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Yes) == QMessageBox::Yes) {
     SaveOptionsOrReport(owner);
   }
 }

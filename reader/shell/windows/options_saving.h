@@ -6,7 +6,8 @@ class QWidget;
 
 namespace tavro {
 
-// Saves the options; on failure the error sound and string 38. True when saved.
+// Saves the options; on failure the error sound and kOptionsSaveFailedText.
+// True when saved.
 bool SaveOptionsOrReport(QWidget* owner);
 // The question asked when the options have changed; Yes saves them.
 void OfferToSaveOptions(QWidget* owner);

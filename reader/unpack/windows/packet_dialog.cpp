@@ -284,20 +284,20 @@ bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& f
   std::uint16_t kind = kArchiverUnknown;
   if (!PacketArchiver(path, kind)) {
     ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
-                   QString::fromLocal8Bit(Format(GetString(44), path.c_str())));
+                   QString::fromLocal8Bit(Format(GetString(kCannotUnpackFileText), path.c_str())));
     return false;
   }
   const std::string directory = ShortBbsId(bbsId);
   if (const std::optional<PacketStamp> stamp = ExistingMessages(directory)) {
-    const QString text =
-        Display(Format(GetString(46), stamp->bbsId, stamp->packetDate, stamp->packetTime));
+    const QString text = Display(
+        Format(GetString(kMessagesExistText), stamp->bbsId, stamp->packetDate, stamp->packetTime));
     if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
       return false;
     }
   }
   if (RepliesExist(directory)) {
-    const QString text = Display(Format(GetString(45), bbsId.c_str()));
+    const QString text = Display(Format(GetString(kRepliesExistText), bbsId.c_str()));
     if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
                        QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Cancel) != QMessageBox::Ok) {
