@@ -375,6 +375,9 @@ void ConferenceListTest::iconComesFromTheIconsDirectory() {
   const QIcon shown = reader.OpenConferenceList()->windowIcon();
   switch (kind) {
     case 0:
+      for (const char* icon : {kBbsListIcon, kConferenceListIcon, kReadingWindowIcon}) {
+        QVERIFY2(!BuiltInIcon(icon).pixmap(32).isNull(), icon);
+      }
       QCOMPARE(shown.pixmap(32).toImage(), BuiltInIcon(kConferenceListIcon).pixmap(32).toImage());
       break;
     case 1:

@@ -9,8 +9,8 @@
 namespace tavro {
 namespace {
 
-QIcon LoadIconFile(const std::string& fileName, int fallbackId) {
-  if (!File::Open(fileName, OpenMode::Read).IsOpen()) return BuiltInIcon(fallbackId);
+QIcon LoadIconFile(const std::string& fileName, const char* fallback) {
+  if (!File::Open(fileName, OpenMode::Read).IsOpen()) return BuiltInIcon(fallback);
   QSize screen(0, 0);
   if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
   const std::optional<IconImage> icon = ReadIconFile(fileName, screen.width(), screen.height());
@@ -32,15 +32,17 @@ QImage ImageFromIcon(const IconImage& icon) {
   return image;
 }
 
-QIcon BuiltInIcon(int id) { return QIcon(QStringLiteral(":/icons/%1.xpm").arg(id)); }
+QIcon BuiltInIcon(const char* name) {
+  return QIcon(QStringLiteral(":/icons/%1.xpm").arg(QLatin1String(name)));
+}
 
-QIcon LoadBbsIcon(const std::string& directory, int fallbackId) {
-  return LoadIconFile(BbsIconFileName(directory), fallbackId);
+QIcon LoadBbsIcon(const std::string& directory, const char* fallback) {
+  return LoadIconFile(BbsIconFileName(directory), fallback);
 }
 
 QIcon LoadConferenceIcon(const std::string& directory, ConferenceSelector conference,
-                         int fallbackId) {
-  return LoadIconFile(ConferenceIconFileName(directory, conference), fallbackId);
+                         const char* fallback) {
+  return LoadIconFile(ConferenceIconFileName(directory, conference), fallback);
 }
 
 }  // namespace tavro

@@ -1,5 +1,5 @@
 // Window icons: the user's icon files from the icons directory, and the
-// built-in icons named by their resource ids.
+// built-in icons, named for what they show.
 #pragma once
 
 #include <QIcon>
@@ -11,18 +11,19 @@
 
 namespace tavro {
 
-constexpr int kBbsListIcon = 100;
-constexpr int kConferenceListIcon = 200;
-constexpr int kReadingWindowIcon = 300;
+// The built-in icons of the windows: rows of a list, a folder, a page of text.
+constexpr const char* kBbsListIcon = "list-rows";
+constexpr const char* kConferenceListIcon = "folder";
+constexpr const char* kReadingWindowIcon = "text-page";
 
 QImage ImageFromIcon(const IconImage& icon);
-// The built-in icon of resource `id` (100, 200, 300).
-QIcon BuiltInIcon(int id);
+// The built-in icon `name` (one of the above).
+QIcon BuiltInIcon(const char* name);
 
-// The icon of a user file: the built-in `fallbackId` when the file cannot
-// be opened, no icon (a null QIcon) when it holds none.
-QIcon LoadBbsIcon(const std::string& directory, int fallbackId);
+// The icon of a user file: the built-in `fallback` when the file cannot be
+// opened, no icon (a null QIcon) when it holds none.
+QIcon LoadBbsIcon(const std::string& directory, const char* fallback);
 QIcon LoadConferenceIcon(const std::string& directory, ConferenceSelector conference,
-                         int fallbackId);
+                         const char* fallback);
 
 }  // namespace tavro
