@@ -7,7 +7,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
@@ -16,6 +15,7 @@
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_messages.h"
+#include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {

@@ -17,8 +17,8 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/workers.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/named_widgets.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavro {
 

@@ -5,11 +5,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QtTest>
 
-#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
@@ -21,11 +21,13 @@
 #include "reader/browse/windows/detached_readers.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/reading/read_marks.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_messages.h"
+#include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -46,6 +48,7 @@ class ConferenceListTest : public QObject {
   void reopeningSelectsTheLastConference();
   void progressLineShowsUnsignedNumbers();
   void helpKeyShowsTheConferenceListPanel();
+  void helpTableNamesTheControlsOfTheLists();
   void iconComesFromTheIconsDirectory_data();
   void iconComesFromTheIconsDirectory();
 };
@@ -346,6 +349,29 @@ void ConferenceListTest::helpKeyShowsTheConferenceListPanel() {
   HelpWindow* help = reader.session->help->Window();
   QVERIFY(help);
   QVERIFY(help->Browser()->source().toString().endsWith(QStringLiteral("conference-list.html")));
+}
+
+// Every control the help table names in the BBS list and the conference
+// list is there under that name, and F1 on it shows the table's panel.
+void ConferenceListTest::helpTableNamesTheControlsOfTheLists() {
+  BrowseReader reader;
+  WriteConf(reader);
+  reader.Start();
+  const QWidget* windows[] = {reader.List(), reader.OpenConferenceList()};
+  QSet<const QWidget*> named;
+  for (const ControlPanel& entry : ControlPanels()) {
+    for (const QWidget* window : windows) {
+      if (window->objectName().toStdString() != entry.window) continue;
+      named << window;
+      for (std::string_view name : entry.controls) {
+        const QString control = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+        const auto* widget = window->findChild<QWidget*>(control);
+        QVERIFY2(widget, qPrintable(control));
+        QCOMPARE(std::string(HelpPanelForFocus(widget)), std::string(entry.panel));
+      }
+    }
+  }
+  QCOMPARE(named.size(), 2);  // the table knows both windows by their names
 }
 
 void ConferenceListTest::iconComesFromTheIconsDirectory_data() {

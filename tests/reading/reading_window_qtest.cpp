@@ -12,7 +12,6 @@
 #include <csignal>
 #include <functional>
 
-#include "tests/support/named_widgets.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -24,8 +23,10 @@
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/app/reader_startup.h"
 #include "reader/shell/startup_options.h"
@@ -34,6 +35,7 @@
 #include "reader/shell/windows/window_messages.h"
 #include "reader/app/window_wiring.h"
 #include "shell_test_support.h"
+#include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
 
@@ -198,6 +200,7 @@ class ReadingWindowTest : public QObject {
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
   void viewWithoutIndexOpensEmpty();
+  void helpShowsTheReadingPanel();
 };
 
 // View "0 Main Board", read to the end, come back, bookmark, sort.
@@ -872,6 +875,37 @@ void ReadingWindowTest::viewWithoutIndexOpensEmpty() {
   QPointer<ReadingWindow> gone = window;
   Click(window, Command::Quit);
   QTRY_VERIFY(!gone);
+}
+
+// F1 anywhere in a reading window shows its own panel, also on the controls
+// the help table names behind it; in its sorting dialog the dialog's panel.
+void ReadingWindowTest::helpShowsTheReadingPanel() {
+  Reader reader({Message("One")});
+  ReadingWindow* window = reader.Open(0);
+  QStringList panels;
+  for (const ControlPanel& entry : ControlPanels()) {
+    if (entry.window != window->objectName().toStdString()) continue;
+    for (std::string_view name : entry.controls) {
+      const QString control = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+      const auto* widget = control == window->objectName() ? window
+                                                           : window->findChild<QWidget*>(control);
+      QVERIFY2(widget, qPrintable(control));
+      panels << QString::fromStdString(std::string(HelpPanelForFocus(widget)));
+    }
+  }
+  QVERIFY(!panels.isEmpty());
+  QCOMPARE(panels, QStringList(panels.size(), QStringLiteral("reading-messages")));
+  QCOMPARE(std::string(HelpPanelForFocus(window->Field(Field::Subject))), "reading-messages");
+
+  QString sorting;
+  OnModal([&sorting](QWidget* modal) {
+    if (auto* dialog = qobject_cast<SortOptionsDialog*>(modal)) {
+      sorting = QString::fromStdString(std::string(HelpPanelForFocus(dialog->KeyButton(1, 2))));
+      dialog->reject();
+    }
+  });
+  Click(window, Command::Sort);
+  QCOMPARE(sorting, QStringLiteral("sorting-options"));
 }
 
 }  // namespace tavro

@@ -3,18 +3,21 @@
 // refusals, and deleting packets.
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QtTest>
 #include <filesystem>
 
-#include "tests/support/named_widgets.h"
 #include "browse_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/files/tags.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/program_options.h"
+#include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_messages.h"
 #include "reader/unpack/windows/packet_dialog.h"
+#include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -27,6 +30,7 @@ class PacketDialogTest : public QObject {
   void linesAndNotices();
   void noticeLeadsToThePathsDialogAndFillsAgain();
   void keysStartOnTheFirstLine();
+  void helpShowsTheDialogsPanel();
   void overwriteQuestionComesBeforeTheRepliesQuestion();
   void packetWithoutUsableUnarchiverIsRefused();
   void hangingUnarchiverLeavesTheDialogResponsive();
@@ -159,6 +163,35 @@ void PacketDialogTest::keysStartOnTheFirstLine() {
   QCOMPARE(currentRows, (QList<int>{0, 1, 0}));
   QCOMPARE(selected, (QStringList{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
                                   "DEMO1    * 26-01-11 09:00 * DEMO1.QWK"}));
+}
+
+// The help table names the dialog's controls as they are named; its Help
+// button shows the same panel.
+void PacketDialogTest::helpShowsTheDialogsPanel() {
+  BrowseReader reader;
+  reader.Start();
+  QStringList panels;
+  QString shown;
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
+    for (const ControlPanel& entry : ControlPanels()) {
+      if (entry.window != dialog.objectName().toStdString()) continue;
+      for (std::string_view name : entry.controls) {
+        const QString control = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+        const auto* widget = dialog.findChild<QWidget*>(control);
+        const std::string panel = widget ? std::string(HelpPanelForFocus(widget)) : "missing";
+        panels << control + '=' + QString::fromStdString(panel);
+      }
+    }
+    NamedButton(&dialog, "helpButton")->click();
+    if (const HelpWindow* help = reader.session->help->Window()) {
+      shown = help->Browser()->source().fileName();
+    }
+    dialog.reject();
+  });
+  QCOMPARE(panels, (QStringList{"packetList=select-packet", "unpackButton=select-packet",
+                                "deleteButton=select-packet", "cancelButton=select-packet",
+                                "helpButton=select-packet"}));
+  QCOMPARE(shown, QStringLiteral("select-packet.html"));
 }
 
 void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {

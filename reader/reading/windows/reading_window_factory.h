@@ -1,4 +1,4 @@
-// How a conference list opens a reading window (dialog 300) for one view of
+// How a conference list opens a reading window for one view of
 // a BBS. The reading window reads `directory`, `control`,
 // `currentConference`, `readerOpener` and `readerRecord` of the BbsEntry,
 // which the conference list has set just before; it keeps the BbsEntry as
