@@ -33,6 +33,7 @@ class BbsListTest : public QObject {
   void unpackProgressKeepsTheTitleUntilAllEnd();
   void snapshotCountsReplies();
   void packAndUnpackFollowTheirMenuCommands();
+  void modelRowsComeAndGoInIdOrder();
 };
 
 namespace {
@@ -51,6 +52,13 @@ QStringList Column(const QAbstractItemModel* model, int column) {
   for (int row = 0; row < model->rowCount(); ++row)
     texts << model->index(row, column).data().toString();
   return texts;
+}
+
+std::unique_ptr<BbsEntry> Entry(const std::string& id) {
+  auto entry = std::make_unique<BbsEntry>();
+  entry->directory = id;
+  entry->control.bbsId = id;
+  return entry;
 }
 
 void SelectFirst(BbsList* list) { list->Container()->setCurrentIndex(list->Model()->index(0, 0)); }
@@ -265,6 +273,28 @@ void BbsListTest::packAndUnpackFollowTheirMenuCommands() {
   QVERIFY(NamedButton(list, "packButton")->isEnabled());
   NamedButton(list, "packButton")->click();
   QCOMPARE(packs, 1);
+}
+
+// Rows inserted at each end and between, and taken from the middle, as
+// unpacking and deleting do, with the model's signals checked throughout.
+void BbsListTest::modelRowsComeAndGoInIdOrder() {
+  BbsListModel model;
+  CheckModel(&model);
+  std::vector<std::unique_ptr<BbsEntry>> rows;
+  rows.push_back(Entry("BRAVO"));
+  rows.push_back(Entry("delta"));
+  model.Reset(std::move(rows));
+  QCOMPARE(model.Insert(Entry("echo")), 2);
+  QCOMPARE(model.Insert(Entry("alpha")), 0);
+  QCOMPARE(model.Insert(Entry("Charlie")), 2);
+  QCOMPARE(Column(&model, 0), (QStringList{"alpha", "BRAVO", "Charlie", "delta", "echo"}));
+
+  const std::unique_ptr<BbsEntry> taken = model.Take(2);
+  QVERIFY(taken);
+  QCOMPARE(taken->directory, std::string("Charlie"));
+  QVERIFY(!model.Take(4));
+  QVERIFY(!model.Take(-1));
+  QCOMPARE(Column(&model, 0), (QStringList{"alpha", "BRAVO", "delta", "echo"}));
 }
 
 }  // namespace tavro

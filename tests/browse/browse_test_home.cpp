@@ -13,6 +13,7 @@
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
@@ -61,7 +62,8 @@ bool BrowseHome::WriteBbs(const std::string& directory,
   return false;
 }
 
-void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action) {
+void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action,
+                         QAbstractButton* opener) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&timer, &action] {
     auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
@@ -75,7 +77,11 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
     if (dialog->isVisible()) dialog->reject();
   });
   timer.start(20);
-  main->RunCommand(MainCommand::Unpack);
+  if (opener) {
+    opener->click();
+  } else {
+    main->RunCommand(MainCommand::Unpack);
+  }
 }
 
 BbsList* BrowseReader::List() const {
@@ -86,13 +92,16 @@ BbsList* BrowseReader::List() const {
 void BrowseReader::Start() {
   session = StartReader({}, WireReaderWindows);
   Options().inboundPath = Inbound();
+  if (BbsList* list = List()) CheckModel(list->Model());
 }
 
 ConferenceList* BrowseReader::OpenConferenceList(int row) const {
   BbsList* list = List();
   list->Container()->setCurrentIndex(list->Model()->index(row, 0));
   NamedButton(list, "openButton")->click();
-  return static_cast<ConferenceList*>(list->Model()->Entry(row)->conferenceListWindow);
+  auto* conferences = static_cast<ConferenceList*>(list->Model()->Entry(row)->conferenceListWindow);
+  if (conferences) CheckModel(conferences->Model());
+  return conferences;
 }
 
 }  // namespace tavro

@@ -11,6 +11,8 @@
 #include "shell_test_support.h"
 #include "tests/support/packet_builder.h"
 
+class QAbstractButton;
+
 namespace tavro {
 
 class BbsList;
@@ -47,7 +49,9 @@ class BrowseHome {
 // packets and BBS directories in place.
 struct BrowseReader : BrowseHome {
   explicit BrowseReader(QMessageBox::StandardButton answer = QMessageBox::Ok) : boxes(answer) {}
-  // The reader with its windows; the inbound path is the home's.
+  // The reader with its windows; the inbound path is the home's. The BBS
+  // list's model, and that of each conference list opened here, is
+  // checked for as long as it lives (CheckModel).
   void Start();
   MainWindow* Main() const { return session->mainWindow.get(); }
   BbsList* List() const;
@@ -60,8 +64,10 @@ struct BrowseReader : BrowseHome {
 
 class PacketDialog;
 // Runs `action` once on the packet dialog when it is the active modal
-// window and has filled its list; then runs the Unpack command, which
-// returns when the dialog is dismissed.
-void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action);
+// window and has filled its list; then opens the dialog, by the Unpack
+// command or by clicking `opener` (a window's Unpack button), which returns
+// when the dialog is dismissed.
+void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action,
+                         QAbstractButton* opener = nullptr);
 
 }  // namespace tavro

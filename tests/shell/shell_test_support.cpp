@@ -1,6 +1,7 @@
 #include "shell_test_support.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -18,6 +19,11 @@ bool KeepsColumns(const QFont& font) {
     if (metrics.horizontalAdvance(c) != width) return false;
   }
   return width > 0;
+}
+
+void CheckModel(QAbstractItemModel* model) {
+  new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                               model);
 }
 
 TestHome::TestHome() {

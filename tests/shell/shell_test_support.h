@@ -14,6 +14,8 @@
 
 #include "reader/app/reader_startup.h"
 
+class QAbstractItemModel;
+
 namespace tavro {
 
 class MainWindow;
@@ -21,6 +23,10 @@ class MainWindow;
 // True when every character of `font` takes the same width, as the
 // message text's columns need (some monospaced fonts do not say so).
 bool KeepsColumns(const QFont& font);
+
+// Checks every change `model` signals and every answer it gives, for the
+// rest of its life; the first inconsistency fails the running test.
+void CheckModel(QAbstractItemModel* model);
 
 // A temporary TAVRO_HOME; the reader's settings start from the defaults.
 class TestHome {
