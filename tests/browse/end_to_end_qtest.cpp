@@ -25,7 +25,10 @@ class EndToEndTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void unpackBrowseAndDeleteDemo1();
+  void dialogUnpacksThePacketChosen();
+  void openShowsTheConferencesOfTheUnpackedBbs();
+  void viewOpensTheReadingWindowOfTheRow();
+  void deleteBbsTakesItsFilesPacketAndWindows();
 };
 
 namespace {
@@ -38,56 +41,82 @@ QStringList RowTexts(const QAbstractItemModel* model, int row) {
   return texts;
 }
 
+// The reader on the three fixture packets, answering Yes, as a user drives
+// it from the packet dialog to the conference list of DEMO1.
+struct Demo1Reader : BrowseReader {
+  Demo1Reader() : BrowseReader(QMessageBox::Yes) {}
+
+  [[nodiscard]] bool StartWithThePackets() {
+    for (const char* packet : {"DEMO1.QWK", "MULTICNF.QWK", "ANSI_DEMO.QWK"}) {
+      if (!CopyFixture(packet, packet)) return false;
+    }
+    Start();
+    return List() != nullptr;
+  }
+
+  // Unpacks DEMO1 through the packet dialog that the BBS list's Unpack
+  // opens; `lines` gets the dialog's lines. True once DEMO1's row is listed.
+  [[nodiscard]] bool UnpackDemo1(QStringList* lines = nullptr) {
+    bool chosen = false;
+    RunPacketDialogWith(
+        Main(),
+        [&](PacketDialog& dialog) {
+          QListWidget* packets = dialog.List();
+          for (int row = 0; row < packets->count(); ++row) {
+            if (lines) *lines << packets->item(row)->text();
+            if (packets->item(row)->text().startsWith("DEMO1 ")) packets->setCurrentRow(row);
+          }
+          chosen = NamedButton(&dialog, "unpackButton")->isEnabled();
+          if (chosen) NamedButton(&dialog, "unpackButton")->click();
+        },
+        NamedButton(List(), "unpackButton"));
+    return chosen &&
+           QTest::qWaitFor([this] { return List()->Model()->rowCount() == 1; }, kUnarchiverWait);
+  }
+
+  // Starts, unpacks DEMO1 and opens its conference list as `conferences`.
+  [[nodiscard]] bool OpenDemo1() {
+    if (!StartWithThePackets() || !UnpackDemo1()) return false;
+    conferences = OpenConferenceList();
+    return conferences != nullptr;
+  }
+
+  ConferenceList* conferences = nullptr;
+};
+
+// Selects the conference list's row `row` and presses View.
+QWidget* View(ConferenceList* conferences, int row) {
+  conferences->Container()->setCurrentIndex(conferences->Model()->index(row, 0));
+  NamedButton(conferences, "viewButton")->click();
+  return conferences->Model()->Reader(row);
+}
+
 }  // namespace
 
-void EndToEndTest::unpackBrowseAndDeleteDemo1() {
-  BrowseReader reader(QMessageBox::Yes);
-  for (const char* packet : {"DEMO1.QWK", "MULTICNF.QWK", "ANSI_DEMO.QWK"}) {
-    QVERIFY(reader.CopyFixture(packet, packet));
-  }
-  reader.Start();
-  MainWindow* main = reader.Main();
+// The dialog lists the three packets once they are identified; DEMO1 is
+// picked and unpacked, and its row appears in the empty BBS list.
+void EndToEndTest::dialogUnpacksThePacketChosen() {
+  Demo1Reader reader;
+  QVERIFY(reader.StartWithThePackets());
   BbsList* list = reader.List();
-  QVERIFY(list);
   QCOMPARE(list->Model()->rowCount(), 0);
   QVERIFY(!NamedButton(list, "openButton")->isEnabled());
-
-  // The dialog lists the three packets once they are identified; pick DEMO1.
   QStringList lines;
-  bool unpacked = false;
-  QTimer driver;
-  connect(&driver, &QTimer::timeout, this, [&] {
-    auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog->IsFilling()) return;
-    driver.stop();
-    QListWidget* packets = dialog->List();
-    for (int row = 0; row < packets->count(); ++row) lines << packets->item(row)->text();
-    for (int row = 0; row < packets->count(); ++row) {
-      if (packets->item(row)->text().startsWith("DEMO1 ")) packets->setCurrentRow(row);
-    }
-    unpacked = NamedButton(dialog, "unpackButton")->isEnabled();
-    NamedButton(dialog, "unpackButton")->click();
-  });
-  driver.start(20);
-  NamedButton(list, "unpackButton")->click();
+  QVERIFY(reader.UnpackDemo1(&lines));
   QCOMPARE(lines, (QStringList{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
                                "DEMO1    * 26-01-11 09:00 * DEMO1.QWK",
                                "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"}));
-  QVERIFY(unpacked);
-  QVERIFY(!main->Data().packetDialog);
-
-  QTRY_COMPARE_WITH_TIMEOUT(list->Model()->rowCount(), 1, kUnarchiverWait);
+  QVERIFY(!reader.Main()->Data().packetDialog);
   QCOMPARE(RowTexts(list->Model(), 0), (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(NamedButton(list, "openButton")->isEnabled());
   QVERIFY(reader.boxes.texts.isEmpty());
+}
 
-  // Open shows the conference list of DEMO1.
-  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
-  NamedButton(list, "openButton")->click();
-  BbsEntry* demo = list->Model()->Entry(0);
-  auto* conferences = static_cast<ConferenceList*>(demo->conferenceListWindow);
-  QVERIFY(conferences);
+void EndToEndTest::openShowsTheConferencesOfTheUnpackedBbs() {
+  Demo1Reader reader;
+  QVERIFY(reader.OpenDemo1());
+  ConferenceList* conferences = reader.conferences;
   QVERIFY(conferences->parentWidget()->isVisible());
   QCOMPARE(conferences->windowTitle(), QStringLiteral("Demo BBS   ( 01-11-2026 09:00:00 )"));
   QCOMPARE(Named<QLabel>(conferences, "sysopField")->text(), QStringLiteral("John Sysop"));
@@ -99,18 +128,30 @@ void EndToEndTest::unpackBrowseAndDeleteDemo1() {
   // DEMO1 has no Personal.NDX: its message to DEMO USER is found in Messages.Dat.
   QCOMPARE(RowTexts(rows, 2), (QStringList{"Personal Msgs", "0", "1", "0%"}));
   QCOMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "0", "1", "0%"}));
+}
 
-  // View opens the reading window of Main Board, which belongs to the row.
-  conferences->Container()->setCurrentIndex(conferences->Model()->index(3, 0));
+// View opens the reading window of Main Board, which belongs to the row
+// and counts its message read.
+void EndToEndTest::viewOpensTheReadingWindowOfTheRow() {
+  Demo1Reader reader;
+  QVERIFY(reader.OpenDemo1());
+  ConferenceList* conferences = reader.conferences;
   QVERIFY(NamedButton(conferences, "viewButton")->isEnabled());
-  NamedButton(conferences, "viewButton")->click();
-  QPointer<QWidget> readingWindow = conferences->Model()->Reader(3);
-  QVERIFY(readingWindow);
-  QCOMPARE(demo->currentConference, 0);
-  QTRY_COMPARE(RowTexts(rows, 3), (QStringList{"0 Main Board", "1", "1", "100%"}));
+  QVERIFY(View(conferences, 3));
+  QCOMPARE(reader.List()->Model()->Entry(0)->currentConference, 0);
+  QTRY_COMPARE(RowTexts(conferences->Model(), 3), (QStringList{"0 Main Board", "1", "1", "100%"}));
+}
 
-  // Delete BBS: both questions answered Yes; the BBS's windows close.
+// Delete BBS, both questions answered Yes: the BBS's directory, its packet
+// and its windows go; the other packets stay.
+void EndToEndTest::deleteBbsTakesItsFilesPacketAndWindows() {
+  Demo1Reader reader;
+  QVERIFY(reader.OpenDemo1());
+  ConferenceList* conferences = reader.conferences;
   QPointer<QWidget> conferenceFrame = conferences->parentWidget();
+  QPointer<QWidget> readingWindow = View(conferences, 3);
+  QVERIFY(readingWindow);
+  BbsList* list = reader.List();
   NamedButton(list, "deleteBbsButton")->click();
   QCOMPARE(reader.boxes.texts,
            (QStringList{"Are you sure that you want to delete all messages for DEMO1?",

@@ -97,6 +97,14 @@ struct Reader : StartedReader {
     bbs = LoadBbsEntry(kBbsDirectory);
   }
 
+  // The BBS's conference list, opened as the BBS list opens it; its model
+  // is checked for as long as it lives.
+  ConferenceList* OpenConferenceList() {
+    ConferenceList* list = ConferenceList::Open(*Main(), bbs.get());
+    if (list) CheckModel(list->Model());
+    return list;
+  }
+
   ReadingWindow* Open(ConferenceSelector selector, QWidget* opener = nullptr) {
     bbs->currentConference = selector;
     bbs->readerOpener = opener ? opener : &owner;
@@ -107,6 +115,16 @@ struct Reader : StartedReader {
     return qobject_cast<ReadingWindow*>(frame->widget());
   }
 };
+
+// Selects the row of `selector` in the conference list and presses View;
+// the row's reading window.
+ReadingWindow* View(ConferenceList* list, ConferenceSelector selector) {
+  ConferenceListModel* model = list->Model();
+  const int row = model->PositionOfSelector(selector);
+  list->Container()->setCurrentIndex(model->index(row, 0));
+  NamedButton(list, "viewButton")->click();
+  return qobject_cast<ReadingWindow*>(model->Reader(row));
+}
 
 // The whole reader as a user drives it: the BBS list opens the BBS of its
 // home, its conference list opens the reading windows.
@@ -123,13 +141,11 @@ struct Program {
     NamedButton(bbs, "openButton")->click();
     conferences = static_cast<ConferenceList*>(bbs->Model()->Entry(0)->conferenceListWindow);
     QVERIFY(conferences);
+    CheckModel(bbs->Model());
+    CheckModel(conferences->Model());
   }
   ReadingWindow* View(ConferenceSelector selector) const {
-    ConferenceListModel* model = conferences->Model();
-    const int row = model->PositionOfSelector(selector);
-    conferences->Container()->setCurrentIndex(model->index(row, 0));
-    NamedButton(conferences, "viewButton")->click();
-    return qobject_cast<ReadingWindow*>(model->Reader(row));
+    return tavro::View(conferences, selector);
   }
   std::uint32_t ReadCount(ConferenceSelector selector) const {
     ConferenceListModel* model = conferences->Model();
@@ -179,7 +195,9 @@ class ReadingWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void readsAFixtureBbsThroughTheConferenceList();
+  void viewReadsToTheEndAndResumes();
+  void bookmarkShowsInTheBookmarksRowAndView();
+  void sortOptionsOfAWindowResortIt();
   void singleMessageFixtureFocusesQuit();
   void headerFieldsAndMarks();
   void nextScreenPagesBeforeMovingOn();
@@ -197,27 +215,23 @@ class ReadingWindowTest : public QObject {
   void endingTheProgramKeepsWhatWasRead_data();
   void endingTheProgramKeepsWhatWasRead();
   void repliesViewDiffersAndReloads();
+  void windowsOfTheBbsCloseOnRequest_data();
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
   void viewWithoutIndexOpensEmpty();
   void helpShowsTheReadingPanel();
 };
 
-// View "0 Main Board", read to the end, come back, bookmark, sort.
-void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
+// Viewed from the conference list, "0 Main Board" is read to the end; viewed
+// again, it resumes at the last message shown.
+void ReadingWindowTest::viewReadsToTheEndAndResumes() {
   Reader reader({Message("Alpha"), Message("Re: delta"), Message("beta"), Message("Charlie")});
-  ConferenceList* list = ConferenceList::Open(*reader.Main(), reader.bbs.get());
+  ConferenceList* list = reader.OpenConferenceList();
   ConferenceListModel* model = list->Model();
   const int mainRow = model->PositionOfSelector(0);
-  const int bookmarksRow = model->PositionOfSelector(kBookmarksSelector);
-  const auto view = [&](int row) {
-    list->Container()->setCurrentIndex(model->index(row, 0));
-    NamedButton(list, "viewButton")->click();
-    return qobject_cast<ReadingWindow*>(model->Reader(row));
-  };
   Options().prefs2.beepOnLastMessage = 1;
 
-  ReadingWindow* window = view(mainRow);
+  ReadingWindow* window = View(list, 0);
   QVERIFY(window);
   QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Main Board"));
   QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 4"));
@@ -233,22 +247,33 @@ void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
   QCOMPARE(model->Row(mainRow)->read, 4u);
   QCOMPARE(ReadReadCount(kBbsDirectory, reader.bbs->control, 0), 4);
 
-  // Closing and viewing again resumes at the last message shown.
   Click(window, Command::Quit);
   QTRY_VERIFY(!model->Reader(mainRow));
-  window = view(mainRow);
+  window = View(list, 0);
   QCOMPARE(Text(window, Field::Position), QStringLiteral("#4 of 4"));
   QCOMPARE(reader.beeps.beeps, 6);  // the last message shown again beeps again
   QCOMPARE(Text(window, Field::ReadMark).left(4), QStringLiteral("READ"));
+  list->close();
+}
 
-  // A bookmark: the Bookmarks row counts it, and its view shows it.
+// A bookmark added in a conference's window: the Bookmarks row counts it,
+// its view shows it, and deleting it there closes the view.
+void ReadingWindowTest::bookmarkShowsInTheBookmarksRowAndView() {
+  Reader reader({Message("Alpha"), Message("Re: delta"), Message("beta"), Message("Charlie")});
+  ConferenceList* list = reader.OpenConferenceList();
+  ConferenceListModel* model = list->Model();
+  const int bookmarksRow = model->PositionOfSelector(kBookmarksSelector);
+  ReadingWindow* window = View(list, 0);
+  QVERIFY(window);
+  for (int step = 0; step < 3; ++step) Click(window, Command::Next);
+
   QVERIFY(window->Button(Command::AddBookmark)->isVisible());
   Click(window, Command::AddBookmark);
   QVERIFY(!window->Button(Command::AddBookmark)->isEnabled());
   QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 1);
   QCOMPARE(model->Row(bookmarksRow)->total, 1u);
   QCOMPARE(model->Row(bookmarksRow)->percent, std::string("100%"));
-  ReadingWindow* bookmarks = view(bookmarksRow);
+  ReadingWindow* bookmarks = View(list, kBookmarksSelector);
   QVERIFY(bookmarks);
   QCOMPARE(bookmarks->windowTitle(), QStringLiteral("TESTBBS: Bookmarks"));
   QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("Charlie"));
@@ -257,6 +282,7 @@ void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
   QVERIFY(!bookmarks->Button(Command::AddBookmark)->isVisible());
   QVERIFY(!bookmarks->Field(Field::ReadMark)->isVisible());
   QVERIFY(bookmarks->PercentSlider()->isVisible());
+
   QPointer<ReadingWindow> gone = bookmarks;
   Click(bookmarks, Command::DeleteBookmark);
   QCOMPARE(CountIndex(kBbsDirectory, kBookmarksSelector), 0);
@@ -264,8 +290,19 @@ void ReadingWindowTest::readsAFixtureBbsThroughTheConferenceList() {
   QVERIFY(!model->Reader(bookmarksRow));
   QCOMPARE(model->Row(bookmarksRow)->total, 0u);
   QVERIFY(window->Button(Command::AddBookmark)->isVisible());
+  list->close();
+}
 
-  // Sort by subject, descending: a leading "Re: " does not count.
+// The window's Sort, by subject descending, from its last message: a
+// leading "Re: " does not count, the window starts again at the first
+// message of the new order, and the order is stored for the conference.
+void ReadingWindowTest::sortOptionsOfAWindowResortIt() {
+  Reader reader({Message("Alpha"), Message("Re: delta"), Message("beta"), Message("Charlie")});
+  ConferenceList* list = reader.OpenConferenceList();
+  ReadingWindow* window = View(list, 0);
+  QVERIFY(window);
+  for (int step = 0; step < 3; ++step) Click(window, Command::Next);
+
   OnModal([](QWidget* modal) {
     auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
     QVERIFY(dialog);
@@ -815,30 +852,32 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   QCOMPARE(reader.boxes.texts, QStringList{"Replies conference will be closed for packing."});
 }
 
+void ReadingWindowTest::windowsOfTheBbsCloseOnRequest_data() {
+  QTest::addColumn<int>("message");
+  QTest::addColumn<quintptr>("second");
+  QTest::addColumn<QString>("notice");  // empty: none
+  QTest::newRow("unpacking") << int(kUnpackProgress) << quintptr(kUnpackBeginsBroadcast)
+                             << "Conference view will be closed before unpacking.";
+  QTest::newRow("packet deleted") << int(kPacketDeleted) << quintptr(0) << QString();
+  QTest::newRow("close the BBS's windows") << int(kCloseBbsWindows) << quintptr(0) << QString();
+}
+
+// Only a request naming the window's BBS, in any case, closes it.
 void ReadingWindowTest::windowsOfTheBbsCloseOnRequest() {
+  QFETCH(int, message);
+  QFETCH(quintptr, second);
+  QFETCH(QString, notice);
   Reader reader({Message("One")});
   const std::string mixedCase = "testbbs";
   const std::string elsewhere = "OTHERBBS";
-  const struct {
-    int message;
-    std::uintptr_t second;
-    const char* notice;
-  } cases[] = {
-      {kUnpackProgress, kUnpackBeginsBroadcast, "Conference view will be closed before unpacking."},
-      {kPacketDeleted, 0, nullptr},
-      {kCloseBbsWindows, 0, nullptr},
-  };
-  for (const auto& c : cases) {
-    ReadingWindow* window = reader.Open(0);
-    QPointer<ReadingWindow> gone = window;
-    reader.boxes.texts.clear();
-    SendReaderMessage(window, c.message, MessageParameter(&elsewhere), c.second);
-    QCoreApplication::processEvents();
-    QVERIFY(gone);
-    SendReaderMessage(window, c.message, MessageParameter(&mixedCase), c.second);
-    QTRY_VERIFY(!gone);
-    QCOMPARE(reader.boxes.texts, c.notice ? QStringList{c.notice} : QStringList{});
-  }
+  ReadingWindow* window = reader.Open(0);
+  QPointer<ReadingWindow> gone = window;
+  SendReaderMessage(window, message, MessageParameter(&elsewhere), second);
+  QCoreApplication::processEvents();
+  QVERIFY(gone);
+  SendReaderMessage(window, message, MessageParameter(&mixedCase), second);
+  QTRY_VERIFY(!gone);
+  QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
 }
 
 void ReadingWindowTest::minimizingHidesTheControls() {

@@ -76,6 +76,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void menuHoldsEveryCommand();
+  void commandsWaitForTheirHandlers();
+  void f3ClosesTheProgram();
   void closeRefusedWhileAnEditSessionIsListed();
   void nobodyToAnswerEndsWithoutQuestions();
   void sessionEndSavesAndKeepsTheWindows();
@@ -136,7 +138,12 @@ void MainWindowTest::menuHoldsEveryCommand() {
   QCOMPARE(fileItems.last(), main->CommandAction(MainCommand::Exit));
   QCOMPARE(main->CommandAction(MainCommand::Exit)->shortcut(), QKeySequence(Qt::Key_F3));
   QVERIFY(main->CommandAction(MainCommand::Exit)->isEnabled());
-  // A command whose dialog is not wired yet is disabled, and wiring enables it.
+}
+
+// A command whose dialog is not wired yet is disabled, and wiring enables it.
+void MainWindowTest::commandsWaitForTheirHandlers() {
+  StartedReader reader;
+  MainWindow* main = reader.Main();
   QAction* colors = main->CommandAction(MainCommand::Colors);
   QVERIFY(!colors->isEnabled());
   int runs = 0;
@@ -155,7 +162,11 @@ void MainWindowTest::menuHoldsEveryCommand() {
     QVERIFY(main->CommandAction(command)->isEnabled());
   }
   QVERIFY(!main->CommandAction(MainCommand::ProductInformation)->isEnabled());
-  // F3 closes the program.
+}
+
+void MainWindowTest::f3ClosesTheProgram() {
+  StartedReader reader;
+  MainWindow* main = reader.Main();
   main->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main));
   QTest::keyClick(main, Qt::Key_F3);
