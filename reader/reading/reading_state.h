@@ -94,6 +94,9 @@ struct ReadingState {
   std::vector<std::uint16_t> readFlags;  // by message index
   SortSettings sort = {};
   std::vector<std::uint16_t> order;      // message index at each display position
+  // In the thread order, how deep each display position is in its thread
+  // (0 for a thread's first message); empty in every other order.
+  std::vector<std::uint16_t> threadDepth;
 
   // Set by the window before a load. Failures are reported on the calling
   // thread from StartHeaderLoad. onHeadersReady runs just before headersReady

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "reader/reading/thread_order.h"
+#include "reader/reading/view_message_ids.h"
 #include "reader/settings/settings_io.h"
 
 namespace tavro {
@@ -43,17 +45,8 @@ int CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t wid
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Leading blanks skipped, then digits up to the first other character,
-// never past the field (seven digits fit in 32 bits).
 std::int32_t FieldNumber(const MessageHeader& h) {
-  const unsigned char* field = h.bytes + header::kNumber;
-  std::size_t i = 0;
-  while (i < header::kNumberWidth && field[i] == ' ') ++i;
-  std::int32_t value = 0;
-  for (; i < header::kNumberWidth && IsDigit(field[i]); ++i) {
-    value = value * 10 + (field[i] - '0');
-  }
-  return value;
+  return HeaderNumber(h, header::kNumber, header::kNumberWidth);
 }
 
 int CompareNumbers(std::int32_t a, std::int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
@@ -72,6 +65,8 @@ std::int32_t DateValue(const MessageHeader& h) {
   if (month < 0 || day < 0 || year < 0) return -1;
   return ((year >= 80 ? 1900 : 2000) + year) * 10000 + month * 100 + day;
 }
+// The smallest value DateValue gives.
+constexpr std::int32_t kFirstDateValue = 19800000;
 
 // Length of a leading "Re: " (4) or "Re:" (3), ignoring case. A zero byte
 // matches none of these characters, so a shorter text has no prefix.
@@ -108,73 +103,18 @@ int CompareSubjects(const MessageHeader& a, const MessageHeader& b) {
   return 0;
 }
 
-int CompareKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b) {
-  switch (key) {
-    case kSortNumber:
-      return CompareNumbers(FieldNumber(a), FieldNumber(b));
-    case kSortDate: {
-      // Many messages share a date: equal bytes are equal dates either way.
-      if (std::memcmp(a.bytes + header::kDate, b.bytes + header::kDate, header::kDateWidth) == 0) {
-        return 0;
-      }
-      // A date that cannot be read sorts before every readable one, and
-      // among such dates the stored bytes decide: a total order still.
-      const std::int32_t da = DateValue(a), db = DateValue(b);
-      if (da >= 0 || db >= 0) return CompareNumbers(da, db);
-      return CompareBytes<false>(a.bytes + header::kDate, b.bytes + header::kDate,
-                                 header::kDateWidth);
-    }
-    case kSortTime:
-      return CompareBytes<false>(a.bytes + header::kTime, b.bytes + header::kTime,
-                                 header::kTimeWidth);
-    case kSortSender:
-      return CompareBytes<true>(a.bytes + header::kFrom, b.bytes + header::kFrom,
-                                header::kNameWidth);
-    case kSortReceiver:
-      return CompareBytes<true>(a.bytes + header::kTo, b.bytes + header::kTo, header::kNameWidth);
-    case kSortSubject:
-      return CompareSubjects(a, b);
-    default:
-      return 0;  // no key, or one no dialog writes: the level compares equal
-  }
-}
-
 bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSubject; }
 
 int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b) {
   if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
   int r = 0;
   for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
-    r = CompareKey(sort[level], a, b);
+    r = CompareSortKey(sort[level], a, b);
     if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
   }
   // The primary direction turns whichever level decided.
   if (sort[kPrimaryDescending]) r = -r;
   return Sign(r);
-}
-
-// A bottom-up merge sort, stable; `compare` is negative when its first item
-// sorts before its second. The comparison is not a strict weak order (the
-// subject width depends on both subjects), which the standard sorts
-// require; merging only ever picks between two bounded runs, so any answers
-// are safe.
-template <typename T, typename Compare>
-void MergeSort(std::vector<T>& items, Compare compare) {
-  const std::size_t n = items.size();
-  std::vector<T> merged(n);
-  for (std::size_t width = 1; width < n; width *= 2) {
-    for (std::size_t low = 0; low < n; low += 2 * width) {
-      const std::size_t middle = std::min(low + width, n);
-      const std::size_t high = std::min(low + 2 * width, n);
-      std::size_t i = low, j = middle, k = low;
-      while (i < middle && j < high) {
-        merged[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
-      }
-      while (i < middle) merged[k++] = items[i++];
-      while (j < high) merged[k++] = items[j++];
-    }
-    items.swap(merged);
-  }
 }
 
 enum class Presorted { kNo, kInOrder, kReversed };
@@ -235,6 +175,72 @@ void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& h
 
 }  // namespace
 
+int CompareSortKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b) {
+  switch (key) {
+    case kSortNumber:
+      return CompareNumbers(FieldNumber(a), FieldNumber(b));
+    case kSortDate: {
+      // Many messages share a date: equal bytes are equal dates either way.
+      if (std::memcmp(a.bytes + header::kDate, b.bytes + header::kDate, header::kDateWidth) == 0) {
+        return 0;
+      }
+      // A date that cannot be read sorts before every readable one, and
+      // among such dates the stored bytes decide: a total order still.
+      const std::int32_t da = DateValue(a), db = DateValue(b);
+      if (da >= 0 || db >= 0) return CompareNumbers(da, db);
+      return CompareBytes<false>(a.bytes + header::kDate, b.bytes + header::kDate,
+                                 header::kDateWidth);
+    }
+    case kSortTime:
+      return CompareBytes<false>(a.bytes + header::kTime, b.bytes + header::kTime,
+                                 header::kTimeWidth);
+    case kSortSender:
+      return CompareBytes<true>(a.bytes + header::kFrom, b.bytes + header::kFrom,
+                                header::kNameWidth);
+    case kSortReceiver:
+      return CompareBytes<true>(a.bytes + header::kTo, b.bytes + header::kTo, header::kNameWidth);
+    case kSortSubject:
+      return CompareSubjects(a, b);
+    default:
+      return 0;  // no key, or one no dialog writes: the level compares equal
+  }
+}
+
+std::int32_t HeaderNumber(const MessageHeader& h, std::size_t offset, std::size_t width) {
+  const unsigned char* field = h.bytes + offset;
+  std::size_t i = 0;
+  while (i < width && field[i] == ' ') ++i;
+  std::int32_t value = 0;
+  for (; i < width && IsDigit(field[i]); ++i) value = value * 10 + (field[i] - '0');
+  return value;
+}
+
+std::uint64_t WrittenOrder(const MessageHeader& h) {
+  // The date in the bits above the five time bytes; the time's bytes after
+  // a zero byte do not count, as the Time key stops there.
+  const std::int32_t date = DateValue(h);
+  std::uint64_t value = date < 0 ? 0 : static_cast<std::uint64_t>(date - kFirstDateValue) + 1;
+  bool ended = false;
+  for (std::size_t i = 0; i < header::kTimeWidth; ++i) {
+    const unsigned char c = h.bytes[header::kTime + i];
+    ended = ended || c == 0;
+    value = value << 8 | (ended ? 0 : c);
+  }
+  return value;
+}
+
+SubjectStem StemOfSubject(const MessageHeader& h) {
+  const unsigned char* text = h.bytes + header::kSubject;
+  SubjectStem stem;
+  const std::size_t drop = RePrefix(text);
+  stem.reply = drop != 0;
+  for (std::size_t i = drop; i < kSubjectWidth && stem.length < stem.text.size() && text[i] != 0;
+       ++i) {
+    stem.text[stem.length++] = static_cast<char>(Fold(text[i]));
+  }
+  return stem;
+}
+
 int CompareMessages(const SortRecord& a, const SortRecord& b) {
   return CompareHeaders(a.sort, a.header, b.header);
 }
@@ -242,6 +248,14 @@ int CompareMessages(const SortRecord& a, const SortRecord& b) {
 void SortMessages(ReadingState& state) {
   state.headersReady.Wait();
   const std::size_t count = std::min<std::size_t>(state.headerCount, state.headers.size());
+  if (state.sort[kPrimaryKey] == kSortThread) {
+    ThreadOrder threads = OrderThreads(state.headers, count, ReadViewMessageIds(state), state.sort,
+                                       state.selector != kRepliesSelector);
+    state.order = std::move(threads.order);
+    state.threadDepth = std::move(threads.depth);
+    return;
+  }
+  state.threadDepth.clear();
   state.order.resize(count);
   switch (FindPresorted(state.sort, state.headers, count)) {
     case Presorted::kInOrder:
