@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -17,12 +16,12 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/sequential_read.h"
+#include "reader/app/reader_startup.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/platform/file_system.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/app/reader_startup.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_generator.h"
 
@@ -83,7 +82,7 @@ BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 // view goes on holding.
 void BM_OpenReadingWindow(benchmark::State& bench) {
   Reader& opened = OpenReader();
-  opened.bbs->currentConference = 0;
+  tavro::MainWindow& main = *opened.session->mainWindow;
   const std::string path = MessagesPath();
   Clock::duration reading{}, opening{};
   std::size_t peak = 0, kept = 0;
@@ -97,19 +96,21 @@ void BM_OpenReadingWindow(benchmark::State& bench) {
     bench.ResumeTiming();
 
     const Clock::time_point openStart = Clock::now();
-    QMdiSubWindow* frame =
-        tavro::OpenReadingWindow(opened.session->mainWindow.get(), *opened.bbs, 0);
+    // Owned by the main window, as one whose conference list has closed.
+    QWidget* made =
+        tavro::OpenReadingWindow(main, tavro::ReadingWindowRequest{*opened.bbs, 0, main, nullptr});
     opening += Clock::now() - openStart;
-    if (!frame) {
+    if (!made) {
       bench.SkipWithError("no reading window");
       return;
     }
-    auto* window = static_cast<tavro::ReadingWindow*>(frame->widget());
+    auto* window = static_cast<tavro::ReadingWindow*>(made);
+    QWidget* frame = made->parentWidget();
     if (window->State().text.empty()) bench.SkipWithError("no message shown");
     bench.PauseTiming();
     peak = std::max(peak, tavro::bench::PeakSinceMark() - before);
     kept = std::max(kept, tavro::bench::BytesHeld() - before);
-    const QPointer<QMdiSubWindow> closing = frame;
+    const QPointer<QWidget> closing = frame;
     frame->close();  // saves its read flags and placement, then goes
     QCoreApplication::processEvents();
     delete closing.data();

@@ -19,19 +19,16 @@ cd "$root"
 # Back arrows still being taken out: "including file -> included header".
 # Remove an entry with the include it names.
 exceptions=(
-  # The conference list opens reading windows through their factory.
-  "reader/browse/windows/conference_list.cpp -> reader/reading/windows/reading_window_factory.h"
   # The conference rows count what is read from the read marks of reading.
   "reader/browse/conference_rows.cpp -> reader/reading/read_marks.h"
   # Replies quote the shown message and take the reading window's state.
   "reader/compose/starting_text.cpp -> reader/reading/message_display.h"
   "reader/compose/taglines.h -> reader/reading/reading_state.h"
-  # The packet dialog posts to the main window, opens help and takes its
-  # texts from shell.
+  # The packet dialog is kept by the main window, runs its commands, tells
+  # its BBS list of unpacks, opens help and takes its texts from shell.
   "reader/unpack/windows/packet_dialog.cpp -> reader/shell/string_table.h"
   "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/help_window.h"
   "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/main_window.h"
-  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/window_messages.h"
 )
 
 order=(platform files settings addressbook unpack shell compose packing browse reading app)

@@ -4,22 +4,25 @@
 #include <QIcon>
 
 #include "reader/addressbook/address_book_file.h"
+#include "reader/app/termination_signals.h"
+#include "reader/app/window_wiring.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
-#include "reader/shell/windows/help_window.h"
-#include "reader/shell/windows/main_window.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
-#include "reader/app/termination_signals.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/unpack/packet_scan.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/app/window_wiring.h"
 
 namespace tavro {
 namespace {
 
 constexpr int kTitleLength = 60;
+// How long the end of the program waits for a packet scan; one still
+// running then is stopped at exit.
+constexpr int kPacketScanWait = 10000;  // milliseconds
 
 void CheckAddressBook(const std::string& programPath) {
   const AddressBookCheck check = OpenAddressBook(programPath);
@@ -63,7 +66,11 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
   if (!session->help->IsAvailable()) ReportHelpMissing(main);
   main->setWindowTitle(StringText(kProgramTitleText).left(kTitleLength));
   if (wire) wire(*main);
-  SendReaderMessage(main, kInitialize);
+  // The inbound packets are identified from the start, so that the packet
+  // dialog finds them ready.
+  StartPacketScan();
+  main->SetClosingStep([] { WaitPacketScan(kPacketScanWait); });
+  main->Initialize();
   if (session->help->IsAvailable()) session->help->Associate(main);
   return session;
 }

@@ -2,6 +2,7 @@
 
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/reading/windows/reading_window.h"
+#include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/resources/help_table.h"
 #include "reader/shell/windows/help_window.h"
@@ -11,7 +12,8 @@
 namespace tavro {
 
 void WireReaderWindows(MainWindow& main) {
-  main.SetBbsListFactory(&BbsList::Create);
+  // The conference lists open their reading windows through this factory.
+  main.SetBbsListFactory([](MainWindow& m) { return BbsList::Create(m, &OpenReadingWindow); });
   main.SetCommandHandler(MainCommand::Unpack, &RunPacketDialog);
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);
   main.SetCommandHandler(MainCommand::DefaultSorting,

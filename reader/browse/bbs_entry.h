@@ -13,25 +13,20 @@
 
 namespace tavro {
 
-struct ConferenceRow;  // a row of the conference list
-
-// Windows stay opaque here; the windows store and compare them. When its
-// BBS goes (deleted, or unpacked again) the record is freed only after the
-// events already queued, so a window told to close still finds it.
+// Which windows show a BBS is kept by the windows. When its BBS goes
+// (deleted, or unpacked again) the record is freed only after the events
+// already queued, so a window told to close still finds it.
 struct BbsEntry {
   std::string directory;           // relative to the reader's current directory
   ControlInfo control;             // the directory's Control.Dat
   std::unique_ptr<DoorInfo> door;  // its Door.ID, none when unreadable
-  // The view of the reading window being opened: a conference number, or
-  // kPersonalSelector, kRepliesSelector, kBookmarksSelector.
-  ConferenceSelector currentConference = 0;
-  void* conferenceListWindow = nullptr;  // the open conference list, or none
+  // The view last opened from the conference list (a conference number, or
+  // kPersonalSelector, kRepliesSelector, kBookmarksSelector): a later
+  // opening of the list selects it.
+  ConferenceSelector lastViewedConference = 0;
   bool listOpenedBefore = false;
   bool listMinimized = false;
-  void* readerOpener = nullptr;           // the conference list opening a reading window
-  ConferenceRow* readerRecord = nullptr;  // its row for that reading window
-  void* bookmarksWindow = nullptr;        // the Bookmarks reading window, or none
-  RelativePlacement placementState;       // the conference list's place in the client
+  RelativePlacement placementState;  // the conference list's place in the client
 };
 
 // The BBS of `directory`; none when its Control.Dat cannot be read.
@@ -48,12 +43,5 @@ struct BbsSnapshotRow {
 };
 using BbsSnapshot = std::vector<BbsSnapshotRow>;
 constexpr std::uint16_t kSnapshotMark = 0x8000;
-
-// The record of kEditSession code 4 (replies were packed), sent to every
-// window: the BBS whose replies went into a packet, named by the snapshot's
-// directory pointer.
-struct RepliesPackedNotice {
-  const std::string* directory = nullptr;
-};
 
 }  // namespace tavro

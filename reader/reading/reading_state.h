@@ -53,21 +53,14 @@ enum class HeaderLoadFailure {
   kCannotStartLoader  // error; "~List" is disabled
 };
 
-// Window handles stay opaque here: the windows store and compare them.
-using WindowHandle = void*;
-
 struct ReadingState {
   ReadingState() = default;
   ~ReadingState();  // waits for a running header load
   ReadingState(const ReadingState&) = delete;
   ReadingState& operator=(const ReadingState&) = delete;
 
-  void* bbs = nullptr;  // the BBS list's record of this BBS, for the windows
   std::string directory;  // the BBS directory
   ControlInfo control;    // its Control.Dat
-  WindowHandle ownerWindow = nullptr;
-  WindowHandle bookmarksWindow = nullptr;
-  void* conferenceItem = nullptr;  // the conference list's row; only handed back to it
   ConferenceSelector selector = 0;
   std::uint16_t position = 0;      // display position of the shown message
   MessageHeader header;            // header of the shown message
@@ -89,8 +82,6 @@ struct ReadingState {
   std::vector<MessageHeader> headers;  // index order, names trimmed
   std::vector<ListEntry> listEntries;  // headerCount entries
 
-  WindowHandle window = nullptr;
-  WindowHandle listWindow = nullptr;
   std::vector<std::uint16_t> readFlags;  // by message index
   SortSettings sort = {};
   std::vector<std::uint16_t> order;      // message index at each display position

@@ -11,10 +11,9 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
-#include "reader/widgets/container_columns.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/windows/window_messages.h"
+#include "reader/widgets/container_columns.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,24 +62,19 @@ std::unique_ptr<BbsEntry> Entry(const std::string& id) {
 
 void SelectFirst(BbsList* list) { list->Container()->setCurrentIndex(list->Model()->index(0, 0)); }
 
-// Answers the main window's question whether an editor session of a BBS
-// runs, as the editor sessions will.
-class SessionsOf : public QObject {
+// Stands in for the "Active Edit Sessions" window with a session writing
+// into `directory`: answers whether an editor session of a BBS runs.
+class SessionsOf : public QWidget, public Receives<BbsEditSessionRequest> {
  public:
   explicit SessionsOf(std::string directory) : directory_(std::move(directory)) {}
   int asked = 0;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != ReaderMessage::Type()) return QObject::eventFilter(watched, event);
-    auto* message = static_cast<ReaderMessage*>(event);
-    if (message->message() != kEditSession || message->first() != kSessionBbsBusy) return false;
+ private:
+  void On(BbsEditSessionRequest& request) override {
     ++asked;
-    message->setResult(MessagePointer<const BbsEntry>(message->second())->directory == directory_);
-    return true;
+    request.running = request.directory == directory_;
   }
 
- private:
   std::string directory_;
 };
 
@@ -154,7 +148,7 @@ void BbsListTest::activeEditSessionBlocksDeleting() {
   QVERIFY(reader.WriteBbs("TWO", Bbs("TWO", "Two")));
   reader.Start();
   SessionsOf sessions("ONE");
-  reader.Main()->installEventFilter(&sessions);
+  reader.Main()->SetDialog(OwnedDialog::EditSessions, &sessions);
   BbsList* list = reader.List();
   SelectFirst(list);
   for (const char* button : {"deleteBbsButton", "deleteMessagesButton"}) {
@@ -217,27 +211,26 @@ void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
   BrowseReader reader;
   QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
   reader.Start();
-  MainWindow* main = reader.Main();
   BbsList* list = reader.List();
-  const std::string one = "ONE", two = "TWO";
   // Two unpacks begin; the first removes its BBS's row.
-  SendReaderMessage(main, kUnpackProgress, MessageParameter(&one), 0);
-  SendReaderMessage(main, kUnpackProgress, MessageParameter(&two), 0);
+  Send(list, UnpackStarted{"ONE"});
+  Send(list, UnpackStarted{"TWO"});
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List - Unpacking"));
   QCOMPARE(list->Model()->rowCount(), 0);
   QVERIFY(!NamedButton(list, "openButton")->isEnabled());
   QVERIFY(!NamedButton(list, "deleteBbsButton")->isEnabled());
 
   // The first ends well: its row comes back and Open works again.
-  SendReaderMessage(main, kUnpackProgress, 0, HeapText("ONE"));
+  Send(list, UnpackEnded{"ONE"});
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List - Unpacking"));
   QCOMPARE(list->Model()->rowCount(), 1);
   QVERIFY(NamedButton(list, "openButton")->isEnabled());
   QVERIFY(NamedButton(list, "deleteBbsButton")->isEnabled());
 
-  // The second fails: the main window says so and the title returns.
-  SendReaderMessage(main, kUnpackProgress, HeapText("TWO"), kUnpackFailed);
+  // The second fails: the list says so and the title returns.
+  Send(list, UnpackFailed{"TWO"});
   QCOMPARE(reader.boxes.texts, QStringList{"Error unpacking QWK packet into 'TWO'!"});
+  QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QCOMPARE(list->UnpacksInProgress(), 0);
 }
@@ -249,14 +242,14 @@ void BbsListTest::snapshotCountsReplies() {
   QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/TWO/Replies.NDX", std::string(15, '\0')));
   reader.Start();
   BbsList* list = reader.List();
-  std::unique_ptr<BbsSnapshot> snapshot(MessagePointer<BbsSnapshot>(
-      static_cast<std::uintptr_t>(SendReaderMessage(list, kBbsSnapshot))));
-  QVERIFY(snapshot);
-  QCOMPARE(snapshot->size(), 2u);
-  QCOMPARE(*snapshot->at(1).directory, std::string("TWO"));
-  QCOMPARE(snapshot->at(1).directory, &list->Model()->Entry(1)->directory);
-  QCOMPARE(snapshot->at(0).replyCount, 0);
-  QCOMPARE(snapshot->at(1).replyCount, 3);
+  BbsSnapshotRequest request;
+  QVERIFY(Send(list, request));
+  const BbsSnapshot& snapshot = request.snapshot;
+  QCOMPARE(snapshot.size(), 2u);
+  QCOMPARE(*snapshot.at(1).directory, std::string("TWO"));
+  QCOMPARE(snapshot.at(1).directory, &list->Model()->Entry(1)->directory);
+  QCOMPARE(snapshot.at(0).replyCount, 0);
+  QCOMPARE(snapshot.at(1).replyCount, 3);
 }
 
 void BbsListTest::packAndUnpackFollowTheirMenuCommands() {

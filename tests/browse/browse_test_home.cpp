@@ -12,6 +12,7 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/settings/program_options.h"
@@ -86,7 +87,7 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
 
 BbsList* BrowseReader::List() const {
   MainWindow* main = Main();
-  return main ? qobject_cast<BbsList*>(main->Data().bbsList.data()) : nullptr;
+  return main ? qobject_cast<BbsList*>(main->BbsListWindow()) : nullptr;
 }
 
 void BrowseReader::Start() {
@@ -99,7 +100,7 @@ ConferenceList* BrowseReader::OpenConferenceList(int row) const {
   BbsList* list = List();
   list->Container()->setCurrentIndex(list->Model()->index(row, 0));
   NamedButton(list, "openButton")->click();
-  auto* conferences = static_cast<ConferenceList*>(list->Model()->Entry(row)->conferenceListWindow);
+  ConferenceList* conferences = BbsWindows::Instance().ConferenceListOf(*list->Model()->Entry(row));
   if (conferences) CheckModel(conferences->Model());
   return conferences;
 }

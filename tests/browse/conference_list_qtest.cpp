@@ -14,11 +14,10 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/browse/windows/conference_progress.h"
-#include "reader/widgets/container_columns.h"
-#include "reader/browse/windows/detached_readers.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/reading/read_marks.h"
 #include "reader/resources/help_table.h"
@@ -26,7 +25,7 @@
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/windows/window_messages.h"
+#include "reader/widgets/container_columns.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,19 +55,23 @@ class ConferenceListTest : public QObject {
 namespace {
 
 // Stands in for a reading window: remembers what the list tells it.
-class FakeReader : public QWidget {
+class FakeReader : public QWidget,
+                   public Receives<RelinkReadingWindow>,
+                   public Receives<OwnerMoved>,
+                   public Receives<StoredRepliesChanged>,
+                   public Receives<BookmarksWindowChanged> {
  public:
-  QList<int> messages;
+  QStringList messages;
   QWidget* owner = nullptr;
 
- protected:
-  void customEvent(QEvent* event) override {
-    if (event->type() != ReaderMessage::Type()) return;
-    auto* message = static_cast<ReaderMessage*>(event);
-    messages << message->message();
-    if (message->message() == kRelinkReadingWindow)
-      owner = MessagePointer<QWidget>(message->first());
+ private:
+  void On(RelinkReadingWindow& message) override {
+    messages << "RelinkReadingWindow";
+    owner = message.owner;
   }
+  void On(OwnerMoved&) override { messages << "OwnerMoved"; }
+  void On(StoredRepliesChanged&) override { messages << "StoredRepliesChanged"; }
+  void On(BookmarksWindowChanged&) override { messages << "BookmarksWindowChanged"; }
 };
 
 // Conferences 0 (9 messages, 7 read), 3 (empty), 5 (2) and 7 (1).
@@ -154,24 +157,30 @@ void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {
   reader.Start();
   ConferenceList* list = reader.OpenConferenceList();
   ConferenceListModel* model = list->Model();
-  SendReaderMessage(list, kShowMessage, 8, MessageParameter(model->Row(3)));
+  FakeReader* window = AddReader(reader.Main());
+  model->SetReader(3, window);
+  Send(list, ReadCountChanged{window, 8});
   QCOMPARE(RowTexts(model, 3), (QStringList{"0 Main Board", "8", "9", "88%"}));
-  // A row that is not this list's is left alone.
-  ConferenceRow stranger;
-  SendReaderMessage(list, kShowMessage, 1, MessageParameter(&stranger));
+  // A window that is not one of this list's changes no row.
+  FakeReader* stranger = AddReader(reader.Main());
+  Send(list, ReadCountChanged{stranger, 1});
   QCOMPARE(RowTexts(model, 3).at(1), QStringLiteral("8"));
 
   const struct {
-    int message;
+    bool added;
     const char* read;
     const char* percent;
-  } steps[] = {{kBookmarkAdded, "1", "100%"},
-               {kBookmarkAdded, "2", "100%"},
-               {kBookmarkRemoved, "1", "100%"},
-               {kBookmarkRemoved, "0", "0%"},
-               {kBookmarkRemoved, "0", "0%"}};
+  } steps[] = {{true, "1", "100%"},
+               {true, "2", "100%"},
+               {false, "1", "100%"},
+               {false, "0", "0%"},
+               {false, "0", "0%"}};
   for (const auto& step : steps) {
-    SendReaderMessage(list, step.message);
+    if (step.added) {
+      Send(list, BookmarkAdded{});
+    } else {
+      Send(list, BookmarkRemoved{});
+    }
     QCOMPARE(RowTexts(model, 0), (QStringList{"Bookmarks", step.read, step.read, step.percent}));
   }
 }
@@ -186,30 +195,33 @@ void ConferenceListTest::storedAndPackedRepliesUpdateTheRepliesRow() {
   list->Model()->SetReader(1, replies);
   QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/CONF/Replies.NDX", std::string(10, '\0')));
   // The BBS list passes a stored reply on to the open lists.
-  SendReaderMessage(reader.List(), kEditSession, kSessionEnded, 0);
+  Send(reader.List(), StoredRepliesChanged{});
   QCOMPARE(RowTexts(list->Model(), 1), (QStringList{"Replies", "0", "2", ""}));
-  QTRY_COMPARE(replies->messages, QList<int>{kEditSession});
+  QTRY_COMPARE(replies->messages, QStringList{"StoredRepliesChanged"});
 
+  // Packed replies: only this BBS's record counts, not a string of the same text.
   const std::string sameText = "CONF";
-  RepliesPackedNotice other{&sameText};
-  SendReaderMessage(list, kEditSession, kSessionNotice, MessageParameter(&other));
+  Send(list, RepliesPacked{sameText});
   QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("2"));
-  RepliesPackedNotice packed{&reader.List()->Model()->Entry(0)->directory};
-  SendReaderMessage(main, kEditSession, kSessionNotice, MessageParameter(&packed));
+  main->Broadcast(RepliesPacked{reader.List()->Model()->Entry(0)->directory});
   QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("0"));
 }
+
+namespace {
+enum class Closing { CloseAll, Deleted, Unpacking };
+}  // namespace
 
 void ConferenceListTest::closingMessagesOfThisBbsOnly_data() {
   QTest::addColumn<int>("message");
   QTest::addColumn<QString>("directory");
   QTest::addColumn<bool>("closes");
   QTest::addColumn<QString>("notice");
-  QTest::newRow("close all") << int(kCloseBbsWindows) << "conf" << true << QString();
-  QTest::newRow("close all, other BBS") << int(kCloseBbsWindows) << "OTHER" << false << QString();
-  QTest::newRow("deleted") << int(kPacketDeleted) << "CONF" << true << QString();
-  QTest::newRow("unpacking") << int(kUnpackProgress) << "CONF" << true
+  QTest::newRow("close all") << int(Closing::CloseAll) << "conf" << true << QString();
+  QTest::newRow("close all, other BBS") << int(Closing::CloseAll) << "OTHER" << false << QString();
+  QTest::newRow("deleted") << int(Closing::Deleted) << "CONF" << true << QString();
+  QTest::newRow("unpacking") << int(Closing::Unpacking) << "CONF" << true
                              << "Conference list will be closed before unpacking.";
-  QTest::newRow("unpacking other") << int(kUnpackProgress) << "OTHER" << false << QString();
+  QTest::newRow("unpacking other") << int(Closing::Unpacking) << "OTHER" << false << QString();
 }
 
 void ConferenceListTest::closingMessagesOfThisBbsOnly() {
@@ -223,13 +235,22 @@ void ConferenceListTest::closingMessagesOfThisBbsOnly() {
   MainWindow* main = reader.Main();
   QPointer<ConferenceList> list = reader.OpenConferenceList();
   const std::string name = directory.toStdString();
-  const std::uintptr_t second = message == kUnpackProgress ? kUnpackBeginsBroadcast : 0;
-  main->BroadcastToFrameChildren(message, MessageParameter(&name), second);
+  switch (Closing(message)) {
+    case Closing::CloseAll:
+      main->Broadcast(CloseBbsWindows{name});
+      break;
+    case Closing::Deleted:
+      main->Broadcast(BbsMessagesDeleted{name});
+      break;
+    case Closing::Unpacking:
+      main->Broadcast(BbsUnpackBegins{name});
+      break;
+  }
   QTest::qWait(50);
   QCOMPARE(list.isNull(), closes);
   QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
   BbsEntry* entry = reader.List()->Model()->Entry(0);
-  QCOMPARE(entry->conferenceListWindow == nullptr, closes);
+  QCOMPARE(BbsWindows::Instance().ConferenceListOf(*entry) == nullptr, closes);
 }
 
 void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
@@ -238,58 +259,56 @@ void ConferenceListTest::readingWindowsOutliveTheListAndComeBack() {
   reader.Start();
   MainWindow* main = reader.Main();
   BbsEntry* entry = reader.List()->Model()->Entry(0);
-  DetachedReaders& detached = DetachedReaders::Instance();
+  BbsWindows& shown = BbsWindows::Instance();
   // Windows of conference 5 (row 4, the empty conference 3 left out) and
   // of the last row, conference 7 (row 5), left by an earlier list.
   FakeReader* five = AddReader(main);
   FakeReader* seven = AddReader(main);
   FakeReader* otherBbs = AddReader(main);
-  const std::string otherDirectory = "CONF";  // same text, another BBS record
-  detached.Add(&entry->directory, 4, five);
-  detached.Add(&entry->directory, 5, seven);
-  detached.Add(&otherDirectory, 4, otherBbs);
+  BbsEntry otherEntry;  // the same directory text, another BBS record
+  otherEntry.directory = entry->directory;
+  shown.Detach(*entry, 4, five);
+  shown.Detach(*entry, 5, seven);
+  shown.Detach(otherEntry, 4, otherBbs);
 
   ConferenceList* list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->Reader(4), five);
   QCOMPARE(list->Model()->Reader(5), seven);
   QCOMPARE(five->owner, list);
   QVERIFY(!otherBbs->owner);
-  QCOMPARE(detached.Size(), 1u);
+  QCOMPARE(shown.DetachedCount(), 1u);
 
   // The walks reach every row's window, the last one's too.
-  OwnerPlacements moved{};
-  SendReaderMessage(list, kOwnerMoved, MessageParameter(&moved));
-  QVERIFY(five->messages.contains(kOwnerMoved));
-  QVERIFY(seven->messages.contains(kOwnerMoved));
+  const OwnerPlacements moved{};
+  Send(list, OwnerMoved{moved});
+  QVERIFY(five->messages.contains("OwnerMoved"));
+  QVERIFY(seven->messages.contains("OwnerMoved"));
 
   // Closing hands the windows to the main window; the next list takes them back.
   FrameOf(list)->close();
-  QTRY_VERIFY(!entry->conferenceListWindow);
+  QTRY_VERIFY(!shown.ConferenceListOf(*entry));
   QCOMPARE(five->owner, main);
   QCOMPARE(seven->owner, main);
-  QCOMPARE(detached.Windows(&entry->directory).size(), 2u);
+  QCOMPARE(shown.DetachedWindows(*entry).size(), 2u);
   list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->Reader(4), five);
   QCOMPARE(five->owner, list);
 
   // A reading window that closes is destroyed and leaves its row.
   QPointer<QWidget> fiveFrame = FrameOf(five);
-  SendReaderMessage(list, kReadingWindowClosed, MessageParameter(list->Model()->Row(4)),
-                    MessageParameter<QWidget>(five));
+  Send(list, ReadingWindowClosed{*five});
   QVERIFY(!list->Model()->Reader(4));
   QTRY_VERIFY(!fiveFrame);
 
   // The Bookmarks window closing tells the other windows of the BBS.
   FakeReader* bookmarks = AddReader(main);
   list->Model()->SetReader(0, bookmarks);
-  entry->bookmarksWindow = bookmarks;
-  SendReaderMessage(list, kReadingWindowClosed, MessageParameter(list->Model()->Row(0)),
-                    MessageParameter<QWidget>(bookmarks));
-  QVERIFY(!entry->bookmarksWindow);
-  QVERIFY(seven->messages.contains(kBookmarkWindow));
-  QVERIFY(!otherBbs->messages.contains(kBookmarkWindow));
-  detached.Take(&otherDirectory, 4);
-  detached.Compact();
+  shown.SetBookmarksWindow(*entry, bookmarks);
+  Send(list, ReadingWindowClosed{*bookmarks});
+  QVERIFY(!shown.BookmarksWindowOf(*entry));
+  QVERIFY(seven->messages.contains("BookmarksWindowChanged"));
+  QVERIFY(!otherBbs->messages.contains("BookmarksWindowChanged"));
+  shown.Forget(otherEntry);
 }
 
 void ConferenceListTest::splitBarIsSavedPerBbs() {
@@ -301,7 +320,7 @@ void ConferenceListTest::splitBarIsSavedPerBbs() {
   QVERIFY(SplitBarPosition(list->Container(), 0) >= ConferenceList::kDefaultSplit);
   list->Container()->setColumnWidth(0, 220);
   FrameOf(list)->close();
-  QTRY_VERIFY(!reader.List()->Model()->Entry(0)->conferenceListWindow);
+  QTRY_VERIFY(!BbsWindows::Instance().ConferenceListOf(*reader.List()->Model()->Entry(0)));
   std::uint16_t split = 0;
   QVERIFY(LoadConferenceListSplit("CONF", split));
   QCOMPARE(split, 220);
@@ -319,9 +338,9 @@ void ConferenceListTest::reopeningSelectsTheLastConference() {
   ConferenceList* list = reader.OpenConferenceList();
   QVERIFY(entry->listOpenedBefore);
   QVERIFY(list->Container()->selectionModel()->selectedRows().isEmpty());
-  entry->currentConference = 5;  // as View sets it
+  entry->lastViewedConference = 5;  // as View sets it
   FrameOf(list)->close();
-  QTRY_VERIFY(!entry->conferenceListWindow);
+  QTRY_VERIFY(!BbsWindows::Instance().ConferenceListOf(*entry));
   list = reader.OpenConferenceList();
   QCOMPARE(list->Container()->currentIndex().row(), 4);
 }
@@ -330,11 +349,11 @@ void ConferenceListTest::progressLineShowsUnsignedNumbers() {
   ConferenceProgressDialog progress(QStringLiteral("Some BBS"), nullptr);
   QCOMPARE(progress.windowTitle(), QStringLiteral("Some BBS"));
   QVERIFY(progress.Line()->text().isEmpty());
-  const QString bookmarks = "Bookmarks", main = "0 Main Board";
-  SendReaderMessage(&progress, kConferenceProgress, SelectorNumber(kBookmarksSelector),
-                    MessageParameter(&bookmarks));
+  Send(&progress,
+       ConferenceInserting{static_cast<std::uint16_t>(SelectorNumber(kBookmarksSelector)),
+                           QStringLiteral("Bookmarks")});
   QCOMPARE(progress.Line()->text(), QStringLiteral("65533 - Bookmarks"));
-  SendReaderMessage(&progress, kConferenceProgress, 0, MessageParameter(&main));
+  Send(&progress, ConferenceInserting{0, QStringLiteral("0 Main Board")});
   QCOMPARE(progress.Line()->text(), QStringLiteral("0 - 0 Main Board"));
 }
 

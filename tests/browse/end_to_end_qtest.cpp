@@ -106,7 +106,7 @@ void EndToEndTest::dialogUnpacksThePacketChosen() {
   QCOMPARE(lines, (QStringList{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
                                "DEMO1    * 26-01-11 09:00 * DEMO1.QWK",
                                "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"}));
-  QVERIFY(!reader.Main()->Data().packetDialog);
+  QVERIFY(!reader.Main()->Dialog(OwnedDialog::PacketDialog));
   QCOMPARE(RowTexts(list->Model(), 0), (QStringList{"DEMO1", "01-11-2026", "09:00", "Demo BBS"}));
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QVERIFY(NamedButton(list, "openButton")->isEnabled());
@@ -138,7 +138,7 @@ void EndToEndTest::viewOpensTheReadingWindowOfTheRow() {
   ConferenceList* conferences = reader.conferences;
   QVERIFY(NamedButton(conferences, "viewButton")->isEnabled());
   QVERIFY(View(conferences, 3));
-  QCOMPARE(reader.List()->Model()->Entry(0)->currentConference, 0);
+  QCOMPARE(reader.List()->Model()->Entry(0)->lastViewedConference, 0);
   QTRY_COMPARE(RowTexts(conferences->Model(), 3), (QStringList{"0 Main Board", "1", "1", "100%"}));
 }
 

@@ -12,9 +12,13 @@
 #include <csignal>
 #include <functional>
 
+#include "reader/app/reader_startup.h"
+#include "reader/app/termination_signals.h"
+#include "reader/app/window_wiring.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/files/reply_file.h"
@@ -25,15 +29,11 @@
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
+#include "reader/shell/startup_options.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/app/reader_startup.h"
-#include "reader/shell/startup_options.h"
-#include "reader/app/termination_signals.h"
 #include "reader/widgets/colors.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/app/window_wiring.h"
 #include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
@@ -58,21 +58,28 @@ struct BeepCounter {
 
 // Stands in for a conference list: keeps what the reading windows tell it
 // and destroys a window that says it is closing.
-class FakeOwner : public QWidget {
+class FakeOwner : public QWidget,
+                  public Receives<ReadingWindowClosed>,
+                  public Receives<ReadCountChanged>,
+                  public Receives<BookmarkAdded>,
+                  public Receives<BookmarkRemoved>,
+                  public Receives<NextConference> {
  public:
-  std::vector<int> messages;
-  std::vector<std::uintptr_t> readCounts;
+  QStringList messages;
+  std::vector<std::uint16_t> readCounts;
 
- protected:
-  void customEvent(QEvent* event) override {
-    if (event->type() != ReaderMessage::Type()) return;
-    auto* message = static_cast<ReaderMessage*>(event);
-    messages.push_back(message->message());
-    if (message->message() == kShowMessage) readCounts.push_back(message->first());
-    if (message->message() == kReadingWindowClosed) {
-      MessagePointer<QWidget>(message->second())->parentWidget()->deleteLater();
-    }
+ private:
+  void On(ReadingWindowClosed& message) override {
+    messages << "ReadingWindowClosed";
+    message.window.parentWidget()->deleteLater();
   }
+  void On(ReadCountChanged& message) override {
+    messages << "ReadCountChanged";
+    readCounts.push_back(message.read);
+  }
+  void On(BookmarkAdded&) override { messages << "BookmarkAdded"; }
+  void On(BookmarkRemoved&) override { messages << "BookmarkRemoved"; }
+  void On(NextConference&) override { messages << "NextConference"; }
 };
 
 MessageSpec Message(const std::string& subject, const std::string& text = "Hello\n") {
@@ -100,19 +107,17 @@ struct Reader : StartedReader {
   // The BBS's conference list, opened as the BBS list opens it; its model
   // is checked for as long as it lives.
   ConferenceList* OpenConferenceList() {
-    ConferenceList* list = ConferenceList::Open(*Main(), bbs.get());
+    ConferenceList* list = ConferenceList::Open(*Main(), *bbs, &OpenReadingWindow);
     if (list) CheckModel(list->Model());
     return list;
   }
 
   ReadingWindow* Open(ConferenceSelector selector, QWidget* opener = nullptr) {
-    bbs->currentConference = selector;
-    bbs->readerOpener = opener ? opener : &owner;
-    QMdiSubWindow* frame = OpenReadingWindow(Main(), *bbs, selector);
-    if (!frame) return nullptr;
-    SendReaderMessage(Main(), kPlaceReadingWindow, MessageParameter<QWidget>(frame->widget()),
-                      SelectorNumber(selector));
-    return qobject_cast<ReadingWindow*>(frame->widget());
+    QWidget* window = OpenReadingWindow(
+        *Main(), ReadingWindowRequest{*bbs, selector, opener ? *opener : owner, nullptr});
+    if (!window) return nullptr;
+    Send(Main(), ReadingWindowOpened{*window, selector});
+    return qobject_cast<ReadingWindow*>(window);
   }
 };
 
@@ -135,11 +140,11 @@ struct Program {
   MainWindow* Main() const { return session->mainWindow.get(); }
   void Start() {
     session = StartReader({}, WireReaderWindows);
-    auto* bbs = qobject_cast<BbsList*>(Main()->Data().bbsList.data());
+    auto* bbs = qobject_cast<BbsList*>(Main()->BbsListWindow());
     QVERIFY(bbs && bbs->Model()->rowCount() == 1);
     bbs->Container()->setCurrentIndex(bbs->Model()->index(0, 0));
     NamedButton(bbs, "openButton")->click();
-    conferences = static_cast<ConferenceList*>(bbs->Model()->Entry(0)->conferenceListWindow);
+    conferences = BbsWindows::Instance().ConferenceListOf(*bbs->Model()->Entry(0));
     QVERIFY(conferences);
     CheckModel(bbs->Model());
     CheckModel(conferences->Model());
@@ -352,7 +357,7 @@ void ReadingWindowTest::singleMessageFixtureFocusesQuit() {
   Press(window->TextArea(), Qt::Key_Plus, Qt::NoModifier, "+");
   QCOMPARE(reader.beeps.beeps, 6);
   QCoreApplication::processEvents();
-  QCOMPARE(reader.owner.readCounts, (std::vector<std::uintptr_t>{1}));
+  QCOMPARE(reader.owner.readCounts, (std::vector<std::uint16_t>{1}));
 
   const QImage shot = FrameOf(window)->grab().toImage();
   if (const QByteArray path = qgetenv("TAVRO_SCREENSHOT"); !path.isEmpty()) shot.save(path);
@@ -472,8 +477,7 @@ void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
   QPointer<ReadingWindow> gone = window;
   Press(text, Qt::Key_Escape);
   QTRY_VERIFY(!gone);
-  QVERIFY(std::count(reader.owner.messages.begin(), reader.owner.messages.end(),
-                     kReadingWindowClosed) == 1);
+  QCOMPARE(reader.owner.messages.count("ReadingWindowClosed"), 1);
 }
 
 void ReadingWindowTest::lastMessageFocusFollowsThePreferences_data() {
@@ -514,10 +518,10 @@ void ReadingWindowTest::nextAtTheEndAsksForTheNextConference() {
   QPointer<ReadingWindow> gone = window;
   Press(window->Button(Command::Next), Qt::Key_Return);
   QTRY_VERIFY(!gone);
-  const std::vector<int>& got = reader.owner.messages;
-  const auto next = std::find(got.begin(), got.end(), kNextConference);
+  const QStringList& got = reader.owner.messages;
+  const auto next = std::find(got.begin(), got.end(), "NextConference");
   QVERIFY(next != got.end());
-  QVERIFY(std::find(next, got.end(), kReadingWindowClosed) != got.end());
+  QVERIFY(std::find(next, got.end(), "ReadingWindowClosed") != got.end());
 }
 
 void ReadingWindowTest::sliderShowsAndSetsThePosition() {
@@ -564,7 +568,7 @@ void ReadingWindowTest::bookmarksViewFollowsAddsFromOtherWindows() {
   Click(conference, Command::Next);
   Click(conference, Command::AddBookmark);
   ReadingWindow* bookmarks = reader.Open(kBookmarksSelector);
-  SendReaderMessage(conference, kBookmarkWindow, 0, MessageParameter<QWidget>(bookmarks));
+  Send(conference, BookmarksWindowChanged{bookmarks});
   QCOMPARE(Text(bookmarks, Field::Position), QStringLiteral("#1 of 2"));
   Click(bookmarks, Command::Next);
   QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("B"));
@@ -576,8 +580,7 @@ void ReadingWindowTest::bookmarksViewFollowsAddsFromOtherWindows() {
   Click(bookmarks, Command::DeleteBookmark);
   QCOMPARE(Text(bookmarks, Field::Position), QStringLiteral("#2 of 2"));
   QCOMPARE(Text(bookmarks, Field::Subject), QStringLiteral("C"));
-  QVERIFY(std::count(reader.owner.messages.begin(), reader.owner.messages.end(),
-                     kBookmarkAdded) == 3);
+  QCOMPARE(reader.owner.messages.count("BookmarkAdded"), 3);
 }
 
 // Its last bookmark removed, the bookmarks view closes, and the reading
@@ -660,7 +663,7 @@ void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
 void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {
   Reader reader({}, WireReaderWindows);
   reader.Main()->RunCommand(MainCommand::WindowSizing);
-  auto* sample = qobject_cast<ReadingWindow*>(reader.Main()->Data().windowSizing.data());
+  auto* sample = qobject_cast<ReadingWindow*>(reader.Main()->Dialog(OwnedDialog::WindowSizing));
   QVERIFY(sample && sample->IsSample());
   QCOMPARE(sample->windowTitle(), QStringLiteral("Default Message Reading Window Size"));
   QVERIFY(sample->TextArea()->toPlainText().contains("then press Save."));
@@ -679,7 +682,7 @@ void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {
   FrameOf(sample)->setGeometry(10, 20, 600, 400);
   Options().optionsChanged = false;
   Press(sample->TextArea(), Qt::Key_S, Qt::NoModifier, "s");
-  QTRY_VERIFY(!reader.Main()->Data().windowSizing);
+  QTRY_VERIFY(!reader.Main()->Dialog(OwnedDialog::WindowSizing));
   QCOMPARE(Options().readMsgPos.cx, 600);
   QCOMPARE(Options().readMsgPos.cy, 400);
   QCOMPARE(Options().readMsgPos.x, 10);
@@ -835,47 +838,61 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
 
   // A stored reply reloads the view; the shown message stays.
   storeReply("Second reply");
-  SendReaderMessage(window, kEditSession, kSessionEnded);
+  Send(window, StoredRepliesChanged{});
   QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 2"));
   QCOMPARE(Text(window, Field::Subject), QStringLiteral("First reply"));
   QVERIFY(window->Button(Command::Next)->isEnabled());
 
   // Packing this BBS's replies closes the view with a notice; another's does not.
   const std::string other = kBbsDirectory;
-  RepliesPackedNotice notice{&other};
-  SendReaderMessage(window, kEditSession, kSessionNotice, MessageParameter(&notice));
+  Send(window, RepliesPacked{other});
   QVERIFY(reader.boxes.texts.isEmpty());
   QPointer<ReadingWindow> gone = window;
-  notice.directory = &reader.bbs->directory;
-  SendReaderMessage(window, kEditSession, kSessionNotice, MessageParameter(&notice));
+  Send(window, RepliesPacked{reader.bbs->directory});
   QTRY_VERIFY(!gone);
   QCOMPARE(reader.boxes.texts, QStringList{"Replies conference will be closed for packing."});
 }
 
+namespace {
+enum class Closing { Unpacking, Deleted, CloseAll };
+
+void SendClosing(Closing closing, QWidget* window, const std::string& directory) {
+  switch (closing) {
+    case Closing::Unpacking:
+      Send(window, BbsUnpackBegins{directory});
+      break;
+    case Closing::Deleted:
+      Send(window, BbsMessagesDeleted{directory});
+      break;
+    case Closing::CloseAll:
+      Send(window, CloseBbsWindows{directory});
+      break;
+  }
+}
+}  // namespace
+
 void ReadingWindowTest::windowsOfTheBbsCloseOnRequest_data() {
   QTest::addColumn<int>("message");
-  QTest::addColumn<quintptr>("second");
   QTest::addColumn<QString>("notice");  // empty: none
-  QTest::newRow("unpacking") << int(kUnpackProgress) << quintptr(kUnpackBeginsBroadcast)
+  QTest::newRow("unpacking") << int(Closing::Unpacking)
                              << "Conference view will be closed before unpacking.";
-  QTest::newRow("packet deleted") << int(kPacketDeleted) << quintptr(0) << QString();
-  QTest::newRow("close the BBS's windows") << int(kCloseBbsWindows) << quintptr(0) << QString();
+  QTest::newRow("messages deleted") << int(Closing::Deleted) << QString();
+  QTest::newRow("close the BBS's windows") << int(Closing::CloseAll) << QString();
 }
 
 // Only a request naming the window's BBS, in any case, closes it.
 void ReadingWindowTest::windowsOfTheBbsCloseOnRequest() {
   QFETCH(int, message);
-  QFETCH(quintptr, second);
   QFETCH(QString, notice);
   Reader reader({Message("One")});
   const std::string mixedCase = "testbbs";
   const std::string elsewhere = "OTHERBBS";
   ReadingWindow* window = reader.Open(0);
   QPointer<ReadingWindow> gone = window;
-  SendReaderMessage(window, message, MessageParameter(&elsewhere), second);
+  SendClosing(Closing(message), window, elsewhere);
   QCoreApplication::processEvents();
   QVERIFY(gone);
-  SendReaderMessage(window, message, MessageParameter(&mixedCase), second);
+  SendClosing(Closing(message), window, mixedCase);
   QTRY_VERIFY(!gone);
   QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
 }
@@ -891,7 +908,7 @@ void ReadingWindowTest::minimizingHidesTheControls() {
   QVERIFY(!window->TextArea()->isVisibleTo(window));
   QVERIFY(!window->Button(Command::Quit)->isVisibleTo(window));
   // Showing a message brings the window back as it was, maximized.
-  SendReaderMessage(window, kShowMessage, 1);
+  Send(window, ShowMessage{1});
   QVERIFY(FrameOf(window)->isMaximized());
   QVERIFY(!window->State().minimized);
   QVERIFY(window->TextArea()->isVisibleTo(window));

@@ -1,51 +1,39 @@
+#include "reader/shell/windows/main_window.h"
+
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QtTest>
 
-#include "reader/settings/settings_io.h"
-#include "reader/shell/windows/help_window.h"
-#include "reader/shell/windows/main_window.h"
 #include "reader/app/reader_startup.h"
-#include "reader/shell/string_table.h"
-#include "reader/shell/windows/window_list.h"
-#include "reader/shell/windows/window_messages.h"
 #include "reader/app/window_wiring.h"
+#include "reader/compose/edit_session.h"
+#include "reader/settings/settings_io.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/window_list.h"
 #include "shell_test_support.h"
 
 namespace tavro {
 namespace {
 
-// Stands in for the BBS list: keeps its place as the windows of the client do.
-class FakeBbsList : public QWidget {
+// Stands in for the BBS list: keeps its place as the windows of the client
+// do, and counts the ends of the desktop session it hears of.
+class FakeBbsList : public QWidget,
+                    public Receives<OwnerMoved>,
+                    public Receives<DesktopSessionEnding> {
  public:
-  struct Received {
-    int message;
-    std::uintptr_t first, second;
-    std::string text;  // of a BBS id handed over
-  };
   RelativePlacement record;
-  std::vector<Received> received;
+  int sessionEnds = 0;
 
- protected:
-  void customEvent(QEvent* event) override {
-    if (event->type() != ReaderMessage::Type()) return;
-    auto* message = static_cast<ReaderMessage*>(event);
-    if (message->message() == kOwnerMoved) {
-      KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(message->first()), record);
-      return;
-    }
-    Received entry{message->message(), message->first(), message->second(), {}};
-    if (entry.message == kUnpackProgress && entry.first == 0 && entry.second != 0) {
-      entry.text = *TakeText(entry.second);
-    }
-    received.push_back(entry);
-  }
+ private:
+  void On(OwnerMoved& message) override { KeepRelativePlacement(this, &message.owner, record); }
+  void On(DesktopSessionEnding&) override { ++sessionEnds; }
 };
 
 // The main window with `factory` making its BBS list.
@@ -64,9 +52,8 @@ WindowWiring FakeList(FakeBbsList*& bbs) {
 
 // An edit session as the main window lists it; the shell never looks into
 // the record.
-void ListEditSession(MainWindow* main, int& record) {
-  SendReaderMessage(main, kEditSession, kSessionStarted,
-                    MessageParameter(reinterpret_cast<EditSession*>(&record)));
+void ListEditSession(MainWindow* main, EditSession& record) {
+  Send(main, EditSessionStarted{record});
 }
 
 }  // namespace
@@ -177,7 +164,7 @@ void MainWindowTest::f3ClosesTheProgram() {
 void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
   StartedReader reader;
   MainWindow* main = reader.Main();
-  int record = 0;
+  EditSession record;
   ListEditSession(main, record);
   Options().optionsChanged = true;
   QVERIFY(!main->close());
@@ -193,7 +180,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
       reader.boxes.texts.contains(QString::fromLatin1(GetString(kSessionsStillActiveText))));
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
-  main->Data().sessions.clear();
+  main->EditSessions().clear();
   reader.boxes.SetAnswer(QMessageBox::No);
   QVERIFY(main->close());
   QVERIFY(main->IsClosing());
@@ -204,7 +191,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
 void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   StartedReader reader(QMessageBox::No);
   MainWindow* main = reader.Main();
-  int record = 0;
+  EditSession record;
   ListEditSession(main, record);
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = true;
@@ -215,14 +202,14 @@ void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   Options() = DefaultProgramOptions();
   QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
-  main->Data().sessions.clear();
+  main->EditSessions().clear();
 }
 
 void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   FakeBbsList* bbs = nullptr;
   StartedReader reader(QMessageBox::No, FakeList(bbs));
   MainWindow* main = reader.Main();
-  int record = 0;
+  EditSession record;
   ListEditSession(main, record);
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = true;
@@ -238,9 +225,7 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   QVERIFY(reader.boxes.texts.isEmpty());
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
-  QCOMPARE(std::count_if(bbs->received.begin(), bbs->received.end(),
-                         [](const FakeBbsList::Received& r) { return r.message == kCommitData; }),
-           1);
+  QCOMPARE(bbs->sessionEnds, 1);
   const ProgramOptions run = Options();
   Options() = DefaultProgramOptions();
   QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
@@ -249,7 +234,7 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   Options() = run;
 
   // With the user there and no editor: the question, as on closing.
-  main->Data().sessions.clear();
+  main->EditSessions().clear();
   Options().optionsChanged = true;
   QVERIFY(main->CommitSessionData(true));
   QVERIFY(reader.boxes.captions.contains(QStringLiteral("Save options?")));
@@ -383,7 +368,7 @@ void MainWindowTest::missingBbsListEndsTheProgram() {
                           "not be created.  Tavro will do an orderly shutdown when you press "
                           "Enter."));
   QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Tavro Error"));
-  QVERIFY(!main->Data().bbsList);
+  QVERIFY(!main->BbsListWindow());
   QTRY_VERIFY(main->IsClosing());
 }
 
@@ -392,42 +377,21 @@ void MainWindowTest::messagesReachTheirWindows() {
   StartedReader reader(QMessageBox::Ok, FakeList(bbs));
   MainWindow* main = reader.Main();
 
-  SendReaderMessage(main, kConferenceListClosed, 123);
-  SendReaderMessage(main, kUnpackProgress, HeapText("ALPHA"), kUnpackFailed);
-  SendReaderMessage(main, kUnpackProgress, 0, HeapText("BETA"));
-  QCOMPARE(bbs->received.size(), std::size_t(3));
-  QCOMPARE(bbs->received[0].message, int(kConferenceListClosed));
-  QCOMPARE(bbs->received[0].first, std::uintptr_t(123));
-  // A failed unpack is shown here; the list only hears that one has ended.
-  QCOMPARE(reader.boxes.texts.last(), QStringLiteral("Error unpacking QWK packet into 'ALPHA'!"));
-  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Warning!"));
-  QCOMPARE(bbs->received[1].first, std::uintptr_t(0));
-  QCOMPARE(bbs->received[1].second, kUnpackEndedWithoutBbs);
-  QCOMPARE(bbs->received[2].text, std::string("BETA"));
+  QCOMPARE(main->BbsListWindow(), bbs);
+  QVERIFY(!main->Dialog(OwnedDialog::AddressBook));
 
-  struct Query {
-    int code;
-    QWidget* window;
-  };
-  for (const Query& query :
-       {Query{kMainFrameWindow, main}, Query{kMainClientWindow, main->Workspace()},
-        Query{kBbsListWindow, bbs}, Query{kAddressBookWindow, nullptr}, Query{99, nullptr}}) {
-    QCOMPARE(SendReaderMessage(main, kQueryWindow, query.code),
-             static_cast<std::intptr_t>(MessageParameter(query.window)));
-  }
-
-  const auto* editor = MessagePointer<EditorSetting>(static_cast<std::uintptr_t>(
-      SendReaderMessage(main, kEditSession, kSessionEditorSetting)));
-  QVERIFY(editor);
-  QCOMPARE(editor->path, Options().editorPath);
-  SendReaderMessage(main, kEditSession, kSessionEditorFailed, 0x1F);
+  EditorSettingRequest editor;
+  QVERIFY(Send(main, editor));
+  QCOMPARE(editor.setting.path, Options().editorPath);
+  Send(main, EditorStartFailed{0x1F});
   QVERIFY(reader.boxes.texts.last().startsWith(QStringLiteral("System error: 0x001f attempting")));
   QCOMPARE(reader.boxes.captions.last(), QStringLiteral("TAVRO Error!"));
 
   // A reading window that closes is destroyed once its handler is done.
   auto* reading = new QWidget;
   QPointer<QMdiSubWindow> readingFrame = main->AddSubWindow(reading);
-  PostReaderMessage(main, kReadingWindowClosed, 0, MessageParameter(reading));
+  Post(main, ReadingWindowClosed{*reading});
+  QVERIFY(readingFrame);
   QTRY_VERIFY(!readingFrame);
   QVERIFY(main->isVisible());
 }
@@ -435,7 +399,7 @@ void MainWindowTest::messagesReachTheirWindows() {
 void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
   StartedReader reader(QMessageBox::Ok, WireReaderWindows);
   MainWindow* main = reader.Main();
-  QPointer<QWidget> bbs = main->Data().bbsList;
+  QPointer<QWidget> bbs = main->BbsListWindow();
   QVERIFY(bbs);
   QVERIFY(bbs->parentWidget()->isVisible());
   QCOMPARE(main->List()->List()->item(0)->text(), QStringLiteral(" SELECT BBS"));
@@ -443,7 +407,7 @@ void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
   QVERIFY(!bbs->parentWidget()->close());  // only with the main window
   QVERIFY(main->close());
   QVERIFY(!bbs);
-  QVERIFY(!main->Data().bbsList);
+  QVERIFY(!main->BbsListWindow());
   // Its placement was stored for the next start.
   Options() = DefaultProgramOptions();
   QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));

@@ -6,8 +6,9 @@
 #include <QtTest>
 
 #include "reader/settings/settings_io.h"
-#include "reader/shell/windows/window_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
 #include "reader/shell/windows/window_placement.h"
+#include "reader/widgets/window_messages.h"
 #include "shell_test_support.h"
 
 namespace tavro {
@@ -40,17 +41,12 @@ struct Client {
 };
 
 // Records what the placement tells a reading window before placing it.
-class ReadingWindow : public QWidget {
+class ReadingWindow : public QWidget, public Receives<ReadingWindowPlacing> {
  public:
   int told = 0;
 
- protected:
-  void customEvent(QEvent* event) override {
-    if (event->type() == ReaderMessage::Type() &&
-        static_cast<ReaderMessage*>(event)->message() == kPlaceReadingWindow) {
-      ++told;
-    }
-  }
+ private:
+  void On(ReadingWindowPlacing&) override { ++told; }
 };
 
 }  // namespace

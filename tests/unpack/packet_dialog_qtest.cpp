@@ -15,7 +15,6 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/windows/window_messages.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
@@ -358,11 +357,12 @@ void PacketDialogTest::deletedPacketNoticeRemovesItsLine() {
   QStringList left;
   RunPacketDialogWith(main, [&](PacketDialog& dialog) {
     const std::string id = "MULTICNF", date = "26-01-11 10:00", otherDate = "26-01-11 11:00";
-    // Through the main window, as the BBS list's offer sends it.
-    SendReaderMessage(main, kPacketDeleted, MessageParameter(&id), MessageParameter(&otherDate));
-    SendReaderMessage(main, kPacketDeleted, MessageParameter(&id), 0);
+    // To the main window's packet dialog, as the BBS list's offer sends it.
+    QCOMPARE(main->Dialog(OwnedDialog::PacketDialog), &dialog);
+    Send(main->Dialog(OwnedDialog::PacketDialog), PacketDeleted{id, otherDate});
+    main->Broadcast(BbsMessagesDeleted{id});  // the BBS's messages, not its packet
     left = Lines(dialog);
-    SendReaderMessage(main, kPacketDeleted, MessageParameter(&id), MessageParameter(&date));
+    Send(main->Dialog(OwnedDialog::PacketDialog), PacketDeleted{id, date});
     left += Lines(dialog);
     dialog.reject();
   });

@@ -13,30 +13,30 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/bbs_list_rows.h"
-#include "reader/widgets/command_buttons.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list.h"
-#include "reader/widgets/container_columns.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/files/control_file.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/resources/help_table.h"
+#include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/string_table.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_placement.h"
+#include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/windows/packet_dialog.h"
 #include "reader/widgets/colors.h"
+#include "reader/widgets/command_buttons.h"
+#include "reader/widgets/container_columns.h"
 #include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
-#include "reader/shell/windows/window_list.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/shell/windows/window_placement.h"
-#include "reader/unpack/bbs_directory.h"
-#include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {
 namespace {
@@ -46,9 +46,7 @@ const char* const kUnpackingTitle = "BBS List - Unpacking";
 
 QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
-ConferenceList* ListOf(const BbsEntry& bbs) {
-  return static_cast<ConferenceList*>(bbs.conferenceListWindow);
-}
+ConferenceList* ListOf(const BbsEntry& bbs) { return BbsWindows::Instance().ConferenceListOf(bbs); }
 
 // Reading windows told to close when their BBS goes close after the
 // current event; the record they were made with outlives them till then.
@@ -59,8 +57,8 @@ void FreeLater(std::unique_ptr<BbsEntry> entry) {
 
 }  // namespace
 
-QWidget* BbsList::Create(MainWindow& main) {
-  auto* list = new BbsList;
+QWidget* BbsList::Create(MainWindow& main, ReadingWindowFactory openReader) {
+  auto* list = new BbsList(std::move(openReader));
   QMdiSubWindow* frame = main.AddSubWindow(list, false);
   frame->resize(frame->sizeHint().expandedTo(QSize(520, 300)));
   frame->installEventFilter(list);
@@ -74,7 +72,10 @@ QWidget* BbsList::Create(MainWindow& main) {
   return list;
 }
 
-BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) {
+BbsList::BbsList(ReadingWindowFactory openReader)
+    : openReader_(std::move(openReader)),
+      view_(new QTreeView(this)),
+      model_(new BbsListModel(this)) {
   setObjectName(QStringLiteral("bbsListWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(BuiltInIcon(kBbsListIcon));
@@ -120,7 +121,9 @@ BbsList::BbsList() : view_(new QTreeView(this)), model_(new BbsListModel(this)) 
   ApplyListFont(view_);
 }
 
-BbsList::~BbsList() = default;
+BbsList::~BbsList() {
+  for (const BbsEntry* bbs : model_->Entries()) BbsWindows::Instance().Forget(*bbs);
+}
 
 BbsEntry* BbsList::Selected() const {
   const QModelIndexList selected = view_->selectionModel()->selectedRows();
@@ -141,14 +144,16 @@ void BbsList::Open() {
     list->Container()->setFocus();
     return;
   }
-  ConferenceList* list = ConferenceList::Open(*main, bbs);
-  SendReaderMessage(main, kPlaceConferenceList, MessageParameter<QWidget>(list));
+  ConferenceList* list = ConferenceList::Open(*main, *bbs, openReader_);
+  Send(main, ConferenceListOpened{*list});
   list->Container()->setFocus();
 }
 
 bool BbsList::ConfirmDelete(const BbsEntry& bbs, bool messagesOnly) {
-  if (SendReaderMessage(MainWindow::Instance(), kEditSession, kSessionBbsBusy,
-                        MessageParameter(&bbs))) {
+  BbsEditSessionRequest sessions{bbs.directory};
+  const MainWindow* main = MainWindow::Instance();
+  Send(main ? main->Dialog(OwnedDialog::EditSessions) : nullptr, sessions);
+  if (sessions.running) {
     ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kNoticeCaption),
                    QStringLiteral("There is at least one active edit session for this BBS!  "
                                   "Please finish all editing before attempting to delete this "
@@ -174,7 +179,7 @@ void BbsList::DeleteMessages() {
   }
   if (!ConfirmDelete(*bbs, true)) return;
   if (MainWindow* main = MainWindow::Instance()) {
-    main->BroadcastToFrameChildren(kPacketDeleted, MessageParameter(&bbs->directory));
+    main->Broadcast(BbsMessagesDeleted{bbs->directory});
   }
   ClearMessages(bbs->directory);
 }
@@ -187,7 +192,7 @@ void BbsList::DeleteBbs() {
   }
   if (!ConfirmDelete(*bbs, false)) return;
   if (MainWindow* main = MainWindow::Instance()) {
-    main->BroadcastToFrameChildren(kPacketDeleted, MessageParameter(&bbs->directory));
+    main->Broadcast(BbsMessagesDeleted{bbs->directory});
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool removed = RemoveBbsDirectory(bbs->directory);
@@ -229,28 +234,32 @@ void BbsList::ShowContextMenu(const QPoint& at) {
                {helpButton_, "~Help"}});
 }
 
-void BbsList::UnpackProgress(std::uintptr_t first, std::uintptr_t second) {
-  if (first != 0) {
-    if (second != 0) return;  // our own broadcast below
-    const std::string directory = ShortBbsId(*MessagePointer<const std::string>(first));
-    ++unpacks_;
-    UpdateTitle();
-    if (MainWindow* main = MainWindow::Instance()) {
-      main->BroadcastToFrameChildren(kUnpackProgress, MessageParameter(&directory),
-                                     kUnpackBeginsBroadcast);
-    }
-    RemoveRow(model_->FindDirectory(directory));
-    RowsChanged();
-    return;
-  }
-  if (second != 0) {
-    const std::unique_ptr<std::string> bbsId = TakeText(second);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    view_->setUpdatesEnabled(false);
-    AddBbs(ResolveName(ShortBbsId(*bbsId)));
-    view_->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
-  }
+void BbsList::On(UnpackStarted& message) {
+  const std::string directory = ShortBbsId(message.bbsId);
+  ++unpacks_;
+  UpdateTitle();
+  if (MainWindow* main = MainWindow::Instance()) main->Broadcast(BbsUnpackBegins{directory});
+  RemoveRow(model_->FindDirectory(directory));
+  RowsChanged();
+}
+
+void BbsList::On(UnpackEnded& message) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  view_->setUpdatesEnabled(false);
+  AddBbs(ResolveName(ShortBbsId(message.bbsId)));
+  view_->setUpdatesEnabled(true);
+  QApplication::restoreOverrideCursor();
+  UnpackDone();
+}
+
+void BbsList::On(UnpackFailed& message) {
+  QWidget* main = MainWindow::Instance();
+  ShowMessageBox(main ? main : this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
+                 QString::asprintf(GetString(kUnpackFailedText).c_str(), message.bbsId.c_str()));
+  UnpackDone();
+}
+
+void BbsList::UnpackDone() {
   if (unpacks_ > 0) --unpacks_;
   UpdateTitle();
 }
@@ -268,6 +277,7 @@ int BbsList::RemoveRow(int row) {
   BbsEntry* bbs = model_->Entry(row);
   if (!bbs) return model_->rowCount();
   if (ConferenceList* list = ListOf(*bbs)) FrameOf(list)->close();
+  BbsWindows::Instance().Forget(*bbs);
   FreeLater(model_->Take(row));
   return model_->rowCount();
 }
@@ -282,52 +292,34 @@ void BbsList::UpdateTitle() {
   setWindowTitle(QString::fromLatin1(unpacks_ > 0 ? kUnpackingTitle : kTitle));
 }
 
-void BbsList::customEvent(QEvent* event) {
-  if (event->type() != ReaderMessage::Type()) return QWidget::customEvent(event);
-  auto* message = static_cast<ReaderMessage*>(event);
-  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
+void BbsList::On(ConferenceListClosed& message) {
+  const int row = model_->FindEntry(&message.bbs);
+  if (row < 0) return;
+  const BbsEntry& bbs = *model_->Entry(row);
+  if (ConferenceList* list = ListOf(bbs)) FrameOf(list)->deleteLater();
+  BbsWindows::Instance().SetConferenceList(bbs, nullptr);
 }
 
-std::intptr_t BbsList::HandleMessage(int message, std::uintptr_t first, std::uintptr_t second) {
-  const auto eachList = [this](const std::function<void(ConferenceList*)>& action) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
-      if (ConferenceList* list = ListOf(*model_->Entry(row))) action(list);
-    }
-  };
-  switch (message) {
-    case kConferenceListClosed: {
-      const int row = model_->FindEntry(MessagePointer<const BbsEntry>(first));
-      if (row < 0) return 0;
-      BbsEntry* bbs = model_->Entry(row);
-      if (ConferenceList* list = ListOf(*bbs)) FrameOf(list)->deleteLater();
-      bbs->conferenceListWindow = nullptr;
-      return 0;
-    }
-    case kEditSession:
-      // The reply's BBS is found by the list whose reply file grew.
-      if ((first & 0xFFFF) == kSessionEnded) {
-        eachList([&](ConferenceList* list) { SendReaderMessage(list, message, first, second); });
-      }
-      return 0;
-    case kColorsChanged:
-      ApplyListColors(view_);
-      return 0;
-    case kFontsChanged:
-      ApplyListFont(view_);
-      return 0;
-    case kOwnerMoved:
-      KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(first), placement_);
-      eachList([&](ConferenceList* list) { SendReaderMessage(list, message, first, second); });
-      return 0;
-    case kBbsSnapshot:
-      return static_cast<std::intptr_t>(
-          MessageParameter(new BbsSnapshot(MakeBbsSnapshot(model_->Entries()))));
-    case kUnpackProgress:
-      UnpackProgress(first, second);
-      return 0;
-    default:
-      return 0;
+void BbsList::On(StoredRepliesChanged& message) {
+  // The reply's BBS is found by the list whose reply file grew.
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    Send(ListOf(*model_->Entry(row)), message);
   }
+}
+
+void BbsList::On(ColorsChanged&) { ApplyListColors(view_); }
+
+void BbsList::On(FontsChanged&) { ApplyListFont(view_); }
+
+void BbsList::On(OwnerMoved& message) {
+  KeepRelativePlacement(this, &message.owner, placement_);
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    Send(ListOf(*model_->Entry(row)), message);
+  }
+}
+
+void BbsList::On(BbsSnapshotRequest& message) {
+  message.snapshot = MakeBbsSnapshot(model_->Entries());
 }
 
 void BbsList::closeEvent(QCloseEvent* event) {

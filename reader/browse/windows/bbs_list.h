@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "reader/browse/windows/browse_messages.h"
+#include "reader/browse/windows/reading_window_request.h"
 #include "reader/shell/placement_rules.h"
+#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/main_window_messages.h"
+#include "reader/unpack/windows/unpack_messages.h"
+#include "reader/widgets/window_messages.h"
 
 class QPushButton;
 class QTreeView;
@@ -19,16 +24,26 @@ namespace tavro {
 class BbsListModel;
 struct BbsEntry;
 
-class BbsList : public QWidget {
+class BbsList : public QWidget,
+                public Receives<ConferenceListClosed>,
+                public Receives<StoredRepliesChanged>,
+                public Receives<ColorsChanged>,
+                public Receives<FontsChanged>,
+                public Receives<OwnerMoved>,
+                public Receives<BbsSnapshotRequest>,
+                public Receives<UnpackStarted>,
+                public Receives<UnpackEnded>,
+                public Receives<UnpackFailed> {
   Q_OBJECT
 
  public:
   static constexpr int kSplitPosition = 175;
 
-  // The main window's BBS list factory: makes the list as a sub-window.
-  static QWidget* Create(MainWindow& main);
+  // The main window's BBS list factory: makes the list as a sub-window; its
+  // conference lists open their reading windows through `openReader`.
+  static QWidget* Create(MainWindow& main, ReadingWindowFactory openReader);
 
-  BbsList();
+  explicit BbsList(ReadingWindowFactory openReader);
   ~BbsList() override;
 
   QTreeView* Container() const { return view_; }
@@ -36,12 +51,21 @@ class BbsList : public QWidget {
   int UnpacksInProgress() const { return unpacks_; }
 
  protected:
-  void customEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void On(ConferenceListClosed& message) override;
+  void On(StoredRepliesChanged& message) override;
+  void On(ColorsChanged& message) override;
+  void On(FontsChanged& message) override;
+  void On(OwnerMoved& message) override;
+  void On(BbsSnapshotRequest& message) override;
+  void On(UnpackStarted& message) override;
+  void On(UnpackEnded& message) override;
+  void On(UnpackFailed& message) override;
+
   BbsEntry* Selected() const;
   void Open();
   void DeleteMessages();
@@ -51,15 +75,15 @@ class BbsList : public QWidget {
   // Makes the button run a main-menu command, enabled while the command is.
   void ForwardToMainCommand(QPushButton* button, MainCommand command);
   void ShowContextMenu(const QPoint& at);
-  void UnpackProgress(std::uintptr_t first, std::uintptr_t second);
+  void UnpackDone();
   void AddBbs(const std::string& directory);
   // Closes the row's conference list and frees its record; returns the
   // rows left.
   int RemoveRow(int row);
   void RowsChanged();
   void UpdateTitle();
-  std::intptr_t HandleMessage(int message, std::uintptr_t first, std::uintptr_t second);
 
+  ReadingWindowFactory openReader_;
   QTreeView* view_;
   BbsListModel* model_;
   QPushButton* openButton_ = nullptr;

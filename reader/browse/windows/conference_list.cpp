@@ -1,7 +1,5 @@
 #include "reader/browse/windows/conference_list.h"
 
-#include <strings.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,30 +14,29 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <strings.h>
 
-#include "reader/widgets/command_buttons.h"
+#include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/browse/windows/conference_progress.h"
-#include "reader/widgets/container_columns.h"
-#include "reader/browse/windows/detached_readers.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
-#include "reader/reading/windows/reading_window_factory.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
+#include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/dialog_failure.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/string_table.h"
-#include "reader/shell/windows/dialog_failure.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/colors.h"
+#include "reader/widgets/command_buttons.h"
+#include "reader/widgets/container_columns.h"
 #include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
-#include "reader/shell/windows/window_list.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/shell/windows/window_placement.h"
 
 namespace tavro {
 
@@ -51,12 +48,13 @@ constexpr int kMinimumHeight = 200;
 
 QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
-QWidget* Main() { return MainWindow::Instance(); }
+MainWindow* Main() { return MainWindow::Instance(); }
 
 }  // namespace
 
-ConferenceList* ConferenceList::Open(MainWindow& main, BbsEntry* bbs) {
-  auto* list = new ConferenceList(bbs);
+ConferenceList* ConferenceList::Open(MainWindow& main, BbsEntry& bbs,
+                                     ReadingWindowFactory openReader) {
+  auto* list = new ConferenceList(bbs, std::move(openReader));
   QMdiSubWindow* frame = main.AddSubWindow(list);
   frame->setMinimumSize(kMinimumWidth, kMinimumHeight);
   frame->resize(frame->sizeHint().expandedTo(QSize(kMinimumWidth + 120, kMinimumHeight + 160)));
@@ -73,14 +71,15 @@ ConferenceList* ConferenceList::Open(MainWindow& main, BbsEntry* bbs) {
   return list;
 }
 
-ConferenceList::ConferenceList(BbsEntry* bbs)
-    : bbs_(bbs),
+ConferenceList::ConferenceList(BbsEntry& bbs, ReadingWindowFactory openReader)
+    : bbs_(&bbs),
+      openReader_(std::move(openReader)),
       sysop_(new QLabel(this)),
       software_(new QLabel(this)),
       view_(new QTreeView(this)),
       model_(new ConferenceListModel(this)) {
   setObjectName(QStringLiteral("conferenceListWindow"));
-  bbs_->conferenceListWindow = this;
+  BbsWindows::Instance().SetConferenceList(*bbs_, this);
   SetWindowBbsId(this, bbs_->control.bbsId);
   setWindowIcon(LoadBbsIcon(bbs_->directory, kConferenceListIcon));
   // A later opening of the list selects the conference last viewed.
@@ -144,7 +143,7 @@ ConferenceList::ConferenceList(BbsEntry* bbs)
 
   BuildRows();
   if (openedBefore) {
-    const int last = model_->PositionOfSelector(bbs_->currentConference);
+    const int last = model_->PositionOfSelector(bbs_->lastViewedConference);
     if (last >= 0) view_->setCurrentIndex(model_->index(last, 0));
   }
   ApplyListColors(view_);
@@ -155,8 +154,7 @@ ConferenceList::~ConferenceList() = default;
 
 void ConferenceList::BuildRows() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto* owner = MessagePointer<QWidget>(
-      static_cast<std::uintptr_t>(SendReaderMessage(Main(), kQueryWindow, kBbsListWindow)));
+  QWidget* owner = Main() ? Main()->BbsListWindow() : nullptr;
   ConferenceProgressDialog progress(Display(bbs_->control.bbsName), owner ? owner : this);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -166,22 +164,21 @@ void ConferenceList::BuildRows() {
   }
   progress.show();
 
-  ConferenceRows built =
-      BuildConferenceRows(bbs_->directory, bbs_->control, Options().preferences.showOnlyActive != 0,
-                          [&progress](ConferenceSelector selector, const std::string& name) {
-                            const QString text = Display(name);
-                            SendReaderMessage(&progress, kConferenceProgress,
-                                              SelectorNumber(selector), MessageParameter(&text));
-                          });
-  DetachedReaders& detached = DetachedReaders::Instance();
+  ConferenceRows built = BuildConferenceRows(
+      bbs_->directory, bbs_->control, Options().preferences.showOnlyActive != 0,
+      [&progress](ConferenceSelector selector, const std::string& name) {
+        Send(&progress, ConferenceInserting{static_cast<std::uint16_t>(SelectorNumber(selector)),
+                                            Display(name)});
+      });
+  BbsWindows& shown = BbsWindows::Instance();
   std::vector<QPointer<QWidget>> readers(built.rows.size());
   for (std::size_t position = 0; position < readers.size(); ++position) {
-    if (QWidget* reader = detached.Take(&bbs_->directory, position)) {
-      SendReaderMessage(reader, kRelinkReadingWindow, MessageParameter<QWidget>(this));
+    if (QWidget* reader = shown.TakeDetached(*bbs_, position)) {
+      Send(reader, RelinkReadingWindow{this});
       readers[position] = reader;
     }
   }
-  detached.Compact();
+  shown.CompactDetached();
   // Without a row with messages there is nothing to view.
   viewButton_->setEnabled(built.anyWithMessages);
   model_->SetRows(std::move(built.rows), std::move(readers));
@@ -206,7 +203,7 @@ void ConferenceList::ViewConference() {
 
 bool ConferenceList::OpenReader(int position, const char* failureName) {
   ConferenceRow* row = model_->Row(position);
-  bbs_->currentConference = row->selector;
+  bbs_->lastViewedConference = row->selector;
   bbs_->listMinimized = false;
   if (QWidget* reader = model_->Reader(position)) {
     QWidget* frame = FrameOf(reader);
@@ -217,29 +214,30 @@ bool ConferenceList::OpenReader(int position, const char* failureName) {
     reader->setFocus();
     return true;
   }
-  bbs_->readerOpener = this;
-  bbs_->readerRecord = row;
+  BbsWindows& shown = BbsWindows::Instance();
+  MainWindow* main = Main();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QMdiSubWindow* frame = OpenReadingWindow(Main(), *bbs_, row->selector);
+  QWidget* reader = main && openReader_
+                        ? openReader_(*main, ReadingWindowRequest{*bbs_, row->selector, *this,
+                                                                  shown.BookmarksWindowOf(*bbs_)})
+                        : nullptr;
   QApplication::restoreOverrideCursor();
-  QWidget* reader = frame ? frame->widget() : nullptr;
   if (!reader) {
     ReportDialogFailure(QString::fromLatin1(failureName), this);
     return false;
   }
   model_->SetReader(position, reader);
   if (row->selector == kBookmarksSelector) {
-    bbs_->bookmarksWindow = reader;
-    BookmarksWindowChanged(reader);
+    shown.SetBookmarksWindow(*bbs_, reader);
+    TellBookmarksWindow(reader);
   }
-  SendReaderMessage(Main(), kPlaceReadingWindow, MessageParameter(reader),
-                    SelectorNumber(row->selector));
+  Send(main, ReadingWindowOpened{*reader, row->selector});
   return true;
 }
 
-void ConferenceList::NextConference(const ConferenceRow* after) {
+void ConferenceList::On(NextConference& message) {
   if (!Options().prefs2.lastMsgNextConference) return;
-  const int from = model_->PositionOf(after);
+  const int from = model_->PositionOfReader(&message.reader);
   if (from < 0) return;
   for (int position = from + 1; position < model_->rowCount(); ++position) {
     if (model_->Row(position)->total == 0) continue;
@@ -255,19 +253,19 @@ void ConferenceList::ForEachReader(const std::function<void(QWidget*)>& action) 
   }
 }
 
-void ConferenceList::BookmarksWindowChanged(QWidget* window) {
+void ConferenceList::TellBookmarksWindow(QWidget* window) {
   // Every reading window of this BBS hears of it: those of this list's
   // rows and those left open by an earlier list.
   const auto tell = [window](QWidget* reader) {
-    if (reader != window) SendReaderMessage(reader, kBookmarkWindow, 0, MessageParameter(window));
+    if (reader != window) Send(reader, BookmarksWindowChanged{window});
   };
   ForEachReader(tell);
-  for (QWidget* reader : DetachedReaders::Instance().Windows(&bbs_->directory)) tell(reader);
+  for (QWidget* reader : BbsWindows::Instance().DetachedWindows(*bbs_)) tell(reader);
 }
 
 void ConferenceList::CloseAll() {
-  if (auto* main = MainWindow::Instance()) {
-    main->BroadcastToFrameChildren(kCloseBbsWindows, MessageParameter(&bbs_->directory));
+  if (MainWindow* main = Main()) {
+    main->Broadcast(CloseBbsWindows{bbs_->directory});
   } else {
     CloseSoon();
   }
@@ -284,102 +282,83 @@ void ConferenceList::ShowContextMenu(const QPoint& at) {
                {helpButton_, "~Help"}});
 }
 
-bool ConferenceList::IsThisBbs(std::uintptr_t directoryParameter) const {
-  const auto* directory = MessagePointer<const std::string>(directoryParameter);
-  return directory && strcasecmp(directory->c_str(), bbs_->directory.c_str()) == 0;
+bool ConferenceList::IsThisBbs(const std::string& directory) const {
+  return strcasecmp(directory.c_str(), bbs_->directory.c_str()) == 0;
 }
 
-void ConferenceList::customEvent(QEvent* event) {
-  if (event->type() != ReaderMessage::Type()) return QWidget::customEvent(event);
-  auto* message = static_cast<ReaderMessage*>(event);
-  // After closing the BbsEntry may be gone; late messages find nothing.
-  if (closed_) return;
-  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
-}
-
-std::intptr_t ConferenceList::HandleMessage(int message, std::uintptr_t first,
-                                            std::uintptr_t second) {
-  switch (message) {
-    case kReadingWindowClosed: {
-      auto* reader = MessagePointer<QWidget>(second);
-      int position = model_->PositionOf(MessagePointer<const ConferenceRow>(first));
-      if (position < 0 || model_->Reader(position) != reader) return 0;
-      FrameOf(reader)->deleteLater();
-      model_->SetReader(position, nullptr);
-      if (model_->Row(position)->selector == kBookmarksSelector) {
-        bbs_->bookmarksWindow = nullptr;
-        BookmarksWindowChanged(nullptr);
-      }
-      return 0;
-    }
-    case kShowMessage: {
-      const int position = model_->PositionOf(MessagePointer<const ConferenceRow>(second));
-      if (position < 0) return 0;
-      ConferenceRow* row = model_->Row(position);
-      SetRowRead(*row, static_cast<std::uint16_t>(first), RecountRow(bbs_->directory, *row));
-      model_->RowChanged(position);
-      return 0;
-    }
-    case kEditSession: {
-      const int code = static_cast<int>(first & 0xFFFF);
-      ConferenceRow* replies = model_->Row(kRepliesRow);
-      if (code == kSessionEnded) {
-        // The BBS list passes a stored reply to every list; only the list
-        // whose reply file grew tells its replies view.
-        const std::uint16_t total = CountIndex(bbs_->directory, kRepliesSelector);
-        if (total == replies->total) return 0;
-        PostReaderMessage(model_->Reader(kRepliesRow), message, first, second);
-        replies->total = total;
-      } else if (code == kSessionNotice) {
-        const auto* notice = MessagePointer<const RepliesPackedNotice>(second);
-        if (!notice || notice->directory != &bbs_->directory) return 0;
-        replies->total = 0;
-      } else {
-        return 0;
-      }
-      model_->RowChanged(kRepliesRow);
-      return 0;
-    }
-    case kColorsChanged:
-      ApplyListColors(view_);
-      return 0;
-    case kFontsChanged:
-      ApplyListFont(view_);
-      return 0;
-    case kOwnerMoved:
-      KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(first), bbs_->placementState);
-      ForEachReader([first](QWidget* reader) { SendReaderMessage(reader, kOwnerMoved, first); });
-      return 0;
-    case kUnpackProgress:
-      if (second != kUnpackBeginsBroadcast || !IsThisBbs(first)) return 0;
-      ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
-                     QStringLiteral("Conference list will be closed before unpacking."));
-      CloseSoon();
-      return 0;
-    case kPacketDeleted:
-      if (second == 0 && IsThisBbs(first)) CloseSoon();
-      return 0;
-    case kCloseBbsWindows:
-      if (IsThisBbs(first)) CloseSoon();
-      return 0;
-    case kBookmarkAdded:
-    case kBookmarkRemoved: {
-      ConferenceRow* bookmarks = model_->Row(kBookmarksRow);
-      if (message == kBookmarkAdded) {
-        ++bookmarks->total;
-      } else if (bookmarks->total > 0) {
-        --bookmarks->total;
-      }
-      SetRowRead(*bookmarks, bookmarks->total, bookmarks->total);
-      model_->RowChanged(kBookmarksRow);
-      return 0;
-    }
-    case kNextConference:
-      NextConference(MessagePointer<const ConferenceRow>(first));
-      return 0;
-    default:
-      return 0;
+void ConferenceList::On(ReadingWindowClosed& message) {
+  const int position = model_->PositionOfReader(&message.window);
+  if (position < 0) return;
+  FrameOf(&message.window)->deleteLater();
+  model_->SetReader(position, nullptr);
+  if (model_->Row(position)->selector == kBookmarksSelector) {
+    BbsWindows::Instance().SetBookmarksWindow(*bbs_, nullptr);
+    TellBookmarksWindow(nullptr);
   }
+}
+
+void ConferenceList::On(ReadCountChanged& message) {
+  const int position = model_->PositionOfReader(message.reader);
+  if (position < 0) return;
+  ConferenceRow* row = model_->Row(position);
+  SetRowRead(*row, message.read, RecountRow(bbs_->directory, *row));
+  model_->RowChanged(position);
+}
+
+void ConferenceList::On(StoredRepliesChanged& message) {
+  // The BBS list passes a stored reply to every list; only the list whose
+  // reply file changed tells its replies view.
+  ConferenceRow* replies = model_->Row(kRepliesRow);
+  const std::uint16_t total = CountIndex(bbs_->directory, kRepliesSelector);
+  if (total == replies->total) return;
+  Post(model_->Reader(kRepliesRow), message);
+  replies->total = total;
+  model_->RowChanged(kRepliesRow);
+}
+
+void ConferenceList::On(RepliesPacked& message) {
+  if (&message.directory != &bbs_->directory) return;
+  model_->Row(kRepliesRow)->total = 0;
+  model_->RowChanged(kRepliesRow);
+}
+
+void ConferenceList::On(ColorsChanged&) { ApplyListColors(view_); }
+
+void ConferenceList::On(FontsChanged&) { ApplyListFont(view_); }
+
+void ConferenceList::On(OwnerMoved& message) {
+  KeepRelativePlacement(this, &message.owner, bbs_->placementState);
+  ForEachReader([&message](QWidget* reader) { Send(reader, message); });
+}
+
+void ConferenceList::On(BbsUnpackBegins& message) {
+  if (!IsThisBbs(message.directory)) return;
+  ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                 QStringLiteral("Conference list will be closed before unpacking."));
+  CloseSoon();
+}
+
+void ConferenceList::On(BbsMessagesDeleted& message) {
+  if (IsThisBbs(message.directory)) CloseSoon();
+}
+
+void ConferenceList::On(CloseBbsWindows& message) {
+  if (IsThisBbs(message.directory)) CloseSoon();
+}
+
+void ConferenceList::On(BookmarkAdded&) { BookmarksCounted(true); }
+
+void ConferenceList::On(BookmarkRemoved&) { BookmarksCounted(false); }
+
+void ConferenceList::BookmarksCounted(bool added) {
+  ConferenceRow* bookmarks = model_->Row(kBookmarksRow);
+  if (added) {
+    ++bookmarks->total;
+  } else if (bookmarks->total > 0) {
+    --bookmarks->total;
+  }
+  SetRowRead(*bookmarks, bookmarks->total, bookmarks->total);
+  model_->RowChanged(kBookmarksRow);
 }
 
 void ConferenceList::closeEvent(QCloseEvent* event) {
@@ -392,17 +371,17 @@ void ConferenceList::closeEvent(QCloseEvent* event) {
   SaveConferenceListPlacement(bbsId, QueryPlacement(this), workspaceHeight);
   SaveConferenceListSplit(bbsId, static_cast<std::uint16_t>(SplitBarPosition(view_, 0)));
   bbs_->listMinimized = false;
-  DetachedReaders& detached = DetachedReaders::Instance();
+  BbsWindows& shown = BbsWindows::Instance();
   for (int position = 0; position < model_->rowCount(); ++position) {
     QWidget* reader = model_->Reader(position);
     if (!reader) continue;
-    SendReaderMessage(reader, kRelinkReadingWindow, MessageParameter(Main()));
-    detached.Add(&bbs_->directory, static_cast<std::size_t>(position), reader);
+    Send(reader, RelinkReadingWindow{Main()});
+    shown.Detach(*bbs_, static_cast<std::size_t>(position), reader);
   }
-  BbsEntry* bbs = bbs_;
+  BbsEntry& bbs = *bbs_;
   closed_ = true;
-  SendReaderMessage(Main(), kConferenceListClosed, MessageParameter(bbs));
-  if (bbs->conferenceListWindow == this) bbs->conferenceListWindow = nullptr;
+  Send(Main() ? Main()->BbsListWindow() : nullptr, ConferenceListClosed{bbs});
+  if (shown.ConferenceListOf(bbs) == this) shown.SetConferenceList(bbs, nullptr);
 }
 
 bool ConferenceList::eventFilter(QObject* watched, QEvent* event) {

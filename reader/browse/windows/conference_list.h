@@ -6,8 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "reader/browse/bbs_entry.h"
+#include "reader/browse/windows/browse_messages.h"
+#include "reader/browse/windows/reading_window_request.h"
+#include "reader/shell/windows/edit_session_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
+#include "reader/widgets/window_messages.h"
 
 class QLabel;
 class QPushButton;
@@ -18,44 +24,74 @@ namespace tavro {
 class ConferenceListModel;
 class MainWindow;
 
-class ConferenceList : public QWidget {
+class ConferenceList : public QWidget,
+                       public MessageGate,
+                       public Receives<ReadingWindowClosed>,
+                       public Receives<ReadCountChanged>,
+                       public Receives<StoredRepliesChanged>,
+                       public Receives<RepliesPacked>,
+                       public Receives<ColorsChanged>,
+                       public Receives<FontsChanged>,
+                       public Receives<OwnerMoved>,
+                       public Receives<BbsUnpackBegins>,
+                       public Receives<BbsMessagesDeleted>,
+                       public Receives<CloseBbsWindows>,
+                       public Receives<BookmarkAdded>,
+                       public Receives<BookmarkRemoved>,
+                       public Receives<NextConference> {
   Q_OBJECT
 
  public:
   static constexpr int kDefaultSplit = 100;
 
   // Makes the list of `bbs` as a sub-window of the workspace; the main
-  // window then places it (kPlaceConferenceList).
-  static ConferenceList* Open(MainWindow& main, BbsEntry* bbs);
+  // window then places it (ConferenceListOpened). It opens its reading
+  // windows through `openReader`.
+  static ConferenceList* Open(MainWindow& main, BbsEntry& bbs, ReadingWindowFactory openReader);
 
-  explicit ConferenceList(BbsEntry* bbs);
+  ConferenceList(BbsEntry& bbs, ReadingWindowFactory openReader);
   ~ConferenceList() override;
 
   QTreeView* Container() const { return view_; }
   ConferenceListModel* Model() const { return model_; }
 
  protected:
-  void customEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // After closing the BbsEntry may be gone; late messages find nothing.
+  bool TakesMessages() const override { return !closed_; }
+  void On(ReadingWindowClosed& message) override;
+  void On(ReadCountChanged& message) override;
+  void On(StoredRepliesChanged& message) override;
+  void On(RepliesPacked& message) override;
+  void On(ColorsChanged& message) override;
+  void On(FontsChanged& message) override;
+  void On(OwnerMoved& message) override;
+  void On(BbsUnpackBegins& message) override;
+  void On(BbsMessagesDeleted& message) override;
+  void On(CloseBbsWindows& message) override;
+  void On(BookmarkAdded& message) override;
+  void On(BookmarkRemoved& message) override;
+  void On(NextConference& message) override;
+
   void BuildRows();
   void ViewConference();
   bool OpenReader(int position, const char* failureName);
-  void NextConference(const ConferenceRow* after);
   void CloseAll();
   void CloseSoon();
   void ShowContextMenu(const QPoint& at);
   int SelectedPosition() const;
   // Every row's reading window, in list order.
   void ForEachReader(const std::function<void(QWidget*)>& action) const;
-  void BookmarksWindowChanged(QWidget* window);
-  std::intptr_t HandleMessage(int message, std::uintptr_t first, std::uintptr_t second);
-  bool IsThisBbs(std::uintptr_t directoryParameter) const;
+  void TellBookmarksWindow(QWidget* window);
+  void BookmarksCounted(bool added);
+  bool IsThisBbs(const std::string& directory) const;
 
   BbsEntry* bbs_;
+  ReadingWindowFactory openReader_;
   bool closed_ = false;
   QLabel* sysop_;
   QLabel* software_;

@@ -71,9 +71,10 @@ ConferenceRow* ConferenceListModel::Row(int position) const {
   return position >= 0 && position < rowCount() ? rows_[std::size_t(position)].get() : nullptr;
 }
 
-int ConferenceListModel::PositionOf(const ConferenceRow* row) const {
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].get() == row) return int(i);
+int ConferenceListModel::PositionOfReader(const QWidget* reader) const {
+  if (!reader) return -1;
+  for (std::size_t i = 0; i < readers_.size(); ++i) {
+    if (readers_[i] == reader) return int(i);
   }
   return -1;
 }

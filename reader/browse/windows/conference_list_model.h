@@ -31,8 +31,8 @@ class ConferenceListModel : public QAbstractTableModel {
                std::vector<QPointer<QWidget>> readers);
 
   ConferenceRow* Row(int position) const;
-  // The position of a row of this list, -1 for any other pointer.
-  int PositionOf(const ConferenceRow* row) const;
+  // The position of the row whose reading window `reader` is; -1 for none.
+  int PositionOfReader(const QWidget* reader) const;
   int PositionOfSelector(ConferenceSelector selector) const;
   QWidget* Reader(int position) const;
   void SetReader(int position, QWidget* reader);

@@ -5,7 +5,6 @@
 #include <QStyle>
 
 #include "reader/browse/windows/user_icons.h"
-#include "reader/shell/windows/window_messages.h"
 
 namespace tavro {
 
@@ -28,14 +27,8 @@ ConferenceProgressDialog::ConferenceProgressDialog(const QString& bbsName, QWidg
   setFixedSize(sizeHint());
 }
 
-void ConferenceProgressDialog::customEvent(QEvent* event) {
-  if (event->type() != ReaderMessage::Type()) return QDialog::customEvent(event);
-  auto* message = static_cast<ReaderMessage*>(event);
-  if (message->message() != kConferenceProgress) return;
-  const auto* name = MessagePointer<const QString>(message->second());
-  line_->setText(QStringLiteral("%1 - %2")
-                     .arg(static_cast<std::uint16_t>(message->first()))
-                     .arg(name ? *name : QString()));
+void ConferenceProgressDialog::On(ConferenceInserting& message) {
+  line_->setText(QStringLiteral("%1 - %2").arg(message.number).arg(message.name));
   line_->repaint();
 }
 

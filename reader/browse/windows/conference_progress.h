@@ -1,14 +1,17 @@
-// The progress dialog shown while a conference list is built: it
-// names the conference being inserted (kConferenceProgress).
+// The progress dialog shown while a conference list is built: it names the
+// conference being inserted (ConferenceInserting).
 #pragma once
 
 #include <QDialog>
+
+#include "reader/browse/windows/browse_messages.h"
+#include "reader/widgets/window_messages.h"
 
 class QLabel;
 
 namespace tavro {
 
-class ConferenceProgressDialog : public QDialog {
+class ConferenceProgressDialog : public QDialog, public Receives<ConferenceInserting> {
   Q_OBJECT
 
  public:
@@ -16,10 +19,9 @@ class ConferenceProgressDialog : public QDialog {
   ConferenceProgressDialog(const QString& bbsName, QWidget* owner);
   QLabel* Line() const { return line_; }
 
- protected:
-  void customEvent(QEvent* event) override;
-
  private:
+  void On(ConferenceInserting& message) override;
+
   QLabel* line_;
 };
 

@@ -1,7 +1,5 @@
 #include "reader/reading/windows/reading_window.h"
 
-#include <strings.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -20,30 +18,30 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <strings.h>
 
 #include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
+#include "reader/reading/sort_order.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
-#include "reader/reading/sort_order.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
+#include "reader/shell/startup_options.h"
+#include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/startup_options.h"
-#include "reader/shell/string_table.h"
+#include "reader/shell/windows/window_list.h"
+#include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
 #include "reader/widgets/raised_frame.h"
-#include "reader/shell/windows/window_list.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/shell/windows/window_placement.h"
 
 namespace tavro {
 
@@ -168,9 +166,12 @@ QString ViewTitle(const ReadingState& state) {
 
 void ReadingWindow::SetBeepHook(BeepHook hook) { beepHook = std::move(hook); }
 
-ReadingWindow::ReadingWindow(const BbsEntry& bbs, ConferenceSelector selector)
-    : ReadingWindow(&bbs, false) {
-  state_->selector = selector;
+ReadingWindow::ReadingWindow(const ReadingWindowRequest& request)
+    : ReadingWindow(&request.bbs, false) {
+  state_->selector = request.selector;
+  owner_ = &request.owner;
+  // The bookmarks window hears of its own removals: it reloads then.
+  bookmarksWindow_ = request.selector == kBookmarksSelector ? this : request.bookmarksWindow;
 }
 
 ReadingWindow::ReadingWindow() : ReadingWindow(nullptr, true) {}
@@ -401,8 +402,11 @@ ReadingWindow* ReadingWindow::OpenSizingSample(MainWindow& main) {
 }
 
 void RunWindowSizing(MainWindow& main) {
-  QPointer<QWidget>& open = main.Data().windowSizing;
-  if (!open) open = ReadingWindow::OpenSizingSample(main);
+  QWidget* open = main.Dialog(OwnedDialog::WindowSizing);
+  if (!open) {
+    open = ReadingWindow::OpenSizingSample(main);
+    main.SetDialog(OwnedDialog::WindowSizing, open);
+  }
   if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
     main.Workspace()->setActiveSubWindow(frame);
   }
@@ -418,18 +422,8 @@ void ReadingWindow::AttachToFrame(QMdiSubWindow* frame) {
 
 void ReadingWindow::Open() {
   ReadingState& state = *state_;
-  state.bbs = const_cast<BbsEntry*>(bbs_);
   state.directory = bbs_->directory;
   state.control = bbs_->control;
-  state.ownerWindow = bbs_->readerOpener;
-  state.conferenceItem = bbs_->readerRecord;
-  state.window = this;
-  owner_ = static_cast<QWidget*>(bbs_->readerOpener);
-  // The bookmarks window hears of its own removals: it reloads then.
-  bookmarksWindow_ = state.selector == kBookmarksSelector
-                         ? this
-                         : static_cast<QWidget*>(bbs_->bookmarksWindow);
-  state.bookmarksWindow = bookmarksWindow_.data();
   state.reportHeaderLoad = [this](HeaderLoadFailure failure) {
     const bool tooMany = failure == HeaderLoadFailure::kTooManyMessages;
     ShowMessageBox(FrameOf(this)->parentWidget(), Alarm::Error,
@@ -441,7 +435,7 @@ void ReadingWindow::Open() {
   ApplyMessageColors(text_);
   ApplyMessageFont(text_);
 
-  SendReaderMessage(this, kLoadView, SelectorNumber(state.selector));
+  LoadConference(state.selector);
   // A view whose index cannot be read opens empty, under its name.
   if (windowTitle().isEmpty()) setWindowTitle(ViewTitle(state));
   if (sliderEnabled) SetUpSlider(MessageCount());
@@ -451,7 +445,7 @@ void ReadingWindow::Open() {
   Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
   Button(Command::DeleteBookmark)->setVisible(bookmarks);
   Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
-  SendReaderMessage(this, kShowMessage, OrderToIndex(state, start));
+  ShowMessage(OrderToIndex(state, start));
   setWindowIcon(LoadConferenceIcon(state.directory, state.selector, kReadingWindowIcon));
   ApplyFocusRule();
   KeepRelativePlacement(this, nullptr, placement_);
@@ -514,7 +508,7 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   state.text.erase(end == std::string::npos ? 0 : end + 1);
   FillHeaderFields();
   if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
-    PostReaderMessage(owner_, kShowMessage, *count, MessageParameter(state.conferenceItem));
+    Post(owner_, ReadCountChanged{this, *count});
   }
 }
 
@@ -724,8 +718,7 @@ void ReadingWindow::NextScreen() {
 }
 
 void ReadingWindow::GoToNextConference() {
-  SendReaderMessage(owner_, kNextConference, MessageParameter(state_->conferenceItem),
-                    MessageParameter<QWidget>(this));
+  Send(owner_, NextConference{*this});
   Quit();
 }
 
@@ -749,9 +742,10 @@ void ReadingWindow::TakeDefaultSort() {
   Resort();
 }
 
-void ReadingWindow::NotifyBookmarks(int message) {
-  SendReaderMessage(bookmarksWindow_, message);
-  if (owner_) SendReaderMessage(owner_, message);
+template <typename Message>
+void ReadingWindow::NotifyBookmarks() {
+  Send(bookmarksWindow_, Message{});
+  Send(owner_, Message{});
 }
 
 void ReadingWindow::AddBookmarkHere() {
@@ -759,7 +753,7 @@ void ReadingWindow::AddBookmarkHere() {
   const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
   if (messageIndex >= state_->index.size()) return;
   AddBookmark(state_->directory, state_->index[messageIndex]);
-  NotifyBookmarks(kBookmarkAdded);
+  NotifyBookmarks<BookmarkAdded>();
 }
 
 void ReadingWindow::DeleteBookmarkHere() {
@@ -769,7 +763,7 @@ void ReadingWindow::DeleteBookmarkHere() {
   // removed records' marks out of it, and the reload reads the rest back.
   SaveReadFlags(*state_);
   RemoveBookmark(state_->directory, state_->index[messageIndex].block);
-  NotifyBookmarks(kBookmarkRemoved);
+  NotifyBookmarks<BookmarkRemoved>();
 }
 
 void ReadingWindow::ReloadBookmarks(bool added) {
@@ -992,97 +986,86 @@ void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowState
 // ---------------------------------------------------------------------------
 // Messages and closing
 
-bool ReadingWindow::IsThisDirectory(std::uintptr_t directoryParameter) const {
-  const auto* directory = MessagePointer<const std::string>(directoryParameter);
-  return bbs_ && directory && strcasecmp(directory->c_str(), state_->directory.c_str()) == 0;
+bool ReadingWindow::IsThisDirectory(const std::string& directory) const {
+  return bbs_ && strcasecmp(directory.c_str(), state_->directory.c_str()) == 0;
 }
 
-void ReadingWindow::customEvent(QEvent* event) {
-  if (event->type() != ReaderMessage::Type()) return QWidget::customEvent(event);
-  auto* message = static_cast<ReaderMessage*>(event);
-  if (closed_) return;
-  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
+void ReadingWindow::On(ReadingWindowPlacing& message) {
+  // The first size applied is the smallest the user may drag it to.
+  state_->minWidth = static_cast<std::uint16_t>(message.placement.cx);
+  QWidget* frame = FrameOf(this);
+  const int decoration = frame->height() - height();
+  state_->minHeight = static_cast<std::uint16_t>(headerArea_->height() + decoration);
+  frame->setMinimumSize(state_->minWidth, state_->minHeight);
 }
 
-std::intptr_t ReadingWindow::HandleMessage(int message, std::uintptr_t first,
-                                           std::uintptr_t second) {
-  if (message == kPlaceReadingWindow) {
-    // The first size applied is the smallest the user may drag it to.
-    if (const auto* placement = MessagePointer<const WindowPlacement>(first)) {
-      state_->minWidth = static_cast<std::uint16_t>(placement->cx);
-      QWidget* frame = FrameOf(this);
-      const int decoration = frame->height() - height();
-      state_->minHeight = static_cast<std::uint16_t>(headerArea_->height() + decoration);
-      frame->setMinimumSize(state_->minWidth, state_->minHeight);
-    }
-    return 0;
+void ReadingWindow::On(OwnerMoved& message) {
+  KeepRelativePlacement(this, &message.owner, placement_);
+  state_->placement = {placement_.left, placement_.top};
+}
+
+void ReadingWindow::On(DesktopSessionEnding&) {
+  if (!sample_) SaveViewState();
+}
+
+void ReadingWindow::On(tavro::ShowMessage& message) {
+  if (!sample_) ShowMessage(message.messageIndex);
+}
+
+void ReadingWindow::On(StoredRepliesChanged&) {
+  if (!sample_ && state_->selector == kRepliesSelector) ReloadReplies();
+}
+
+void ReadingWindow::On(RepliesPacked& message) {
+  if (sample_ || state_->selector != kRepliesSelector || &message.directory != &bbs_->directory) {
+    return;
   }
-  if (message == kOwnerMoved) {
-    KeepRelativePlacement(this, MessagePointer<OwnerPlacements>(first), placement_);
-    state_->placement = {placement_.left, placement_.top};
-    return 0;
-  }
-  if (sample_) return 0;
-  const ConferenceSelector selector = state_->selector;
-  switch (message) {
-    case kCommitData:
-      SaveViewState();
-      return 0;
-    case kLoadView:
-      LoadConference(static_cast<std::int16_t>(first & 0xFFFF));
-      return 0;
-    case kShowMessage:
-      ShowMessage(static_cast<std::uint16_t>(first));
-      return 0;
-    case kEditSession:
-      if ((first & 0xFFFF) == kSessionEnded && selector == kRepliesSelector) {
-        ReloadReplies();
-      } else if ((first & 0xFFFF) == kSessionNotice && selector == kRepliesSelector) {
-        const auto* notice = MessagePointer<const RepliesPackedNotice>(second);
-        if (notice && notice->directory == &bbs_->directory) {
-          ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
-                         QStringLiteral("Replies conference will be closed for packing."));
-          Quit();
-        }
-      }
-      return 0;
-    case kColorsChanged:
-      ApplyMessageColors(text_);
-      return 0;
-    case kFontsChanged:
-      ApplyMessageFont(text_);
-      return 0;
-    case kRelinkReadingWindow:
-      owner_ = MessagePointer<QWidget>(first);
-      state_->ownerWindow = owner_.data();
-      return 0;
-    case kUnpackProgress:
-      if (second == kUnpackBeginsBroadcast && IsThisDirectory(first)) {
-        ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
-                       QStringLiteral("Conference view will be closed before unpacking."));
-        Quit();
-      }
-      return 0;
-    case kPacketDeleted:
-      if (second == 0 && IsThisDirectory(first)) Quit();
-      return 0;
-    case kCloseBbsWindows:
-      if (IsThisDirectory(first)) Quit();
-      return 0;
-    case kDefaultSortChanged:
-      TakeDefaultSort();
-      return 0;
-    case kBookmarkAdded:
-    case kBookmarkRemoved:
-      if (selector == kBookmarksSelector) ReloadBookmarks(message == kBookmarkAdded);
-      return 0;
-    case kBookmarkWindow:
-      bookmarksWindow_ = MessagePointer<QWidget>(second);
-      state_->bookmarksWindow = bookmarksWindow_.data();
-      return 0;
-    default:
-      return 0;
-  }
+  ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                 QStringLiteral("Replies conference will be closed for packing."));
+  Quit();
+}
+
+void ReadingWindow::On(ColorsChanged&) {
+  if (!sample_) ApplyMessageColors(text_);
+}
+
+void ReadingWindow::On(FontsChanged&) {
+  if (!sample_) ApplyMessageFont(text_);
+}
+
+void ReadingWindow::On(RelinkReadingWindow& message) {
+  if (!sample_) owner_ = message.owner;
+}
+
+void ReadingWindow::On(BbsUnpackBegins& message) {
+  if (sample_ || !IsThisDirectory(message.directory)) return;
+  ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                 QStringLiteral("Conference view will be closed before unpacking."));
+  Quit();
+}
+
+void ReadingWindow::On(BbsMessagesDeleted& message) {
+  if (!sample_ && IsThisDirectory(message.directory)) Quit();
+}
+
+void ReadingWindow::On(CloseBbsWindows& message) {
+  if (!sample_ && IsThisDirectory(message.directory)) Quit();
+}
+
+void ReadingWindow::On(DefaultSortChanged&) {
+  if (!sample_) TakeDefaultSort();
+}
+
+void ReadingWindow::On(BookmarkAdded&) {
+  if (!sample_ && state_->selector == kBookmarksSelector) ReloadBookmarks(true);
+}
+
+void ReadingWindow::On(BookmarkRemoved&) {
+  if (!sample_ && state_->selector == kBookmarksSelector) ReloadBookmarks(false);
+}
+
+void ReadingWindow::On(BookmarksWindowChanged& message) {
+  if (!sample_) bookmarksWindow_ = message.window;
 }
 
 void ReadingWindow::SaveViewState() {
@@ -1101,8 +1084,7 @@ void ReadingWindow::closeEvent(QCloseEvent* event) {
   RemoveWindowListEntry(this);
   // The owner destroys this window; one left without owner goes itself.
   if (owner_) {
-    SendReaderMessage(owner_, kReadingWindowClosed, MessageParameter(state_->conferenceItem),
-                      MessageParameter<QWidget>(this));
+    Send(owner_, ReadingWindowClosed{*this});
   } else {
     FrameOf(this)->deleteLater();
   }

@@ -13,9 +13,15 @@
 #include <vector>
 
 #include "reader/browse/bbs_entry.h"
+#include "reader/browse/windows/browse_messages.h"
+#include "reader/browse/windows/reading_window_request.h"
 #include "reader/reading/message_display.h"
 #include "reader/reading/reading_state.h"
+#include "reader/reading/windows/reading_messages.h"
 #include "reader/shell/placement_rules.h"
+#include "reader/shell/windows/edit_session_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
+#include "reader/widgets/window_messages.h"
 
 class QFrame;
 class QLabel;
@@ -33,7 +39,24 @@ class ScaledSlider;
 // "Bookmarks" or the conference's name).
 QString ViewTitle(const ReadingState& state);
 
-class ReadingWindow : public QWidget {
+class ReadingWindow : public QWidget,
+                      public MessageGate,
+                      public Receives<ReadingWindowPlacing>,
+                      public Receives<OwnerMoved>,
+                      public Receives<DesktopSessionEnding>,
+                      public Receives<tavro::ShowMessage>,
+                      public Receives<StoredRepliesChanged>,
+                      public Receives<RepliesPacked>,
+                      public Receives<ColorsChanged>,
+                      public Receives<FontsChanged>,
+                      public Receives<RelinkReadingWindow>,
+                      public Receives<BbsUnpackBegins>,
+                      public Receives<BbsMessagesDeleted>,
+                      public Receives<CloseBbsWindows>,
+                      public Receives<DefaultSortChanged>,
+                      public Receives<BookmarkAdded>,
+                      public Receives<BookmarkRemoved>,
+                      public Receives<BookmarksWindowChanged> {
   Q_OBJECT
 
  public:
@@ -85,7 +108,7 @@ class ReadingWindow : public QWidget {
   static void SetBeepHook(BeepHook hook);
 
   // A reading window of one view of the BBS (see OpenReadingWindow).
-  ReadingWindow(const BbsEntry& bbs, ConferenceSelector selector);
+  explicit ReadingWindow(const ReadingWindowRequest& request);
   // The sample window of "C~onference Window Sizing...".
   ReadingWindow();
   ~ReadingWindow() override;
@@ -112,7 +135,6 @@ class ReadingWindow : public QWidget {
   bool IsSample() const { return sample_; }
 
  protected:
-  void customEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -124,7 +146,26 @@ class ReadingWindow : public QWidget {
   QWidget* BuildButtonRow();
   void SetUpSample();
 
-  std::intptr_t HandleMessage(int message, std::uintptr_t first, std::uintptr_t second);
+  // Once closed it takes no more messages, as its frame may go only later.
+  bool TakesMessages() const override { return !closed_; }
+  // The sizing sample takes only the first two.
+  void On(ReadingWindowPlacing& message) override;
+  void On(OwnerMoved& message) override;
+  void On(DesktopSessionEnding& message) override;
+  void On(tavro::ShowMessage& message) override;
+  void On(StoredRepliesChanged& message) override;
+  void On(RepliesPacked& message) override;
+  void On(ColorsChanged& message) override;
+  void On(FontsChanged& message) override;
+  void On(RelinkReadingWindow& message) override;
+  void On(BbsUnpackBegins& message) override;
+  void On(BbsMessagesDeleted& message) override;
+  void On(CloseBbsWindows& message) override;
+  void On(DefaultSortChanged& message) override;
+  void On(BookmarkAdded& message) override;
+  void On(BookmarkRemoved& message) override;
+  void On(BookmarksWindowChanged& message) override;
+
   bool LoadConference(ConferenceSelector selector);
   void ShowMessage(std::uint16_t messageIndex);
   void FillHeaderFields();
@@ -145,7 +186,9 @@ class ReadingWindow : public QWidget {
   void Sort();
   void AddBookmarkHere();
   void DeleteBookmarkHere();
-  void NotifyBookmarks(int message);
+  // Tells the bookmarks view and the owner.
+  template <typename Message>
+  void NotifyBookmarks();
   void ReloadBookmarks(bool added);
   // The open reading window of this BBS showing `conference`, the one
   // active last; none when there is none.
@@ -161,7 +204,7 @@ class ReadingWindow : public QWidget {
   void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
   void SetMarked(QLabel* label, bool red);
   void Beep();
-  bool IsThisDirectory(std::uintptr_t directoryParameter) const;
+  bool IsThisDirectory(const std::string& directory) const;
   // What closing keeps of the view: its placement and its read marks.
   void SaveViewState();
 

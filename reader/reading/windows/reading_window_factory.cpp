@@ -8,13 +8,10 @@
 
 namespace tavro {
 
-QMdiSubWindow* OpenReadingWindow(QWidget* mainWindow, const BbsEntry& bbs,
-                                 ConferenceSelector selector) {
-  auto* main = qobject_cast<MainWindow*>(mainWindow);
-  if (!main) return nullptr;
-  auto* window = new ReadingWindow(bbs, selector);
-  SetWindowBbsId(window, bbs.control.bbsId);
-  QMdiSubWindow* frame = main->AddSubWindow(window);
+QWidget* OpenReadingWindow(MainWindow& main, const ReadingWindowRequest& request) {
+  auto* window = new ReadingWindow(request);
+  SetWindowBbsId(window, request.bbs.control.bbsId);
+  QMdiSubWindow* frame = main.AddSubWindow(window);
   if (!frame) {
     delete window;
     return nullptr;
@@ -23,7 +20,7 @@ QMdiSubWindow* OpenReadingWindow(QWidget* mainWindow, const BbsEntry& bbs,
   frame->resize(frame->sizeHint());
   window->AttachToFrame(frame);
   window->Open();
-  return frame;
+  return window;
 }
 
 }  // namespace tavro

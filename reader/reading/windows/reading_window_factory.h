@@ -1,28 +1,17 @@
-// How a conference list opens a reading window for one view of
-// a BBS. The reading window reads `directory`, `control`,
-// `currentConference`, `readerOpener` and `readerRecord` of the BbsEntry,
-// which the conference list has set just before; it keeps the BbsEntry as
-// its creation data.
+// The factory the program's assembly hands the conference lists: it makes
+// a reading window for one view of a BBS.
 #pragma once
 
-#include "reader/browse/bbs_entry.h"
-#include "reader/files/message_base.h"
-
-class QMdiSubWindow;
-class QWidget;
+#include "reader/browse/windows/reading_window_request.h"
 
 namespace tavro {
 
-// Makes the reading window of `selector` (a conference number, or
-// kPersonalSelector, kRepliesSelector, kBookmarksSelector) as a sub-window
-// of the workspace (MainWindow::AddSubWindow), with its BBS id set for
-// the placements (SetWindowBbsId), not yet placed or shown: the conference
-// list then sends kPlaceReadingWindow. Null when it cannot be made. Its
-// owner is bbs.readerOpener (the conference list) until kRelinkReadingWindow
-// names another; it reports to it with kShowMessage (read count and
-// bbs.readerRecord), kReadingWindowClosed, kBookmarkAdded/Removed and
-// kNextConference.
-QMdiSubWindow* OpenReadingWindow(QWidget* mainWindow, const BbsEntry& bbs,
-                                 ConferenceSelector selector);
+class MainWindow;
+
+// A ReadingWindowFactory: the window as a sub-window of the workspace
+// (MainWindow::AddSubWindow) with its BBS id set for the placements
+// (SetWindowBbsId), loaded and showing the message last read; null when it
+// cannot be made.
+QWidget* OpenReadingWindow(MainWindow& main, const ReadingWindowRequest& request);
 
 }  // namespace tavro

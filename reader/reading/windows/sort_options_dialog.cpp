@@ -11,16 +11,16 @@
 #include <QVBoxLayout>
 
 #include "reader/reading/reading_state.h"
+#include "reader/reading/sort_order.h"
+#include "reader/reading/windows/reading_messages.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/resources/help_table.h"
-#include "reader/reading/sort_order.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/widgets/command_buttons.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/raised_frame.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/widgets/command_buttons.h"
 
 namespace tavro {
 namespace {
@@ -109,9 +109,7 @@ void SortOptionsDialog::Accept(bool apply) {
   }
   if (state_) SaveSortInfo(state_->control.bbsId, state_->selector, sort);
   if (apply) {
-    if (auto* main = MainWindow::Instance()) {
-      main->BroadcastToFrameChildren(kDefaultSortChanged, 0, 0, true);
-    }
+    if (auto* main = MainWindow::Instance()) main->PostBroadcast(DefaultSortChanged{});
   }
   done(1);
 }

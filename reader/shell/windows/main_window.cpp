@@ -17,22 +17,18 @@
 #include <string>
 
 #include "reader/settings/settings_io.h"
-#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/dialog_failure.h"
 #include "reader/shell/windows/options_saving.h"
+#include "reader/shell/windows/window_list.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
-#include "reader/shell/windows/window_list.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/unpack/packet_scan.h"
 
 namespace tavro {
 namespace {
 
 MainWindow* instance = nullptr;
-
-constexpr int kPacketScanWait = 10000;  // milliseconds
 
 // A menu of the menu bar, or one of its commands.
 struct MenuEntry {
@@ -173,18 +169,20 @@ QMdiSubWindow* MainWindow::AddSubWindow(QWidget* window, bool closeEnabled) {
   return frame;
 }
 
-void MainWindow::BroadcastToFrameChildren(int message, std::uintptr_t first, std::uintptr_t second,
-                                          bool post) {
+std::vector<QPointer<QWidget>> MainWindow::SubWindowWidgets() const {
+  std::vector<QPointer<QWidget>> windows;
   for (QMdiSubWindow* frame : workspace_->subWindowList()) {
-    QWidget* window = frame->widget();
-    if (!window) continue;
-    if (post) {
-      PostReaderMessage(window, message, first, second);
-    } else {
-      SendReaderMessage(window, message, first, second);
-    }
+    if (QWidget* window = frame->widget()) windows.emplace_back(window);
   }
+  return windows;
 }
+
+QWidget* MainWindow::Dialog(OwnedDialog dialog) const {
+  const auto found = dialogs_.find(dialog);
+  return found == dialogs_.end() ? nullptr : found->second.data();
+}
+
+void MainWindow::SetDialog(OwnedDialog dialog, QWidget* window) { dialogs_[dialog] = window; }
 
 void MainWindow::Initialize() {
   if (windowList_) return;  // once only
@@ -194,9 +192,8 @@ void MainWindow::Initialize() {
     }
   } restoreCursor;
 
-  data_.editor.path = Options().editorPath;
-  data_.editor.sessionType = Options().editorSessionType;
-  StartPacketScan();
+  editor_.path = Options().editorPath;
+  editor_.sessionType = Options().editorSessionType;
   PlaceMainWindow(this);
 
   windowList_ = new WindowList;
@@ -222,127 +219,61 @@ void MainWindow::Initialize() {
     ReportDialogFailure(QStringLiteral("Select BBS"), this);
     return;
   }
-  data_.bbsList = bbsList;
+  bbsList_ = bbsList;
   PlaceBbsList(workspace_, bbsList);
 }
 
-void MainWindow::customEvent(QEvent* event) {
-  if (event->type() != ReaderMessage::Type()) {
-    QMainWindow::customEvent(event);
-    return;
-  }
-  auto* message = static_cast<ReaderMessage*>(event);
-  message->setResult(HandleMessage(message->message(), message->first(), message->second()));
+void MainWindow::On(ReadingWindowClosed& message) {
+  // Later: the window may still be inside its own handler.
+  OwnFrame(&message.window)->deleteLater();
 }
 
-std::intptr_t MainWindow::HandleMessage(int message, std::uintptr_t first, std::uintptr_t second) {
-  switch (message) {
-    case kInitialize:
-      Initialize();
-      return 0;
-    case kConferenceListClosed:
-      return SendReaderMessage(data_.bbsList, message, first, second);
-    case kReadingWindowClosed:
-      // Later: the window may still be inside its own handler.
-      if (QWidget* window = MessagePointer<QWidget>(second)) OwnFrame(window)->deleteLater();
-      return 0;
-    case kEditSession:
-      return HandleEditSession(static_cast<int>(first & 0xFFFF), second);
-    case kUnpackProgress:
-      if (first != 0 && (second & 0xFFFF) != 0) {
-        ShowUnpackFailure(first);
-        return SendReaderMessage(data_.bbsList, message, 0, kUnpackEndedWithoutBbs);
-      }
-      if (!data_.bbsList && first == 0) TakeText(second);  // nobody takes the BBS id
-      return SendReaderMessage(data_.bbsList, message, first, second);
-    case kPacketDeleted:
-      if (second != 0) return SendReaderMessage(data_.packetDialog, message, first, second);
-      return 0;
-    case kQueryWindow:
-      switch (static_cast<int>(first)) {
-        case kMainFrameWindow: return static_cast<std::intptr_t>(MessageParameter<QWidget>(this));
-        case kMainClientWindow:
-          return static_cast<std::intptr_t>(MessageParameter<QWidget>(workspace_));
-        case kBbsListWindow: return static_cast<std::intptr_t>(MessageParameter(data_.bbsList.data()));
-        case kAddressBookWindow:
-          return static_cast<std::intptr_t>(MessageParameter(data_.addressBook.data()));
-        case kPacketDialogWindow:
-          return static_cast<std::intptr_t>(MessageParameter(data_.packetDialog.data()));
-        case kPackageDialogWindow:
-          return static_cast<std::intptr_t>(MessageParameter(data_.packageDialog.data()));
-        default: return 0;
-      }
-    case kDestroyDialog:
-      switch (static_cast<int>(first)) {
-        case kAddressBookDialog: DestroyLater(data_.addressBook); break;
-        case kPacketDialog: DestroyLater(data_.packetDialog); break;
-        case kPackageDialog: DestroyLater(data_.packageDialog); break;
-        default: break;
-      }
-      return 0;
-    case kPlaceConferenceList:
-      if (QWidget* window = MessagePointer<QWidget>(first)) {
-        PlaceConferenceList(workspace_, window, WindowBbsId(window));
-      }
-      return 0;
-    case kPlaceReadingWindow:
-      if (QWidget* window = MessagePointer<QWidget>(first)) {
-        PlaceReadingWindow(workspace_, window, WindowBbsId(window),
-                           static_cast<std::int16_t>(second & 0xFFFF));
-      }
-      return 0;
-    case kFontsChangedByDialog:
-      BroadcastToFrameChildren(kFontsChanged, 0, 0, true);
-      return 0;
-    case kFontDialogOpened:
-      if (first == kMessageFontDialog) data_.messageFontDialog = MessagePointer<QWidget>(second);
-      if (first == kListFontDialog) data_.listFontDialog = MessagePointer<QWidget>(second);
-      return 0;
-    default:
-      return 0;
-  }
+void MainWindow::On(ConferenceListOpened& message) {
+  PlaceConferenceList(workspace_, &message.list, WindowBbsId(&message.list));
 }
 
-std::intptr_t MainWindow::HandleEditSession(int code, std::uintptr_t second) {
-  switch (code) {
-    case kSessionStarted:
-      // The "Active Edit Sessions" window is made by the editor sessions,
-      // which start the first session.
-      data_.sessions.push_front(MessagePointer<EditSession>(second));
-      SendReaderMessage(data_.editList, kEditSession, kSessionStarted, second);
-      return 0;
-    case kSessionsChanged:
-      PostReaderMessage(data_.packageDialog, kEditSession, kSessionsChanged, second);
-      return 0;
-    case kSessionNotice:
-      BroadcastToFrameChildren(kEditSession, kSessionNotice, second);
-      return 0;
-    case kSessionEditorSetting:
-      return static_cast<std::intptr_t>(MessageParameter(&data_.editor));
-    case kSessionNoUniqueName:
-      ShowSessionError(this, StringText(kNoUniqueReplyNameText));
-      return 0;
-    case kSessionTempFileFailed:
-      ShowSessionError(this, StringText(kReplyFileOpenFailedText));
-      return 0;
-    case kSessionEditorFailed:
-      ShowSessionError(this, QString::asprintf(GetString(kEditorStartFailedText).c_str(),
-                                               static_cast<unsigned>(second & 0xFFFF)));
-      return 0;
-    case kSessionMonitorFailed:
-      ShowSessionError(this, StringText(kEditorWatchFailedText));
-      return 0;
-    default:
-      // kSessionEnded, kSessionFindSame and kSessionBbsBusy read the
-      // session records; they are answered with the editor sessions.
-      return 0;
-  }
+void MainWindow::On(ReadingWindowOpened& message) {
+  PlaceReadingWindow(workspace_, &message.window, WindowBbsId(&message.window), message.conference);
 }
 
-void MainWindow::ShowUnpackFailure(std::uintptr_t bbsId) {
-  const std::unique_ptr<std::string> id = TakeText(bbsId);
-  ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
-                 QString::asprintf(GetString(kUnpackFailedText).c_str(), id->c_str()));
+void MainWindow::On(FontsChosen&) { PostBroadcast(FontsChanged{}); }
+
+void MainWindow::On(FontDialogOpened& message) {
+  SetDialog(message.kind == FontDialogKind::Messages ? OwnedDialog::MessageFontDialog
+                                                     : OwnedDialog::ListFontDialog,
+            message.dialog);
+}
+
+void MainWindow::On(DestroyDialog& message) { DestroyLater(dialogs_[message.dialog]); }
+
+void MainWindow::On(EditSessionStarted& message) {
+  // The "Active Edit Sessions" window is made by the editor sessions,
+  // which start the first session.
+  sessions_.push_front(&message.session);
+  Send(Dialog(OwnedDialog::EditSessions), message);
+}
+
+void MainWindow::On(StoredRepliesChanged&) {
+  Post(Dialog(OwnedDialog::PackageDialog), StoredRepliesChanged{});
+}
+
+void MainWindow::On(EditorSettingRequest& message) { message.setting = editor_; }
+
+void MainWindow::On(NoUniqueReplyFileName&) {
+  ShowSessionError(this, StringText(kNoUniqueReplyNameText));
+}
+
+void MainWindow::On(TemporaryReplyFileFailed&) {
+  ShowSessionError(this, StringText(kReplyFileOpenFailedText));
+}
+
+void MainWindow::On(EditorStartFailed& message) {
+  ShowSessionError(this, QString::asprintf(GetString(kEditorStartFailedText).c_str(),
+                                           unsigned{message.errorCode}));
+}
+
+void MainWindow::On(EditorWatchFailed&) {
+  ShowSessionError(this, StringText(kEditorWatchFailedText));
 }
 
 void MainWindow::ShowWindowList(bool fromMenu) {
@@ -383,12 +314,12 @@ WindowPlacement MainWindow::WorkspacePlacement() const {
 }
 
 void MainWindow::WorkspaceChanged() {
-  OwnerPlacements owner{WorkspacePlacement(), lastWorkspacePlacement_};
+  const OwnerPlacements owner{WorkspacePlacement(), lastWorkspacePlacement_};
   lastWorkspacePlacement_ = owner.current;
-  const std::uintptr_t parameter = MessageParameter(&owner);
-  for (QWidget* window : {data_.bbsList.data(), data_.addressBook.data(),
-                          data_.packetDialog.data(), data_.packageDialog.data()}) {
-    SendReaderMessage(window, kOwnerMoved, parameter);
+  OwnerMoved moved{owner};
+  for (QWidget* window : {bbsList_.data(), Dialog(OwnedDialog::AddressBook),
+                          Dialog(OwnedDialog::PacketDialog), Dialog(OwnedDialog::PackageDialog)}) {
+    Send(window, moved);
   }
 }
 
@@ -432,7 +363,7 @@ void MainWindow::CloseUnattended() {
 }
 
 bool MainWindow::CommitSessionData(bool interactive) {
-  if (!data_.sessions.empty() && interactive) {
+  if (!sessions_.empty() && interactive) {
     ShowActiveSessions();
     return false;
   }
@@ -440,14 +371,14 @@ bool MainWindow::CommitSessionData(bool interactive) {
   SaveChangedOptions(interactive);
   SavePlacements();
   if (Options().prefs2.taglineStartLastUsed) SaveLastTagNo();
-  BroadcastToFrameChildren(kCommitData);
+  Broadcast(DesktopSessionEnding{});
   return true;
 }
 
 void MainWindow::ShowActiveSessions() {
   ShowMessageBox(this, Alarm::Note, QMessageBox::Information, StringText(kWarningCaption),
                  StringText(kSessionsStillActiveText));
-  if (QWidget* list = data_.editList) {
+  if (QWidget* list = Dialog(OwnedDialog::EditSessions)) {
     QWidget* frame = FrameOf(list);
     if (frame->isMinimized()) frame->showNormal();
     list->setFocus();
@@ -463,8 +394,8 @@ void MainWindow::SaveChangedOptions(bool ask) {
 }
 
 void MainWindow::SavePlacements() {
-  const WindowPlacement list = QueryPlacement(data_.bbsList);
-  SaveMainPlacements(QueryPlacement(this), data_.bbsList ? &list : nullptr);
+  const WindowPlacement list = QueryPlacement(bbsList_);
+  SaveMainPlacements(QueryPlacement(this), bbsList_ ? &list : nullptr);
 }
 
 void MainWindow::CloseFrameChildren() {
@@ -475,19 +406,20 @@ void MainWindow::CloseFrameChildren() {
   for (const QPointer<QMdiSubWindow>& frame : open) {
     if (!frame) continue;
     const QWidget* window = frame->widget();
-    const bool closedHere = window == windowList_ || window == data_.bbsList ||
-                            window == data_.addressBook || window == data_.editList;
+    const bool closedHere = window == windowList_ || window == bbsList_ ||
+                            window == Dialog(OwnedDialog::AddressBook) ||
+                            window == Dialog(OwnedDialog::EditSessions);
     if (!closedHere) frame->close();
   }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (data_.closing) {  // a late request while the program ends
+  if (closing_) {  // a late request while the program ends
     event->accept();
     return;
   }
   if (windowList_) SaveWindowListPlacement(QueryPlacement(windowList_));
-  if (!data_.sessions.empty() && !unattended_) {
+  if (!sessions_.empty() && !unattended_) {
     event->ignore();
     ShowActiveSessions();
     optionsOffered_ = false;
@@ -498,12 +430,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   SavePlacements();
   if (Options().prefs2.taglineStartLastUsed) SaveLastTagNo();
 
-  data_.closing = true;
+  closing_ = true;
   CloseFrameChildren();
-  CloseAndDestroy(data_.bbsList);
-  CloseAndDestroy(data_.addressBook);
-  CloseAndDestroy(data_.editList);
-  WaitPacketScan(kPacketScanWait);  // a scan still running then is stopped at exit
+  CloseAndDestroy(bbsList_);
+  CloseAndDestroy(dialogs_[OwnedDialog::AddressBook]);
+  CloseAndDestroy(dialogs_[OwnedDialog::EditSessions]);
+  if (closingStep_) closingStep_();
   QApplication::restoreOverrideCursor();
   event->accept();
   QCoreApplication::quit();

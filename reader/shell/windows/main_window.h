@@ -1,24 +1,27 @@
 // The main window: the menu, the workspace every other window of the
-// reader lives in, the relay of the reader's own messages, the list of
-// running edit sessions and the rules for closing the program.
+// reader lives in, the dialogs it owns, the list of running edit sessions
+// and the rules for closing the program.
 //
 // A window of another subsystem joins the workspace through AddSubWindow
 // (which gives it the reader's system menu and child-window keys), enters the
-// window list with AddWindowListEntry, and reaches the main window with
-// SendReaderMessage(MainWindow::Instance(), ...). Menu commands whose
-// dialogs come later stay disabled until SetCommandHandler wires them
-// (in WireReaderWindows, reader/shell/window_wiring.h).
+// window list with AddWindowListEntry, and reaches the main window through
+// its messages (main_window_messages.h, edit_session_messages.h) sent to
+// MainWindow::Instance(). Menu commands whose dialogs come later stay
+// disabled until SetCommandHandler wires them (in WireReaderWindows,
+// reader/app/window_wiring.h).
 #pragma once
 
 #include <QMainWindow>
 #include <QPointer>
-#include <cstdint>
 #include <forward_list>
 #include <functional>
 #include <map>
-#include <string>
+#include <vector>
 
+#include "reader/shell/windows/edit_session_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
 #include "reader/shell/windows/window_placement.h"
+#include "reader/widgets/window_messages.h"
 
 class QAction;
 class QMdiArea;
@@ -26,7 +29,6 @@ class QMdiSubWindow;
 
 namespace tavro {
 
-struct EditSession;  // of the editor sessions; owned here while its editor runs
 class WindowList;
 
 // The commands of the main menu; each is an action named "<command>Action"
@@ -54,33 +56,36 @@ enum class MainCommand {
   ProductInformation,
 };
 
-// The editor setting the main window keeps for the editor sessions: what
-// kEditSession code 7 returns.
-struct EditorSetting {
-  std::string path;
-  std::uint16_t sessionType = 0;
+// The dialogs and windows the main window owns besides the BBS list.
+enum class OwnedDialog {
+  PacketDialog,
+  PackageDialog,
+  AddressBook,
+  EditSessions,  // "Active Edit Sessions", while any session exists
+  WindowSizing,  // the sample of "C~onference Window Sizing..."
+  MessageFontDialog,
+  ListFontDialog,
 };
 
-struct MainWindowData {
-  EditorSetting editor;
-  QPointer<QWidget> bbsList;
-  QPointer<QWidget> packetDialog;
-  QPointer<QWidget> packageDialog;
-  QPointer<QWidget> messageFontDialog;
-  QPointer<QWidget> listFontDialog;
-  QPointer<QWidget> colors;
-  QPointer<QWidget> paths;
-  QPointer<QWidget> editorSetup;
-  QPointer<QWidget> preferences;
-  QPointer<QWidget> morePreferences;
-  QPointer<QWidget> editList;  // "Active Edit Sessions" while any session exists
-  QPointer<QWidget> addressBook;
-  QPointer<QWidget> windowSizing;
-  std::forward_list<EditSession*> sessions;  // newest first
-  bool closing = false;
+// A dialog done with itself asks the main window to destroy it and forget it.
+struct DestroyDialog {
+  OwnedDialog dialog;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow,
+                   public Receives<ReadingWindowClosed>,
+                   public Receives<ConferenceListOpened>,
+                   public Receives<ReadingWindowOpened>,
+                   public Receives<FontsChosen>,
+                   public Receives<FontDialogOpened>,
+                   public Receives<DestroyDialog>,
+                   public Receives<EditSessionStarted>,
+                   public Receives<StoredRepliesChanged>,
+                   public Receives<EditorSettingRequest>,
+                   public Receives<NoUniqueReplyFileName>,
+                   public Receives<TemporaryReplyFileFailed>,
+                   public Receives<EditorStartFailed>,
+                   public Receives<EditorWatchFailed> {
   Q_OBJECT
 
  public:
@@ -88,6 +93,8 @@ class MainWindow : public QMainWindow {
   // null when it cannot be made.
   using BbsListFactory = std::function<QWidget*(MainWindow&)>;
   using CommandHandler = std::function<void(MainWindow&)>;
+  // Runs while the main window closes, once its windows have gone.
+  using ClosingStep = std::function<void()>;
 
   MainWindow();
   ~MainWindow() override;
@@ -95,19 +102,36 @@ class MainWindow : public QMainWindow {
   // The reader's main window, or none.
   static MainWindow* Instance();
 
+  // Once, from start-up: the window list, the main window's place and the
+  // BBS list.
+  void Initialize();
+
   QMdiArea* Workspace() const { return workspace_; }
-  MainWindowData& Data() { return data_; }
   WindowList* List() const { return windowList_; }
-  bool IsClosing() const { return data_.closing; }
+  QWidget* BbsListWindow() const { return bbsList_; }
+  QWidget* Dialog(OwnedDialog dialog) const;
+  // Kept until it goes or another takes its place; none forgets it.
+  void SetDialog(OwnedDialog dialog, QWidget* window);
+  // The running edit sessions, newest first.
+  std::forward_list<EditSession*>& EditSessions() { return sessions_; }
+  bool IsClosing() const { return closing_; }
 
   // Puts `window` into the workspace as a sub-window. Without `closeEnabled`
   // its Close is disabled: it closes only with the main window.
   QMdiSubWindow* AddSubWindow(QWidget* window, bool closeEnabled = true);
-  // Sends (or posts) a message to the window of every sub-window.
-  void BroadcastToFrameChildren(int message, std::uintptr_t first = 0, std::uintptr_t second = 0,
-                                bool post = false);
+  // Sends `message` to the window of every sub-window, one after the other;
+  // PostBroadcast posts each a copy.
+  template <typename Message>
+  void Broadcast(Message&& message) {
+    for (const QPointer<QWidget>& window : SubWindowWidgets()) Send(window.data(), message);
+  }
+  template <typename Message>
+  void PostBroadcast(const Message& message) {
+    for (const QPointer<QWidget>& window : SubWindowWidgets()) Post(window.data(), message);
+  }
 
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
+  void SetClosingStep(ClosingStep step) { closingStep_ = std::move(step); }
   // Wires a menu command to its dialog and enables it.
   void SetCommandHandler(MainCommand command, CommandHandler handler);
   QAction* CommandAction(MainCommand command) const;
@@ -128,16 +152,26 @@ class MainWindow : public QMainWindow {
   bool CommitSessionData(bool interactive);
 
  protected:
-  void customEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void On(ReadingWindowClosed& message) override;
+  void On(ConferenceListOpened& message) override;
+  void On(ReadingWindowOpened& message) override;
+  void On(FontsChosen& message) override;
+  void On(FontDialogOpened& message) override;
+  void On(DestroyDialog& message) override;
+  void On(EditSessionStarted& message) override;
+  void On(StoredRepliesChanged& message) override;
+  void On(EditorSettingRequest& message) override;
+  void On(NoUniqueReplyFileName& message) override;
+  void On(TemporaryReplyFileFailed& message) override;
+  void On(EditorStartFailed& message) override;
+  void On(EditorWatchFailed& message) override;
+
   void BuildMenu();
-  void Initialize();
-  std::intptr_t HandleMessage(int message, std::uintptr_t first, std::uintptr_t second);
-  std::intptr_t HandleEditSession(int code, std::uintptr_t second);
-  void ShowUnpackFailure(std::uintptr_t bbsId);
+  std::vector<QPointer<QWidget>> SubWindowWidgets() const;
   void ShowWindowList(bool fromMenu);
   void WorkspaceChanged();
   WindowPlacement WorkspacePlacement() const;
@@ -148,10 +182,15 @@ class MainWindow : public QMainWindow {
   void SavePlacements();
   void DestroyLater(QPointer<QWidget>& window);     // for a window asking from its own handler
 
-  MainWindowData data_;
   QMdiArea* workspace_;
   WindowList* windowList_ = nullptr;
+  QPointer<QWidget> bbsList_;
+  std::map<OwnedDialog, QPointer<QWidget>> dialogs_;
+  EditorSetting editor_;
+  std::forward_list<EditSession*> sessions_;
+  bool closing_ = false;
   BbsListFactory bbsListFactory_;
+  ClosingStep closingStep_;
   std::map<MainCommand, QAction*> actions_;
   std::map<MainCommand, CommandHandler> handlers_;
   WindowPlacement lastWorkspacePlacement_;

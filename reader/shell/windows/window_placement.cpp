@@ -9,7 +9,8 @@
 
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
-#include "reader/shell/windows/window_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
+#include "reader/widgets/window_messages.h"
 
 namespace tavro {
 namespace {
@@ -178,7 +179,7 @@ void PlaceReadingWindow(QMdiArea* client, QWidget* readingWindow, const std::str
                         ConferenceSelector conference) {
   readingWindow->setProperty(kReadingWindowProperty, true);
   WindowPlacement current = QueryPlacement(readingWindow);
-  SendReaderMessage(readingWindow, kPlaceReadingWindow, MessageParameter(&current));
+  Send(readingWindow, ReadingWindowPlacing{current});
   WindowPlacement saved;
   if (LoadReadWindowPlacement(bbsId, conference, saved, client->viewport()->height())) {
     if (RestorePlacement(readingWindow, saved)) return;

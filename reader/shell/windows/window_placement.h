@@ -33,22 +33,22 @@ bool RestorePlacement(QWidget* window, const WindowPlacement& placement);
 void PlaceMainWindow(QWidget* mainWindow);                     // from mainWindowPos
 void PlaceBbsList(QMdiArea* client, QWidget* bbsList);         // from bbsWindowPos
 void PlaceConferenceList(QMdiArea* client, QWidget* conferenceList, const std::string& bbsId);
-// Tells the window its placement first (kPlaceReadingWindow) so that it can
-// take its width from it. A view without a saved placement opens at
+// Tells the window its placement first (ReadingWindowPlacing) so that it
+// can take its width from it. A view without a saved placement opens at
 // readMsgPos; while another reading window is open, one title-bar height
 // down and right from the one opened last, wrapping inside the client.
 void PlaceReadingWindow(QMdiArea* client, QWidget* readingWindow, const std::string& bbsId,
                         ConferenceSelector conference);
 
 // The main client before and after a change of its size or place: what
-// kOwnerMoved carries.
+// OwnerMoved carries.
 struct OwnerPlacements {
   WindowPlacement current;
   WindowPlacement previous;
 };
 
 // Called by a window inside the main client when it was moved (no owner
-// placements) and on kOwnerMoved (with them).
+// placements) and on OwnerMoved (with them).
 void KeepRelativePlacement(QWidget* window, const OwnerPlacements* owner,
                            RelativePlacement& record);
 

@@ -13,23 +13,22 @@
 #include <cerrno>
 #include <mutex>
 
-#include "reader/widgets/command_buttons.h"
 #include "reader/files/control_file.h"
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
+#include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/shell/string_table.h"
+#include "reader/unpack/archivers.h"
+#include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/unpack_request.h"
 #include "reader/widgets/colors.h"
+#include "reader/widgets/command_buttons.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
 #include "reader/widgets/message_box.h"
 #include "reader/widgets/raised_frame.h"
-#include "reader/shell/windows/window_messages.h"
-#include "reader/unpack/archivers.h"
-#include "reader/unpack/bbs_directory.h"
-#include "reader/unpack/unpack_request.h"
 
 namespace tavro {
 namespace {
@@ -56,7 +55,7 @@ std::string RoleBytes(const QListWidgetItem* item, int role) {
   return item->data(role).toByteArray().toStdString();
 }
 
-// Where the unpack threads report: the main window while it exists. The
+// Where the unpack threads report: the BBS list while it exists. The
 // threads may outlive every window, so the record is never destroyed.
 class UnpackNotices {
  public:
@@ -69,21 +68,20 @@ class UnpackNotices {
     std::lock_guard<std::mutex> lock(mutex_);
     if (receiver_ == receiver) return;
     receiver_ = receiver;
+    if (!receiver) return;
     QObject::connect(receiver, &QObject::destroyed, [this, receiver] {
       std::lock_guard<std::mutex> gone(mutex_);
       if (receiver_ == receiver) receiver_ = nullptr;
     });
   }
 
-  // On the unpack thread: the done (code 0) or failure notice, with a heap
-  // copy of the BBS id for the receiver.
-  void Post(const UnpackOutcome& outcome) {
+  // On the unpack thread: the unpack has ended (code 0) or failed.
+  void Report(const UnpackOutcome& outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!receiver_) return;
     if (outcome.code == 0) {
-      PostReaderMessage(receiver_, kUnpackProgress, 0, HeapText(outcome.bbsId));
+      Post(receiver_, UnpackEnded{outcome.bbsId});
     } else {
-      PostReaderMessage(receiver_, kUnpackProgress, HeapText(outcome.bbsId), outcome.code);
+      Post(receiver_, UnpackFailed{outcome.bbsId});
     }
   }
 
@@ -98,7 +96,7 @@ PacketDialog::PacketDialog(MainWindow& main)
     : QDialog(&main), main_(main), list_(new QListWidget(this)) {
   setObjectName(QStringLiteral("packetDialog"));
   setWindowTitle(QStringLiteral("Select QWK packet"));
-  main_.Data().packetDialog = this;
+  main_.SetDialog(OwnedDialog::PacketDialog, this);
   list_->setObjectName(QStringLiteral("packetList"));
   QFont fixed = list_->font();
   fixed.setStyleHint(QFont::Monospace);
@@ -134,7 +132,7 @@ PacketDialog::PacketDialog(MainWindow& main)
   ApplyListFont(list_);
   unpackButton_->setEnabled(false);
   deleteButton_->setEnabled(false);
-  PostReaderMessage(this, kFillPacketList);
+  Post(this, FillPacketList{});
 }
 
 PacketDialog::~PacketDialog() = default;
@@ -144,68 +142,39 @@ void PacketDialog::SetBusy(bool busy) {
   setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
-void PacketDialog::customEvent(QEvent* event) {
-  if (event->type() != ReaderMessage::Type()) return QDialog::customEvent(event);
-  auto* message = static_cast<ReaderMessage*>(event);
-  switch (message->message()) {
-    case kFillPacketList:
-      Fill();
-      break;
-    case kAddPacketLine:
-      AddLine(*MessagePointer<const PacketEntry>(message->first()));
-      break;
-    case kPacketDeleted: {
-      const auto* id = MessagePointer<const std::string>(message->first());
-      const auto* date = MessagePointer<const std::string>(message->second());
-      if (!id || !date) break;
-      char prefix[40];
-      std::snprintf(prefix, sizeof prefix, "%-8.8s * %-14.14s", id->c_str(), date->c_str());
-      for (int row = 0; row < list_->count(); ++row) {
-        if (RoleBytes(list_->item(row), kLineRole).rfind(prefix, 0) == 0) {
-          RemoveLine(row);
-          break;
-        }
-      }
-      break;
+void PacketDialog::On(PacketDeleted& message) {
+  char prefix[40];
+  std::snprintf(prefix, sizeof prefix, "%-8.8s * %-14.14s", message.bbsId.c_str(),
+                message.date.c_str());
+  for (int row = 0; row < list_->count(); ++row) {
+    if (RoleBytes(list_->item(row), kLineRole).rfind(prefix, 0) == 0) {
+      RemoveLine(row);
+      return;
     }
-    case kColorsChanged:
-      ApplyListColors(list_);
-      break;
-    case kFontsChanged:
-      ApplyListFont(list_);
-      break;
-    default:
-      break;
   }
 }
 
-void PacketDialog::Fill() {
+void PacketDialog::On(ColorsChanged&) { ApplyListColors(list_); }
+
+void PacketDialog::On(FontsChanged&) { ApplyListFont(list_); }
+
+void PacketDialog::On(FillPacketList&) {
   SetBusy(true);
   // Packets that arrived since the last scan are identified by a scan of
   // their own: an unarchiver that hangs must never stop the windows.
   const QPointer<PacketDialog> dialog(this);
-  const bool started = WaitPacketScan(0) == 0 &&
-                       StartPacketScan(
-                           [dialog](const PacketEntry& entry) {
-                             QMetaObject::invokeMethod(qApp, [dialog, entry] {
-                               if (dialog) {
-                                 SendReaderMessage(dialog, kAddPacketLine, MessageParameter(&entry));
-                               }
-                             });
-                           },
-                           [dialog] {
-                             QMetaObject::invokeMethod(qApp, [dialog] {
-                               if (dialog) dialog->FillEnded();
-                             });
-                           });
+  const bool started =
+      WaitPacketScan(0) == 0 &&
+      StartPacketScan(
+          [dialog](const PacketEntry& entry) { PostWhileAlive(dialog, AddPacketLine{entry}); },
+          [dialog] { PostWhileAlive(dialog, PacketScanEnded{}); });
   if (!started) {
     // Another scan still runs: look again shortly.
-    QTimer::singleShot(kScanPollMilliseconds, this,
-                       [this] { PostReaderMessage(this, kFillPacketList); });
+    QTimer::singleShot(kScanPollMilliseconds, this, [this] { Post(this, FillPacketList{}); });
   }
 }
 
-void PacketDialog::FillEnded() {
+void PacketDialog::On(PacketScanEnded&) {
   const ProgramOptions& options = Options();
   SetBusy(false);
   const PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(list_->count()));
@@ -247,10 +216,11 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
   main_.RunCommand(MainCommand::Paths);
   list_->clear();
   SetBusy(true);
-  PostReaderMessage(this, kFillPacketList);
+  Post(this, FillPacketList{});
 }
 
-void PacketDialog::AddLine(const PacketEntry& entry) {
+void PacketDialog::On(AddPacketLine& message) {
+  const PacketEntry& entry = message.entry;
   const std::string id = entry.line.substr(0, std::min<std::size_t>(entry.line.size(), 28));
   const QString text = Display(id) + QFile::decodeName(QByteArray::fromStdString(entry.fileName));
   const int row = InsertItemSorted(list_, text, QByteArray::fromStdString(entry.bbsId));
@@ -304,10 +274,10 @@ bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& f
       return false;
     }
   }
-  SendReaderMessage(&main_, kUnpackProgress, MessageParameter(&bbsId), 0);
-  UnpackNotices::Instance().SetReceiver(&main_);
+  Send(main_.BbsListWindow(), UnpackStarted{bbsId});
+  UnpackNotices::Instance().SetReceiver(main_.BbsListWindow());
   StartUnpack(UnpackRequest{bbsId, fileName, kind},
-              [](const UnpackOutcome& outcome) { UnpackNotices::Instance().Post(outcome); });
+              [](const UnpackOutcome& outcome) { UnpackNotices::Instance().Report(outcome); });
   return true;
 }
 
@@ -340,14 +310,14 @@ void PacketDialog::paintEvent(QPaintEvent*) {
 }
 
 void RunPacketDialog(MainWindow& main) {
-  if (QWidget* open = main.Data().packetDialog) {
+  if (QWidget* open = main.Dialog(OwnedDialog::PacketDialog)) {
     open->raise();
     open->activateWindow();
     return;
   }
   PacketDialog dialog(main);
   dialog.exec();
-  main.Data().packetDialog = nullptr;
+  main.SetDialog(OwnedDialog::PacketDialog, nullptr);
 }
 
 bool OfferDeletePacket(QWidget* owner, const ControlInfo& control) {
@@ -361,8 +331,9 @@ bool OfferDeletePacket(QWidget* owner, const ControlInfo& control) {
       !DeleteFile(packet->path)) {
     return false;
   }
-  SendReaderMessage(MainWindow::Instance(), kPacketDeleted, MessageParameter(&id),
-                    MessageParameter(&packet->dateText));
+  if (const MainWindow* main = MainWindow::Instance()) {
+    Send(main->Dialog(OwnedDialog::PacketDialog), PacketDeleted{id, packet->dateText});
+  }
   return true;
 }
 

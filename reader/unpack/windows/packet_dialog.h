@@ -9,6 +9,9 @@
 
 #include "reader/files/control_file.h"
 #include "reader/unpack/packet_scan.h"
+#include "reader/unpack/windows/unpack_messages.h"
+#include "reader/widgets/look_messages.h"
+#include "reader/widgets/window_messages.h"
 
 class QListWidget;
 class QPushButton;
@@ -17,7 +20,13 @@ namespace tavro {
 
 class MainWindow;
 
-class PacketDialog : public QDialog {
+class PacketDialog : public QDialog,
+                     public Receives<FillPacketList>,
+                     public Receives<AddPacketLine>,
+                     public Receives<PacketScanEnded>,
+                     public Receives<PacketDeleted>,
+                     public Receives<ColorsChanged>,
+                     public Receives<FontsChanged> {
   Q_OBJECT
 
  public:
@@ -32,13 +41,16 @@ class PacketDialog : public QDialog {
   bool IsFilling() const { return busy_; }
 
  protected:
-  void customEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void Fill();
-  void FillEnded();
-  void AddLine(const PacketEntry& entry);
+  void On(FillPacketList& message) override;
+  void On(AddPacketLine& message) override;
+  void On(PacketScanEnded& message) override;
+  void On(PacketDeleted& message) override;
+  void On(ColorsChanged& message) override;
+  void On(FontsChanged& message) override;
+
   void ShowNotice(PacketListNotice notice);
   void Unpack();
   bool StartUnpacking(const std::string& bbsId, const std::string& fileName);

@@ -1,0 +1,84 @@
+// The messages of the BBS list, the conference lists and the reading
+// windows they open.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "reader/browse/bbs_entry.h"
+
+class QWidget;
+
+namespace tavro {
+
+// A conference list has closed: the BBS list destroys it.
+struct ConferenceListClosed {
+  BbsEntry& bbs;
+};
+
+// Broadcast by the BBS list. An unpack into the BBS directory `directory`
+// begins: its conference list and reading windows say so and close. Its
+// messages or the whole BBS were deleted: they close without a word.
+struct BbsUnpackBegins {
+  std::string directory;
+};
+struct BbsMessagesDeleted {
+  std::string directory;
+};
+
+// Broadcast by a conference list's "Close ~All": every window of the BBS
+// directory `directory` closes.
+struct CloseBbsWindows {
+  std::string directory;
+};
+
+// Broadcast before the replies of a BBS are packed; `directory` is that
+// BbsEntry's own string, compared as such: its replies row and view let go.
+struct RepliesPacked {
+  const std::string& directory;
+};
+
+// Answered by the BBS list: its rows with their reply counts.
+struct BbsSnapshotRequest {
+  BbsSnapshot snapshot;
+};
+
+// Shown by the progress dialog while a conference list is built.
+struct ConferenceInserting {
+  std::uint16_t number;  // the pseudo-conferences show as 65533 to 65535
+  QString name;
+};
+
+// Posted by a reading window to its owner after it showed a message:
+// `read` messages of its view are read. The window may be gone by then.
+struct ReadCountChanged {
+  QPointer<QWidget> reader;
+  std::uint16_t read;
+};
+
+// A reading window at the end of its view asks its owner for the next
+// conference, then closes.
+struct NextConference {
+  QWidget& reader;
+};
+
+// A bookmark was added or removed: the conference list counts it, the
+// bookmarks view reloads.
+struct BookmarkAdded {};
+struct BookmarkRemoved {};
+
+// The conference list tells the reading windows of its BBS which window
+// shows the bookmarks now (none when it closed).
+struct BookmarksWindowChanged {
+  QWidget* window;
+};
+
+// A reading window now belongs to `owner`: the conference list that took it
+// over, or the main window when its list closed (none without one).
+struct RelinkReadingWindow {
+  QWidget* owner;
+};
+
+}  // namespace tavro

@@ -1,0 +1,57 @@
+// The messages the main window takes, and those that reach every window of
+// its client (through MainWindow::Broadcast or PostBroadcast).
+#pragma once
+
+#include "reader/files/message_base.h"
+#include "reader/shell/windows/window_placement.h"
+#include "reader/widgets/look_messages.h"
+
+class QWidget;
+
+namespace tavro {
+
+// A font dialog changed the fonts: the main window posts FontsChanged to
+// every window of the client.
+struct FontsChosen {};
+
+enum class FontDialogKind { Messages, ListBoxes };
+// A font dialog opened, or closed (no dialog): the main window keeps it.
+struct FontDialogOpened {
+  FontDialogKind kind;
+  QWidget* dialog;
+};
+
+// The main client moved or changed its size: the BBS list, the address book
+// and the dialogs keep their place relative to it. The BBS list passes it
+// on to the conference lists, and each of those to its reading windows.
+struct OwnerMoved {
+  const OwnerPlacements& owner;
+};
+
+// Sent to every window of the client when the desktop session ends: each
+// saves what its closing would save, and stays.
+struct DesktopSessionEnding {};
+
+// A reading window closes: its owner (the conference list that opened or
+// took it over, else the main window) destroys it after the current handler.
+struct ReadingWindowClosed {
+  QWidget& window;
+};
+
+// A conference list, or a reading window of the view `conference`, has been
+// made inside the client: the main window places it.
+struct ConferenceListOpened {
+  QWidget& list;
+};
+struct ReadingWindowOpened {
+  QWidget& window;
+  ConferenceSelector conference;
+};
+
+// Sent to a new reading window just before it is placed: the placement it
+// has now, whose width becomes the smallest the user may drag it to.
+struct ReadingWindowPlacing {
+  const WindowPlacement& placement;
+};
+
+}  // namespace tavro
