@@ -3,7 +3,7 @@
 #  - a core file (anything not in a windows/ folder, widgets/ or app/)
 #    includes neither a Qt header nor a window header;
 #  - no include runs up the order of the subsystems
-#      platform < files < settings < addressbook < unpack < shell < compose
+#      platform < files < settings < addressbook < shell < unpack < compose
 #      < packing < browse < reading < app
 #    where widgets/ sits above shell's core and below every windows/ folder,
 #    and resources/ serves the windows of shell and of the subsystems above.
@@ -16,22 +16,11 @@ set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root"
 
-# Back arrows still being taken out: "including file -> included header".
-# Remove an entry with the include it names.
-exceptions=(
-  # The conference rows count what is read from the read marks of reading.
-  "reader/browse/conference_rows.cpp -> reader/reading/read_marks.h"
-  # Replies quote the shown message and take the reading window's state.
-  "reader/compose/starting_text.cpp -> reader/reading/message_display.h"
-  "reader/compose/taglines.h -> reader/reading/reading_state.h"
-  # The packet dialog is kept by the main window, runs its commands, tells
-  # its BBS list of unpacks, opens help and takes its texts from shell.
-  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/string_table.h"
-  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/help_window.h"
-  "reader/unpack/windows/packet_dialog.cpp -> reader/shell/windows/main_window.h"
-)
+# Includes allowed against the order, as "including file -> included header",
+# each with the reason it must stay; an entry goes with the include it names.
+exceptions=()
 
-order=(platform files settings addressbook unpack shell compose packing browse reading app)
+order=(platform files settings addressbook shell unpack compose packing browse reading app)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "reader/reading/read_marks.h"
+#include "reader/files/read_state_files.h"
 #include "reader/shell/string_table.h"
 
 namespace tavro {

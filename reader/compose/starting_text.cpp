@@ -1,7 +1,7 @@
 #include "reader/compose/starting_text.h"
 
 #include "reader/compose/line_formatter.h"
-#include "reader/reading/message_display.h"
+#include "reader/files/network_address.h"
 
 namespace tavro {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "reader/reading/reading_state.h"
+#include "reader/platform/ready_event.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {

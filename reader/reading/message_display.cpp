@@ -7,7 +7,6 @@
 namespace tavro {
 namespace {
 
-constexpr std::size_t kLongestAddress = 25;
 constexpr std::size_t kShownSubject = 25;
 constexpr std::uint16_t kPercentageFrom = 400;
 
@@ -49,15 +48,6 @@ std::string ShownName(const MessageHeader& header, std::size_t offset, const std
 }
 
 }  // namespace
-
-bool IsNetAddressLine(std::string_view rest) {
-  std::size_t i = 0;
-  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
-  if (i == rest.size() || rest[i] < '0' || rest[i] > '9') return false;
-  const std::string_view address = rest.substr(i);
-  if (address.size() > kLongestAddress) return false;
-  return address.find_first_not_of("0123456789:/.") == std::string_view::npos;
-}
 
 std::string ConferenceLabel(const ControlInfo& control, std::uint16_t number) {
   const std::size_t position = FindConference(control, number);

@@ -11,13 +11,9 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
+#include "reader/files/network_address.h"
 
 namespace tavro {
-
-// The rest of a first text line (after "From: " or "To: ", up to its line
-// feed) is a network address: blanks and tabs, then 1 to 25 characters of
-// "0123456789:/." starting with a digit, up to the end of the line.
-bool IsNetAddressLine(std::string_view rest);
 
 struct HeaderDisplay {
   std::string number;       // first 7 characters of the number field

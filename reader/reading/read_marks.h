@@ -1,56 +1,16 @@
-// What the user has read, per BBS directory: the read flags of each view
-// (".RED"), the last shown position (LastRead.Dat) and the read count
-// (AmtRead.Dat) of each view. Every operation opens and closes its file.
+// What the user has read in a reading window's view: its read flags, and
+// the position and read count recorded as messages are shown, kept in the
+// read-state files of the BBS directory.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
-#include "reader/platform/file_system.h"
+#include "reader/files/read_state_files.h"
 #include "reader/reading/reading_state.h"
 
 namespace tavro {
-
-// The bookmarks view's read flags, by record position in Bookmark.NDX.
-constexpr const char* kBookmarkReadFlagsFile = "bookmark.RED";
-
-// Returned by the slot readers when the file can neither be opened nor made.
-constexpr std::uint16_t kNoSlotValue = 0xFFFF;
-
-// Slot of a view in LastRead.Dat and AmtRead.Dat: bookmarks 0, replies 1,
-// personal 2, a conference 3 + its 0-based place in the conference list.
-// nullopt for a conference the list does not hold.
-std::optional<std::size_t> SlotOf(const ControlInfo& control, ConferenceSelector selector);
-
-// "personal.RED", "replies.RED", "bookmark.RED", or "%03d.RED" with the
-// conference's 1-based place in the list (not its number); "" for a
-// conference the list does not hold.
-std::string ReadFlagsFileName(const ControlInfo& control, ConferenceSelector selector);
-
-// Creates or truncates `path` with conferenceCount + 3 zero slots; the file
-// open for reading and writing, or a closed File.
-File CreateSlotFile(const std::string& path, std::uint16_t conferenceCount);
-
-// LastRead.Dat: 1-based display position of the last shown message.
-int WriteLastRead(const std::string& directory, const ControlInfo& control,
-                  ConferenceSelector selector, std::uint16_t value);
-std::uint16_t ReadLastRead(const std::string& directory, const ControlInfo& control,
-                           ConferenceSelector selector);
-// conferenceCount + 3 slots; nullopt when the file cannot be made.
-std::optional<std::vector<std::uint16_t>> ReadLastReadTable(const std::string& directory,
-                                                            const ControlInfo& control);
-
-// AmtRead.Dat: number of read messages of each view.
-int WriteReadCount(const std::string& directory, const ControlInfo& control,
-                   ConferenceSelector selector, std::uint16_t value);
-std::uint16_t ReadReadCount(const std::string& directory, const ControlInfo& control,
-                            ConferenceSelector selector);
-std::optional<std::vector<std::uint16_t>> ReadReadCountTable(const std::string& directory,
-                                                             const ControlInfo& control);
 
 // The view's read flags into state.readFlags: as many as the view has
 // messages (the index's entries; Bookmark.NDX's records; the loaded reply

@@ -15,6 +15,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
+#include "reader/platform/ready_event.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {
@@ -29,22 +30,6 @@ struct ListEntry {
   std::uint16_t messageIndex = 0;
   std::uint16_t hidden = 0;       // non-zero: the current filter hides the row
   std::uint16_t savedHidden = 0;  // `hidden` as it was when the list window opened
-};
-
-// An event that stays posted until it is reset; waiters block until then.
-// What a thread writes before Post is visible to whoever has waited.
-class ReadyEvent {
- public:
-  void Reset();
-  void Post();
-  void Wait() const;
-  bool WaitFor(std::chrono::milliseconds timeout) const;  // true when posted
-  bool IsPosted() const;
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable posted_;
-  bool isPosted_ = false;
 };
 
 // Why a header load did not happen.
