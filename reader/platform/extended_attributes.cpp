@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "reader/platform/fault_injection.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -226,7 +227,9 @@ int WriteAttribute(const std::string& path, const std::string& name, const std::
   if (store == TagStore::Automatic) {
     const std::string attribute = AttributeName(name);
     const int fd = target.file.Descriptor();
-    if (fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) == 0) {
+    if (const int error = InjectedFault(SystemCall::SetAttribute)) {
+      errno = error;
+    } else if (fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) == 0) {
       // The attribute wins on reading; an old side-file entry only goes stale.
       UpdateSideFile(target, name, nullptr);
       return 0;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "reader/platform/fault_injection.h"
+
 namespace tavro {
 namespace {
 
@@ -58,6 +60,37 @@ bool WildcardFrom(const char* name, const char* pattern) {
   }
   while (*pattern == '*') ++pattern;
   return *pattern == '\0';
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  if (const int error = InjectedFault(SystemCall::Rename)) {
+    errno = error;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The bytes of a write of `length` at `offset` (nullopt: where the
+// descriptor writes) that may go down: all of them unless an injected fault
+// allows fewer, errno then telling why.
+std::size_t WritableBytes(int fd, std::optional<std::uint64_t> offset, std::size_t length) {
+  const bool first = InjectedFaults() == 0;
+  const int error = InjectedFault(SystemCall::Write);
+  if (error == 0) return length;
+  errno = error;
+  struct stat info;
+  if (error != ENOSPC || fstat(fd, &info) != 0) return 0;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (!offset) {
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    offset = (fcntl(fd, F_GETFL) & O_APPEND) || position < 0 ? size
+                                                             : static_cast<std::uint64_t>(position);
+  }
+  // A full disk still overwrites what the file has; only growth is refused.
+  const std::size_t kept =
+      *offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size - *offset))
+                     : 0;
+  return kept + (first ? (length - kept) / 2 : 0);
 }
 
 }  // namespace
@@ -108,7 +141,16 @@ bool CreateDirectory(const std::string& path) {
 bool RemoveDirectory(const std::string& path) { return rmdir(ResolveName(path).c_str()) == 0; }
 
 bool MoveFile(const std::string& from, const std::string& to) {
-  return rename(ResolveName(from).c_str(), ResolveName(to).c_str()) == 0;
+  return Rename(ResolveName(from), ResolveName(to));
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  std::string directory, name;
+  SplitPath(path, directory, name);
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
@@ -224,7 +266,9 @@ bool File::WriteAt(std::uint64_t offset, const void* buffer, std::size_t length)
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+    const std::size_t allowed = WritableBytes(fd_, offset + done, length - done);
+    if (allowed == 0) return false;
+    const ssize_t n = pwrite(fd_, in + done, allowed, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -239,7 +283,9 @@ bool File::Write(const void* buffer, std::size_t length) {
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = write(fd_, in + done, length - done);
+    const std::size_t allowed = WritableBytes(fd_, std::nullopt, length - done);
+    if (allowed == 0) return false;
+    const ssize_t n = write(fd_, in + done, allowed);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -253,7 +299,14 @@ bool File::Truncate(std::uint64_t length) {
   return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
-bool File::Sync() { return fd_ >= 0 && fsync(fd_) == 0; }
+bool File::Sync() {
+  if (fd_ < 0) return false;
+  if (const int error = InjectedFault(SystemCall::Sync)) {
+    errno = error;
+    return false;
+  }
+  return fsync(fd_) == 0;
+}
 
 void File::Close() {
   if (fd_ >= 0) {
@@ -286,10 +339,11 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents) {
       return false;
     }
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
+  if (!Rename(temporary, target)) {
     unlink(temporary.c_str());
     return false;
   }
+  SyncDirectoryOf(target);
   return true;
 }
 

@@ -23,6 +23,10 @@ bool CreateDirectory(const std::string& path);  // true when it exists afterward
 bool RemoveDirectory(const std::string& path);  // empty directory only
 // Renames `from` over `to` (both resolved ignoring case); atomic on one file system.
 bool MoveFile(const std::string& from, const std::string& to);
+// Makes a creation, rename or deletion of `path` durable by syncing the
+// directory that holds it. Best effort: some file systems cannot sync a
+// directory, and every reader sees the change either way.
+void SyncDirectoryOf(const std::string& path);
 
 // DOS wildcard match, ignoring case: "*" and "?" as DOS has them, and a
 // pattern ending in "." ("*.") matches names without an extension.
@@ -82,8 +86,9 @@ class File {
 // than `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
-// Writes `contents` to a new file beside `path` and renames it over `path`,
-// so readers see either the old or the new file, never half of one.
+// Writes `contents` to a new file beside `path`, syncs it and renames it
+// over `path`, so readers see either the old or the new file, never half of
+// one, and a crash leaves one of them whole.
 bool ReplaceFileContents(const std::string& path, const std::string& contents);
 
 }  // namespace tavro

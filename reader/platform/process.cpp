@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "reader/platform/fault_injection.h"
+
 extern char** environ;
 
 namespace tavro {
@@ -177,8 +179,10 @@ Child Child::Start(const std::string& path, const std::vector<std::string>& argu
   posix_spawnattr_setsigdefault(&attributes, &all);
 
   pid_t pid = -1;
-  const int result =
-      posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  int result = InjectedFault(SystemCall::Spawn);
+  if (result == 0) {
+    result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (result != 0) {
