@@ -6,6 +6,7 @@
 #include "reader/addressbook/address_book_file.h"
 #include "reader/app/termination_signals.h"
 #include "reader/app/window_wiring.h"
+#include "reader/packing/reply_recovery.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
@@ -31,6 +32,15 @@ void CheckAddressBook(const std::string& programPath) {
       nullptr, Alarm::Note, QMessageBox::Information, StringText(kNoticeCaption),
       QString::fromStdString(AddressBookTypeMessage(check)), QMessageBox::Ok | QMessageBox::Help);
   if (chosen == QMessageBox::Help) ShowHelpPanel(kAddressBookHelpPanel);
+}
+
+// Before any window uses them, what a crash left of the stored replies is
+// put right, and the user told.
+void RecoverReplies() {
+  const std::string report = RecoveryReport(RecoverStoredReplies(Options().outboundPath));
+  if (report.empty()) return;
+  ShowMessageBox(nullptr, Alarm::Note, QMessageBox::Information, StringText(kNoticeCaption),
+                 QString::fromStdString(report));
 }
 
 }  // namespace
@@ -59,6 +69,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
   LoadProgramOptions(programPath);
   ApplyStartupSwitches(ScanCommandLine(arguments), Options());
   CheckAddressBook(programPath);
+  RecoverReplies();
 
   session->mainWindow = std::make_unique<MainWindow>();
   MainWindow* main = session->mainWindow.get();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -23,6 +24,11 @@ constexpr std::uint64_t kMaxReplies = std::numeric_limits<std::uint16_t>::max();
 // Names beside the real files while a deletion builds and swaps them in.
 constexpr const char* kFreshSuffix = ".new";
 constexpr const char* kAsideSuffix = ".old";
+constexpr std::size_t kAsideSuffixLength = 4;
+// The most one append writes: the padding of a torn block, the id block, the
+// header and the longest text.
+constexpr std::uint64_t kLargestAppend =
+    (kBlockSize - 1) + kBlockSize * (2 + kMaxReplyText / kBlockSize);
 
 std::string RepliesIndexPath(const std::string& directory) {
   return JoinPath(directory, IndexFileName(kRepliesSelector));
@@ -48,9 +54,9 @@ std::optional<std::uint64_t> HeaderOffset(const Index& index, std::uint16_t posi
   return offset;
 }
 
-// Appends one record to Replies.NDX. A torn last record is cut off first so
-// the new one lands on a record boundary. On failure the file is as it was,
-// apart from such a torn tail.
+// Appends one record to Replies.NDX and syncs it. A torn last record is cut
+// off first so the new one lands on a record boundary. On failure the file
+// is as it was, apart from such a torn tail.
 bool AppendIndexRecord(const std::string& path, std::int32_t block) {
   const bool existed = FileExists(path);
   File index = File::Open(path, OpenMode::Append);
@@ -60,7 +66,8 @@ bool AppendIndexRecord(const std::string& path, std::int32_t block) {
   std::string record;
   AppendRecord(record, block, kReplyMark);
   if (size && (aligned == *size || index.Truncate(aligned)) &&
-      index.Write(record.data(), record.size())) {
+      index.Write(record.data(), record.size()) && index.Sync()) {
+    if (!existed) SyncDirectoryOf(path);
     return true;
   }
   if (existed) {
@@ -85,8 +92,19 @@ bool CopyRange(const File& from, std::uint64_t begin, std::uint64_t end, File& t
   return true;
 }
 
+// Writes a whole new file and syncs it; false, with nothing left of it, on failure.
+bool WriteSyncedFile(const std::string& path, const std::function<bool(File&)>& fill) {
+  DeleteFile(path);
+  File out = File::Open(path, OpenMode::Create);
+  if (out && fill(out) && out.Sync()) return true;
+  out.Close();
+  DeleteFile(path);
+  return false;
+}
+
 // The only reply: both files go. The index is moved aside first, so that a
-// reply file that cannot be deleted gets its index back.
+// reply file that cannot be deleted gets its index back; a crash in between
+// is put right at the next start (RepairReplyFiles).
 int DeleteOnlyReply(const std::string& indexPath, const std::string& replyPath) {
   const std::string index = ResolveName(indexPath);
   const std::string aside = index + kAsideSuffix;
@@ -95,13 +113,17 @@ int DeleteOnlyReply(const std::string& indexPath, const std::string& replyPath) 
     MoveFile(aside, index);
     return 0;
   }
+  SyncDirectoryOf(index);
   DeleteFile(aside);
   return 1;
 }
 
 // Any reply of several: the reply file without it and the index without its
-// record are built beside the old files, then swapped in. Whatever fails, the
-// old pair is put back, so the reply file and its index always agree.
+// record are written beside the old files and synced, then swapped in; the
+// old reply file waits aside until the new index has taken the old one's
+// place. Until then the new index beside the old one says that the old pair
+// holds (RepairReplyFiles puts it back after a crash), so the reply file and
+// its index always agree.
 int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::string& indexPath,
                        const std::string& replyPath) {
   const std::string replyName = ResolveName(replyPath);
@@ -130,38 +152,186 @@ int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::st
     AppendRecord(records, static_cast<std::int32_t>(block), index[i].extra);
   }
 
-  const std::string fresh = replyName + kFreshSuffix;
-  DeleteFile(fresh);
-  {
-    File out = File::Open(fresh, OpenMode::Create);
-    if (!out || !CopyRange(reply, 0, *start, out) ||
-        !CopyRange(reply, *start + length, *size, out) || !out.Sync()) {
-      out.Close();
-      DeleteFile(fresh);
-      return 0;
-    }
-  }
-  reply.Close();
-
+  const std::string indexName = ResolveName(indexPath);
+  const std::string freshReply = replyName + kFreshSuffix;
+  const std::string freshIndex = indexName + kFreshSuffix;
   const std::string aside = replyName + kAsideSuffix;
-  if (!MoveFile(replyName, aside)) {
-    DeleteFile(fresh);
+  // The new index goes last: while it exists the old pair holds.
+  const auto discard = [&] {
+    DeleteFile(freshReply);
+    DeleteFile(freshIndex);
     return 0;
+  };
+  DeleteFile(freshIndex);
+  const bool written = WriteSyncedFile(freshReply,
+                                       [&](File& out) {
+                                         return CopyRange(reply, 0, *start, out) &&
+                                                CopyRange(reply, *start + length, *size, out);
+                                       }) &&
+                       WriteSyncedFile(freshIndex, [&](File& out) {
+                         return out.Write(records.data(), records.size());
+                       });
+  reply.Close();
+  if (!written || !MoveFile(replyName, aside)) return discard();
+  if (!MoveFile(freshReply, replyName) || !MoveFile(freshIndex, indexName)) {
+    // Only the old reply file back in its place lets the new index go.
+    if (!MoveFile(aside, replyName)) return 0;
+    return discard();
   }
-  if (!MoveFile(fresh, replyName)) {
-    MoveFile(aside, replyName);
-    DeleteFile(fresh);
-    return 0;
-  }
-  if (!ReplaceFileContents(indexPath, records)) {
-    MoveFile(aside, replyName);
-    return 0;
-  }
+  SyncDirectoryOf(replyName);
   DeleteFile(aside);
   return 1;
 }
 
+// Finishes or undoes a deletion a crash cut off, by the files it leaves
+// beside the pair (see DeleteOnlyReply and DeleteOneOfSeveral).
+std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
+                                           const std::string& replyName) {
+  const std::string indexAside = ResolveName(indexName + kAsideSuffix);
+  const std::string freshIndex = ResolveName(indexName + kFreshSuffix);
+  const std::string replyAside = ResolveName(replyName + kAsideSuffix);
+  const std::string freshReply = ResolveName(replyName + kFreshSuffix);
+  const auto asideOf = [](const std::string& aside) {
+    return aside.substr(0, aside.size() - kAsideSuffixLength);
+  };
+  std::optional<ReplyFinding> finding;
+  if (FileExists(indexAside) && !FileExists(indexName)) {
+    // The only reply: the index went aside before the reply file went.
+    if (FileExists(replyName)) {
+      if (!MoveFile(indexAside, asideOf(indexAside))) return ReplyFinding::CannotRepair;
+      finding = ReplyFinding::DeletionUndone;
+    } else {
+      DeleteFile(indexAside);
+      finding = ReplyFinding::DeletionFinished;
+    }
+  }
+  if (FileExists(freshIndex)) {
+    // Cut off before the new index took the old one's place: the old pair holds.
+    if (FileExists(replyAside) && !MoveFile(replyAside, asideOf(replyAside))) {
+      return ReplyFinding::CannotRepair;
+    }
+    DeleteFile(freshReply);
+    DeleteFile(freshIndex);
+    return ReplyFinding::DeletionUndone;
+  }
+  if (FileExists(replyAside)) {
+    DeleteFile(replyAside);
+    return ReplyFinding::DeletionFinished;
+  }
+  if (FileExists(freshReply)) {
+    DeleteFile(freshReply);
+    return ReplyFinding::DeletionUndone;
+  }
+  return finding;
+}
+
+// How many of the index's records name whole replies, each right after the
+// one before from block 1 on, and where the last of them ends.
+struct WholeReplies {
+  std::uint16_t records = 0;
+  std::uint64_t end = kBlockSize;
+};
+
+WholeReplies CountWholeReplies(const Index& index, const File& reply, std::uint64_t size) {
+  WholeReplies whole;
+  for (; whole.records < IndexCount(index); ++whole.records) {
+    MessageHeader h;
+    if (static_cast<std::uint64_t>(index[whole.records].block) * kBlockSize != whole.end ||
+        whole.end + kBlockSize > size ||
+        reply.ReadAt(whole.end, h.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
+      break;
+    }
+    const std::uint64_t length = std::uint64_t{HeaderBlockCount(h)} * kBlockSize;
+    if (length == 0 || whole.end + length > size) break;
+    whole.end += length;
+  }
+  return whole;
+}
+
+// Block 0 of the reply file: the BBS id padded with blanks.
+std::string IdBlock(const std::string& bbsId) {
+  std::string block(kBlockSize, ' ');
+  bbsId.copy(block.data(), std::min(bbsId.size(), kBlockSize));
+  return block;
+}
+
 }  // namespace
+
+std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const std::string& bbsId) {
+  std::vector<ReplyFinding> findings;
+  const auto found = [&findings](ReplyFinding finding) {
+    findings.push_back(finding);
+    return findings;
+  };
+  if (const auto finding = FinishDeletion(ResolveName(RepliesIndexPath(directory)),
+                                          ResolveName(ReplyFilePath(directory, bbsId)))) {
+    findings.push_back(*finding);
+    if (*finding == ReplyFinding::CannotRepair) return findings;
+  }
+  const std::string indexName = ResolveName(RepliesIndexPath(directory));
+  const std::string replyName = ResolveName(ReplyFilePath(directory, bbsId));
+  const auto cutIndex = [&indexName](std::uint64_t length) {
+    File index = File::Open(indexName, OpenMode::Update);
+    return index && index.Truncate(length) && index.Sync();
+  };
+  // Neither file then holds a stored reply.
+  const auto removeBoth = [&](File& reply) {
+    reply.Close();
+    if (!DeleteFile(replyName)) return false;
+    DeleteFile(indexName);
+    SyncDirectoryOf(replyName);
+    return true;
+  };
+
+  const auto indexSize = FileSize(indexName);
+  if (indexSize && *indexSize % kRecordSize != 0) {
+    if (!cutIndex(*indexSize / kRecordSize * kRecordSize)) {
+      return found(ReplyFinding::CannotRepair);
+    }
+    findings.push_back(ReplyFinding::TornIndexRecord);
+  }
+  // What no operation of the reader leaves (an index without its reply
+  // file, records that disagree with it, a foreign file) is left alone:
+  // the readers bound what they take from such files.
+  if (!FileExists(replyName)) return findings;
+  File reply = File::Open(replyName, OpenMode::Update);
+  const auto size = reply.Size();
+  if (!size) return found(ReplyFinding::CannotRepair);
+  const Index index = ReadIndex(directory, kRepliesSelector).value_or(Index{IndexEntry{-1, 0}});
+  const std::uint16_t count = IndexCount(index);
+  const WholeReplies whole = CountWholeReplies(index, reply, *size);
+
+  if (whole.records < count) {
+    // Records past the end of a file that ends with the last whole reply:
+    // replies a crash lost, though their records had reached the disk.
+    for (std::uint16_t i = whole.records; i < count; ++i) {
+      if (index[i].block < 0 || static_cast<std::uint64_t>(index[i].block) * kBlockSize < *size) {
+        return findings;
+      }
+    }
+    if (*size != whole.end) return findings;
+    const bool cut = whole.records > 0 ? cutIndex(std::uint64_t{whole.records} * kRecordSize)
+                                       : removeBoth(reply);
+    return found(cut ? ReplyFinding::MissingReplies : ReplyFinding::CannotRepair);
+  }
+
+  // Blocks past the last indexed reply, no more than one append writes: an
+  // append cut off before its index record.
+  const std::uint64_t end = count > 0 ? whole.end : 0;
+  if ((count > 0 && *size == end) || *size - end > kLargestAppend) return findings;
+  if (count > 0) {
+    if (!reply.Truncate(end) || !reply.Sync()) return found(ReplyFinding::CannotRepair);
+    return found(ReplyFinding::AppendUndone);
+  }
+  // The first append makes the file (empty until it writes), and writes the
+  // id block with its reply.
+  std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(*size, kBlockSize)), '\0');
+  if (reply.ReadAt(0, start.data(), start.size()) != static_cast<long long>(start.size()) ||
+      IdBlock(bbsId).compare(0, start.size(), start) != 0) {
+    return findings;
+  }
+  return found(removeBoth(reply) ? ReplyFinding::AppendUndone : ReplyFinding::CannotRepair);
+}
 
 std::string ReplyFileName(const std::string& bbsId) { return ShortBbsId(bbsId) + ".MSG"; }
 
@@ -232,7 +402,7 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   std::string buffer(pad + (block == 0 ? kBlockSize : 0) + replyBlocks * kBlockSize, ' ');
   std::size_t at = pad;
   if (block == 0) {
-    bbsId.copy(buffer.data(), std::min(bbsId.size(), kBlockSize));
+    buffer.replace(0, kBlockSize, IdBlock(bbsId));
     at = kBlockSize;
     block = 1;
   }
@@ -247,10 +417,11 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
     buffer[at++] = c == '\n' ? static_cast<char>(kLineEnd) : c;
   }
 
-  if (!reply.Write(buffer.data(), buffer.size()) ||
-      !AppendIndexRecord(indexPath, static_cast<std::int32_t>(block))) {
-    return giveBack();
-  }
+  // The reply and its name are on disk before an index record names it, so
+  // that a crash leaves at most blocks no record names (RepairReplyFiles).
+  if (!reply.Write(buffer.data(), buffer.size()) || !reply.Sync()) return giveBack();
+  if (!existed) SyncDirectoryOf(replyPath);
+  if (!AppendIndexRecord(indexPath, static_cast<std::int32_t>(block))) return giveBack();
   return 1;
 }
 
@@ -271,8 +442,18 @@ int WriteReplyBlock(const std::string& directory, const Index& index, std::uint1
   File file = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Update);
   if (!file) return 0;
   const auto offset = HeaderOffset(index, position, file);
-  if (!offset || !file.WriteAt(*offset, block.bytes, kBlockSize)) return 0;
-  return static_cast<int>(kBlockSize);
+  MessageHeader old;
+  if (!offset ||
+      file.ReadAt(*offset, old.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
+    return 0;
+  }
+  // One aligned block inside a page: a crash leaves the old or the new
+  // header. What cannot be written and synced is taken back.
+  if (file.WriteAt(*offset, block.bytes, kBlockSize) && file.Sync()) {
+    return static_cast<int>(kBlockSize);
+  }
+  file.WriteAt(*offset, old.bytes, kBlockSize);
+  return 0;
 }
 
 int DeleteReply(const std::string& directory, std::uint16_t position, const std::string& bbsId) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reader/files/message_base.h"
 
@@ -32,6 +33,23 @@ std::string ReplyFileName(const std::string& bbsId);
 // whole of a longer id is renamed to ReplyFileName first, unless a file of
 // that name exists already (then the long one is left alone).
 std::string ReplyFilePath(const std::string& directory, const std::string& bbsId);
+
+// What RepairReplyFiles found: what an operation a crash cut off left.
+enum class ReplyFinding {
+  DeletionUndone,    // a deletion cut off before its new index was in place: nothing deleted
+  DeletionFinished,  // one cut off after: the old reply file it kept aside is gone
+  AppendUndone,      // an append cut off before its index record: its blocks are cut away
+  TornIndexRecord,   // part of a record at the end of Replies.NDX is cut away
+  MissingReplies,    // records past the end of the reply file (lost blocks) are cut away
+  CannotRepair,      // a file could not be moved or cut; nothing else changed
+};
+
+// Checks the reply file and Replies.NDX of the BBS in `directory`, as the
+// reader's start does before anything else uses them: finishes or undoes
+// a deletion a crash cut off, and cuts away what an append left that no
+// index record names. Anything no operation of the reader leaves is left
+// as it is. No finding when all is well.
+std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const std::string& bbsId);
 
 // Writes the reply file `from` as packing hands it to the archiver, at the
 // new path `to`: the same bytes (a second link when the file system allows

@@ -19,8 +19,11 @@
 namespace tavro {
 namespace {
 
-constexpr const char* kAsideSuffix = ".old";
-constexpr int kAsideNames = 100;
+// The new packet is made beside the old one and renamed over it at last:
+// "DEMO1.RE$" beside "DEMO1.REP" (some archivers take DOS names only).
+std::string FreshPacketPath(const std::string& packet) {
+  return packet.substr(0, packet.size() - 1) + '$';
+}
 // The reply file of the existing packet, kept in the work directory while
 // the merged copy is written.
 constexpr const char* kMergedName = "merged.old";
@@ -34,13 +37,14 @@ std::string Absolute(const std::string& path) {
   return JoinPath(buffer, path);
 }
 
-// The BBS's work directory, emptied first and removed with what it holds.
+// The BBS's work directory, emptied first and removed with what it holds,
+// unless it is kept for the next start to finish a packing (see below).
 class WorkDirectory {
  public:
   explicit WorkDirectory(std::string path)
       : path_(std::move(path)), ready_(PrepareDirectory(path_)) {}
   ~WorkDirectory() {
-    if (ready_) RemoveBbsDirectory(path_);
+    if (ready_ && !kept_) RemoveBbsDirectory(path_);
   }
   WorkDirectory(const WorkDirectory&) = delete;
   WorkDirectory& operator=(const WorkDirectory&) = delete;
@@ -48,20 +52,13 @@ class WorkDirectory {
   bool Ready() const { return ready_; }
   std::string File(const std::string& name) const { return JoinPath(path_, name); }
   const std::string& Path() const { return path_; }
+  void Keep() { kept_ = true; }
 
  private:
   std::string path_;
   bool ready_;
+  bool kept_ = false;
 };
-
-// A name beside the packet that nothing has; empty when none is free.
-std::string AsideName(const std::string& packet) {
-  for (int i = 0; i < kAsideNames; ++i) {
-    const std::string name = packet + kAsideSuffix + (i == 0 ? "" : std::to_string(i));
-    if (!FileExists(name) && !DirectoryExists(name)) return name;
-  }
-  return std::string();
-}
 
 // The replies of the existing packet after those of the reply file, as the
 // staged copy. The packet is only read.
@@ -88,6 +85,29 @@ bool PacketIsSound(const std::string& packet, std::uint16_t kind, const std::str
          (kind != kArchiverZip || ZipHoldsFile(packet, name, size));
 }
 
+bool SyncFile(const std::string& path) {
+  File file = File::Open(path, OpenMode::Read);
+  return file && file.Sync();
+}
+
+// The mark that the new packet holds the replies: Replies.NDX moved into the
+// work directory, or an empty file of that name when there was none. While
+// it is there, a packing a crash cut off is finished at the next start;
+// without it, it is undone.
+std::string CommitMark(const WorkDirectory& work) {
+  return work.File(IndexFileName(kRepliesSelector));
+}
+
+bool Commit(const std::string& index, bool indexed, const std::string& mark) {
+  if (indexed) return MoveFile(index, mark);
+  File created = File::Open(mark, OpenMode::CreateNew);
+  return static_cast<bool>(created);
+}
+
+bool Uncommit(const std::string& index, bool indexed, const std::string& mark) {
+  return indexed ? MoveFile(mark, index) : DeleteFile(mark);
+}
+
 }  // namespace
 
 PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& options,
@@ -105,16 +125,18 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   if (!replySize || *replySize <= kBlockSize) return outcome;
 
   const std::string packet = ReplyPacketPath(request.outboundPath, request.bbsId);
+  const std::string fresh = FreshPacketPath(packet);
   const std::string name = ReplyFileName(request.bbsId);
-  auto command = PackCommand(request.kind, Absolute(packet), name, options);
+  auto command = PackCommand(request.kind, Absolute(fresh), name, options);
   if (!command) return finish(PackResult::ArchiverMissing);
   command->path = Absolute(command->path);
 
-  const WorkDirectory work(JoinPath(directory, kWorkDirectory));
+  WorkDirectory work(JoinPath(directory, kWorkDirectory));
   const std::string staged = work.File(name);
   const bool exists = FileExists(packet);
   const std::string original = ResolveName(packet);  // an existing packet's own spelling
   if (!work.Ready()) return finish(PackResult::StagingFailed);
+  DeleteFile(fresh);  // half made by a run a crash cut off: an archiver would add to it
   if (exists && request.append) {
     if (!StageMerged(original, work, reply, staged, request.bbsId, options, stop)) {
       return finish(PackResult::MergeFailed);
@@ -124,16 +146,9 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   }
   const auto stagedSize = FileSize(staged);
   const std::string summary = BuildReplySummary(staged);
-
-  const std::string aside = exists ? AsideName(original) : std::string();
-  if (exists && (aside.empty() || !MoveFile(original, aside))) {
-    return finish(PackResult::PacketNotMovable);
-  }
-  // From here on a failure takes away whatever the archiver left and puts
-  // the old packet back.
+  // Until the commit a failure only takes away what the archiver made.
   const auto undo = [&](PackResult result) {
-    DeleteFile(packet);
-    if (exists) MoveFile(aside, original);
+    DeleteFile(fresh);
     return finish(result);
   };
 
@@ -147,27 +162,60 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
     return undo(PackResult::ArchiverFailed);
   }
   if (child.ExitCode() != 0) return undo(PackResult::ArchiverFailed);
-  if (!stagedSize || FileExists(staged) ||
-      !PacketIsSound(packet, request.kind, name, *stagedSize)) {
+  if (!stagedSize || FileExists(staged) || !PacketIsSound(fresh, request.kind, name, *stagedSize)) {
     return undo(PackResult::PacketNotMade);
   }
-
-  // The index waits in the work directory until the reply file is gone, so
-  // that the two never part.
-  const std::string index = ResolveName(JoinPath(directory, IndexFileName(kRepliesSelector)));
-  const std::string indexKept = work.File(IndexFileName(kRepliesSelector));
-  const bool indexed = FileExists(index);
-  if (indexed && !MoveFile(index, indexKept)) return undo(PackResult::RepliesKept);
-  if (!DeleteFile(reply) && FileExists(reply)) {
-    if (indexed) MoveFile(indexKept, index);
-    return undo(PackResult::RepliesKept);
+  // The summary goes on first, so that it moves with the packet, and the
+  // packet is on disk before the replies leave the BBS. An empty summary
+  // takes nothing away from a new file.
+  if ((!summary.empty() && SetTag(fresh, kTagReplySummary, 0, summary) != 0) || !SyncFile(fresh)) {
+    return undo(PackResult::PacketNotStored);
   }
-  if (exists) DeleteFile(aside);
-  // An empty summary also clears what a side file may still say about an
-  // older packet of this name.
-  SetTag(packet, kTagReplySummary, 0, summary);
+  SyncDirectoryOf(fresh);
+
+  const std::string index = ResolveName(JoinPath(directory, IndexFileName(kRepliesSelector)));
+  const bool indexed = FileExists(index);
+  const std::string mark = CommitMark(work);
+  if (!Commit(index, indexed, mark)) return undo(PackResult::RepliesKept);
+  SyncDirectoryOf(index);
+  if (!MoveFile(fresh, original)) {
+    if (!Uncommit(index, indexed, mark)) {
+      work.Keep();  // the next start finishes what cannot be undone now
+      return finish(PackResult::PacketNotStored);
+    }
+    return undo(PackResult::PacketNotStored);
+  }
+  SyncDirectoryOf(original);
+  if (!DeleteFile(reply) && FileExists(reply)) {
+    work.Keep();
+    return finish(PackResult::RepliesKept);
+  }
+  SyncDirectoryOf(reply);
+  // A side file holds the summary by name: written again for the name the
+  // packet now has (an attribute moved with the file and is only rewritten);
+  // an empty one clears what it may say about the old packet.
+  SetTag(original, kTagReplySummary, 0, summary);
   outcome.replies = summary.size() / kSummaryEntrySize;
   return finish(PackResult::Packed);
+}
+
+PackingFinding RecoverPacking(const std::string& directory, const std::string& bbsId,
+                              const std::string& outboundPath) {
+  const std::string work = ResolveName(JoinPath(ResolveName(directory), kWorkDirectory));
+  if (!DirectoryExists(work)) return PackingFinding::None;
+  const std::string packet = ReplyPacketPath(outboundPath, bbsId);
+  const std::string fresh = ResolveName(FreshPacketPath(packet));
+  if (!FileExists(JoinPath(work, IndexFileName(kRepliesSelector)))) {
+    DeleteFile(fresh);
+    return RemoveBbsDirectory(work) ? PackingFinding::Undone : PackingFinding::Unfinished;
+  }
+  const std::string reply = ReplyFilePath(ResolveName(directory), bbsId);
+  if ((FileExists(fresh) && !MoveFile(fresh, ResolveName(packet))) ||
+      (!DeleteFile(reply) && FileExists(reply))) {
+    return PackingFinding::Unfinished;
+  }
+  SyncDirectoryOf(reply);
+  return RemoveBbsDirectory(work) ? PackingFinding::Finished : PackingFinding::Unfinished;
 }
 
 bool StartPacking(const PackRequest& request, PackReport report) {

@@ -1,7 +1,8 @@
 // Packing a BBS's stored replies into its REP packet, off the windows'
-// thread. Nothing is lost whatever fails: an existing packet is moved
-// aside and put back, and the reply file and its index stay until the new
-// packet has been checked.
+// thread. Nothing is lost whatever fails, a crash included: the new packet
+// is made beside an existing one, which stays as it is until the new one
+// has been checked and takes its place, and the reply file and its index
+// stay until then.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,7 @@ enum class PackResult {
   ArchiverMissing,     // the kind's setting names no program
   MergeFailed,         // the existing packet could not be read into the new one
   StagingFailed,       // the work directory or the archiver's copy could not be made
-  PacketNotMovable,    // the existing packet could not be moved aside
+  PacketNotStored,     // the new packet (with its summary) could not be synced or put in place
   ArchiverNotStarted,
   ArchiverFailed,      // it was killed, stopped, or ended with a code other than 0
   PacketNotMade,       // it ended well, but no sound packet holds the reply file
@@ -43,14 +44,29 @@ struct PackOutcome {
 
 // Builds the packet in the outbound directory: merges an existing one
 // first when asked (its replies after the new ones), runs the archiver in
-// the BBS's work directory on a copy of the reply file, and awaits it.
-// Success is judged on the result: the archiver ended with 0, took the
-// file, and the packet is one of its kind (a zip must list the reply file
-// at its full size). Then the packet gets its reply summary, and the reply
-// file and Replies.NDX go, and the old packet. Any failure leaves the old
-// packet, the reply file and its index as they were.
+// the BBS's work directory on a copy of the reply file, making the packet
+// under a new name beside the old one, and awaits it. Success is judged
+// on the result: the archiver ended with 0, took the file, and the packet
+// is one of its kind (a zip must list the reply file at its full size).
+// Then the packet gets its reply summary and is synced, Replies.NDX moves
+// into the work directory (from then on the packing counts as done), the
+// packet is renamed over the old one, and the reply file goes. Any failure
+// leaves the old packet, the reply file and its index as they were.
 PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& options,
                         const StopSignal& stop);
+
+// What RecoverPacking found.
+enum class PackingFinding {
+  None,        // no packing was cut off
+  Undone,      // one was cut off before it was done: the replies are still stored
+  Finished,    // one was cut off after: the packet holds the replies, and they left the BBS
+  Unfinished,  // one was cut off, and a file could not be moved or deleted; tried at next start
+};
+// At the reader's start, before anything packs: a packing of the BBS in
+// `directory` that a crash cut off is undone or finished, as its work
+// directory shows (see PackReplies).
+PackingFinding RecoverPacking(const std::string& directory, const std::string& bbsId,
+                              const std::string& outboundPath);
 
 // Called once per request: on the packing thread, or on the caller's when
 // that thread cannot be started (ArchiverNotStarted).

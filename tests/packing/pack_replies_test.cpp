@@ -168,8 +168,9 @@ TEST_F(Packing, AnOldPacketIsFoundWhateverItsCase) {
   Store("Older", "one\n");
   ASSERT_EQ(Pack(false).result, PackResult::Packed);
   const std::string lower = outbound_ + "/demo1.rep";
-  ASSERT_TRUE(MoveFile(Packet(), lower));
+  std::filesystem::rename(Packet(), lower);  // MoveFile would find the old name again
   const std::string older = ReadFileBytes(lower);
+  ASSERT_FALSE(older.empty());
   Store("Newer", "two\n");
 
   const std::string zip = Options().zipCommand;
@@ -180,7 +181,7 @@ TEST_F(Packing, AnOldPacketIsFoundWhateverItsCase) {
   Options().zipCommand = zip;
   EXPECT_EQ(Pack(true).replies, 2u);
   EXPECT_EQ(Summary(Packet()).size(), 2u);
-  EXPECT_FALSE(std::filesystem::exists(lower));
+  EXPECT_EQ(Tree(outbound_), Lines{"demo1.rep"});  // the new packet took the old one's place
 }
 
 TEST_F(Packing, FiveHundredRepliesPackAndAreSummarised) {

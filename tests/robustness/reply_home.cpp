@@ -1,0 +1,158 @@
+#include "tests/robustness/reply_home.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "reader/files/message_base.h"
+#include "reader/files/reply_file.h"
+#include "reader/files/tags.h"
+#include "reader/packing/pack_replies.h"
+#include "reader/platform/process.h"
+#include "reader/settings/program_options.h"
+#include "reader/unpack/archivers.h"
+#include "tests/support/packet_builder.h"
+
+namespace tavro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Standard output of a shell command line; "" when it fails.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[65536];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  return pclose(pipe) == 0 ? out : std::string();
+}
+
+std::string Contents(const std::string& path) {
+  if (DetectArchiver(path) == kArchiverZip) {
+    const std::string names = Output("unzip -Z1 '" + path + "' 2>/dev/null");
+    if (!names.empty()) return "zip of " + names + Output("unzip -p '" + path + "' 2>/dev/null");
+  }
+  return testsupport::ReadFileBytes(path);
+}
+
+void List(const std::string& root, const std::string& relative,
+          std::map<std::string, std::string>& files) {
+  for (const auto& entry : fs::directory_iterator(root + "/" + relative)) {
+    const std::string name = entry.path().filename().string();
+    const std::string key = relative.empty() ? name : relative + "/" + name;
+    if (name == kTagSideFile) continue;
+    if (entry.is_directory()) {
+      files[key + "/"];
+      List(root, key, files);
+      continue;
+    }
+    std::string value = Contents(entry.path().string());
+    for (const char* tag : {kTagReplySummary, kTagType, kTagBbsId}) {
+      int error = 0;
+      if (const auto text = GetTag(entry.path().string(), tag, error, 1 << 16)) {
+        value += std::string("\n[") + tag + "] " + *text;
+      }
+    }
+    files[key] = value;
+  }
+}
+
+}  // namespace
+
+ReplyHome::ReplyHome() {
+  home_ = root_.MakeDirectory("home");
+  const char* path = std::getenv("PATH");
+  savedPath_ = path ? path : "";
+  const std::string kivex = KIVEX_PATH;
+  setenv("PATH", (kivex.substr(0, kivex.rfind('/')) + ":" + savedPath_).c_str(), 1);
+  savedDirectory_ = fs::current_path().string();
+  if (home_.empty() || chdir(home_.c_str()) != 0) home_.clear();
+  testsupport::ControlSpec control;
+  control.bbsId = kBbsId;
+  fs::create_directory(kBbsId);
+  fs::create_directory(kOutbound);
+  testsupport::WriteFileBytes(std::string(kBbsId) + "/CONTROL.DAT",
+                              testsupport::PacketBuilder::ControlText(control));
+  Options() = DefaultProgramOptions();
+  Options().outboundPath = kOutbound;
+}
+
+ReplyHome::~ReplyHome() {
+  Options() = DefaultProgramOptions();
+  if (chdir(savedDirectory_.c_str()) != 0) std::perror("chdir");
+  setenv("PATH", savedPath_.c_str(), 1);
+}
+
+std::string ReplyHome::Scratch(const std::string& name) const { return root_.MakeDirectory(name); }
+
+bool ReplyHome::Append(const std::string& subject, const std::string& text) const {
+  testsupport::MessageSpec spec;
+  spec.conference = 3;
+  spec.to = "SYSOP";
+  spec.from = "TEST USER";
+  spec.subject = subject;
+  MessageHeader h = testsupport::PacketBuilder::MakeHeader(spec, 0, "3");
+  return AppendReply(kBbsId, h, text, kBbsId) == 1;
+}
+
+bool ReplyHome::Readdress(std::uint16_t position, const std::string& subject) const {
+  const auto index = ReadIndex(kBbsId, kRepliesSelector);
+  MessageHeader h;
+  if (!index || ReadReplyBlock(kBbsId, *index, position, h, kBbsId) != 128) return false;
+  std::string field = subject;
+  field.resize(header::kNameWidth, ' ');
+  field.copy(reinterpret_cast<char*>(h.bytes) + header::kSubject, header::kNameWidth);
+  return WriteReplyBlock(kBbsId, *index, position, h, kBbsId) == 128;
+}
+
+bool ReplyHome::Delete(std::uint16_t position) const {
+  return DeleteReply(kBbsId, position, kBbsId) == 1;
+}
+
+bool ReplyHome::Pack(bool append) const {
+  const StopSignal stop;
+  return PackReplies({kBbsId, kBbsId, kOutbound, kArchiverZip, append}, Options(), stop).result ==
+         PackResult::Packed;
+}
+
+std::map<std::string, std::string> ReplyHome::Files() const {
+  std::map<std::string, std::string> files;
+  List(home_, "", files);
+  return files;
+}
+
+bool CopyEntries(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  if (error) return false;
+  // The tags go as they are, attribute by attribute.
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const std::string source = entry.path().string();
+    const std::string target = to + source.substr(from.size());
+    std::vector<char> names(
+        static_cast<std::size_t>(std::max<ssize_t>(llistxattr(source.c_str(), nullptr, 0), 0)));
+    const ssize_t length = llistxattr(source.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+      std::vector<char> value(1 << 16);
+      const ssize_t n = lgetxattr(source.c_str(), &names[at], value.data(), value.size());
+      if (n < 0 || lsetxattr(target.c_str(), &names[at], value.data(), static_cast<std::size_t>(n),
+                             0) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void RemoveEntries(const std::string& directory) {
+  for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
+}
+
+}  // namespace tavro
