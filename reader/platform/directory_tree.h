@@ -1,0 +1,31 @@
+// Whole directory trees: what they hold, removing them, and the free space
+// of the file system they are on. Symbolic links are never followed, so
+// nothing outside the tree is counted or removed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavro {
+
+struct TreeUsage {
+  std::uint64_t bytes = 0;    // sizes of the regular files
+  std::uint64_t entries = 0;  // files, directories and anything else
+};
+
+// What is below `directory` (not the directory itself). The walk stops once
+// more than `maxEntries` entries or more than `maxBytes` bytes are counted,
+// so a tree of millions of files costs no more than the limits.
+TreeUsage MeasureTree(const std::string& directory, std::uint64_t maxEntries,
+                      std::uint64_t maxBytes);
+
+// Removes `directory` with everything below it; a link is removed as a
+// link. True when nothing of it is left.
+bool RemoveTree(const std::string& directory);
+
+// Bytes that an unprivileged writer may still use on the file system that
+// holds `path`; nullopt when it cannot be asked.
+std::optional<std::uint64_t> FreeSpace(const std::string& path);
+
+}  // namespace tavro
