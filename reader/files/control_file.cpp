@@ -76,7 +76,11 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
   }
   info->packetDate = lines[5];
   info->userName = lines[6];
-  info->conferenceCount = static_cast<std::uint16_t>(Number16(lines[10]) + 1);
+  const long announced = std::strtol(lines[10], nullptr, 10);
+  info->conferenceCount = static_cast<std::uint16_t>(
+      announced < 0
+          ? 0
+          : std::min<unsigned long>(static_cast<unsigned long>(announced) + 1, kMaxConferences));
   info->conferences.resize(info->conferenceCount);
 
   Line line;

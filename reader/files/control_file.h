@@ -17,6 +17,12 @@ struct ConferenceEntry {
   char name[11] = {};  // at most 10 characters, always terminated
 };
 
+// The most conferences a Control.Dat lists for the reader: all that a
+// 16-bit count can hold. Line 11 announcing more (no real packet does)
+// gives this many, and the list is read no further; a negative one gives
+// none.
+constexpr std::size_t kMaxConferences = 65535;
+
 struct ControlInfo {
   std::string bbsName;
   std::string city;
@@ -27,7 +33,7 @@ struct ControlInfo {
   std::string packetDate;  // mm-dd-yyyy in real packets
   std::string packetTime;  // hh:mm:ss in real packets
   std::string userName;
-  std::uint16_t conferenceCount = 0;
+  std::uint16_t conferenceCount = 0;         // at most kMaxConferences
   std::vector<ConferenceEntry> conferences;  // conferenceCount entries, sorted by number
 };
 

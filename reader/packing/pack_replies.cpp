@@ -10,11 +10,11 @@
 #include "reader/packing/pack_commands.h"
 #include "reader/packing/packet_target.h"
 #include "reader/packing/reply_summary.h"
-#include "reader/packing/zip_directory.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/workers.h"
+#include "reader/unpack/zip_directory.h"
 
 namespace tavro {
 namespace {

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "reader/files/control_file.h"
 #include "reader/files/tags.h"
@@ -142,15 +144,44 @@ std::string PacketPath(const std::string& inboundDirectory, const std::string& f
 }
 
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
-                       int timeLimitMilliseconds, const StopSignal* stop) {
+                       int timeLimitMilliseconds, const StopSignal* stop,
+                       const UnpackLimits* limits) {
   SpawnOptions spawn;
   spawn.quiet = true;  // nobody answers an unarchiver's questions
   Child child = Child::Start(command.path, command.arguments, spawn);
   if (!child.Started()) return RunOutcome::NotStarted;
-  const WaitResult result = child.Wait(timeLimitMilliseconds, stop);
-  if (result != WaitResult::Ended) child.Kill();
+  const auto fits = [&] {
+    return !limits || CheckTree(targetDirectory, *limits) == PacketCheck::Fits;
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMilliseconds);
+  RunOutcome outcome = RunOutcome::Ended;
+  for (;;) {
+    int wait = limits ? kWatchMilliseconds : timeLimitMilliseconds;
+    if (timeLimitMilliseconds != kNoTimeLimit) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const int remaining = static_cast<int>(std::max<long long>(left.count(), 0));
+      wait = wait == kNoTimeLimit ? remaining : std::min(wait, remaining);
+    }
+    const WaitResult result = child.Wait(wait, stop);
+    if (result == WaitResult::Ended) {
+      if (!fits()) outcome = RunOutcome::OverLimit;
+      break;
+    }
+    if (result == WaitResult::Stopped ||
+        (timeLimitMilliseconds != kNoTimeLimit && Clock::now() >= deadline)) {
+      outcome = RunOutcome::Cut;
+      break;
+    }
+    if (!fits()) {
+      outcome = RunOutcome::OverLimit;
+      break;
+    }
+  }
+  child.Kill();  // nothing when it has ended
   RemoveSymbolicLinks(targetDirectory);
-  return result == WaitResult::Ended ? RunOutcome::Ended : RunOutcome::Cut;
+  return outcome;
 }
 
 }  // namespace tavro

@@ -8,6 +8,7 @@
 
 #include "reader/platform/process.h"
 #include "reader/settings/program_options.h"
+#include "reader/unpack/unpack_limits.h"
 
 namespace tavro {
 
@@ -66,11 +67,16 @@ enum class RunOutcome {
   NotStarted,  // the program could not be started
   Ended,       // it ended by itself; its exit code is not judged
   Cut,         // killed: out of time, or the reader is stopping
+  OverLimit,   // killed, or ended, with more in the target than `limits` allow
 };
 constexpr int kNoTimeLimit = -1;
-// Runs the command quietly in the current directory and waits for it. What
-// it left in `targetDirectory` keeps no symbolic links.
+// Runs the command quietly in the current directory and waits for it. With
+// `limits`, what is below `targetDirectory` is measured every
+// kWatchMilliseconds while it runs and once it has ended. What it left in
+// `targetDirectory` keeps no symbolic links.
+constexpr int kWatchMilliseconds = 50;
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
-                       int timeLimitMilliseconds, const StopSignal* stop);
+                       int timeLimitMilliseconds, const StopSignal* stop,
+                       const UnpackLimits* limits = nullptr);
 
 }  // namespace tavro

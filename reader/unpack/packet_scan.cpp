@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "reader/files/tags.h"
+#include "reader/platform/directory_tree.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
@@ -118,12 +119,20 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
   // A work directory left by an interrupted run must not lend its
   // Control.Dat to this packet.
   if (!command || !PrepareDirectory(kWorkDirectory)) return;
+  // No packet's Control.Dat comes near the limits: one that would, by the
+  // directory or by what the unarchiver writes, makes no packet.
+  const UnpackLimits limits = WithinFreeSpace(kControlDatLimits, ".");
+  RunOutcome run = RunOutcome::OverLimit;
+  if (kind != kArchiverZip || CheckZipPacket(packet, limits, "Control.Dat") == PacketCheck::Fits) {
+    run = RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop, &limits);
+  }
   PacketStamp stamp;
-  if (RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop) == RunOutcome::Ended &&
-      TagFromWorkDirectory(packet, stamp) && report) {
+  if (run == RunOutcome::OverLimit) {
+    SetTag(packet, kTagBbsId, 0, kNotQwkPacket);
+  } else if (run == RunOutcome::Ended && TagFromWorkDirectory(packet, stamp) && report) {
     report(MakePacketEntry(inboundPath, fileName, stamp.bbsId));
   }
-  RemoveBbsDirectory(kWorkDirectory);
+  RemoveTree(kWorkDirectory);
 }
 
 bool StartPacketScan(PacketReport report, std::function<void()> finished) {

@@ -1,6 +1,7 @@
 #include "reader/unpack/unpack_request.h"
 
 #include "reader/files/control_file.h"
+#include "reader/platform/directory_tree.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
@@ -20,7 +21,7 @@ bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
 }
 
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
-                     const StopSignal& stop) {
+                     const StopSignal& stop, const UnpackLimits& limits) {
   UnpackOutcome outcome{request.bbsId, kUnpackFailed};
   // Both names come from packet tags; neither may leave its directory.
   const std::string& file = request.fileName;
@@ -29,13 +30,24 @@ UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options
     return outcome;
   }
   const std::string directory = ShortBbsId(request.bbsId);
-  if (!PrepareDirectory(directory)) return outcome;
-  const auto command =
-      UnpackCommand(request.kind, options.inboundPath, file, ResolveName(directory), options);
-  if (command && RunArchiver(*command, ResolveName(directory), kNoTimeLimit, &stop) ==
-                     RunOutcome::Ended) {
-    outcome.code = 0;
+  // Judged before the directory is emptied, so that a refused packet costs
+  // the messages already there nothing.
+  const UnpackLimits fitted = WithinFreeSpace(limits, ".");
+  if (request.kind == kArchiverZip) {
+    outcome.refusal = CheckZipPacket(PacketPath(options.inboundPath, file), fitted);
+    if (outcome.refusal != PacketCheck::Fits) return outcome;
   }
+  if (!PrepareDirectory(directory)) return outcome;
+  const std::string target = ResolveName(directory);
+  const auto command = UnpackCommand(request.kind, options.inboundPath, file, target, options);
+  const RunOutcome run = command ? RunArchiver(*command, target, kNoTimeLimit, &stop, &fitted)
+                                 : RunOutcome::NotStarted;
+  if (run == RunOutcome::Ended) {
+    outcome.code = 0;
+    return outcome;
+  }
+  if (run == RunOutcome::OverLimit) outcome.refusal = CheckTree(target, fitted);
+  RemoveTree(target);
   return outcome;
 }
 

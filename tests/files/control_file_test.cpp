@@ -166,6 +166,7 @@ TEST(ControlFileTest, ConferenceListFollowsLineElevenAndIsSortedStably) {
       {"equal numbers keep their order", "2", {"5", "First", "2", "Two", "5", "Second"}, 3,
        {{2, "Two"}, {5, "First"}, {5, "Second"}}},
       {"minus one means none", "-1", {"5", "Five"}, 0, {}},
+      {"so does any negative count", "-5", {"5", "Five"}, 0, {}},
       {"not a number means one", "many", {"5", "Five", "6", "Six"}, 1, {{5, "Five"}}},
       {"fewer pairs than announced", "2", {"7", "Seven"}, 3, {{0, ""}, {0, ""}, {7, "Seven"}}},
       {"a line without a digit ends the list", "2", {"4", "Four", "x9", "Bad", "9", "Nine"}, 3,

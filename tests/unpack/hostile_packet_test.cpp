@@ -16,6 +16,7 @@
 #include "reader/unpack/unpack_request.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/packet_builder.h"
+#include "tests/support/zip_writer.h"
 #include "tests/unpack/unpack_home.h"
 
 namespace tavro {
@@ -28,18 +29,6 @@ using Names = std::vector<std::string>;
 
 class HostilePacket : public UnpackHome {
  protected:
-  // Everything below the test's root but the home, the inbound directory
-  // (whose packets carry tags) and the unzip log.
-  Names OutsideTheHome() const {
-    Names names;
-    for (const auto& name : Tree(root_.Path())) {
-      if (name.rfind("home/", 0) != 0 && name.rfind("inbound/", 0) != 0 && name != "unzip.log") {
-        names.push_back(name);
-      }
-    }
-    return names;
-  }
-
   // Runs Info-ZIP zip in `directory` (it keeps "../" and, with --symlinks,
   // links as they are).
   void Zip(const std::string& directory, std::vector<std::string> arguments) {
@@ -86,22 +75,20 @@ TEST_F(HostilePacket, BbsIdsThatAreNoPlainNamesAreRefused) {
   EXPECT_EQ(access("/tmp/x", F_OK) == 0, tmpXExisted);
 }
 
-TEST_F(HostilePacket, LinksAndParentEntriesStayInsideTheBbsDirectory) {
+TEST_F(HostilePacket, LinksStayInsideTheBbsDirectory) {
   ASSERT_TRUE(WriteFileBytes(outside_ + "/precious", "keep me"));
-  // The packet: its files, a link to the outside directory, a file through
-  // that link's name, and an entry climbing out with "../".
-  const std::string stage = root_.MakeDirectory("stage");
-  const std::string files = root_.MakeDirectory("stage/files");
+  // The packet: its files, a link to the outside directory, a link over a
+  // file's name, and a file through the first link's name.
+  const std::string files = root_.MakeDirectory("stage");
   PacketBuilder builder;
   builder.Add(testsupport::MessageSpec{});
   ASSERT_TRUE(builder.WriteDirectory(files));
-  ASSERT_TRUE(WriteFileBytes(stage + "/escape.txt", "out"));
   ASSERT_EQ(symlink(outside_.c_str(), (files + "/link").c_str()), 0);
   ASSERT_EQ(symlink((outside_ + "/precious").c_str(), (files + "/NEWS").c_str()), 0);
   const std::string packet = inbound_ + "/EVIL.QWK";
-  Zip(files, {packet, "CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "link", "NEWS", "../escape.txt"});
-  const std::string through = root_.MakeDirectory("stage/through");
-  ASSERT_NE(root_.MakeDirectory("stage/through/link"), "");
+  Zip(files, {packet, "CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "link", "NEWS"});
+  const std::string through = root_.MakeDirectory("through");
+  ASSERT_NE(root_.MakeDirectory("through/link"), "");
   ASSERT_TRUE(WriteFileBytes(through + "/link/evil.txt", "through the link"));
   Zip(through, {packet, "link/evil.txt"});
   // The stage is the test's own; what counts is everything else.
@@ -113,12 +100,62 @@ TEST_F(HostilePacket, LinksAndParentEntriesStayInsideTheBbsDirectory) {
 
   const Names unpacked = Tree(home_ + "/TESTBBS");
   for (const auto& name : unpacked) EXPECT_EQ(name.find('@'), std::string::npos) << name;
-  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "escape.txt"}) {
+  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX"}) {
     EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), name), unpacked.end()) << name;
   }
   EXPECT_EQ(Tree(home_).size(), unpacked.size() + 1);  // the BBS directory alone
   EXPECT_EQ(OutsideTheHome(), before);
   EXPECT_EQ(ReadFileBytes(outside_ + "/precious"), "keep me");
+}
+
+// Whatever the unarchiver would make of them, names that could reach past
+// the BBS directory make the packet one that is not unpacked at all: the
+// messages of the last packet stay, nothing is written anywhere.
+TEST_F(HostilePacket, NamesThatLeaveTheDirectoryRefuseThePacket) {
+  const std::string absolute = outside_ + "/absolute.txt";
+  const std::string names[] = {
+      "../escape.txt",
+      "a/../../escape.txt",
+      "..",
+      absolute,
+      "/etc/tavro-test",
+      "..\\escape.txt",
+      "NEWS\x01",
+      "\x1b[2J\x1b]0;title\x07",
+      "BLT\x7f",
+      "BLT\r\nCONTROL.DAT",
+      std::string("BLT\0../x", 8),
+  };
+  PacketBuilder earlier;
+  earlier.Add(testsupport::MessageSpec{});
+  ASSERT_TRUE(earlier.WritePacket(inbound_ + "/EARLIER.QWK"));
+  ASSERT_EQ(UnpackNow("TESTBBS", "EARLIER.QWK").code, 0);
+  const Names unpacked = Tree(home_);
+  const Names before = OutsideTheHome();
+
+  PacketBuilder builder;
+  builder.Add(testsupport::MessageSpec{});
+  for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    SCOPED_TRACE(i);
+    const std::string file = "H" + std::to_string(i) + ".QWK";
+    ASSERT_TRUE(WriteFileBytes(
+        inbound_ + "/" + file,
+        testsupport::ZipBytes({{"CONTROL.DAT", PacketBuilder::ControlText(builder.Control())},
+                               {"MESSAGES.DAT", builder.MessagesBytes()},
+                               {names[i], "hostile"}})));
+    const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, kArchiverZip});
+    EXPECT_EQ(outcome.code, kUnpackFailed);
+    EXPECT_EQ(outcome.refusal, PacketCheck::UnsafeName);
+  }
+  // Identification extracts Control.Dat alone: such a packet still lists,
+  // so that unpacking it says why it fails.
+  Scan();
+  EXPECT_EQ(InboundTag("H0.QWK", kTagBbsId), "TESTBBS");
+  EXPECT_EQ(UnzipRuns().size(), 2u + sizeof names / sizeof names[0]);  // none unpacked
+  EXPECT_EQ(Tree(home_), unpacked);
+  EXPECT_EQ(OutsideTheHome(), before);
+  EXPECT_NE(access(absolute.c_str(), F_OK), 0);
+  EXPECT_NE(access("/etc/tavro-test", F_OK), 0);
 }
 
 TEST_F(HostilePacket, ControlDatThatIsALinkIdentifiesNothing) {

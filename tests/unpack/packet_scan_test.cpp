@@ -40,21 +40,6 @@ class PacketScan : public UnpackHome {
               0);
     ASSERT_TRUE(WriteFileBytes(inbound_ + "/x.qwk", "This is just a text file.\n"));
   }
-
-  // Runs the unpack thread and waits for its report.
-  UnpackOutcome UnpackOnThread(const UnpackRequest& request) {
-    std::mutex mutex;
-    std::condition_variable reported;
-    std::optional<UnpackOutcome> outcome;
-    EXPECT_TRUE(StartUnpack(request, [&](const UnpackOutcome& o) {
-      std::lock_guard<std::mutex> lock(mutex);
-      outcome = o;
-      reported.notify_all();
-    }));
-    std::unique_lock<std::mutex> lock(mutex);
-    reported.wait_for(lock, std::chrono::minutes(2), [&] { return outcome.has_value(); });
-    return outcome.value_or(UnpackOutcome{"no report", 1});
-  }
 };
 
 TEST_F(PacketScan, TagsNewPacketsThroughKivexAndUnzip) {

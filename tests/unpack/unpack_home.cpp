@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "reader/files/tags.h"
@@ -97,9 +101,33 @@ std::vector<std::string> UnpackHome::Tree(const std::string& directory) const {
   return entries;
 }
 
+std::vector<std::string> UnpackHome::OutsideTheHome() const {
+  std::vector<std::string> names;
+  for (const auto& name : Tree(root_.Path())) {
+    if (name.rfind("home/", 0) != 0 && name.rfind("inbound/", 0) != 0 && name != "unzip.log") {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 void UnpackHome::Scan() const {
   ASSERT_TRUE(StartPacketScan());
   ASSERT_EQ(WaitPacketScan(120000), 0);
+}
+
+UnpackOutcome UnpackHome::UnpackOnThread(const UnpackRequest& request) const {
+  std::mutex mutex;
+  std::condition_variable reported;
+  std::optional<UnpackOutcome> outcome;
+  EXPECT_TRUE(StartUnpack(request, [&](const UnpackOutcome& o) {
+    std::lock_guard<std::mutex> lock(mutex);
+    outcome = o;
+    reported.notify_all();
+  }));
+  std::unique_lock<std::mutex> lock(mutex);
+  reported.wait_for(lock, std::chrono::minutes(2), [&] { return outcome.has_value(); });
+  return outcome.value_or(UnpackOutcome{"no report", 1});
 }
 
 }  // namespace tavro

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/unpack/unpack_request.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -30,8 +31,13 @@ class UnpackHome : public ::testing::Test {
   std::vector<std::string> UnzipRuns() const;
   // Every entry below `directory`, "/" after directories, "@" after links.
   std::vector<std::string> Tree(const std::string& directory) const;
+  // Everything below the test's root but the home, the inbound directory
+  // (whose packets carry tags) and the unzip log: what no packet may touch.
+  std::vector<std::string> OutsideTheHome() const;
   // Scans the inbound directory and waits for the scan to end.
   void Scan() const;
+  // Runs the unpack thread and waits for its report.
+  UnpackOutcome UnpackOnThread(const UnpackRequest& request) const;
 
   testsupport::TempDir root_;
   std::string home_, inbound_, outside_;

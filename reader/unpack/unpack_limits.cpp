@@ -1,0 +1,58 @@
+#include "reader/unpack/unpack_limits.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "reader/platform/directory_tree.h"
+#include "reader/unpack/zip_directory.h"
+
+namespace tavro {
+
+UnpackLimits WithinFreeSpace(const UnpackLimits& limits, const std::string& directory) {
+  UnpackLimits fitted = limits;
+  if (const auto free = FreeSpace(directory)) {
+    fitted.bytes =
+        std::min(limits.bytes, *free > kFreeSpaceReserve ? *free - kFreeSpaceReserve : 0);
+  }
+  return fitted;
+}
+
+bool IsSafeMemberName(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || byte < 0x20 || byte == 0x7F) return false;
+  }
+  for (std::size_t start = 0; start <= name.size();) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    if (name.compare(start, slash - start, "..") == 0) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+PacketCheck CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
+                           const std::string& onlyName) {
+  const auto entries = ReadZipDirectory(packetPath);
+  if (!entries) return PacketCheck::Unreadable;
+  std::uint64_t bytes = 0, count = 0;
+  for (const ZipEntry& entry : *entries) {
+    if (!onlyName.empty() && strcasecmp(entry.name.c_str(), onlyName.c_str()) != 0) continue;
+    if (!IsSafeMemberName(entry.name)) return PacketCheck::UnsafeName;
+    // Each size is below 2^64; the sum stops at the first that passes.
+    if (entry.size > limits.bytes - bytes) return PacketCheck::TooLarge;
+    bytes += entry.size;
+    ++count;
+  }
+  return count > limits.entries ? PacketCheck::TooManyEntries : PacketCheck::Fits;
+}
+
+PacketCheck CheckTree(const std::string& directory, const UnpackLimits& limits) {
+  const TreeUsage usage = MeasureTree(directory, limits.entries, limits.bytes);
+  if (usage.bytes > limits.bytes) return PacketCheck::TooLarge;
+  if (usage.entries > limits.entries) return PacketCheck::TooManyEntries;
+  return PacketCheck::Fits;
+}
+
+}  // namespace tavro
