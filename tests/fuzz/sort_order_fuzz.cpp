@@ -1,7 +1,8 @@
 // The display order over fuzzed headers and sort settings: always a
-// permutation of the messages that the position lookups invert; and, where
-// the levels compare as an order (every key but the subject, whose width
-// depends on both texts), sorted and stable.
+// permutation of the messages that the position lookups invert (the thread
+// order with a depth for each); and, where the levels compare as an order
+// (every key but the subject, whose width depends on both texts, and the
+// thread order, which is not made of comparisons), sorted and stable.
 //
 // Input: six sort values, then 128-byte headers.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "reader/reading/sort_order.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/scratch_directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavro;
@@ -26,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.sort[level] = byte & 0x80 ? static_cast<std::uint16_t>(byte << 8 | byte) : byte % 8;
     if (level <= kTertiaryKey && state.sort[level] == kSortSubject) ordered = false;
   }
+  const bool threads = state.sort[kPrimaryKey] == kSortThread;
+  // The thread order looks for message ids in the BBS directory: here there are none.
+  state.directory = fuzz::ScratchDirectory();
   while (!input.Empty()) {
     MessageHeader header;
     const std::string bytes = input.Bytes(kBlockSize);
@@ -46,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(OrderToIndex(state, static_cast<std::uint16_t>(position)) == index);
     FUZZ_CHECK(IndexToOrder(state, index) == position);
   }
-  if (!ordered) return 0;
+  if (threads) FUZZ_CHECK(state.threadDepth.size() == count);
+  if (!ordered || threads) return 0;
   for (std::size_t position = 1; position < count; ++position) {
     SortRecord a, b;
     a.sort = b.sort = state.sort;
