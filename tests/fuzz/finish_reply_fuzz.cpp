@@ -65,12 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          session.header.bytes + header::kConference, 2) == 0);
 
   // Unformatted, with a cutline, and free of what the reply file cannot
-  // hold (carriage returns, the line-end byte), the text comes back whole.
+  // hold (carriage returns, the line-end byte), the text comes back whole;
+  // unless the tagline is "---", whose line reads as the signature rule.
   const std::string written = edited.text.substr(0, edited.text.find('\0'));
   if (options.prefs2.noReplyFormatting && options.preferences.useCutline &&
       session.networkAddress.empty() && written.find_first_of("\r\xE3") == std::string::npos &&
       (!session.tagline ||
-       session.tagline->find_first_of(std::string_view("\r\n\xE3\0", 4)) == std::string::npos) &&
+       (session.tagline->find_first_of(std::string_view("\r\n\xE3\0", 4)) == std::string::npos &&
+        *session.tagline != "---")) &&
       !BeginsWithNetAddressLine(written, "To: ")) {
     std::string again;
     WriteReEditText(again, *text, kCutline);
