@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# tools/fuzz.sh [seconds]: builds the fuzz harnesses of tests/fuzz with clang
-# in build/fuzz (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs all of them at once for the given time (default 60 seconds),
-# then prints executions, coverage and faults per harness.
+# tools/fuzz.sh [seconds [harness...]]: builds the fuzz harnesses of
+# tests/fuzz with clang in build/fuzz (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs all of them (or those named) at once
+# for the given time (default 60 seconds), then prints executions, coverage
+# and faults per harness.
 #
 # Each harness fuzzes build/fuzz/campaign/<harness>/corpus, seeded from
 # tests/fuzz/corpus/<harness> and kept from one campaign to the next. A
@@ -15,9 +16,10 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: tools/fuzz.sh [seconds]" >&2
+  echo "usage: tools/fuzz.sh [seconds [harness...]]" >&2
   exit 2
 fi
+shift $(($# > 0 ? 1 : 0))
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 campaign=$build/campaign
 
@@ -33,9 +35,17 @@ scratch_parent=/dev/shm
 scratch=$(mktemp -d "$scratch_parent/tavro-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-harnesses=()
-for seeds in tests/fuzz/corpus/*/; do
-  harnesses+=("$(basename "$seeds")")
+harnesses=("$@")
+if [ ${#harnesses[@]} -eq 0 ]; then
+  for seeds in tests/fuzz/corpus/*/; do
+    harnesses+=("$(basename "$seeds")")
+  done
+fi
+for name in "${harnesses[@]}"; do
+  if [ ! -x "$build/tests/fuzz/fuzz_$name" ]; then
+    echo "no harness named $name" >&2
+    exit 2
+  fi
 done
 
 # Runs one harness until its time is up, again after each fault; stops
@@ -76,8 +86,12 @@ for name in "${harnesses[@]}"; do
   printf '%-20s %14s %9s %7s %8s %7s\n' "$name" "$executions" $((executions / seconds)) \
          "$cov" "$ft" "$faults"
 done
-if find "$campaign"/*/faults -type f | grep -q .; then
+faults=()
+for name in "${harnesses[@]}"; do
+  while IFS= read -r fault; do faults+=("$fault"); done < <(find "$campaign/$name/faults" -type f | sort)
+done
+if [ ${#faults[@]} -gt 0 ]; then
   echo
   echo "Faults (run one again with: $build/tests/fuzz/fuzz_<harness> <file>):"
-  find "$campaign"/*/faults -type f | sort
+  printf '%s\n' "${faults[@]}"
 fi
