@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +23,7 @@
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
 #include "reader/reading/sort_order.h"
+#include "reader/reading/windows/message_header_panel.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/resources/help_table.h"
@@ -41,28 +40,8 @@
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
-#include "reader/widgets/raised_frame.h"
 
 namespace tavro {
-
-// The frame around the header fields: a raised frame drawn inside it, its
-// lower edge above the slider band.
-class HeaderArea : public QFrame {
- public:
-  using QFrame::QFrame;
-  int bottomInset = 6;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    DrawFrame(painter, rect().adjusted(kInset, kInset, -kInset, -bottomInset), Qt::white,
-              Qt::darkGray);
-  }
-
- private:
-  static constexpr int kInset = 6;
-};
 
 namespace {
 
@@ -70,14 +49,10 @@ ReadingWindow::BeepHook beepHook;
 
 constexpr int kTitleListLength = 19;
 constexpr int kStatusLength = 30;
-constexpr int kSliderBottomInset = 40;
-constexpr int kNoSliderBottomInset = 6;
-constexpr int kBelowSubject = 9;
 
 const char* const kLabelProperty = "tavroLabel";
 
 using Command = ReadingWindow::Command;
-using HeaderField = ReadingWindow::HeaderField;
 
 struct ButtonSpec {
   Command command;
@@ -106,18 +81,7 @@ const ButtonSpec kButtons[] = {
 };
 static_assert(std::size(kButtons) == ReadingWindow::kCommandCount, "one button per command");
 
-// The objectNames of the header texts, in the order of HeaderField.
-const char* const kFieldNames[] = {
-    "numberLabel",    "numberField",     "referenceLabel", "referenceField", "positionField",
-    "fromLabel",      "senderField",     "toLabel",        "receiverField",  "subjectLabel",
-    "subjectField",   "conferenceField", "dateField",      "timeField",      "privacyField",
-    "separatorLabel", "newField",        "readMarkField",
-};
-static_assert(std::size(kFieldNames) == ReadingWindow::kHeaderFieldCount,
-              "one name per header text");
-
 constexpr std::size_t IndexOf(Command command) { return static_cast<std::size_t>(command); }
-constexpr std::size_t IndexOf(HeaderField field) { return static_cast<std::size_t>(field); }
 // The image of the replies view's "dele~Te".
 const char* const kDeleteImage = "\u2717";
 
@@ -138,8 +102,6 @@ void SetLabel(QPushButton* button, const QString& label, bool asText) {
   button->setAccessibleName(plain);
   if (asText) button->setText(MenuText(label.toStdString()));
 }
-
-QFont HeaderFont() { return FontFromNameSize("8.Helv").value_or(QFont()); }
 
 QMdiArea* WorkspaceOf(const QWidget* window) {
   const auto* frame = qobject_cast<const QMdiSubWindow*>(FrameOf(const_cast<QWidget*>(window)));
@@ -197,13 +159,13 @@ void ReadingWindow::Beep() {
 
 QPushButton* ReadingWindow::Button(Command command) const { return buttons_[IndexOf(command)]; }
 
-QLabel* ReadingWindow::Field(HeaderField field) const { return fields_[IndexOf(field)]; }
+QLabel* ReadingWindow::Field(HeaderField field) const { return header_->Field(field); }
 
 void ReadingWindow::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
-  layout->addWidget(BuildHeaderArea());
+  layout->addWidget(BuildHeaderPanel());
 
   text_ = new QPlainTextEdit(this);
   text_->setObjectName(QStringLiteral("messageText"));
@@ -226,8 +188,9 @@ void ReadingWindow::BuildControls() {
   bottom->addWidget(status_);
   layout->addLayout(bottom);
 
-  hiddenWhenMinimized_.push_back(headerArea_);
-  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), fields_.begin(), fields_.end());
+  hiddenWhenMinimized_.push_back(header_);
+  const MessageHeaderPanel::Fields& fields = header_->AllFields();
+  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), fields.begin(), fields.end());
   hiddenWhenMinimized_.push_back(text_);
   if (sliderEnabled) {
     hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(),
@@ -236,99 +199,20 @@ void ReadingWindow::BuildControls() {
   hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons_.begin(), buttons_.end());
 }
 
-QWidget* ReadingWindow::BuildHeaderArea() {
-  auto* area = new HeaderArea(this);
-  headerArea_ = area;
-  area->setObjectName(QStringLiteral("headerArea"));
-  area->setMouseTracking(true);
-  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  const QFont font = HeaderFont();
-  const auto make = [this, area, &font](HeaderField field, const char* text,
-                                        Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(QString::fromUtf8(text), area);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setObjectName(QString::fromLatin1(kFieldNames[IndexOf(field)]));
-    fields_[IndexOf(field)] = label;
-    return label;
-  };
-  auto* grid = new QGridLayout;
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(1);
-  grid->addWidget(make(HeaderField::NumberLabel, "Msg:"), 0, 0);
-  auto* numberRow = new QHBoxLayout;
-  numberRow->setSpacing(8);
-  QLabel* number = make(HeaderField::Number, "99999");
-  number->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("9999999")));
-  numberRow->addWidget(number);
-  numberRow->addWidget(make(HeaderField::ReferenceLabel, "Ref:"));
-  numberRow->addWidget(make(HeaderField::Reference, "99999"));
-  numberRow->addWidget(make(HeaderField::ReadMark, "ReadFlag"));
-  numberRow->addStretch(1);
-  grid->addLayout(numberRow, 0, 1);
-  grid->addWidget(make(HeaderField::Position, "999 of 999", Qt::AlignHCenter), 0, 2);
-  grid->addWidget(make(HeaderField::Conference, "Conf:", Qt::AlignRight), 0, 3, 1, 3);
-  grid->addWidget(make(HeaderField::FromLabel, "From:"), 1, 0);
-  grid->addWidget(make(HeaderField::Sender, ""), 1, 1, 1, 2);
-  grid->addWidget(make(HeaderField::Date, "99-99-9999", Qt::AlignRight), 1, 3, 1, 2);
-  grid->addWidget(make(HeaderField::Time, "99:99", Qt::AlignRight), 1, 5);
-  grid->addWidget(make(HeaderField::ToLabel, "To:"), 2, 0);
-  grid->addWidget(make(HeaderField::Receiver, ""), 2, 1, 1, 2);
-  grid->addWidget(make(HeaderField::Privacy, "Private", Qt::AlignRight), 2, 3);
-  grid->addWidget(make(HeaderField::Separator, ":", Qt::AlignHCenter), 2, 4);
-  grid->addWidget(make(HeaderField::New, "Seen"), 2, 5);
-  grid->addWidget(make(HeaderField::SubjectLabel, "Subj:"), 3, 0);
-  grid->addWidget(make(HeaderField::Subject, ""), 3, 1, 1, 5);
-  grid->setColumnStretch(1, 2);
-  grid->setColumnStretch(2, 1);
-
-  auto* column = new QVBoxLayout(area);
-  column->setContentsMargins(12, 10, 12, 0);
-  column->setSpacing(0);
-  column->addLayout(grid);
-  if (sliderEnabled) {
-    // The band below the fields holds the two sliders; one shows at a time.
-    auto* band = new QHBoxLayout;
-    band->setContentsMargins(0, 14, 0, 4);
-    stepBack_ = new QToolButton(area);
-    stepForward_ = new QToolButton(area);
-    stepBack_->setArrowType(Qt::LeftArrow);
-    stepForward_->setArrowType(Qt::RightArrow);
-    positionSlider_ = new ScaledSlider(area);
-    percentSlider_ = new ScaledSlider(area);
-    positionSlider_->setObjectName(QStringLiteral("positionSlider"));
-    stepBack_->setObjectName(QStringLiteral("stepBackButton"));
-    stepForward_->setObjectName(QStringLiteral("stepForwardButton"));
-    percentSlider_->setObjectName(QStringLiteral("percentSlider"));
-    positionSlider_->setTracking(false);
-    percentSlider_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    percentSlider_->setFocusPolicy(Qt::NoFocus);
-    percentSlider_->hide();
+QWidget* ReadingWindow::BuildHeaderPanel() {
+  header_ = new MessageHeaderPanel(this, sliderEnabled);
+  positionSlider_ = header_->PositionSlider();
+  percentSlider_ = header_->PercentSlider();
+  stepBack_ = header_->StepBack();
+  stepForward_ = header_->StepForward();
+  if (positionSlider_) {
     for (QWidget* control : {static_cast<QWidget*>(positionSlider_),
                              static_cast<QWidget*>(percentSlider_)}) {
       control->installEventFilter(this);
     }
     connect(positionSlider_, &QSlider::valueChanged, this, &ReadingWindow::SliderMoved);
-    connect(stepBack_, &QToolButton::clicked, positionSlider_,
-            [this] { positionSlider_->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-    connect(stepForward_, &QToolButton::clicked, positionSlider_,
-            [this] { positionSlider_->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
-    band->addWidget(stepBack_);
-    band->addWidget(positionSlider_, 1);
-    band->addWidget(percentSlider_, 1);
-    band->addWidget(stepForward_);
-    column->addLayout(band);
-    area->bottomInset = kSliderBottomInset;
-    area->setFixedHeight(column->sizeHint().height());
-  } else {
-    // No band: the area ends just below the "Subj:" label.
-    area->bottomInset = kNoSliderBottomInset;
-    column->activate();
-    const int subjectBottom = 10 + grid->sizeHint().height();
-    area->setFixedHeight(subjectBottom + kBelowSubject);
   }
-  return area;
+  return header_;
 }
 
 QWidget* ReadingWindow::BuildButtonRow() {
@@ -512,12 +396,6 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   }
 }
 
-void ReadingWindow::SetMarked(QLabel* label, bool red) {
-  QPalette palette = label->parentWidget()->palette();
-  if (red) palette.setColor(QPalette::WindowText, ColorFromIndex(2).value_or(Qt::red));
-  label->setPalette(palette);
-}
-
 void ReadingWindow::FillHeaderFields() {
   ReadingState& state = *state_;
   const Prefs2& prefs = Options().prefs2;
@@ -531,24 +409,10 @@ void ReadingWindow::FillHeaderFields() {
   if (state.selector == kRepliesSelector) {
     Field(HeaderField::NumberLabel)->setText(StringText(kConferenceLabelText));
   }
-  Field(HeaderField::Number)->setText(Display(shown.number));
-  Field(HeaderField::Date)->setText(Display(shown.date));
-  Field(HeaderField::Time)->setText(Display(shown.time));
-  Field(HeaderField::Receiver)->setText(Display(shown.receiver));
-  SetMarked(Field(HeaderField::Receiver), shown.receiverIsUser);
+  header_->ShowHeader(shown, state.selector < 0);
   if (shown.receiverIsUser && Options().preferences.beepOnPersonal) Beep();
-  Field(HeaderField::Sender)->setText(Display(shown.sender));
-  SetMarked(Field(HeaderField::Sender), shown.senderIsUser);
-  Field(HeaderField::Subject)->setText(Display(shown.subject));
-  if (state.selector < 0) Field(HeaderField::Conference)->setText(Display(shown.conference));
-  Field(HeaderField::Reference)->setText(Display(shown.reference));
-  Field(HeaderField::Privacy)->setText(StringText(shown.isPrivate ? kPrivateText : kPublicText));
-  SetMarked(Field(HeaderField::Privacy), shown.isPrivate);
-  Field(HeaderField::New)->setText(StringText(shown.isNew ? kNewText : kSeenText));
-  SetMarked(Field(HeaderField::New), shown.isNew);
   const std::uint16_t count = MessageCount();
-  Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(state.position, count, GetString(kOfText))));
+  header_->ShowPosition(state.position, count);
 
   if (sliderEnabled && !sample_) {
     settingArm_ = true;
@@ -569,10 +433,7 @@ void ReadingWindow::FillHeaderFields() {
   ApplyFocusRule();
   UpdateBookmarkButton();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  QLabel* mark = Field(HeaderField::ReadMark);
-  const bool read = IsRead(state.readFlags, messageIndex) != 0;
-  mark->setText(read ? Display("READ \x07") : QStringLiteral("UNREAD"));
-  SetMarked(mark, !read);
+  header_->ShowReadMark(IsRead(state.readFlags, messageIndex) != 0);
 }
 
 void ReadingWindow::UpdateBookmarkButton() {
@@ -803,8 +664,7 @@ void ReadingWindow::ReloadBookmarks(bool added) {
       ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(p + 1)));
     }
   }
-  Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(state.position, count, GetString(kOfText))));
+  header_->ShowPosition(state.position, count);
 }
 
 ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
@@ -843,8 +703,7 @@ void ReadingWindow::ComeForward() {
 void ReadingWindow::ReloadReplies() {
   LoadConference(kRepliesSelector);
   SetUpSlider(MessageCount());
-  Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(state_->position, MessageCount(), GetString(kOfText))));
+  header_->ShowPosition(state_->position, MessageCount());
   Button(Command::Next)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
 }
 
@@ -995,7 +854,7 @@ void ReadingWindow::On(ReadingWindowPlacing& message) {
   state_->minWidth = static_cast<std::uint16_t>(message.placement.cx);
   QWidget* frame = FrameOf(this);
   const int decoration = frame->height() - height();
-  state_->minHeight = static_cast<std::uint16_t>(headerArea_->height() + decoration);
+  state_->minHeight = static_cast<std::uint16_t>(header_->height() + decoration);
   frame->setMinimumSize(state_->minWidth, state_->minHeight);
 }
 

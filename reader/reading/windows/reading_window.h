@@ -1,5 +1,5 @@
 // The reading window: one message of one view at a time, its
-// header fields, text, position slider and command buttons; and the same
+// header panel, text, position slider and command buttons; and the same
 // window as the sample that sets the default size of all
 // reading windows.
 #pragma once
@@ -17,13 +17,13 @@
 #include "reader/browse/windows/reading_window_request.h"
 #include "reader/reading/message_display.h"
 #include "reader/reading/reading_state.h"
+#include "reader/reading/windows/message_header_panel.h"
 #include "reader/reading/windows/reading_messages.h"
 #include "reader/shell/placement_rules.h"
 #include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/window_messages.h"
 
-class QFrame;
 class QLabel;
 class QMdiSubWindow;
 class QPlainTextEdit;
@@ -77,30 +77,9 @@ class ReadingWindow : public QWidget,
     DeleteBookmark,
     Quit,
   };
-  // The texts of the header area: labels and the fields they name.
-  enum class HeaderField {
-    NumberLabel,
-    Number,
-    ReferenceLabel,
-    Reference,
-    Position,
-    FromLabel,
-    Sender,
-    ToLabel,
-    Receiver,
-    SubjectLabel,
-    Subject,
-    Conference,
-    Date,
-    Time,
-    Privacy,
-    Separator,
-    New,
-    ReadMark,
-  };
+  // The texts of the header panel.
+  using HeaderField = MessageHeaderPanel::HeaderField;
   static constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::Quit) + 1;
-  static constexpr std::size_t kHeaderFieldCount =
-      static_cast<std::size_t>(HeaderField::ReadMark) + 1;
 
   // Every beep of the reading windows goes through here (the system beep
   // when none is set), so that they can be counted.
@@ -142,7 +121,7 @@ class ReadingWindow : public QWidget,
  private:
   ReadingWindow(const BbsEntry* bbs, bool sample);
   void BuildControls();
-  QWidget* BuildHeaderArea();
+  QWidget* BuildHeaderPanel();
   QWidget* BuildButtonRow();
   void SetUpSample();
 
@@ -202,7 +181,6 @@ class ReadingWindow : public QWidget,
   bool HandleKey(QObject* watched, QKeyEvent* key);
   void ShowStatus(const QWidget* button);
   void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
-  void SetMarked(QLabel* label, bool red);
   void Beep();
   bool IsThisDirectory(const std::string& directory) const;
   // What closing keeps of the view: its placement and its read marks.
@@ -219,8 +197,7 @@ class ReadingWindow : public QWidget,
   bool closed_ = false;
   bool wasMaximized_ = false;
 
-  QFrame* headerArea_ = nullptr;
-  std::array<QLabel*, kHeaderFieldCount> fields_ = {};
+  MessageHeaderPanel* header_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
   ScaledSlider* positionSlider_ = nullptr;
   ScaledSlider* percentSlider_ = nullptr;
