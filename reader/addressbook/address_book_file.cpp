@@ -75,8 +75,13 @@ AddressBookState ConvertOlderAddressBook(const std::string& path) {
     DeleteFile(temporary);
     return AddressBookState::ConversionFailed;
   }
-  return SetTag(path, kTagType, 0, kAddressBookType) == 0 ? AddressBookState::Converted
-                                                          : AddressBookState::TagFailed;
+  // Untagged, the converted file would pass for an older one at the next
+  // start: the older file goes back in its place.
+  if (SetTag(path, kTagType, 0, kAddressBookType) != 0) {
+    MoveFile(oldPath, path);
+    return AddressBookState::TagFailed;
+  }
+  return AddressBookState::Converted;
 }
 
 }  // namespace
@@ -128,9 +133,12 @@ AddressBookCheck OpenAddressBook(const std::string& programPath) {
       return check;
     }
     created.Close();
-    check.state = SetTag(check.path, kTagType, 0, kAddressBookType) == 0
-                      ? AddressBookState::Created
-                      : AddressBookState::TagFailed;
+    check.state = AddressBookState::Created;
+    // An untagged file would be taken for an older one at the next start.
+    if (SetTag(check.path, kTagType, 0, kAddressBookType) != 0) {
+      DeleteFile(check.path);
+      check.state = AddressBookState::TagFailed;
+    }
     return check;
   }
   int error = 0;

@@ -45,7 +45,7 @@ enum class AddressBookState {
   OtherType,         // the file has another ".TYPE"; left unchanged
   CreateFailed,      // no file, and none could be made
   ConversionFailed,  // an older file stays unchanged (".OLD" exists, rename or write failed)
-  TagFailed,         // the file is right but ".TYPE" could not be set
+  TagFailed,         // ".TYPE" could not be set: a new file is removed, an older one put back
 };
 
 struct AddressBookCheck {

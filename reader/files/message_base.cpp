@@ -390,6 +390,35 @@ std::uint16_t CountIndex(const std::string& directory, ConferenceSelector select
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(*size / kRecordSize, kMaxCount));
 }
 
+std::string IndexRecord(const IndexEntry& entry) {
+  std::string record;
+  const auto block = static_cast<std::uint32_t>(entry.block);
+  for (int shift = 0; shift < 32; shift += 8) record += static_cast<char>(block >> shift & 0xFF);
+  return record + static_cast<char>(entry.extra);
+}
+
+bool AppendIndexRecord(const std::string& path, const IndexEntry& entry) {
+  const bool existed = FileExists(path);
+  File index = File::Open(path, OpenMode::Append);
+  if (!index) return false;
+  const auto size = index.Size();
+  const std::uint64_t aligned = size ? *size / kRecordSize * kRecordSize : 0;
+  const std::string record = IndexRecord(entry);
+  if (size && (aligned == *size || index.Truncate(aligned)) &&
+      index.Write(record.data(), record.size()) && index.Sync()) {
+    if (!existed) SyncDirectoryOf(path);
+    return true;
+  }
+  // Part of a record written before the failure (a full disk) goes again.
+  if (existed) {
+    index.Truncate(aligned);
+  } else {
+    index.Close();
+    DeleteFile(path);
+  }
+  return false;
+}
+
 std::optional<Index> ReadViewIndex(const std::string& directory, ConferenceSelector selector) {
   std::optional<Index> index = ReadIndex(directory, selector);
   if (!index && ConvertsFromFloat(selector)) index = Index{IndexEntry{-1, 0}};

@@ -74,6 +74,15 @@ std::string IndexFileName(ConferenceSelector selector);
 std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector);
 std::uint16_t CountIndex(const std::string& directory, ConferenceSelector selector);
 
+// The 5-byte record of the reader's own indexes (Replies.NDX, Bookmark.NDX):
+// the block as a 32-bit little-endian integer, then the extra byte.
+std::string IndexRecord(const IndexEntry& entry);
+// Appends the entry's record to the index file at `path` and syncs it. A
+// torn last record is cut off first, so that the new one lands on a record
+// boundary. On failure the file is as it was, apart from such a torn tail,
+// and a file made for the record is gone again.
+bool AppendIndexRecord(const std::string& path, const IndexEntry& entry);
+
 // Largest view the reader takes on: the header loader refuses a longer
 // index, and a view made from Messages.Dat itself ends there.
 constexpr std::uint16_t kMaxLoadedMessages = 65000;

@@ -32,6 +32,19 @@ std::size_t SlotCount(const ControlInfo& control) {
   return static_cast<std::size_t>(control.conferenceCount) + kFixedSlots;
 }
 
+// Creates (or truncates) `path` holding `size` zero bytes; a file that was
+// not there before is removed again when they cannot be written.
+bool WriteZeros(const std::string& path, std::size_t size) {
+  const bool existed = FileExists(path);
+  File created = File::Open(path, OpenMode::Create);
+  if (!created) return false;
+  const std::vector<unsigned char> zeros(size, 0);
+  if (created.Write(zeros.data(), zeros.size())) return true;
+  created.Close();
+  if (!existed) DeleteFile(path);
+  return false;
+}
+
 File OpenSlotFile(const std::string& path, const ControlInfo& control) {
   File file = File::Open(path, OpenMode::Update);
   if (!file) file = CreateSlotFile(path, control.conferenceCount);
@@ -42,7 +55,9 @@ int WriteSlot(const char* fileName, const std::string& directory, const ControlI
               ConferenceSelector selector, std::uint16_t value) {
   const auto slot = SlotOf(control, selector);
   if (!slot) return 0;
-  File file = OpenSlotFile(JoinPath(directory, fileName), control);
+  const std::string path = JoinPath(directory, fileName);
+  const bool existed = FileExists(path);
+  File file = OpenSlotFile(path, control);
   const auto size = file ? file.Size() : std::nullopt;
   if (!size) return 0;
   const std::uint64_t offset = *slot * kSlotSize;
@@ -53,7 +68,13 @@ int WriteSlot(const char* fileName, const std::string& directory, const ControlI
   if (torn != 0 && *size < offset && !file.WriteAt(*size - torn, zeros, kSlotSize)) return 0;
   unsigned char bytes[kSlotSize];
   Encode16(value, bytes);
-  return file.WriteAt(offset, bytes, kSlotSize) ? 1 : 0;
+  if (file.WriteAt(offset, bytes, kSlotSize)) return 1;
+  // A file made for the slot goes again with it.
+  if (!existed) {
+    file.Close();
+    DeleteFile(path);
+  }
+  return 0;
 }
 
 std::uint16_t ReadSlot(const char* fileName, const std::string& directory,
@@ -111,11 +132,8 @@ std::string ReadFlagsFileName(const ControlInfo& control, ConferenceSelector sel
 }
 
 File CreateSlotFile(const std::string& path, std::uint16_t conferenceCount) {
-  {
-    File created = File::Open(path, OpenMode::Create);
-    const std::vector<unsigned char> zeros(
-        (static_cast<std::size_t>(conferenceCount) + kFixedSlots) * kSlotSize, 0);
-    if (!created || !created.Write(zeros.data(), zeros.size())) return File();
+  if (!WriteZeros(path, (static_cast<std::size_t>(conferenceCount) + kFixedSlots) * kSlotSize)) {
+    return File();
   }
   return File::Open(path, OpenMode::Update);
 }
@@ -155,9 +173,7 @@ bool ReadFlagsFile(const std::string& path, std::vector<std::uint16_t>& flags) {
   const File file = File::Open(path, OpenMode::Read);
   if (!file) {
     // Only a missing file is made afresh; one that exists is never truncated here.
-    if (FileExists(path)) return false;
-    File created = File::Open(path, OpenMode::Create);
-    return created && created.Write(bytes.data(), bytes.size());
+    return !FileExists(path) && WriteZeros(path, bytes.size());
   }
   // A shorter file (the view has gained messages) leaves the rest unread.
   DecodeValues(bytes, file.ReadAt(0, bytes.data(), bytes.size()), flags);

@@ -32,7 +32,8 @@ std::optional<std::size_t> SlotOf(const ControlInfo& control, ConferenceSelector
 std::string ReadFlagsFileName(const ControlInfo& control, ConferenceSelector selector);
 
 // Creates or truncates `path` with conferenceCount + 3 zero slots; the file
-// open for reading and writing, or a closed File.
+// open for reading and writing, or a closed File (and no file where there
+// was none).
 File CreateSlotFile(const std::string& path, std::uint16_t conferenceCount);
 
 // LastRead.Dat: 1-based display position of the last shown message.
@@ -54,7 +55,8 @@ std::optional<std::vector<std::uint16_t>> ReadReadCountTable(const std::string& 
 
 // A view's read flags from its flag file at `path`, as many as `flags`
 // holds; flags past the end of a shorter file stay 0. A missing file is made
-// with zero flags. False when the file can be neither read nor made.
+// with zero flags. False when the file can be neither read nor made (and
+// then none is left half made).
 bool ReadFlagsFile(const std::string& path, std::vector<std::uint16_t>& flags);
 // Replaces the flag file at `path` with `flags`; false on failure.
 bool WriteFlagsFile(const std::string& path, const std::vector<std::uint16_t>& flags);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -21,10 +20,6 @@ constexpr unsigned char kReplyMark = 0xFE;
 constexpr std::size_t kRecordSize = sizeof(IndexEntry);
 // Index counts are 16-bit.
 constexpr std::uint64_t kMaxReplies = std::numeric_limits<std::uint16_t>::max();
-// Names beside the real files while a deletion builds and swaps them in.
-constexpr const char* kFreshSuffix = ".new";
-constexpr const char* kAsideSuffix = ".old";
-constexpr std::size_t kAsideSuffixLength = 4;
 // The most one append writes: the padding of a torn block, the id block, the
 // header and the longest text.
 constexpr std::uint64_t kLargestAppend =
@@ -32,12 +27,6 @@ constexpr std::uint64_t kLargestAppend =
 
 std::string RepliesIndexPath(const std::string& directory) {
   return JoinPath(directory, IndexFileName(kRepliesSelector));
-}
-
-void AppendRecord(std::string& out, std::int32_t block, std::uint8_t extra) {
-  const auto value = static_cast<std::uint32_t>(block);
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-  out += static_cast<char>(extra);
 }
 
 // The byte offset of the header of the reply at `position`: the position
@@ -54,31 +43,6 @@ std::optional<std::uint64_t> HeaderOffset(const Index& index, std::uint16_t posi
   return offset;
 }
 
-// Appends one record to Replies.NDX and syncs it. A torn last record is cut
-// off first so the new one lands on a record boundary. On failure the file
-// is as it was, apart from such a torn tail.
-bool AppendIndexRecord(const std::string& path, std::int32_t block) {
-  const bool existed = FileExists(path);
-  File index = File::Open(path, OpenMode::Append);
-  if (!index) return false;
-  const auto size = index.Size();
-  const std::uint64_t aligned = size ? *size / kRecordSize * kRecordSize : 0;
-  std::string record;
-  AppendRecord(record, block, kReplyMark);
-  if (size && (aligned == *size || index.Truncate(aligned)) &&
-      index.Write(record.data(), record.size()) && index.Sync()) {
-    if (!existed) SyncDirectoryOf(path);
-    return true;
-  }
-  if (existed) {
-    index.Truncate(aligned);
-  } else {
-    index.Close();
-    DeleteFile(path);
-  }
-  return false;
-}
-
 bool CopyRange(const File& from, std::uint64_t begin, std::uint64_t end, File& to) {
   std::vector<char> chunk(64 * 1024);
   for (std::uint64_t at = begin; at < end;) {
@@ -92,22 +56,12 @@ bool CopyRange(const File& from, std::uint64_t begin, std::uint64_t end, File& t
   return true;
 }
 
-// Writes a whole new file and syncs it; false, with nothing left of it, on failure.
-bool WriteSyncedFile(const std::string& path, const std::function<bool(File&)>& fill) {
-  DeleteFile(path);
-  File out = File::Open(path, OpenMode::Create);
-  if (out && fill(out) && out.Sync()) return true;
-  out.Close();
-  DeleteFile(path);
-  return false;
-}
-
 // The only reply: both files go. The index is moved aside first, so that a
 // reply file that cannot be deleted gets its index back; a crash in between
 // is put right at the next start (RepairReplyFiles).
 int DeleteOnlyReply(const std::string& indexPath, const std::string& replyPath) {
   const std::string index = ResolveName(indexPath);
-  const std::string aside = index + kAsideSuffix;
+  const std::string aside = index + kOldFileSuffix;
   if (!MoveFile(index, aside)) return 0;
   if (!DeleteFile(replyPath) && FileExists(replyPath)) {
     MoveFile(aside, index);
@@ -119,15 +73,11 @@ int DeleteOnlyReply(const std::string& indexPath, const std::string& replyPath) 
 }
 
 // Any reply of several: the reply file without it and the index without its
-// record are written beside the old files and synced, then swapped in; the
-// old reply file waits aside until the new index has taken the old one's
-// place. Until then the new index beside the old one says that the old pair
-// holds (RepairReplyFiles puts it back after a crash), so the reply file and
-// its index always agree.
+// record replace the pair together (ReplaceFilePair), so the reply file and
+// its index always agree; RepairReplyFiles finishes what a crash cut off.
 int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::string& indexPath,
                        const std::string& replyPath) {
-  const std::string replyName = ResolveName(replyPath);
-  File reply = File::Open(replyName, OpenMode::Read);
+  File reply = File::Open(replyPath, OpenMode::Read);
   if (!reply) return 0;
   const auto size = reply.Size();
   const auto start = HeaderOffset(index, position, reply);
@@ -149,50 +99,27 @@ int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::st
     std::int64_t block = index[i].block;
     if (block >= first && block < end) return 0;
     if (block >= end) block -= blocks;
-    AppendRecord(records, static_cast<std::int32_t>(block), index[i].extra);
+    records += IndexRecord({static_cast<std::int32_t>(block), index[i].extra});
   }
-
-  const std::string indexName = ResolveName(indexPath);
-  const std::string freshReply = replyName + kFreshSuffix;
-  const std::string freshIndex = indexName + kFreshSuffix;
-  const std::string aside = replyName + kAsideSuffix;
-  // The new index goes last: while it exists the old pair holds.
-  const auto discard = [&] {
-    DeleteFile(freshReply);
-    DeleteFile(freshIndex);
-    return 0;
-  };
-  DeleteFile(freshIndex);
-  const bool written = WriteSyncedFile(freshReply,
-                                       [&](File& out) {
-                                         return CopyRange(reply, 0, *start, out) &&
-                                                CopyRange(reply, *start + length, *size, out);
-                                       }) &&
-                       WriteSyncedFile(freshIndex, [&](File& out) {
-                         return out.Write(records.data(), records.size());
-                       });
-  reply.Close();
-  if (!written || !MoveFile(replyName, aside)) return discard();
-  if (!MoveFile(freshReply, replyName) || !MoveFile(freshIndex, indexName)) {
-    // Only the old reply file back in its place lets the new index go.
-    if (!MoveFile(aside, replyName)) return 0;
-    return discard();
-  }
-  SyncDirectoryOf(replyName);
-  DeleteFile(aside);
-  return 1;
+  const bool replaced = ReplaceFilePair(
+      replyPath,
+      [&](File& out) {
+        return CopyRange(reply, 0, *start, out) && CopyRange(reply, *start + length, *size, out);
+      },
+      indexPath, [&](File& out) { return out.Write(records.data(), records.size()); });
+  return replaced ? 1 : 0;
 }
 
 // Finishes or undoes a deletion a crash cut off, by the files it leaves
 // beside the pair (see DeleteOnlyReply and DeleteOneOfSeveral).
 std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
                                            const std::string& replyName) {
-  const std::string indexAside = ResolveName(indexName + kAsideSuffix);
-  const std::string freshIndex = ResolveName(indexName + kFreshSuffix);
-  const std::string replyAside = ResolveName(replyName + kAsideSuffix);
-  const std::string freshReply = ResolveName(replyName + kFreshSuffix);
+  const std::string indexAside = ResolveName(indexName + kOldFileSuffix);
+  const std::string freshIndex = ResolveName(indexName + kNewFileSuffix);
+  const std::string replyAside = ResolveName(replyName + kOldFileSuffix);
+  const std::string freshReply = ResolveName(replyName + kNewFileSuffix);
   const auto asideOf = [](const std::string& aside) {
-    return aside.substr(0, aside.size() - kAsideSuffixLength);
+    return aside.substr(0, aside.size() - std::strlen(kOldFileSuffix));
   };
   std::optional<ReplyFinding> finding;
   if (FileExists(indexAside) && !FileExists(indexName)) {
@@ -421,7 +348,9 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   // that a crash leaves at most blocks no record names (RepairReplyFiles).
   if (!reply.Write(buffer.data(), buffer.size()) || !reply.Sync()) return giveBack();
   if (!existed) SyncDirectoryOf(replyPath);
-  if (!AppendIndexRecord(indexPath, static_cast<std::int32_t>(block))) return giveBack();
+  if (!AppendIndexRecord(indexPath, {static_cast<std::int32_t>(block), kReplyMark})) {
+    return giveBack();
+  }
   return 1;
 }
 

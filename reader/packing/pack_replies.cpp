@@ -94,10 +94,6 @@ bool SyncFile(const std::string& path) {
 // work directory, or an empty file of that name when there was none. While
 // it is there, a packing a crash cut off is finished at the next start;
 // without it, it is undone.
-std::string CommitMark(const WorkDirectory& work) {
-  return work.File(IndexFileName(kRepliesSelector));
-}
-
 bool Commit(const std::string& index, bool indexed, const std::string& mark) {
   if (indexed) return MoveFile(index, mark);
   File created = File::Open(mark, OpenMode::CreateNew);
@@ -131,7 +127,13 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   if (!command) return finish(PackResult::ArchiverMissing);
   command->path = Absolute(command->path);
 
-  WorkDirectory work(JoinPath(directory, kWorkDirectory));
+  // A packing cut off after its mark waits for the start to finish it;
+  // emptying its work directory would lose the index kept there.
+  const std::string workPath = JoinPath(directory, kWorkDirectory);
+  if (FileExists(JoinPath(workPath, IndexFileName(kRepliesSelector)))) {
+    return finish(PackResult::StagingFailed);
+  }
+  WorkDirectory work(workPath);
   const std::string staged = work.File(name);
   const bool exists = FileExists(packet);
   const std::string original = ResolveName(packet);  // an existing packet's own spelling
@@ -175,7 +177,7 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
 
   const std::string index = ResolveName(JoinPath(directory, IndexFileName(kRepliesSelector)));
   const bool indexed = FileExists(index);
-  const std::string mark = CommitMark(work);
+  const std::string mark = work.File(IndexFileName(kRepliesSelector));
   if (!Commit(index, indexed, mark)) return undo(PackResult::RepliesKept);
   SyncDirectoryOf(index);
   if (!MoveFile(fresh, original)) {

@@ -21,8 +21,8 @@ struct FaultPlan {
   bool lasting = false;  // every later call of `call` fails as well
 };
 
-// A Write plan with ENOSPC is a full disk: bytes a file already has are
-// still overwritten, the first refused write puts down half of what it
+// A Write plan with ENOSPC is a full disk: from the Nth write on, bytes a
+// file already has are still overwritten, the Nth puts down half of what it
 // would add (the last free blocks), and any later one adds nothing.
 
 // Replaces whatever plan was armed and starts counting afresh.

@@ -74,9 +74,9 @@ bool Rename(const std::string& from, const std::string& to) {
 // descriptor writes) that may go down: all of them unless an injected fault
 // allows fewer, errno then telling why.
 std::size_t WritableBytes(int fd, std::optional<std::uint64_t> offset, std::size_t length) {
-  const bool first = InjectedFaults() == 0;
   const int error = InjectedFault(SystemCall::Write);
   if (error == 0) return length;
+  const bool first = InjectedFaults() == 1;  // the Nth call itself
   errno = error;
   struct stat info;
   if (error != ENOSPC || fstat(fd, &info) != 0) return 0;
@@ -91,6 +91,16 @@ std::size_t WritableBytes(int fd, std::optional<std::uint64_t> offset, std::size
       *offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size - *offset))
                      : 0;
   return kept + (first ? (length - kept) / 2 : 0);
+}
+
+// A whole new file, synced; false, with nothing left of it, on failure.
+bool WriteSyncedFile(const std::string& path, const std::function<bool(File&)>& fill) {
+  unlink(path.c_str());
+  File out = File::Open(path, OpenMode::Create);
+  if (out && fill(out) && out.Sync()) return true;
+  out.Close();
+  unlink(path.c_str());
+  return false;
 }
 
 }  // namespace
@@ -329,7 +339,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
 
 bool ReplaceFileContents(const std::string& path, const std::string& contents) {
   const std::string target = ResolveName(path);
-  const std::string temporary = target + ".new";
+  const std::string temporary = target + kNewFileSuffix;
   unlink(temporary.c_str());
   {
     File file = File::Open(temporary, OpenMode::Create);
@@ -344,6 +354,32 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents) {
     return false;
   }
   SyncDirectoryOf(target);
+  return true;
+}
+
+bool ReplaceFilePair(const std::string& first, const std::function<bool(File&)>& fillFirst,
+                     const std::string& second, const std::function<bool(File&)>& fillSecond) {
+  const std::string firstName = ResolveName(first), secondName = ResolveName(second);
+  const std::string firstNew = firstName + kNewFileSuffix, secondNew = secondName + kNewFileSuffix;
+  const std::string aside = firstName + kOldFileSuffix;
+  // The new `second` goes last: while it exists the old pair holds.
+  const auto discard = [&] {
+    unlink(firstNew.c_str());
+    unlink(secondNew.c_str());
+    return false;
+  };
+  unlink(secondNew.c_str());
+  if (!WriteSyncedFile(firstNew, fillFirst) || !WriteSyncedFile(secondNew, fillSecond) ||
+      !Rename(firstName, aside)) {
+    return discard();
+  }
+  if (!Rename(firstNew, firstName) || !Rename(secondNew, secondName)) {
+    // Only the old `first` back in its place lets the new `second` go.
+    if (!Rename(aside, firstName)) return false;
+    return discard();
+  }
+  SyncDirectoryOf(firstName);
+  unlink(aside.c_str());
   return true;
 }
 

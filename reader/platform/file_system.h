@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,9 +87,24 @@ class File {
 // than `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
+// The names beside a file while it is replaced: the new one, written first,
+// and the old one, kept aside until the new one is in place.
+constexpr const char* kNewFileSuffix = ".new";
+constexpr const char* kOldFileSuffix = ".old";
+
 // Writes `contents` to a new file beside `path`, syncs it and renames it
 // over `path`, so readers see either the old or the new file, never half of
 // one, and a crash leaves one of them whole.
 bool ReplaceFileContents(const std::string& path, const std::string& contents);
+
+// Replaces two files that must change together, `fill` writing each new
+// one (false: failure). Both new files are written beside the old ones
+// (kNewFileSuffix) and synced; then `first` moves aside (kOldFileSuffix),
+// the new files take their places, `second` last, and the old `first` goes.
+// Any failure puts the old pair back: false. After a crash the new `second`
+// beside the old one says that the old pair holds, the old `first` being
+// aside once it has moved; without it, the pair is the new one.
+bool ReplaceFilePair(const std::string& first, const std::function<bool(File&)>& fillFirst,
+                     const std::string& second, const std::function<bool(File&)>& fillSecond);
 
 }  // namespace tavro

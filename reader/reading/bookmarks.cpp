@@ -36,38 +36,25 @@ std::optional<std::string> ReadRecords(const std::string& path) {
   return std::string();
 }
 
-// Drops the flags at the given record positions (ascending) from the
-// bookmarks view's read flags file, so the others stay with their records.
-void DropReadFlags(const std::string& directory, const std::vector<std::size_t>& removed) {
-  const std::string path = JoinPath(directory, kBookmarkReadFlagsFile);
-  const auto flags = ReadWholeFile(path, kMaxFileSize);
-  if (!flags) return;
+// The bookmarks view's read flags without those at the given record
+// positions (ascending), so the others stay with their records.
+std::string KeptReadFlags(const std::string& flags, const std::vector<std::size_t>& removed) {
   std::string kept;
   std::size_t next = 0;
-  for (std::size_t i = 0; i < flags->size() / kFlagSize; ++i) {
+  for (std::size_t i = 0; i < flags.size() / kFlagSize; ++i) {
     if (next < removed.size() && removed[next] == i) {
       ++next;
       continue;
     }
-    kept.append(*flags, i * kFlagSize, kFlagSize);
+    kept.append(flags, i * kFlagSize, kFlagSize);
   }
-  ReplaceFileContents(path, kept);
+  return kept;
 }
 
 }  // namespace
 
 bool AddBookmark(const std::string& directory, const IndexEntry& entry) {
-  File file = File::Open(BookmarkPath(directory), OpenMode::Append);
-  if (!file) return false;
-  const auto size = file.Size();
-  if (!size) return false;
-  if (*size % kRecordSize != 0 && !file.Truncate(*size - *size % kRecordSize)) return false;
-  const auto block = static_cast<std::uint32_t>(entry.block);
-  const unsigned char record[kRecordSize] = {
-      static_cast<unsigned char>(block & 0xFF), static_cast<unsigned char>(block >> 8 & 0xFF),
-      static_cast<unsigned char>(block >> 16 & 0xFF), static_cast<unsigned char>(block >> 24),
-      entry.extra};
-  return file.Write(record, kRecordSize);
+  return AppendIndexRecord(BookmarkPath(directory), entry);
 }
 
 bool RemoveBookmark(const std::string& directory, std::int32_t block) {
@@ -83,9 +70,13 @@ bool RemoveBookmark(const std::string& directory, std::int32_t block) {
       kept.append(*records, i * kRecordSize, kRecordSize);
     }
   }
-  if (!ReplaceFileContents(path, kept)) return false;
-  if (!removed.empty()) DropReadFlags(directory, removed);
-  return true;
+  const std::string flagsPath = JoinPath(directory, kBookmarkReadFlagsFile);
+  const auto flags = removed.empty() ? std::nullopt : ReadWholeFile(flagsPath, kMaxFileSize);
+  if (!flags) return ReplaceFileContents(path, kept);
+  const std::string keptFlags = KeptReadFlags(*flags, removed);
+  return ReplaceFilePair(
+      flagsPath, [&](File& out) { return out.Write(keptFlags.data(), keptFlags.size()); }, path,
+      [&](File& out) { return out.Write(kept.data(), kept.size()); });
 }
 
 bool IsBookmarked(const std::string& directory, std::int32_t block) {

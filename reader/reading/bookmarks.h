@@ -10,16 +10,17 @@
 
 namespace tavro {
 
-// Appends the entry; false when the file cannot be written. Trailing bytes
-// that make no whole record are dropped first, so the new record is read
-// back as written.
+// Appends the entry; false when the file cannot be written, nothing of the
+// record then being left in it. Trailing bytes that make no whole record are
+// dropped first, so the new record is read back as written.
 bool AddBookmark(const std::string& directory, const IndexEntry& entry);
 
 // Removes every record with this block, writing the rest to a new file that
 // replaces the old one. The read flags of the removed records go from
 // "bookmark.RED" at the same record positions, so every remaining bookmark
 // keeps its read mark. A missing file becomes an empty one; a file that
-// exists but cannot be read is left alone (false).
+// exists but cannot be read is left alone (false). When either file cannot
+// be replaced, both stay as they were (false).
 bool RemoveBookmark(const std::string& directory, std::int32_t block);
 
 // True when a record has the block; false when none has or the file cannot

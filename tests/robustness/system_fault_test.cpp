@@ -1,0 +1,276 @@
+// Failures from the system at every call that changes stored files: for
+// each operation that writes, and each fault, the Nth such call fails for
+// every N the operation reaches. The operation must report its failure and
+// leave the files as they were, or, where it works round the fault, report
+// success and leave them as it does without one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reader/addressbook/address_book_file.h"
+#include "reader/files/control_file.h"
+#include "reader/files/read_state_files.h"
+#include "reader/platform/fault_injection.h"
+#include "reader/platform/file_system.h"
+#include "reader/reading/bookmarks.h"
+#include "reader/settings/profile_store.h"
+#include "reader/settings/program_options.h"
+#include "reader/settings/settings_io.h"
+#include "tests/robustness/reply_home.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* kBbs = ReplyHome::kBbsId;
+
+struct Site {
+  const char* name;
+  std::function<void(const ReplyHome&)> prepare;  // the files the operation starts from
+  std::function<bool(const ReplyHome&)> run;      // true when it reports success
+};
+
+struct Fault {
+  const char* name;
+  FaultPlan plan;  // nth is counted up by the test
+};
+
+std::string Text(std::size_t length) { return std::string(length, 'r') + "\n"; }
+
+void StoreReplies(const ReplyHome& home, int count) {
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(home.Append("Reply " + std::to_string(i), Text(300 + 2000 * i)));
+  }
+}
+
+ControlInfo Control() {
+  const auto control = ReadControlFile(kBbs);
+  return control ? *control : ControlInfo();
+}
+
+std::string Path(const char* name) { return std::string(kBbs) + "/" + name; }
+
+std::string ProfilePath() { return "tavro.ini"; }
+
+// Two records of the address book layout before this one: name, address
+// and notes in the first 999 bytes.
+void WriteOlderAddressBook() {
+  std::string older(2 * kAddressRecordSize, '\0');
+  std::memcpy(&older[0], "OLD FRIEND", 10);
+  std::memcpy(&older[25], "1:234/5", 7);
+  std::memcpy(&older[kAddressRecordSize], "ANOTHER", 7);
+  ASSERT_TRUE(testsupport::WriteFileBytes(kAddressBookFileName, older));
+}
+
+bool AddressBookOpened(const ReplyHome& home) {
+  const AddressBookState state = OpenAddressBook(home.Path() + "/tavro").state;
+  return state == AddressBookState::Created || state == AddressBookState::Converted ||
+         state == AddressBookState::Ready;
+}
+
+const std::vector<Site>& Sites() {
+  static const std::vector<Site> sites = {
+      {"store the first reply", [](const ReplyHome&) {},
+       [](const ReplyHome& h) { return h.Append("New", Text(4000)); }},
+      {"store a reply beside two", [](const ReplyHome& h) { StoreReplies(h, 2); },
+       [](const ReplyHome& h) { return h.Append("New", Text(4000)); }},
+      {"re-address a reply", [](const ReplyHome& h) { StoreReplies(h, 3); },
+       [](const ReplyHome& h) { return h.Readdress(1, "Readdressed"); }},
+      {"delete one reply of three", [](const ReplyHome& h) { StoreReplies(h, 3); },
+       [](const ReplyHome& h) { return h.Delete(1); }},
+      {"delete the only reply", [](const ReplyHome& h) { StoreReplies(h, 1); },
+       [](const ReplyHome& h) { return h.Delete(0); }},
+      {"pack into a new packet", [](const ReplyHome& h) { StoreReplies(h, 2); },
+       [](const ReplyHome& h) { return h.Pack(true); }},
+      {"pack merging the old packet",
+       [](const ReplyHome& h) {
+         StoreReplies(h, 1);
+         ASSERT_TRUE(h.Pack(true));
+         StoreReplies(h, 2);
+       },
+       [](const ReplyHome& h) { return h.Pack(true); }},
+      {"pack replacing the old packet",
+       [](const ReplyHome& h) {
+         StoreReplies(h, 1);
+         ASSERT_TRUE(h.Pack(true));
+         StoreReplies(h, 1);
+       },
+       [](const ReplyHome& h) { return h.Pack(false); }},
+      {"record the last-read position",
+       [](const ReplyHome&) { ASSERT_EQ(WriteLastRead(kBbs, Control(), 0, 4), 1); },
+       [](const ReplyHome&) { return WriteLastRead(kBbs, Control(), 0, 9) == 1; }},
+      {"record the first last-read position", [](const ReplyHome&) {},
+       [](const ReplyHome&) { return WriteLastRead(kBbs, Control(), 0, 9) == 1; }},
+      {"read the read count of a new BBS", [](const ReplyHome&) {},
+       [](const ReplyHome&) { return ReadReadCount(kBbs, Control(), 0) != kNoSlotValue; }},
+      {"save the read flags",
+       [](const ReplyHome&) {
+         ASSERT_TRUE(WriteFlagsFile(Path("001.RED"), {1, 0, 1}));
+       },
+       [](const ReplyHome&) {
+         return WriteFlagsFile(Path("001.RED"), {1, 1, 1, 0});
+       }},
+      {"load the read flags of a new view", [](const ReplyHome&) {},
+       [](const ReplyHome&) {
+         std::vector<std::uint16_t> flags(5);
+         return ReadFlagsFile(Path("001.RED"), flags);
+       }},
+      {"add the first bookmark", [](const ReplyHome&) {},
+       [](const ReplyHome&) {
+         return AddBookmark(kBbs, {17, 0});
+       }},
+      {"add a bookmark",
+       [](const ReplyHome&) {
+         ASSERT_TRUE(AddBookmark(kBbs, {3, 0}));
+         ASSERT_TRUE(AddBookmark(kBbs, {9, 0}));
+       },
+       [](const ReplyHome&) {
+         return AddBookmark(kBbs, {17, 0});
+       }},
+      {"remove a bookmark",
+       [](const ReplyHome&) {
+         for (const std::int32_t block : {3, 9, 17}) ASSERT_TRUE(AddBookmark(kBbs, {block, 0}));
+         ASSERT_TRUE(WriteFlagsFile(Path("bookmark.RED"), {1, 0, 1}));
+       },
+       [](const ReplyHome&) { return RemoveBookmark(kBbs, 9); }},
+      {"save the settings",
+       [](const ReplyHome&) {
+         ProfileFile store(ProfilePath());
+         ASSERT_TRUE(SaveProgramOptions(store));
+         Options().zipCommand = "zip -j -9";
+       },
+       [](const ReplyHome&) {
+         ProfileFile store(ProfilePath());
+         return SaveProgramOptions(store);
+       }},
+      {"make the profile", [](const ReplyHome&) {},
+       [](const ReplyHome&) {
+         ProfileFile store(ProfilePath());
+         Profile profile;
+         return profile.Open(store);
+       }},
+      {"make the address book", [](const ReplyHome&) {}, AddressBookOpened},
+      {"convert an older address book", [](const ReplyHome&) { WriteOlderAddressBook(); },
+       AddressBookOpened},
+  };
+  return sites;
+}
+
+const std::vector<Fault>& Faults() {
+  static const std::vector<Fault> faults = {
+      {"write EIO", {SystemCall::Write, 0, EIO, false}},
+      {"write ENOSPC", {SystemCall::Write, 0, ENOSPC, true}},
+      {"rename EIO", {SystemCall::Rename, 0, EIO, false}},
+      {"rename EACCES", {SystemCall::Rename, 0, EACCES, false}},
+      {"fsync EIO", {SystemCall::Sync, 0, EIO, false}},
+      {"fsync ENOSPC", {SystemCall::Sync, 0, ENOSPC, false}},
+      {"spawn EAGAIN", {SystemCall::Spawn, 0, EAGAIN, false}},
+      {"spawn ENOMEM", {SystemCall::Spawn, 0, ENOMEM, false}},
+      {"setxattr EIO", {SystemCall::SetAttribute, 0, EIO, false}},
+      {"setxattr ENOSPC", {SystemCall::SetAttribute, 0, ENOSPC, false}},
+  };
+  return faults;
+}
+
+// What one site did under one fault: the calls it made of that kind, and
+// the first call whose failure it did not hold against.
+struct Cell {
+  int calls = 0;
+  int brokenAt = 0;
+};
+
+std::string Show(const Cell& cell) {
+  if (cell.calls == 0) return "-";
+  if (cell.brokenAt > 0) return "FAILS at " + std::to_string(cell.brokenAt);
+  return "holds x" + std::to_string(cell.calls);
+}
+
+TEST(SystemFaultTest, EveryFailedCallIsReportedAndLeavesTheFilesAsTheyWere) {
+  const auto& sites = Sites();
+  const auto& faults = Faults();
+  std::vector<std::vector<Cell>> table(sites.size(), std::vector<Cell>(faults.size()));
+  for (std::size_t s = 0; s < sites.size(); ++s) {
+    const Site& site = sites[s];
+    Files reference;
+    {
+      ReplyHome home;
+      site.prepare(home);
+      ASSERT_TRUE(site.run(home)) << site.name;
+      reference = home.Files();
+    }
+    for (std::size_t f = 0; f < faults.size(); ++f) {
+      Cell& cell = table[s][f];
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(site.name) + ", " + faults[f].name + " at call " +
+                     std::to_string(nth));
+        ReplyHome home;
+        site.prepare(home);
+        const Files before = home.Files();
+        FaultPlan plan = faults[f].plan;
+        plan.nth = nth;
+        ArmFault(plan);
+        const bool reported = site.run(home);
+        const int injected = InjectedFaults();
+        DisarmFault();
+        const Files after = home.Files();
+        if (injected == 0) {
+          EXPECT_TRUE(reported);
+          EXPECT_EQ(after, reference);
+          break;
+        }
+        cell.calls = nth;
+        const bool holds = reported ? after == reference : after == before;
+        EXPECT_TRUE(holds) << (reported ? "reported success" : "reported failure");
+        if (!holds && cell.brokenAt == 0) cell.brokenAt = nth;
+      }
+    }
+  }
+
+  // A write fault with ENOSPC is a full disk: it stays full.
+  std::printf("%-36s", "call site");
+  for (const Fault& fault : faults) std::printf(" | %-15s", fault.name);
+  std::printf("\n");
+  for (std::size_t s = 0; s < sites.size(); ++s) {
+    std::printf("%-36s", sites[s].name);
+    for (const Cell& cell : table[s]) std::printf(" | %-15s", Show(cell).c_str());
+    std::printf("\n");
+  }
+}
+
+// The seam as the table relies on it: the Nth call of the kind fails,
+// once or from then on, and a full disk keeps what fits.
+TEST(SystemFaultTest, TheSeamFailsTheNthCallAndAFullDiskKeepsWhatFits) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("file");
+  ASSERT_TRUE(testsupport::WriteFileBytes(path, "0123456789"));
+  File file = File::Open(path, OpenMode::Update);
+  ASSERT_TRUE(file);
+
+  ArmFault({SystemCall::Write, 2, EIO, false});
+  EXPECT_TRUE(file.WriteAt(0, "a", 1));
+  errno = 0;
+  EXPECT_FALSE(file.WriteAt(1, "b", 1));
+  EXPECT_EQ(errno, EIO);
+  EXPECT_TRUE(file.WriteAt(2, "c", 1));
+  EXPECT_TRUE(file.Sync());  // another kind of call
+  EXPECT_EQ(InjectedFaults(), 1);
+
+  ArmFault({SystemCall::Write, 1, ENOSPC, true});
+  EXPECT_FALSE(file.WriteAt(8, "wxyzWXYZ", 8));  // 2 bytes in place, half of the 6 added
+  EXPECT_EQ(testsupport::ReadFileBytes(path), "a1c34567wxyzW");
+  EXPECT_TRUE(file.WriteAt(0, "ABC", 3));  // in place
+  EXPECT_FALSE(file.WriteAt(13, "!", 1));
+  DisarmFault();
+  EXPECT_TRUE(file.WriteAt(13, "!", 1));
+  EXPECT_EQ(testsupport::ReadFileBytes(path), "ABC34567wxyzW!");
+}
+
+}  // namespace
+}  // namespace tavro
