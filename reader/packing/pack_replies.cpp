@@ -10,6 +10,7 @@
 #include "reader/packing/pack_commands.h"
 #include "reader/packing/packet_target.h"
 #include "reader/packing/reply_summary.h"
+#include "reader/platform/directory_tree.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
@@ -37,14 +38,15 @@ std::string Absolute(const std::string& path) {
   return JoinPath(buffer, path);
 }
 
-// The BBS's work directory, emptied first and removed with what it holds,
-// unless it is kept for the next start to finish a packing (see below).
+// The BBS's work directory, emptied first and removed with all it holds (an
+// old packet may bring directories), unless it is kept for the next start
+// to finish a packing (see below).
 class WorkDirectory {
  public:
   explicit WorkDirectory(std::string path)
       : path_(std::move(path)), ready_(PrepareDirectory(path_)) {}
   ~WorkDirectory() {
-    if (ready_ && !kept_) RemoveBbsDirectory(path_);
+    if (ready_ && !kept_) RemoveTree(path_);
   }
   WorkDirectory(const WorkDirectory&) = delete;
   WorkDirectory& operator=(const WorkDirectory&) = delete;
@@ -209,7 +211,7 @@ PackingFinding RecoverPacking(const std::string& directory, const std::string& b
   const std::string fresh = ResolveName(FreshPacketPath(packet));
   if (!FileExists(JoinPath(work, IndexFileName(kRepliesSelector)))) {
     DeleteFile(fresh);
-    return RemoveBbsDirectory(work) ? PackingFinding::Undone : PackingFinding::Unfinished;
+    return RemoveTree(work) ? PackingFinding::Undone : PackingFinding::Unfinished;
   }
   const std::string reply = ReplyFilePath(ResolveName(directory), bbsId);
   if ((FileExists(fresh) && !MoveFile(fresh, ResolveName(packet))) ||
@@ -217,7 +219,7 @@ PackingFinding RecoverPacking(const std::string& directory, const std::string& b
     return PackingFinding::Unfinished;
   }
   SyncDirectoryOf(reply);
-  return RemoveBbsDirectory(work) ? PackingFinding::Finished : PackingFinding::Unfinished;
+  return RemoveTree(work) ? PackingFinding::Finished : PackingFinding::Unfinished;
 }
 
 bool StartPacking(const PackRequest& request, PackReport report) {

@@ -208,7 +208,7 @@ TEST(RecoveryTest, ACutOffPackingIsUndoneOrFinishedByItsMark) {
     ASSERT_TRUE(home.Append("Two", "second\n"));
     const Files stored = home.Files();
     const std::string replies = ReadFileBytes(kReply);
-    ASSERT_TRUE(fs::create_directory(kWork));
+    ASSERT_TRUE(fs::create_directories(kWork + "/docs/old"));  // as an old packet may bring
     fs::copy_file(kReply, kWork + "/ROBUST.MSG");
     ASSERT_EQ(
         testsupport::RunProgram({"zip", "-q", "-j", "-m", kFreshPacket, kWork + "/ROBUST.MSG"}), 0);
