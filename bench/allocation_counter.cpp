@@ -1,9 +1,8 @@
 #include "bench/allocation_counter.h"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace tavro::bench {
@@ -59,9 +58,7 @@ void operator delete(void* block) noexcept { tavro::bench::Release(block); }
 void operator delete[](void* block) noexcept { tavro::bench::Release(block); }
 void operator delete(void* block, std::size_t) noexcept { tavro::bench::Release(block); }
 void operator delete[](void* block, std::size_t) noexcept { tavro::bench::Release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  tavro::bench::Release(block);
-}
+void operator delete(void* block, const std::nothrow_t&) noexcept { tavro::bench::Release(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
   tavro::bench::Release(block);
 }

@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kMessageBytes = 64 * 1024;
 
 const std::string& Art() {
-  static const std::string art = tavro::packetgen::AnsiArtText(kMessageBytes).substr(0, kMessageBytes);
+  static const std::string art =
+      tavro::packetgen::AnsiArtText(kMessageBytes).substr(0, kMessageBytes);
   return art;
 }
 
@@ -38,7 +39,8 @@ BENCHMARK(BM_HoldsAnsiArt)->Unit(benchmark::kMicrosecond);
 // The detector's worst everyday case: no escape at all, every byte looked at.
 void BM_HoldsAnsiPlain64K(benchmark::State& state) {
   std::string plain;
-  while (plain.size() < kMessageBytes) plain += "A line of plain text as people type it, no colours.\n";
+  while (plain.size() < kMessageBytes)
+    plain += "A line of plain text as people type it, no colours.\n";
   plain.resize(kMessageBytes);
   for (auto _ : state) benchmark::DoNotOptimize(tavro::HoldsAnsi(plain));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));

@@ -2,18 +2,18 @@
 // with 500 conferences: the scan and model of the one, the rows and the
 // whole window (with its progress dialog) of the other.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "reader/browse/bbs_entry.h"
-#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/bbs_list_rows.h"
+#include "reader/browse/conference_rows.h"
+#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
-#include "reader/browse/conference_rows.h"
 #include "reader/settings/program_options.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_generator.h"

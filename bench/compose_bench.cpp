@@ -39,7 +39,8 @@ void BM_FormatLines(benchmark::State& state) {
   out.reserve(2 * kTextSize);
   for (auto _ : state) {
     out.clear();
-    tavro::FormatLines(text, 78, [&out](char c) { out += c; }, " JS> ");
+    tavro::FormatLines(
+        text, 78, [&out](char c) { out += c; }, " JS> ");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -3,9 +3,9 @@
 // it needs one, and the child spawned. The editor is `true`, so what is
 // measured ends where the editor's own start-up begins.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <string>
 
 #include "reader/compose/editor_start.h"
@@ -21,7 +21,8 @@ namespace {
 std::string StartingText() {
   std::string text = "In a message to ALL <01-02-93 12:34>, JOHN DOE writes:\n\n";
   while (text.size() < 10 * 1024) {
-    text += " JD> \xDA\xC4\xC4 the quick brown fox jumps over the lazy dog, then back \xC4\xC4\xBF\n";
+    text +=
+        " JD> \xDA\xC4\xC4 the quick brown fox jumps over the lazy dog, then back \xC4\xC4\xBF\n";
   }
   return text;
 }

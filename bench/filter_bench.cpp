@@ -93,8 +93,9 @@ void Search(benchmark::State& state, const tavro::FilterSettings& settings) {
 void Grep(benchmark::State& state, const std::string& mode, const std::string& pattern) {
   const std::string counted = tavro::JoinPath(Packet().Path(), "grep.count");
   const std::vector<std::string> argv = {
-      "sh", "-c", "LC_ALL=C exec grep -c \"$1\" -- \"$2\" \"$3\" > \"$4\"", "sh", mode,
-      pattern, MessagesPath(), counted};
+      "sh",           "-c",   "LC_ALL=C exec grep -c \"$1\" -- \"$2\" \"$3\" > \"$4\"",
+      "sh",           mode,   pattern,
+      MessagesPath(), counted};
   for (auto _ : state) {
     // 1: no line matched, also a result.
     const int code = tavro::testsupport::RunProgram(argv);

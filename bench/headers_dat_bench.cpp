@@ -32,7 +32,9 @@ std::uint64_t MessagesSize() {
   return tavro::FileSize(tavro::JoinPath(Packet().Path(), "Messages.Dat")).value_or(0);
 }
 
-std::string HeadersPath() { return tavro::ResolveName(tavro::JoinPath(Packet().Path(), "Headers.Dat")); }
+std::string HeadersPath() {
+  return tavro::ResolveName(tavro::JoinPath(Packet().Path(), "Headers.Dat"));
+}
 
 void BM_ReadHeadersDat65K(benchmark::State& state) {
   const std::uint64_t size = MessagesSize();
@@ -63,7 +65,8 @@ void BM_FindEverySection65K(benchmark::State& state) {
     std::size_t found = 0;
     const std::uint16_t count = tavro::IndexCount(*index);
     for (std::uint16_t i = 0; i < count; ++i) {
-      found += dat->Find(static_cast<std::uint64_t>((*index)[i].block) * tavro::kBlockSize) != nullptr;
+      found +=
+          dat->Find(static_cast<std::uint64_t>((*index)[i].block) * tavro::kBlockSize) != nullptr;
     }
     benchmark::DoNotOptimize(found);
   }

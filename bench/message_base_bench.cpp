@@ -65,8 +65,8 @@ void BM_ReadIndexAndHeaders(benchmark::State& state) {
   std::vector<tavro::MessageHeader> headers;
   for (auto _ : state) {
     const auto index = tavro::ReadIndex(Packet().Path(), 0);
-    const std::uint16_t count = tavro::ReadHeaders(Packet().Path(), index ? &*index : nullptr,
-                                                   headers);
+    const std::uint16_t count =
+        tavro::ReadHeaders(Packet().Path(), index ? &*index : nullptr, headers);
     if (count != kMessages) state.SkipWithError("wrong header count");
     benchmark::DoNotOptimize(headers.data());
   }

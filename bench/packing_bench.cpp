@@ -27,8 +27,8 @@ constexpr const char* kBbsId = "BENCH";
 
 // Text of about 2 KB that compresses like prose: words from a small list.
 std::string ReplyText(unsigned seed) {
-  static const char* const words[] = {"the", "reply", "message", "board", "packet", "door",
-                                      "sysop", "conference", "upload", "tonight", "about", "and"};
+  static const char* const words[] = {"the",   "reply",      "message", "board",   "packet", "door",
+                                      "sysop", "conference", "upload",  "tonight", "about",  "and"};
   std::string text;
   while (text.size() < 2000) {
     seed = seed * 1103515245u + 12345u;

@@ -79,8 +79,7 @@ tavro::ReadingState& ShuffledView() {
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 // peak_MB: the most one sort held at once above what was held before it.
-void BM_Sort(benchmark::State& bench, tavro::ReadingState& (*view)(),
-             tavro::SortSettings sort) {
+void BM_Sort(benchmark::State& bench, tavro::ReadingState& (*view)(), tavro::SortSettings sort) {
   tavro::ReadingState& state = view();
   state.sort = sort;
   std::size_t peak = 0;

@@ -1,10 +1,10 @@
 #include "child_process.h"
 
-#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <spawn.h>
 
 extern char** environ;
 

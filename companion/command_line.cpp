@@ -4,9 +4,7 @@
 
 namespace kivex {
 
-bool AsksForHelp(int argc, char** argv) {
-  return argc == 2 && std::strcmp(argv[1], "--help") == 0;
-}
+bool AsksForHelp(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--help") == 0; }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
   if (argc < 2) return std::nullopt;

@@ -1,12 +1,12 @@
 #include "file_search.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <memory>
+#include <unistd.h>
 
 namespace kivex {
 namespace {
@@ -29,9 +29,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-char Fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool OnlyStars(const std::string& text, std::size_t from) {
   return text.find_first_not_of('*', from) == std::string::npos;

@@ -1,9 +1,8 @@
 // kivex: runs Info-ZIP unzip once for every zip file matching a
 // PKUNZIP-style command line.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "command_line.h"

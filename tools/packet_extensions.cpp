@@ -10,10 +10,10 @@
 namespace tavro::packetgen {
 namespace {
 
-const char* const kLongNames[] = {
-    "Marguerite van der Hoeven-Castellano", "Bartholomew Fitzgerald-Okonkwo",
-    "Anastasia Konstantinopoulou", "Maximilian von Rothenburg-Ebersberg",
-    "Guinevere Featherstonehaugh"};
+const char* const kLongNames[] = {"Marguerite van der Hoeven-Castellano",
+                                  "Bartholomew Fitzgerald-Okonkwo", "Anastasia Konstantinopoulou",
+                                  "Maximilian von Rothenburg-Ebersberg",
+                                  "Guinevere Featherstonehaugh"};
 
 const char* const kLongTails[] = {
     ", and what we decided at the last meeting", " (long thread, please read to the end)",
@@ -21,9 +21,11 @@ const char* const kLongTails[] = {
 
 // What a caller writing in UTF-8 says; high characters of several scripts.
 const char* const kUtf8Lines[] = {
-    "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln, und sch\xc3\xb6nes Wochenende!",
+    "Gr\xc3\xbc\xc3\x9f"
+    "e aus K\xc3\xb6ln, und sch\xc3\xb6nes Wochenende!",
     "Caf\xc3\xa9 cr\xc3\xa8me at the na\xc3\xafve r\xc3\xa9sum\xc3\xa9 workshop \xe2\x80\x94 "
-    "bring \xe2\x82\xac" "5.",
+    "bring \xe2\x82\xac"
+    "5.",
     "\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 and "
     "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 from the net.",
     "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xe3\x82\x82 OK \xe2\x9c\x93"};
@@ -53,7 +55,8 @@ std::string HeadersDatText(const std::vector<HeadersDatSection>& sections) {
   std::string text;
   for (const HeadersDatSection& section : sections) {
     char name[32];
-    std::snprintf(name, sizeof name, "[%llx]\r\n", static_cast<unsigned long long>(section.headerOffset));
+    std::snprintf(name, sizeof name, "[%llx]\r\n",
+                  static_cast<unsigned long long>(section.headerOffset));
     text += name;
     for (const auto& [key, value] : section.keys) {
       std::string line = key + ":";
@@ -150,7 +153,8 @@ void ModernMessages::Added(std::int32_t block) {
   pending_ = HeadersDatSection();
 }
 
-void ModernMessages::AddFiles(testsupport::PacketBuilder& packet, const std::string& userName) const {
+void ModernMessages::AddFiles(testsupport::PacketBuilder& packet,
+                              const std::string& userName) const {
   packet.AddFile("Headers.Dat", HeadersDatText(sections_));
   packet.AddFile("ToReader.Ext", "ALIAS " + userName + "\r\n");
 }

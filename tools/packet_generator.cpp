@@ -1,10 +1,10 @@
 #include "tools/packet_generator.h"
 
-#include "tools/packet_extensions.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "tools/packet_extensions.h"
 
 namespace tavro::packetgen {
 namespace {
@@ -34,48 +34,66 @@ class Random {
 };
 
 const char* const kWords[] = {
-    "the", "and", "modem", "board", "sysop", "message", "reply", "file", "upload", "download",
-    "baud", "door", "packet", "offline", "reader", "echo", "network", "node", "mail", "net",
-    "caller", "ratio", "weekend", "night", "call", "line", "busy", "signal", "disk", "drive",
-    "memory", "driver", "config", "batch", "archive", "compress", "version", "release", "bug",
-    "patch", "game", "score", "chess", "weather", "storm", "summer", "winter", "club", "meeting",
-    "pizza", "coffee", "friend", "question", "answer", "thanks", "anyone", "know", "think",
-    "maybe", "really", "already", "tonight", "tomorrow", "yesterday", "about", "with", "from",
-    "that", "this", "there", "would", "could", "should", "have", "been", "will", "just", "some",
-    "more", "than", "when", "what", "which", "because", "still", "again", "never", "always",
-    "printer", "monitor", "keyboard", "terminal", "screen", "colour", "sound", "card", "port",
-    "serial", "parallel", "cable", "update", "list", "conference", "topic", "post", "thread"};
+    "the",     "and",      "modem",    "board",    "sysop",    "message", "reply",      "file",
+    "upload",  "download", "baud",     "door",     "packet",   "offline", "reader",     "echo",
+    "network", "node",     "mail",     "net",      "caller",   "ratio",   "weekend",    "night",
+    "call",    "line",     "busy",     "signal",   "disk",     "drive",   "memory",     "driver",
+    "config",  "batch",    "archive",  "compress", "version",  "release", "bug",        "patch",
+    "game",    "score",    "chess",    "weather",  "storm",    "summer",  "winter",     "club",
+    "meeting", "pizza",    "coffee",   "friend",   "question", "answer",  "thanks",     "anyone",
+    "know",    "think",    "maybe",    "really",   "already",  "tonight", "tomorrow",   "yesterday",
+    "about",   "with",     "from",     "that",     "this",     "there",   "would",      "could",
+    "should",  "have",     "been",     "will",     "just",     "some",    "more",       "than",
+    "when",    "what",     "which",    "because",  "still",    "again",   "never",      "always",
+    "printer", "monitor",  "keyboard", "terminal", "screen",   "colour",  "sound",      "card",
+    "port",    "serial",   "parallel", "cable",    "update",   "list",    "conference", "topic",
+    "post",    "thread"};
 
 // A few words with code page 437 letters and signs, as European callers
 // and ASCII artists wrote them.
-const char* const kHighWords[] = {
-    "caf\x82",        "na\x8bve",       "M\x81nchen",     "Z\x81rich",  "\x9c" "5",
-    "25\xf8" "C",     "\xab cup",       "r\x82sum\x82",   "Espa\xa4" "a", "\xc4\xc4\xc4\xc4",
-    "\xcd\xcd\xcd\xcd", "\xfe",         "se\xa4or",       "K\x94ln",    "\xe1" "eta"};
+const char* const kHighWords[] = {"caf\x82",
+                                  "na\x8bve",
+                                  "M\x81nchen",
+                                  "Z\x81rich",
+                                  "\x9c"
+                                  "5",
+                                  "25\xf8"
+                                  "C",
+                                  "\xab cup",
+                                  "r\x82sum\x82",
+                                  "Espa\xa4"
+                                  "a",
+                                  "\xc4\xc4\xc4\xc4",
+                                  "\xcd\xcd\xcd\xcd",
+                                  "\xfe",
+                                  "se\xa4or",
+                                  "K\x94ln",
+                                  "\xe1"
+                                  "eta"};
 
-const char* const kNames[] = {
-    "ALICE WONG",    "BOB MARSH",     "CAROL DIAZ",   "DAVE KOWALSKI", "ERIN O'NEIL",
-    "FRANK BAUER",   "GRACE LIN",     "HANK PORTER",  "IRIS NOVAK",    "JACK TURNER",
-    "KIM SORENSEN",  "LUIS ORTEGA",   "MONA HAYES",   "NED FARLEY",    "OLGA PETROVA",
-    "PAT QUINN",     "RITA BOWMAN",   "SAM ELLIS",    "TINA GRAVES",   "VIC MORENO"};
+const char* const kNames[] = {"ALICE WONG",  "BOB MARSH",   "CAROL DIAZ",   "DAVE KOWALSKI",
+                              "ERIN O'NEIL", "FRANK BAUER", "GRACE LIN",    "HANK PORTER",
+                              "IRIS NOVAK",  "JACK TURNER", "KIM SORENSEN", "LUIS ORTEGA",
+                              "MONA HAYES",  "NED FARLEY",  "OLGA PETROVA", "PAT QUINN",
+                              "RITA BOWMAN", "SAM ELLIS",   "TINA GRAVES",  "VIC MORENO"};
 
 const char* const kSubjects[] = {
-    "Modem trouble",       "New door games",     "Weekend meeting",   "Upload ratios",
-    "Best offline reader", "Printer driver",     "Storm last night",  "Chess tournament",
-    "Echo rules",          "Disk compression",   "For sale: 2400",    "Node list update",
-    "Pizza night",         "Help with batch",    "Colour terminals",  "Net mail routing",
-    "Welcome newcomers",   "Summer picnic",      "Archive formats",   "Long distance"};
+    "Modem trouble",       "New door games",   "Weekend meeting",  "Upload ratios",
+    "Best offline reader", "Printer driver",   "Storm last night", "Chess tournament",
+    "Echo rules",          "Disk compression", "For sale: 2400",   "Node list update",
+    "Pizza night",         "Help with batch",  "Colour terminals", "Net mail routing",
+    "Welcome newcomers",   "Summer picnic",    "Archive formats",  "Long distance"};
 
-const char* const kConferenceNames[] = {
-    "Main Board", "General", "Tech Talk", "Programming", "For Sale", "Games", "Net Mail",
-    "Sysops", "Weather", "Music", "Movies", "Books", "Hardware", "Ham Radio", "Humor", "Local"};
+const char* const kConferenceNames[] = {"Main Board", "General",   "Tech Talk", "Programming",
+                                        "For Sale",   "Games",     "Net Mail",  "Sysops",
+                                        "Weather",    "Music",     "Movies",    "Books",
+                                        "Hardware",   "Ham Radio", "Humor",     "Local"};
 
-const char* const kTaglines[] = {
-    "... Press any key to continue, or any other key to quit.",
-    "... My other computer is a 386 with a math coprocessor.",
-    "... Backups are for people who want to keep their data.",
-    "... A modem is a terrible thing to waste.",
-    "... This tagline was stolen from a much better BBS."};
+const char* const kTaglines[] = {"... Press any key to continue, or any other key to quit.",
+                                 "... My other computer is a 386 with a math coprocessor.",
+                                 "... Backups are for people who want to keep their data.",
+                                 "... A modem is a terrible thing to waste.",
+                                 "... This tagline was stolen from a much better BBS."};
 
 // A line of 40-79 characters, broken between words as people type them.
 std::string MakeLine(Random& random) {
@@ -106,7 +124,8 @@ std::string MakeText(Random& random, bool quoting, const std::string& quotedName
     std::string initials;
     initials += quotedName[0];
     const auto blank = quotedName.find(' ');
-    if (blank != std::string::npos && blank + 1 < quotedName.size()) initials += quotedName[blank + 1];
+    if (blank != std::string::npos && blank + 1 < quotedName.size())
+      initials += quotedName[blank + 1];
     for (unsigned i = 0; i < 2; ++i, ++written) {
       std::string line = " " + initials + "> " + MakeLine(random);
       line.resize(std::min<std::size_t>(line.size(), 79));
@@ -168,9 +187,8 @@ testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options) {
   unsigned day = 0;
   for (std::uint32_t i = 0; i < options.messages; ++i) {
     testsupport::MessageSpec message;
-    message.conference = options.conferences ? static_cast<std::uint16_t>(
-                                                   random.Next() % options.conferences)
-                                             : 0;
+    message.conference =
+        options.conferences ? static_cast<std::uint16_t>(random.Next() % options.conferences) : 0;
     message.number = std::to_string(1000 + i);
     if (i * 40ull / (options.messages ? options.messages : 1) > day) ++day;
     const unsigned month = 2 + day / 28;
@@ -188,8 +206,8 @@ testsupport::PacketBuilder GeneratePacket(const GeneratorOptions& options) {
       message.to = original.from;
       quotedName = original.from;
       message.reference = std::to_string(original.number);
-      message.subject = original.subject.rfind("Re: ", 0) == 0 ? original.subject
-                                                               : "Re: " + original.subject;
+      message.subject =
+          original.subject.rfind("Re: ", 0) == 0 ? original.subject : "Re: " + original.subject;
     }
     if (random.OneIn(options.personalEvery)) {
       message.to = options.userName;

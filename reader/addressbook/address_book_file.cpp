@@ -111,9 +111,9 @@ bool IsDeletedAddressRecord(const AddressRecord& record) {
 
 AddressRecord ConvertOlderRecord(const char* older) {
   const std::string name = AddressFieldText(older + kOlderNameOffset, 25);
-  return MakeAddressRecord(name, name, AddressFieldText(older + kOlderAddressOffset, 25),
-                           AddressFieldText(older + kOlderNotesOffset,
-                                            kOlderTextSize - kOlderNotesOffset));
+  return MakeAddressRecord(
+      name, name, AddressFieldText(older + kOlderAddressOffset, 25),
+      AddressFieldText(older + kOlderNotesOffset, kOlderTextSize - kOlderNotesOffset));
 }
 
 std::string AddressBookPath(const std::string& programPath) {
@@ -153,12 +153,11 @@ AddressBookCheck OpenAddressBook(const std::string& programPath) {
 }
 
 std::string AddressBookTypeMessage(const AddressBookCheck& check) {
-  const std::string typeText =
-      check.fileType.empty() ? "This file is of unknown type."
-                             : "This file appears to have type: \"" + check.fileType + "\".";
+  const std::string typeText = check.fileType.empty()
+                                   ? "This file is of unknown type."
+                                   : "This file appears to have type: \"" + check.fileType + "\".";
   return "A file named \"" + check.path +
-         "\" has been located which does not appear to be a TAVRO Address Book file! " +
-         typeText +
+         "\" has been located which does not appear to be a TAVRO Address Book file! " + typeText +
          "  TAVRO reserves this file name for use as its Address Book file. Please resolve this "
          "problem before using the Address Book function.";
 }

@@ -1,10 +1,10 @@
 #include "reader/app/termination_signals.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <unistd.h>
 
 #include "reader/shell/windows/main_window.h"
 

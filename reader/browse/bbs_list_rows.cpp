@@ -1,10 +1,9 @@
 #include "reader/browse/bbs_list_rows.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <strings.h>
 
 #include "reader/platform/file_system.h"
 #include "reader/unpack/bbs_directory.h"

@@ -53,8 +53,13 @@ std::optional<Bitmap> ReadBitmap(const Bytes& bytes, std::size_t header) {
   bitmap.bitsPerPixel = static_cast<int>(bytes.U16(header + 24));
   if (bytes.U16(header + 22) != 1) return std::nullopt;
   switch (bitmap.bitsPerPixel) {
-    case 1: case 4: case 8: case 24: break;
-    default: return std::nullopt;
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+      break;
+    default:
+      return std::nullopt;
   }
   if (bitmap.width == 0 || bitmap.height == 0) return std::nullopt;
   bitmap.colorTable = header + kFileHeaderSize + kInfoHeaderSize;
@@ -62,7 +67,8 @@ std::optional<Bitmap> ReadBitmap(const Bytes& bytes, std::size_t header) {
   if (!bytes.Has(bitmap.colorTable, 3 * colors)) return std::nullopt;
   bitmap.bits = bytes.U32(header + 10);
   bitmap.stride =
-      (static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.bitsPerPixel) + 31) /
+      (static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.bitsPerPixel) +
+       31) /
       32 * 4;
   if (!bytes.Has(bitmap.bits, bitmap.stride * static_cast<std::size_t>(bitmap.height))) {
     return std::nullopt;
@@ -75,9 +81,12 @@ std::uint32_t Pixel(const Bytes& bytes, const Bitmap& bitmap, int x, int row) {
   const std::size_t line = bitmap.bits + bitmap.stride * static_cast<std::size_t>(row);
   const auto ux = static_cast<std::size_t>(x);
   switch (bitmap.bitsPerPixel) {
-    case 1: return (bytes.At(line + ux / 8) >> (7 - ux % 8)) & 1;
-    case 4: return (bytes.At(line + ux / 2) >> (ux % 2 ? 0 : 4)) & 0xF;
-    case 8: return bytes.At(line + ux);
+    case 1:
+      return (bytes.At(line + ux / 8) >> (7 - ux % 8)) & 1;
+    case 4:
+      return (bytes.At(line + ux / 2) >> (ux % 2 ? 0 : 4)) & 0xF;
+    case 8:
+      return bytes.At(line + ux);
     default: {
       const std::size_t p = line + ux * 3;  // blue, green, red
       return 0xFF000000u | bytes.At(p + 2) << 16 | bytes.At(p + 1) << 8 | bytes.At(p);
@@ -139,8 +148,7 @@ std::optional<IconImage> MakeColorIcon(const Bytes& bytes, std::size_t maskHeade
 }
 
 // The embedded header of the array record to use, or nullopt.
-std::optional<std::size_t> ChooseArrayImage(const Bytes& bytes, int screenWidth,
-                                            int screenHeight) {
+std::optional<std::size_t> ChooseArrayImage(const Bytes& bytes, int screenWidth, int screenHeight) {
   std::optional<std::size_t> independent;
   std::size_t record = 0;
   // Each record must lie further on than the last, so the walk ends.

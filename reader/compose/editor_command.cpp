@@ -58,8 +58,11 @@ constexpr TerminalRule kTerminalRules[] = {
     {"xfce4-terminal", "--disable-server", {"--disable-server"}, {}, "--title", RunForm::DashX},
     {"konsole", "--nofork", {"--nofork"}, {}, {}, RunForm::DashE},
     {"terminator", "--no-dbus", {"--no-dbus", "-u"}, {}, "--title", RunForm::DashX},
-    {"kitty", "--wait-for-single-instance-window-close",
-     {"--wait-for-single-instance-window-close"}, {"--single-instance", "-1"}, "--title",
+    {"kitty",
+     "--wait-for-single-instance-window-close",
+     {"--wait-for-single-instance-window-close"},
+     {"--single-instance", "-1"},
+     "--title",
      RunForm::Words},
     {"foot", {}, {}, {}, "--title", RunForm::Words},
     {"footclient", {}, {}, {}, "--title", RunForm::Words},
@@ -105,17 +108,25 @@ void ApplyEditorRule(std::vector<std::string>& words) {
 
 void ApplyTerminalRule(std::vector<std::string>& words, const std::string& title) {
   const TerminalRule* rule = FindRule(kTerminalRules, CommandName(words));
-  const bool forks = rule && (rule->forkingOptions[0].empty() || HoldsAny(words, rule->forkingOptions));
+  const bool forks =
+      rule && (rule->forkingOptions[0].empty() || HoldsAny(words, rule->forkingOptions));
   if (forks) AddOption(words, rule->waitOption, rule->spellings);
   if (rule && !rule->titleOption.empty() && !title.empty()) {
     words.emplace_back(rule->titleOption);
     words.push_back(title);
   }
   switch (rule ? rule->form : RunForm::DashE) {
-    case RunForm::DashE: words.emplace_back("-e"); break;
-    case RunForm::DashX: words.emplace_back("-x"); break;
-    case RunForm::DoubleDash: words.emplace_back("--"); break;
-    case RunForm::Words: break;
+    case RunForm::DashE:
+      words.emplace_back("-e");
+      break;
+    case RunForm::DashX:
+      words.emplace_back("-x");
+      break;
+    case RunForm::DoubleDash:
+      words.emplace_back("--");
+      break;
+    case RunForm::Words:
+      break;
   }
 }
 

@@ -55,8 +55,9 @@ std::vector<pid_t> ProcessTree(pid_t root) {
   // entries read one after the other form a loop.
   std::unordered_set<pid_t> added{root};
   for (std::size_t next = 0; next < tree.size(); ++next) {
-    auto children = std::equal_range(parents.begin(), parents.end(), std::make_pair(tree[next], 0),
-                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto children =
+        std::equal_range(parents.begin(), parents.end(), std::make_pair(tree[next], 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto it = children.first; it != children.second; ++it) {
       if (added.insert(it->second).second) tree.push_back(it->second);
     }

@@ -19,10 +19,10 @@ namespace tavro {
 std::optional<ProgramCommand> FindTerminal();
 
 struct EditorStart {
-  Child editor;          // running when the start succeeded
-  std::string program;   // otherwise: the program that could not be started
-  int error = 0;         // and why, as errno
-  std::string reason;    // the system's text for `error`
+  Child editor;         // running when the start succeeded
+  std::string program;  // otherwise: the program that could not be started
+  int error = 0;        // and why, as errno
+  std::string reason;   // the system's text for `error`
   bool Started() const { return editor.Started(); }
 };
 

@@ -1,8 +1,7 @@
 #include "reader/compose/editor_watcher.h"
 
-#include <poll.h>
-
 #include <algorithm>
+#include <poll.h>
 #include <system_error>
 
 namespace tavro {

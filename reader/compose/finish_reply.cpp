@@ -35,8 +35,8 @@ std::string SenderName(std::string_view userName, bool uppercase) {
   return name;
 }
 
-std::string ReplyText(std::string_view edited, const EditSession& session,
-                      std::string_view cutline, const ProgramOptions& options) {
+std::string ReplyText(std::string_view edited, const EditSession& session, std::string_view cutline,
+                      const ProgramOptions& options) {
   std::string text;
   if (!session.networkAddress.empty()) text = "To: " + session.networkAddress + "\n\n";
   // The text is a zero-terminated one: nothing after a zero byte is kept.

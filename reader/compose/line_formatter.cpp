@@ -91,7 +91,8 @@ void FormatLines(std::string_view text, int width, const std::function<void(char
 std::string FormatText(std::string_view text, int width, std::string_view prefix) {
   std::string out;
   out.reserve(text.size() + text.size() / 8 + prefix.size() + 16);
-  FormatLines(text, width, [&out](char c) { out += c; }, prefix);
+  FormatLines(
+      text, width, [&out](char c) { out += c; }, prefix);
   return out;
 }
 

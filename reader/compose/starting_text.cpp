@@ -88,13 +88,27 @@ void WriteAttribution(std::string& out, const MessageHeader& answered,
       break;
     }
     switch (pattern[at]) {
-      case 's': out += TrimmedField(answered, header::kFrom, header::kNameWidth); break;
-      case 'r': out += TrimmedField(answered, header::kTo, header::kNameWidth); break;
-      case 'j': out += TrimmedField(answered, header::kSubject, header::kNameWidth); break;
-      case 'd': out += HeaderField(answered, header::kDate, header::kDateWidth); break;
-      case 't': out += HeaderField(answered, header::kTime, header::kTimeWidth); break;
-      case '_': out += '\n'; break;
-      case '%': out += '%'; break;
+      case 's':
+        out += TrimmedField(answered, header::kFrom, header::kNameWidth);
+        break;
+      case 'r':
+        out += TrimmedField(answered, header::kTo, header::kNameWidth);
+        break;
+      case 'j':
+        out += TrimmedField(answered, header::kSubject, header::kNameWidth);
+        break;
+      case 'd':
+        out += HeaderField(answered, header::kDate, header::kDateWidth);
+        break;
+      case 't':
+        out += HeaderField(answered, header::kTime, header::kTimeWidth);
+        break;
+      case '_':
+        out += '\n';
+        break;
+      case '%':
+        out += '%';
+        break;
       default:
         out += '%';
         out += pattern[at];
@@ -105,8 +119,7 @@ void WriteAttribution(std::string& out, const MessageHeader& answered,
 
 void WriteQuotedText(std::string& out, std::string_view text, std::string_view prefix,
                      const ProgramOptions& options) {
-  out += FormatText(WithoutNetAddressLine(text, "From: "), options.preferences.wrapColumn,
-                    prefix);
+  out += FormatText(WithoutNetAddressLine(text, "From: "), options.preferences.wrapColumn, prefix);
   out += "\n\n";
 }
 

@@ -39,8 +39,8 @@ std::vector<std::string> ReadTaglines(TextFile& file, std::size_t limit) {
   std::vector<std::string> taglines;
   std::string line;
   std::uint64_t read = 0;
-  for (int c; taglines.size() < kMaxTaglines && read < kLongestTaglineFile &&
-              (c = file.ReadChar()) >= 0;
+  for (int c;
+       taglines.size() < kMaxTaglines && read < kLongestTaglineFile && (c = file.ReadChar()) >= 0;
        ++read) {
     if (c == '\n') {
       AddLine(line, limit, taglines);

@@ -70,7 +70,8 @@ EditedText ReadTemporaryReplyFile(const std::string& path) {
     return edited;
   }
   std::string_view text = *contents;
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   // A Ctrl-Z ends the text. Only the control itself: the arrow that CP437
   // also writes as 26 is text.
   text = text.substr(0, text.find('\x1A'));

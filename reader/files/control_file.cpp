@@ -106,10 +106,9 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
     }
   }
   // Stable, so entries with equal numbers keep the file's order.
-  std::stable_sort(info->conferences.begin(), info->conferences.end(),
-                   [](const ConferenceEntry& a, const ConferenceEntry& b) {
-                     return a.number < b.number;
-                   });
+  std::stable_sort(
+      info->conferences.begin(), info->conferences.end(),
+      [](const ConferenceEntry& a, const ConferenceEntry& b) { return a.number < b.number; });
   return info;
 }
 
@@ -133,8 +132,8 @@ std::unique_ptr<DoorInfo> ReadDoorFile(const std::string& directory) {
 
 std::size_t FindConference(const ControlInfo& info, std::uint16_t number) {
   const auto& list = info.conferences;
-  const auto found = std::find_if(list.begin(), list.end(),
-                                  [number](const ConferenceEntry& e) { return e.number == number; });
+  const auto found = std::find_if(
+      list.begin(), list.end(), [number](const ConferenceEntry& e) { return e.number == number; });
   return found == list.end() ? 0 : static_cast<std::size_t>(found - list.begin()) + 1;
 }
 

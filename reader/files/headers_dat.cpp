@@ -82,11 +82,10 @@ std::optional<std::uint64_t> SectionOffset(std::string_view line) {
   if (digits.empty() || digits.size() > 16) return std::nullopt;
   std::uint64_t offset = 0;
   for (const char c : digits) {
-    const int digit = std::isdigit(static_cast<unsigned char>(c))
-                          ? c - '0'
-                          : std::isxdigit(static_cast<unsigned char>(c))
-                                ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                                : -1;
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : std::isxdigit(static_cast<unsigned char>(c))
+                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                          : -1;
     if (digit < 0) return std::nullopt;
     offset = offset << 4 | static_cast<unsigned>(digit);
   }
@@ -110,8 +109,8 @@ std::optional<int> ZoneMinutes(std::string_view when) {
     return hasTime(when.size() - 1) ? std::optional<int>(0) : std::nullopt;
   }
   std::size_t sign = when.size();
-  while (sign > 0 && (std::isdigit(static_cast<unsigned char>(when[sign - 1])) ||
-                      when[sign - 1] == ':')) {
+  while (sign > 0 &&
+         (std::isdigit(static_cast<unsigned char>(when[sign - 1])) || when[sign - 1] == ':')) {
     --sign;
   }
   if (sign == 0 || (when[sign - 1] != '+' && when[sign - 1] != '-')) return std::nullopt;
@@ -138,9 +137,10 @@ std::optional<int> ZoneMinutes(std::string_view when) {
 }
 
 const HeadersDatEntry* HeadersDat::Find(std::uint64_t headerOffset) const {
-  const auto found = std::lower_bound(
-      entries_.begin(), entries_.end(), headerOffset,
-      [](const HeadersDatEntry& entry, std::uint64_t offset) { return entry.headerOffset < offset; });
+  const auto found = std::lower_bound(entries_.begin(), entries_.end(), headerOffset,
+                                      [](const HeadersDatEntry& entry, std::uint64_t offset) {
+                                        return entry.headerOffset < offset;
+                                      });
   return found != entries_.end() && found->headerOffset == headerOffset ? &*found : nullptr;
 }
 
@@ -150,8 +150,8 @@ HeadersDatParser::HeadersDatParser(std::uint64_t messagesSize, std::size_t maxSe
   // A section of a real file takes a hundred bytes or more; the hint never
   // reserves more than the sections allowed.
   constexpr std::uint64_t kSmallSection = 100;
-  result_.entries_.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(maxSections, fileSize / kSmallSection)));
+  result_.entries_.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(maxSections, fileSize / kSmallSection)));
 }
 
 void HeadersDatParser::Feed(std::string_view bytes) {
@@ -221,8 +221,8 @@ void HeadersDatParser::Line(std::string_view line) {
 void HeadersDatParser::Section(std::string_view name) {
   inSection_ = false;
   const std::optional<std::uint64_t> offset = SectionOffset(name);
-  if (!offset || *offset % kBlockSize != 0 || *offset < kBlockSize ||
-      messagesSize_ < kBlockSize || *offset > messagesSize_ - kBlockSize) {
+  if (!offset || *offset % kBlockSize != 0 || *offset < kBlockSize || messagesSize_ < kBlockSize ||
+      *offset > messagesSize_ - kBlockSize) {
     return;
   }
   auto& entries = result_.entries_;
@@ -297,15 +297,16 @@ std::optional<HeadersDat> ReadHeadersDat(const std::string& directory, std::uint
   const std::optional<std::uint64_t> size = file.Size();
   if (!size) return std::nullopt;
   const std::uint64_t limit =
-      std::max<std::uint64_t>(kMinHeadersDatBytes,
-                              static_cast<std::uint64_t>(messageCount) * kMaxHeadersDatBytesPerSection);
+      std::max<std::uint64_t>(kMinHeadersDatBytes, static_cast<std::uint64_t>(messageCount) *
+                                                       kMaxHeadersDatBytesPerSection);
   const std::uint64_t toRead = std::min(*size, limit);
   // Short of the limit, the file is read to its end, and its last line may
   // lack a line feed; at the limit that line is cut and left out.
   HeadersDatParser parser(messagesSize, messageCount, toRead);
   std::string piece(kReadPiece, '\0');
   for (std::uint64_t offset = 0; offset < toRead && !parser.Full();) {
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, toRead - offset));
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, toRead - offset));
     const long long got = file.ReadAt(offset, piece.data(), length);
     if (got < 0) return std::nullopt;
     if (got == 0) break;

@@ -111,7 +111,7 @@ class HeadersDatParser {
   bool inSection_ = false;     // keys go to the last entry
   bool sorted_ = true;
   bool full_ = false;
-  unsigned seenKeys_ = 0;      // of the current section, one bit per key
+  unsigned seenKeys_ = 0;  // of the current section, one bit per key
 };
 
 // The sections of `bytes`, read as HeadersDatParser reads them.

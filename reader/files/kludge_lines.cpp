@@ -15,14 +15,10 @@ struct Keyword {
 
 // Spelled as the writers spell them: a line "to: ..." is a person's text.
 constexpr Keyword kKeywords[] = {
-    {"To:", KludgeKind::LongTo, true},
-    {"From:", KludgeKind::LongFrom, true},
-    {"Subject:", KludgeKind::LongSubject, true},
-    {"@VIA:", KludgeKind::Via, false},
-    {"@MSGID:", KludgeKind::MessageId, false},
-    {"@REPLY:", KludgeKind::Reply, false},
-    {"@TZ:", KludgeKind::TimeZone, false},
-    {"@REPLYTO:", KludgeKind::ReplyTo, false},
+    {"To:", KludgeKind::LongTo, true},           {"From:", KludgeKind::LongFrom, true},
+    {"Subject:", KludgeKind::LongSubject, true}, {"@VIA:", KludgeKind::Via, false},
+    {"@MSGID:", KludgeKind::MessageId, false},   {"@REPLY:", KludgeKind::Reply, false},
+    {"@TZ:", KludgeKind::TimeZone, false},       {"@REPLYTO:", KludgeKind::ReplyTo, false},
 };
 
 constexpr char kControlMark = '\x01';
@@ -49,7 +45,8 @@ bool Classify(std::string_view line, bool qwke, KludgeLine& kludge) {
     kludge.kind = keyword == "MSGID"   ? KludgeKind::MessageId
                   : keyword == "REPLY" ? KludgeKind::Reply
                                        : KludgeKind::Control;
-    kludge.value = end == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(end + 1));
+    kludge.value =
+        end == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(end + 1));
     return true;
   }
   for (const Keyword& keyword : kKeywords) {

@@ -31,8 +31,8 @@ struct KludgeLine {
 // A text split at the end of its kludge lines. The views point into the
 // text that was split.
 struct KludgeBlock {
-  std::string_view kludges;  // the top of the text the lines take, line ends included
-  std::string_view shown;    // the rest: what the reading window shows
+  std::string_view kludges;       // the top of the text the lines take, line ends included
+  std::string_view shown;         // the rest: what the reading window shows
   std::vector<KludgeLine> lines;  // in text order
 };
 

@@ -1,13 +1,12 @@
 #include "reader/files/message_base.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <strings.h>
 
 #include "reader/files/control_file.h"
 #include "reader/files/reply_file.h"
@@ -54,8 +53,8 @@ void FinishMessageHeader(MessageHeader& h) {
 std::size_t ReadHeaderBlock(const File& file, std::int32_t block, MessageHeader& h) {
   h = MessageHeader{};
   if (block < 0) return 0;
-  const long long n = file.ReadAt(static_cast<std::uint64_t>(block) * kBlockSize, h.bytes,
-                                  kBlockSize);
+  const long long n =
+      file.ReadAt(static_cast<std::uint64_t>(block) * kBlockSize, h.bytes, kBlockSize);
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
@@ -223,8 +222,7 @@ bool EntriesMayBeSound(const Index& index, std::uint16_t count, std::uint64_t fi
 // short texts of most packets cost less read along than skipped by a seek
 // each, and a text longer than a span is skipped.
 template <class Take>
-void ScanHeaders(const File& file, std::uint64_t fileSize, const std::string& userName,
-                 Take take) {
+void ScanHeaders(const File& file, std::uint64_t fileSize, const std::string& userName, Take take) {
   // Blocks are numbered in 32 bits; only whole blocks can hold a header.
   const std::uint64_t blocks = std::min<std::uint64_t>(
       fileSize / kBlockSize, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
@@ -256,8 +254,8 @@ void ScanHeaders(const File& file, std::uint64_t fileSize, const std::string& us
 // survey about the headers the scan found and reading any other block
 // (an entry the scan passed over, such as one into a text) as the header
 // loader would.
-bool SurveyConfirms(const std::string& directory, ConferenceSelector selector,
-                    const Index& index, std::uint16_t count, const MessageSurvey& survey) {
+bool SurveyConfirms(const std::string& directory, ConferenceSelector selector, const Index& index,
+                    std::uint16_t count, const MessageSurvey& survey) {
   const auto& found = survey.headers;
   const auto byBlock = [](const SurveyedHeader& h, std::int32_t block) { return h.block < block; };
   File file;
@@ -329,8 +327,8 @@ std::uint16_t HeaderBlockCount(const MessageHeader& h) {
 }
 
 std::uint16_t HeaderConference(const MessageHeader& h) {
-  return static_cast<std::uint16_t>(h.bytes[header::kConference] |
-                                    h.bytes[header::kConference + 1] << 8);
+  return static_cast<std::uint16_t>(h.bytes[header::kConference] | h.bytes[header::kConference + 1]
+                                                                       << 8);
 }
 
 std::uint16_t IndexCount(const Index& index) {
@@ -342,10 +340,14 @@ std::uint16_t IndexCount(const Index& index) {
 
 std::string IndexFileName(ConferenceSelector selector) {
   switch (selector) {
-    case kPersonalSelector: return "Personal.NDX";
-    case kRepliesSelector: return "Replies.NDX";
-    case kBookmarksSelector: return "Bookmark.NDX";
-    default: break;
+    case kPersonalSelector:
+      return "Personal.NDX";
+    case kRepliesSelector:
+      return "Replies.NDX";
+    case kBookmarksSelector:
+      return "Bookmark.NDX";
+    default:
+      break;
   }
   char name[16];
   std::snprintf(name, sizeof name, "%03u.NDX", SelectorNumber(selector));
@@ -373,9 +375,9 @@ std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector 
       const std::int32_t number = MbfToLong(record);
       block = number > 0 ? number - 1 : kInvalidBlock;
     } else {
-      block = static_cast<std::int32_t>(static_cast<std::uint32_t>(record[0]) | record[1] << 8 |
-                                        record[2] << 16 |
-                                        static_cast<std::uint32_t>(record[3]) << 24);
+      block =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(record[0]) | record[1] << 8 |
+                                    record[2] << 16 | static_cast<std::uint32_t>(record[3]) << 24);
     }
     index[i].block = block >= 0 ? block : kInvalidBlock;
     index[i].extra = record[4];
@@ -447,8 +449,8 @@ ViewHeaders ReadViewHeaders(const std::string& directory, ConferenceSelector sel
   }
   // Room for the most the view can take, at one header a block: pages that
   // are never written cost no memory, and the headers are never moved.
-  const auto most = static_cast<std::size_t>(
-      std::min<std::uint64_t>(fileSize / kBlockSize, kMaxLoadedMessages));
+  const auto most =
+      static_cast<std::size_t>(std::min<std::uint64_t>(fileSize / kBlockSize, kMaxLoadedMessages));
   view.headers.reserve(most);
   Index scanned;
   scanned.reserve(most + 1);
@@ -472,8 +474,7 @@ MessageSurvey SurveyMessages(const std::string& directory, const std::string& us
   if (!file) return survey;
   survey.fileSize = file.Size().value_or(0);
   ScanHeaders(file, survey.fileSize, userName,
-              [&survey](std::int32_t block, MessageHeader&, std::uint16_t conference,
-                        bool toUser) {
+              [&survey](std::int32_t block, MessageHeader&, std::uint16_t conference, bool toUser) {
                 survey.headers.push_back({block, conference, toUser});
                 return true;
               });
@@ -505,8 +506,7 @@ std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
 
 std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
                                std::vector<MessageHeader>& headers, const std::string& bbsId) {
-  return ReadHeaderList(ReplyFilePath(directory, bbsId), index, headers,
-                        Source::Replies);
+  return ReadHeaderList(ReplyFilePath(directory, bbsId), index, headers, Source::Replies);
 }
 
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
@@ -518,8 +518,7 @@ std::optional<std::string> ReadMessage(const std::string& directory, const Index
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId) {
-  return ReadMessageFrom(ReplyFilePath(directory, bbsId), index, position, header,
-                         Source::Replies);
+  return ReadMessageFrom(ReplyFilePath(directory, bbsId), index, position, header, Source::Replies);
 }
 
 std::int32_t MbfToLong(unsigned char* field) {

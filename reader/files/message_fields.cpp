@@ -28,7 +28,8 @@ constexpr FieldSources kFields[] = {
 bool LongFieldFits(std::string_view headerField, std::string_view longField) {
   headerField = WithoutTrailingBlanks(headerField);
   longField = WithoutTrailingBlanks(longField);
-  if (longField.empty() || longField.size() > kMaxLongField || longField.size() < headerField.size()) {
+  if (longField.empty() || longField.size() > kMaxLongField ||
+      longField.size() < headerField.size()) {
     return false;
   }
   const bool control = std::any_of(longField.begin(), longField.end(), [](char c) {
@@ -76,8 +77,10 @@ MessageFields ResolveMessageFields(const MessageHeader& header, const HeadersDat
     fields.zoneMinutes = ZoneMinutes(section->whenWritten);
   }
   if (kludges) {
-    if (fields.messageId.empty()) fields.messageId = std::string(KludgeValue(*kludges, KludgeKind::MessageId));
-    if (fields.inReplyTo.empty()) fields.inReplyTo = std::string(KludgeValue(*kludges, KludgeKind::Reply));
+    if (fields.messageId.empty())
+      fields.messageId = std::string(KludgeValue(*kludges, KludgeKind::MessageId));
+    if (fields.inReplyTo.empty())
+      fields.inReplyTo = std::string(KludgeValue(*kludges, KludgeKind::Reply));
   }
   return fields;
 }

@@ -29,7 +29,7 @@ struct MessageFields {
   std::string subject;
   bool utf8 = false;  // the fields and the text are UTF-8, not CP437
   std::string messageId;
-  std::string inReplyTo;            // the id of the message answered
+  std::string inReplyTo;           // the id of the message answered
   std::optional<int> zoneMinutes;  // east of UTC, of the time written
 };
 

@@ -62,9 +62,9 @@ std::optional<StoredMessage> MessageTextSource::Read(std::int32_t block) {
   const std::uint64_t length = std::min<std::uint64_t>(
       static_cast<std::uint64_t>(blocks - 1) * kBlockSize, size_ - textStart);
   if (!Hold(textStart, length)) return message;
-  message.text = std::string_view(
-      reinterpret_cast<const char*>(buffer_.data() + (textStart - bufferStart_)),
-      static_cast<std::size_t>(length));
+  message.text =
+      std::string_view(reinterpret_cast<const char*>(buffer_.data() + (textStart - bufferStart_)),
+                       static_cast<std::size_t>(length));
   return message;
 }
 

@@ -105,10 +105,14 @@ std::optional<std::vector<std::uint16_t>> ReadSlotTable(const char* fileName,
 
 std::optional<std::size_t> SlotOf(const ControlInfo& control, ConferenceSelector selector) {
   switch (selector) {
-    case kBookmarksSelector: return 0;
-    case kRepliesSelector: return 1;
-    case kPersonalSelector: return 2;
-    default: break;
+    case kBookmarksSelector:
+      return 0;
+    case kRepliesSelector:
+      return 1;
+    case kPersonalSelector:
+      return 2;
+    default:
+      break;
   }
   if (selector < 0 || selector > 0xFFFF) return std::nullopt;
   const std::size_t position = FindConference(control, static_cast<std::uint16_t>(selector));
@@ -118,10 +122,14 @@ std::optional<std::size_t> SlotOf(const ControlInfo& control, ConferenceSelector
 
 std::string ReadFlagsFileName(const ControlInfo& control, ConferenceSelector selector) {
   switch (selector) {
-    case kPersonalSelector: return "personal.RED";
-    case kRepliesSelector: return "replies.RED";
-    case kBookmarksSelector: return kBookmarkReadFlagsFile;
-    default: break;
+    case kPersonalSelector:
+      return "personal.RED";
+    case kRepliesSelector:
+      return "replies.RED";
+    case kBookmarksSelector:
+      return kBookmarkReadFlagsFile;
+    default:
+      break;
   }
   if (selector < 0 || selector > 0xFFFF) return std::string();
   const std::size_t position = FindConference(control, static_cast<std::uint16_t>(selector));

@@ -1,12 +1,11 @@
 #include "reader/files/reply_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "reader/files/control_file.h"
@@ -359,8 +358,8 @@ int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16
   const File file = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read);
   if (!file) return 0;
   const auto offset = HeaderOffset(index, position, file);
-  if (!offset || file.ReadAt(*offset, block.bytes, kBlockSize) !=
-                     static_cast<long long>(kBlockSize)) {
+  if (!offset ||
+      file.ReadAt(*offset, block.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
     return 0;
   }
   return static_cast<int>(kBlockSize);

@@ -65,8 +65,8 @@ class WorkDirectory {
 // The replies of the existing packet after those of the reply file, as the
 // staged copy. The packet is only read.
 bool StageMerged(const std::string& packet, const WorkDirectory& work, const std::string& reply,
-                 const std::string& staged, const std::string& bbsId,
-                 const ProgramOptions& options, const StopSignal& stop) {
+                 const std::string& staged, const std::string& bbsId, const ProgramOptions& options,
+                 const StopSignal& stop) {
   const std::uint16_t kind = DetectArchiver(packet);
   if (kind > kArchiverArc) return false;
   const auto slash = packet.rfind('/');

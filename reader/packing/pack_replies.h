@@ -25,15 +25,15 @@ struct PackRequest {
 
 enum class PackResult {
   Packed,
-  NoReplies,           // no reply file, or one without a reply
-  ArchiverMissing,     // the kind's setting names no program
-  MergeFailed,         // the existing packet could not be read into the new one
-  StagingFailed,       // the work directory or the archiver's copy could not be made
-  PacketNotStored,     // the new packet (with its summary) could not be synced or put in place
+  NoReplies,        // no reply file, or one without a reply
+  ArchiverMissing,  // the kind's setting names no program
+  MergeFailed,      // the existing packet could not be read into the new one
+  StagingFailed,    // the work directory or the archiver's copy could not be made
+  PacketNotStored,  // the new packet (with its summary) could not be synced or put in place
   ArchiverNotStarted,
-  ArchiverFailed,      // it was killed, stopped, or ended with a code other than 0
-  PacketNotMade,       // it ended well, but no sound packet holds the reply file
-  RepliesKept,         // the reply file or its index could not be removed
+  ArchiverFailed,  // it was killed, stopped, or ended with a code other than 0
+  PacketNotMade,   // it ended well, but no sound packet holds the reply file
+  RepliesKept,     // the reply file or its index could not be removed
 };
 
 struct PackOutcome {

@@ -16,8 +16,8 @@ std::string ReplyPacketPath(const std::string& outboundPath, const std::string& 
 struct PacketTarget {
   std::string outboundPath;  // the path in use: the one given, or "" after a fall-back
   std::string packetPath;
-  bool exists = false;       // a packet is there already
-  bool fellBack = false;     // the path given cannot take a packet: the current directory
+  bool exists = false;    // a packet is there already
+  bool fellBack = false;  // the path given cannot take a packet: the current directory
 };
 // The packet exists when it is a file; else the path given is usable when
 // the packet can be created there (the trial file is removed again); else

@@ -32,8 +32,7 @@ std::string ReplyLine(int conference, const std::string& to, const std::string& 
                 width, subject.c_str());
 }
 
-std::vector<std::string> PendingReplyLines(const std::string& directory,
-                                           const std::string& bbsId) {
+std::vector<std::string> PendingReplyLines(const std::string& directory, const std::string& bbsId) {
   std::vector<std::string> lines;
   ReplyFilePath(directory, bbsId);  // a reply file under the long id is read too
   const auto index = ReadIndex(directory, kRepliesSelector);

@@ -47,10 +47,10 @@ std::optional<std::vector<SummaryEntry>> ReadReplySummary(const std::string& pac
   std::vector<SummaryEntry> entries;
   for (std::size_t at = 0; at + kSummaryEntrySize <= value->size(); at += kSummaryEntrySize) {
     const std::string number = value->substr(at, header::kNumberWidth);
-    entries.push_back({static_cast<int>(std::strtol(number.c_str(), nullptr, 10)),
-                       value->substr(at + header::kNumberWidth, header::kNameWidth),
-                       value->substr(at + header::kNumberWidth + header::kNameWidth,
-                                     header::kNameWidth)});
+    entries.push_back(
+        {static_cast<int>(std::strtol(number.c_str(), nullptr, 10)),
+         value->substr(at + header::kNumberWidth, header::kNameWidth),
+         value->substr(at + header::kNumberWidth + header::kNameWidth, header::kNameWidth)});
   }
   return entries;
 }

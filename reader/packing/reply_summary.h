@@ -22,9 +22,9 @@ constexpr std::size_t kMaxSummaryEntries = (65535 - 1) / kSummaryEntrySize;
 std::string BuildReplySummary(const std::string& path);
 
 struct SummaryEntry {
-  int conference = 0;    // the number field read as a decimal number
-  std::string to;        // 25 bytes
-  std::string subject;   // 25 bytes
+  int conference = 0;   // the number field read as a decimal number
+  std::string to;       // 25 bytes
+  std::string subject;  // 25 bytes
 };
 // The entries of the packet's tag; nullopt when it carries none (or one
 // shorter than an entry): a packet made by another program.

@@ -102,12 +102,11 @@ bool ReadSegments(const ElfReader& elf, std::vector<Segment>& segments) {
     std::uint64_t type = 0;
     if (!elf.Number(base, 4, type)) return false;
     segment.type = static_cast<std::uint32_t>(type);
-    const bool ok = wide ? elf.Word(base + 8, segment.offset) &&
-                               elf.Word(base + 16, segment.address) &&
-                               elf.Word(base + 32, segment.fileSize)
-                         : elf.Word(base + 4, segment.offset) &&
-                               elf.Word(base + 8, segment.address) &&
-                               elf.Word(base + 16, segment.fileSize);
+    const bool ok =
+        wide ? elf.Word(base + 8, segment.offset) && elf.Word(base + 16, segment.address) &&
+                   elf.Word(base + 32, segment.fileSize)
+             : elf.Word(base + 4, segment.offset) && elf.Word(base + 8, segment.address) &&
+                   elf.Word(base + 16, segment.fileSize);
     if (!ok) return false;
     segments.push_back(segment);
   }
@@ -197,7 +196,11 @@ std::optional<std::uint16_t> QueryApplicationType(const std::string& path) {
   if (!size || n < 2) return std::nullopt;
   if (magic[0] == 'M' && magic[1] == 'Z') return kAppTypeDos;
   if (magic[0] == '#' && magic[1] == '!') return kAppTypeWindowCompatible;
-  if (n == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return ElfType(file, *size);
+  if (n == 4 && std::memcmp(magic,
+                            "\x7f"
+                            "ELF",
+                            4) == 0)
+    return ElfType(file, *size);
   return std::nullopt;
 }
 

@@ -138,8 +138,7 @@ int LoadSideFile(const std::string& sidePath, std::vector<std::string>& lines) {
   return 0;
 }
 
-int ReadSideFile(const Target& target, const std::string& name,
-                 std::optional<std::string>& value) {
+int ReadSideFile(const Target& target, const std::string& name, std::optional<std::string>& value) {
   std::vector<std::string> lines;
   if (const int error = LoadSideFile(SidePath(target.directory), lines)) return error;
   for (const auto& line : lines) {

@@ -1,16 +1,16 @@
 #include "reader/platform/file_system.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <strings.h>
+#include <unistd.h>
 
 #include "reader/platform/fault_injection.h"
 
@@ -46,9 +46,8 @@ bool WildcardFrom(const char* name, const char* pattern) {
     if (*pattern == '*') {
       starPattern = ++pattern;
       starName = name;
-    } else if (*pattern == '?' ||
-               std::tolower(static_cast<unsigned char>(*pattern)) ==
-                   std::tolower(static_cast<unsigned char>(*name))) {
+    } else if (*pattern == '?' || std::tolower(static_cast<unsigned char>(*pattern)) ==
+                                      std::tolower(static_cast<unsigned char>(*name))) {
       ++pattern;
       ++name;
     } else if (starPattern) {
@@ -217,11 +216,21 @@ File File::Open(const std::string& path, OpenMode mode) {
   // Non-blocking until the type is known: opening a FIFO must not wait for a writer.
   int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::Update: flags |= O_RDWR; break;
-    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case OpenMode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+    case OpenMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::Update:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::Append:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case OpenMode::Create:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::CreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
   }
   const mode_t permissions = mode == OpenMode::CreateNew ? 0600 : 0644;
   const int fd = open(ResolveName(path).c_str(), flags, permissions);

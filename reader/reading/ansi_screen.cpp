@@ -190,21 +190,40 @@ class Player {
     const auto count = static_cast<std::size_t>(s.Count(0));
     if (std::strchr("ABCDHf", s.final)) pendingWrap_ = false;
     switch (s.final) {
-      case 'm': Select(s); break;
-      case 'A': row_ = std::max(top_, row_ - std::min(count, row_)); break;
-      case 'B': row_ = std::min(row_ + count, Bottom()); break;
-      case 'C': column_ = std::min(column_ + count, kLastColumn); break;
-      case 'D': column_ = column_ - std::min(count, column_); break;
+      case 'm':
+        Select(s);
+        break;
+      case 'A':
+        row_ = std::max(top_, row_ - std::min(count, row_));
+        break;
+      case 'B':
+        row_ = std::min(row_ + count, Bottom());
+        break;
+      case 'C':
+        column_ = std::min(column_ + count, kLastColumn);
+        break;
+      case 'D':
+        column_ = column_ - std::min(count, column_);
+        break;
       case 'H':
       case 'f':
         row_ = top_ + std::min(count, kScreenRows) - 1;
         column_ = std::min(static_cast<std::size_t>(s.Count(1)), kAnsiColumns) - 1;
         break;
-      case 'J': EraseDisplay(s.Value(0)); break;
-      case 'K': EraseLine(s.Value(0)); break;
-      case 's': Save(); break;
-      case 'u': Restore(); break;
-      default: break;
+      case 'J':
+        EraseDisplay(s.Value(0));
+        break;
+      case 'K':
+        EraseLine(s.Value(0));
+        break;
+      case 's':
+        Save();
+        break;
+      case 'u':
+        Restore();
+        break;
+      default:
+        break;
     }
   }
 

@@ -22,10 +22,9 @@ std::string BookmarkPath(const std::string& directory) {
 
 std::int32_t RecordBlock(const std::string& records, std::size_t i) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(records.data() + i * kRecordSize);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                   static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                   static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                   static_cast<std::uint32_t>(bytes[3]) << 24);
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 // The file's bytes; "" for a missing file, nullopt for one that exists but

@@ -1,8 +1,7 @@
 #include "reader/reading/message_display.h"
 
-#include <strings.h>
-
 #include <cstdio>
+#include <strings.h>
 
 namespace tavro {
 namespace {
@@ -73,8 +72,8 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
       !fromAddress && FirstLineRest(text, "To: ", rest) && IsNetAddressLine(rest);
   shown.receiver = ShownName(header, header::kTo, text, "To: ", toAddress, control.userName,
                              shown.receiverIsUser);
-  shown.sender = ShownName(header, header::kFrom, text, "From: ", fromAddress,
-                           control.userName, shown.senderIsUser);
+  shown.sender = ShownName(header, header::kFrom, text, "From: ", fromAddress, control.userName,
+                           shown.senderIsUser);
   // Padding blanks show as nothing; a reply's fields still carry them.
   shown.subject = TrimmedName(header, header::kSubject).substr(0, kShownSubject);
   shown.conference = ConferenceLabel(control, HeaderConference(header));
@@ -96,8 +95,7 @@ std::string PositionText(std::uint16_t position, std::uint16_t count, const std:
 
 SliderScale ScaleFor(std::uint16_t count, ConferenceSelector selector) {
   SliderScale scale;
-  if (count >= kPercentageFrom || selector == kBookmarksSelector ||
-      selector == kRepliesSelector) {
+  if (count >= kPercentageFrom || selector == kBookmarksSelector || selector == kRepliesSelector) {
     scale.percentage = true;
     scale.positions = 101;
     scale.step = 5;

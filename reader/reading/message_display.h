@@ -16,14 +16,14 @@
 namespace tavro {
 
 struct HeaderDisplay {
-  std::string number;       // first 7 characters of the number field
-  std::string reference;    // "---" for none
-  std::string date;         // 8 characters
-  std::string time;         // 5 characters
-  std::string sender;       // the From field, with " (address)" when the text names one
-  std::string receiver;     // the To field, the same way
+  std::string number;     // first 7 characters of the number field
+  std::string reference;  // "---" for none
+  std::string date;       // 8 characters
+  std::string time;       // 5 characters
+  std::string sender;     // the From field, with " (address)" when the text names one
+  std::string receiver;   // the To field, the same way
   std::string subject;
-  std::string conference;   // "%d/%s" from the header's conference number; "" when unknown
+  std::string conference;       // "%d/%s" from the header's conference number; "" when unknown
   bool senderIsUser = false;    // shown in red
   bool receiverIsUser = false;  // shown in red; may beep
   bool isPrivate = false;       // "Private" in red, else "Public"

@@ -133,8 +133,7 @@ std::optional<FilterInput> FilterInputOf(const ReadingState& state,
 }
 
 FilterOutcome SearchMessages(const FilterInput& input, MessageMatcher& matcher,
-                             const std::atomic<bool>& cancel,
-                             const FilterProgressReport& report) {
+                             const std::atomic<bool>& cancel, const FilterProgressReport& report) {
   FilterOutcome outcome;
   const auto tell = [&](bool finished) {
     if (report) report({outcome.searched, outcome.found, finished});

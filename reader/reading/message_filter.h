@@ -73,13 +73,12 @@ struct FilterInput {
   std::uint32_t flags = 0;               // kUnreadOnly only where it applies
 };
 // nullopt when memory runs out.
-std::optional<FilterInput> FilterInputOf(const ReadingState& state,
-                                         const FilterSettings& settings);
+std::optional<FilterInput> FilterInputOf(const ReadingState& state, const FilterSettings& settings);
 
 struct FilterProgress {
   std::uint32_t searched = 0;  // messages done so far
   std::uint32_t found = 0;
-  bool finished = false;       // the last report of a search, also a stopped one
+  bool finished = false;  // the last report of a search, also a stopped one
 };
 // Called on the searching thread.
 using FilterProgressReport = std::function<void(const FilterProgress&)>;
@@ -103,8 +102,7 @@ struct FilterOutcome {
 // match, through one open message file. Checks `cancel` before every
 // message.
 FilterOutcome SearchMessages(const FilterInput& input, MessageMatcher& matcher,
-                             const std::atomic<bool>& cancel,
-                             const FilterProgressReport& report);
+                             const std::atomic<bool>& cancel, const FilterProgressReport& report);
 
 // A search on a thread of its own.
 class FilterSearch {

@@ -1,9 +1,8 @@
 #include "reader/reading/message_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <cstdint>
+#include <pcre2.h>
 
 #include "reader/files/message_text_source.h"
 
@@ -49,8 +48,7 @@ bool MatchesLinesAtOnce(std::string_view pattern) {
     const char c = pattern[i];
     const char next = pattern[i + 1];
     if (c == '\\') {
-      if (next == 'A' || next == 'z' || next == 'Z' || next == 'G' || next == 'K' ||
-          next == 'Q') {
+      if (next == 'A' || next == 'z' || next == 'Z' || next == 'G' || next == 'K' || next == 'Q') {
         return false;
       }
       ++i;
@@ -151,8 +149,8 @@ MessageMatcher MessageMatcher::Plain(std::string_view searchText, bool caseSensi
   return matcher;
 }
 
-std::optional<MessageMatcher> MessageMatcher::Regular(std::string_view pattern,
-                                                      bool caseSensitive, PatternError& error) {
+std::optional<MessageMatcher> MessageMatcher::Regular(std::string_view pattern, bool caseSensitive,
+                                                      PatternError& error) {
   MessageMatcher matcher;
   auto compiled = std::make_unique<Pattern>();
   // Texts are code page 437 bytes: a pattern may not switch to UTF-8.
@@ -170,9 +168,8 @@ std::optional<MessageMatcher> MessageMatcher::Regular(std::string_view pattern,
   pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
   int code = 0;
   PCRE2_SIZE offset = 0;
-  compiled->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
-                                     pattern.size(), options, &code, &offset,
-                                     compileContext.get()));
+  compiled->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     options, &code, &offset, compileContext.get()));
   if (!compiled->code) {
     error = {ErrorMessage(code), static_cast<std::size_t>(offset)};
     return std::nullopt;
@@ -210,8 +207,8 @@ MatchResult MessageMatcher::Run(std::string_view subject) {
   const auto bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
   const int rc = p.compiled ? pcre2_jit_match(p.code.get(), bytes, subject.size(), 0, 0,
                                               p.data.get(), p.context.get())
-                            : pcre2_match(p.code.get(), bytes, subject.size(), 0, 0,
-                                          p.data.get(), p.context.get());
+                            : pcre2_match(p.code.get(), bytes, subject.size(), 0, 0, p.data.get(),
+                                          p.context.get());
   if (rc >= 0) return MatchResult::kMatch;
   if (rc == PCRE2_ERROR_NOMATCH) return MatchResult::kNoMatch;
   // The limits, the compiled matcher's stack, memory: the subject could

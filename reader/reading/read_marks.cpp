@@ -36,8 +36,7 @@ std::uint16_t IsRead(const std::vector<std::uint16_t>& flags, std::uint16_t mess
   return messageIndex < flags.size() ? flags[messageIndex] : 0;
 }
 
-void MarkRead(std::vector<std::uint16_t>& flags, std::uint16_t messageIndex,
-              std::uint16_t value) {
+void MarkRead(std::vector<std::uint16_t>& flags, std::uint16_t messageIndex, std::uint16_t value) {
   if (messageIndex < flags.size()) flags[messageIndex] = value;
 }
 
@@ -47,9 +46,9 @@ std::optional<std::uint16_t> RecordDisplayedMessage(ReadingState& state,
   if (state.selector == kRepliesSelector) return std::nullopt;
   WriteLastRead(state.directory, state.control, state.selector,
                 static_cast<std::uint16_t>(state.position + 1));
-  const auto count = static_cast<std::uint16_t>(
-      std::count_if(state.readFlags.begin(), state.readFlags.end(),
-                    [](std::uint16_t flag) { return flag != 0; }));
+  const auto count =
+      static_cast<std::uint16_t>(std::count_if(state.readFlags.begin(), state.readFlags.end(),
+                                               [](std::uint16_t flag) { return flag != 0; }));
   WriteReadCount(state.directory, state.control, state.selector, count);
   return count;
 }

@@ -22,8 +22,7 @@ bool LoadReadFlags(ReadingState& state);
 int SaveReadFlags(const ReadingState& state);
 
 std::uint16_t IsRead(const std::vector<std::uint16_t>& flags, std::uint16_t messageIndex);
-void MarkRead(std::vector<std::uint16_t>& flags, std::uint16_t messageIndex,
-              std::uint16_t value);
+void MarkRead(std::vector<std::uint16_t>& flags, std::uint16_t messageIndex, std::uint16_t value);
 
 // The read-state part of showing the message at state.position: marks it
 // read and, outside the replies view, records the position and the view's

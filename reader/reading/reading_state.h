@@ -47,13 +47,13 @@ struct ReadingState {
   std::string directory;  // the BBS directory
   ControlInfo control;    // its Control.Dat
   ConferenceSelector selector = 0;
-  std::uint16_t position = 0;      // display position of the shown message
-  MessageHeader header;            // header of the shown message
+  std::uint16_t position = 0;  // display position of the shown message
+  MessageHeader header;        // header of the shown message
   // The view's index, ended by the -1 entry. The header loader replaces it
   // when the view had to be made from Messages.Dat: while a load runs it is
   // read only after waiting for headersReady.
   Index index;
-  std::string text;                // the shown message's text
+  std::string text;  // the shown message's text
   bool minimized = false;
   std::uint16_t minWidth = 0;
   std::uint16_t minHeight = 0;
@@ -69,7 +69,7 @@ struct ReadingState {
 
   std::vector<std::uint16_t> readFlags;  // by message index
   SortSettings sort = {};
-  std::vector<std::uint16_t> order;      // message index at each display position
+  std::vector<std::uint16_t> order;  // message index at each display position
   // In the thread order, how deep each display position is in its thread
   // (0 for a thread's first message); empty in every other order.
   std::vector<std::uint16_t> threadDepth;

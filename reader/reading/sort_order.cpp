@@ -288,8 +288,8 @@ std::uint16_t IndexToOrder(const ReadingState& state, std::uint16_t messageIndex
 
 void LoadSortSettings(ReadingState& state) {
   SortInfo stored = Options().defaultSort;
-  state.sort = LoadSortInfo(state.control.bbsId, state.selector, stored) ? stored
-                                                                         : Options().defaultSort;
+  state.sort =
+      LoadSortInfo(state.control.bbsId, state.selector, stored) ? stored : Options().defaultSort;
 }
 
 }  // namespace tavro

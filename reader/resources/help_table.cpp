@@ -26,10 +26,11 @@ const std::vector<ControlPanel>& ControlPanels() {
       // Behind the reading window's own panel; they answer only where a
       // window of that name has none.
       {"readingWindow",
-       {"readingWindow", "messageText", "positionSlider", "stepBackButton", "stepForwardButton",
-        "percentSlider", "previousButton", "nextButton", "pageUpButton", "pageDownButton",
-        "nextScreenButton", "replyButton", "enterButton", "copyButton", "listButton",
-        "sortButton", "helpButton", "addBookmarkButton", "deleteBookmarkButton", "quitButton"},
+       {"readingWindow",     "messageText",       "positionSlider",       "stepBackButton",
+        "stepForwardButton", "percentSlider",     "previousButton",       "nextButton",
+        "pageUpButton",      "pageDownButton",    "nextScreenButton",     "replyButton",
+        "enterButton",       "copyButton",        "listButton",           "sortButton",
+        "helpButton",        "addBookmarkButton", "deleteBookmarkButton", "quitButton"},
        "reading-window-buttons"},
       {"packetDialog",
        {"packetList", "unpackButton", "deleteButton", "cancelButton", "helpButton"},

@@ -39,8 +39,7 @@ const std::vector<ControlPanel>& ControlPanels();
 // The panel of window `window` when it has one of its own.
 std::optional<std::string_view> WindowHelpPanel(std::string_view window);
 // The panel the control table gives `control` inside the window `window`.
-std::optional<std::string_view> ControlHelpPanel(std::string_view window,
-                                                 std::string_view control);
+std::optional<std::string_view> ControlHelpPanel(std::string_view window, std::string_view control);
 
 // Every panel the help table and the help menu name, sorted, once each.
 std::vector<std::string_view> HelpPanelNames();

@@ -142,7 +142,7 @@ bool Profile::Open(ProfileStore& store) {
 
 void Profile::Parse(const std::string& contents) {
   std::optional<std::size_t> current;  // no section before the first header
-  bool runOpen = false;  // lines_.back() is a run of unread lines that goes on
+  bool runOpen = false;                // lines_.back() is a run of unread lines that goes on
   std::size_t start = 0;
   while (start < contents.size()) {
     const std::size_t lineFeed = contents.find('\n', start);
@@ -266,7 +266,8 @@ void Profile::Store(const std::string& app, const std::string& key, Kind kind, s
     line = &section.added.back();
     section.keys[key] = line;
   }
-  line->text = Quote(key) + " = " + (kind == Kind::Text ? Quote(line->value) : "hex:" + Hex(line->value));
+  line->text =
+      Quote(key) + " = " + (kind == Kind::Text ? Quote(line->value) : "hex:" + Hex(line->value));
   changed_ = true;
 }
 

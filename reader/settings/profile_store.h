@@ -122,8 +122,8 @@ class Profile {
 
   ProfileStore* store_ = nullptr;
   bool changed_ = false;
-  std::string newLineEnd_;  // for added lines: the file's first line end
-  std::deque<Line> lines_;  // the file's lines in order, section headers included
+  std::string newLineEnd_;        // for added lines: the file's first line end
+  std::deque<Line> lines_;        // the file's lines in order, section headers included
   std::deque<Section> sections_;  // one per name; never moved, for the pointers into them
   std::map<std::string, std::size_t> sectionIndex_;
 };

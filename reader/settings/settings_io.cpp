@@ -319,14 +319,14 @@ bool LoadConferenceListSplit(const std::string& bbsId, std::uint16_t& split, Pro
 bool SaveReadWindowPlacement(const std::string& bbsId, ConferenceSelector conference,
                              const WindowPlacement& placement, int parentHeight,
                              ProfileStore& store) {
-  return SaveFlippedPlacement(ConferenceKey("ReadMsg:", bbsId, conference), placement,
-                              parentHeight, store);
+  return SaveFlippedPlacement(ConferenceKey("ReadMsg:", bbsId, conference), placement, parentHeight,
+                              store);
 }
 
 bool LoadReadWindowPlacement(const std::string& bbsId, ConferenceSelector conference,
                              WindowPlacement& placement, int parentHeight, ProfileStore& store) {
-  return LoadFlippedPlacement(ConferenceKey("ReadMsg:", bbsId, conference), placement,
-                              parentHeight, store);
+  return LoadFlippedPlacement(ConferenceKey("ReadMsg:", bbsId, conference), placement, parentHeight,
+                              store);
 }
 
 bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortInfo& sort,

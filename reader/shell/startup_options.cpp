@@ -1,9 +1,8 @@
 #include "reader/shell/startup_options.h"
 
+#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include "reader/platform/file_system.h"
 

@@ -1,10 +1,9 @@
 #include "reader/unpack/archivers.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <strings.h>
 
 #include "reader/files/control_file.h"
 #include "reader/files/tags.h"

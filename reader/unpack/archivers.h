@@ -22,9 +22,9 @@ constexpr std::uint16_t kArchiverUnreadable = 0xFFFF;
 
 struct ArchiverEntry {
   std::uint16_t kind;
-  const char* name;                            // the "ARCHIVER" tag value
-  std::string ProgramOptions::*packer;         // builds REP packets
-  std::string ProgramOptions::*unpacker;       // nullptr: never unpacked
+  const char* name;                       // the "ARCHIVER" tag value
+  std::string ProgramOptions::*packer;    // builds REP packets
+  std::string ProgramOptions::*unpacker;  // nullptr: never unpacked
 };
 // The entry of kinds 0-4, nullptr for any other kind.
 const ArchiverEntry* FindArchiver(std::uint16_t kind);

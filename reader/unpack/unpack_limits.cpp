@@ -1,8 +1,7 @@
 #include "reader/unpack/unpack_limits.h"
 
-#include <strings.h>
-
 #include <algorithm>
+#include <strings.h>
 
 #include "reader/platform/directory_tree.h"
 #include "reader/unpack/zip_directory.h"

@@ -1,8 +1,7 @@
 #include "reader/unpack/zip_directory.h"
 
-#include <strings.h>
-
 #include <algorithm>
+#include <strings.h>
 
 #include "reader/platform/file_system.h"
 

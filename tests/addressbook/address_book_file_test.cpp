@@ -1,10 +1,10 @@
 #include "reader/addressbook/address_book_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "reader/files/tags.h"
 #include "tests/support/temp_dir.h"
@@ -44,8 +44,8 @@ TEST(AddressBookFile, PathReplacesTheProgramsFileName) {
 }
 
 TEST(AddressBookFile, RecordFieldsAreCutAndZeroFilled) {
-  const AddressRecord record = MakeAddressRecord(std::string(30, 'k'), "Ann", "1:2/3",
-                                                 std::string(1000, 'n'));
+  const AddressRecord record =
+      MakeAddressRecord(std::string(30, 'k'), "Ann", "1:2/3", std::string(1000, 'n'));
   EXPECT_EQ(AddressFieldText(record.searchKey, sizeof record.searchKey), std::string(24, 'k'));
   EXPECT_EQ(AddressFieldText(record.name, sizeof record.name), "Ann");
   EXPECT_EQ(record.name[3], 0);

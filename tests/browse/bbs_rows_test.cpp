@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 
 #include "reader/browse/bbs_list_rows.h"
 #include "reader/browse/conference_rows.h"
@@ -255,13 +255,12 @@ TEST_F(BrowseHome, APacketWithoutIndexFilesListsAndReadsEveryConference) {
   const ConferenceRows built = BuildConferenceRows("NOINDEX", entry->control, true, nullptr);
   std::vector<std::pair<std::string, std::uint32_t>> listed;
   for (const auto& row : built.rows) listed.emplace_back(row->name, row->total);
-  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::uint32_t>>{
-                        {"Bookmarks", 0},
-                        {"Replies", 0},
-                        {"Personal Msgs", 2},
-                        {"0 Main Board", 2},
-                        {"3 Three", 1},
-                        {"300 Far", 3}}));
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::uint32_t>>{{"Bookmarks", 0},
+                                                                        {"Replies", 0},
+                                                                        {"Personal Msgs", 2},
+                                                                        {"0 Main Board", 2},
+                                                                        {"3 Three", 1},
+                                                                        {"300 Far", 3}}));
 
   // Each view with messages reads them as its reading window does.
   for (const auto& row : built.rows) {

@@ -64,7 +64,8 @@ std::string MonochromeBits() {
   return bits;
 }
 
-std::string Write(const testsupport::TempDir& dir, const std::string& name, const std::string& data) {
+std::string Write(const testsupport::TempDir& dir, const std::string& name,
+                  const std::string& data) {
   std::ofstream(dir.File(name), std::ios::binary) << data;
   return dir.File(name);
 }
@@ -98,7 +99,8 @@ TEST(IconFile, MonochromeIconDecodesMasks) {
 std::string ColourArray() {
   const std::uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
   const int displays[][2] = {{640, 480}, {1024, 768}, {0, 0}};
-  // Record layout: BA(14) + mask header(26 + 6) + colour header(26) + mask bits(8) + colour bits(4).
+  // Record layout: BA(14) + mask header(26 + 6) + colour header(26) + mask bits(8) + colour
+  // bits(4).
   const std::uint32_t recordSize = 14 + 32 + 26 + 8 + 4;
   std::string file;
   for (int i = 0; i < 3; ++i) {

@@ -1,18 +1,17 @@
 #include "kivex_sandbox.h"
 
-#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -116,8 +115,8 @@ std::string KivexSandbox::Expand(const std::string& text) const {
   return result;
 }
 
-KivexResult KivexSandbox::Run(const std::vector<std::string>& args,
-                              const Environment& environment, const std::string& cwd) const {
+KivexResult KivexSandbox::Run(const std::vector<std::string>& args, const Environment& environment,
+                              const std::string& cwd) const {
   Environment settings = {{"PATH", Path("bin")},
                           {"KIVEX", std::nullopt},
                           {"KIVEXLOG", std::nullopt},

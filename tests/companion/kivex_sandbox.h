@@ -14,9 +14,7 @@ namespace kivex_test {
 struct UnzipRun {
   std::string cwd;                // physical working directory
   std::vector<std::string> args;  // $0 and then its arguments
-  bool operator==(const UnzipRun& other) const {
-    return cwd == other.cwd && args == other.args;
-  }
+  bool operator==(const UnzipRun& other) const { return cwd == other.cwd && args == other.args; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const UnzipRun& run) {
@@ -26,9 +24,9 @@ inline std::ostream& operator<<(std::ostream& out, const UnzipRun& run) {
 }
 
 struct KivexResult {
-  int exitCode = -1;              // -1 when kivex itself did not exit normally
-  std::string output;             // standard output
-  std::vector<UnzipRun> runs;     // what the fake unzip recorded
+  int exitCode = -1;           // -1 when kivex itself did not exit normally
+  std::string output;          // standard output
+  std::vector<UnzipRun> runs;  // what the fake unzip recorded
 };
 
 // Environment overrides for a run; nullopt unsets the variable.

@@ -38,7 +38,8 @@ TEST(KivexLog, AppendsEveryMessageBesideStandardOutput) {
   missing["KIVEX"] = "nosuch";
   result = sandbox.Run({"pkt.zip"}, missing);
   EXPECT_EQ(result.exitCode, 255);
-  const std::string cantLocate = std::string("** Can't locate program file nosuch **\n\n") + kUsageText;
+  const std::string cantLocate =
+      std::string("** Can't locate program file nosuch **\n\n") + kUsageText;
   EXPECT_EQ(result.output, cantLocate);
 
   EXPECT_EQ(sandbox.Read("kivex.log"),

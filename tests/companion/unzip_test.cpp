@@ -50,8 +50,8 @@ TEST(KivexWithUnzip, ExtractsIntoOutputDirectoryAndHandsBackUnzipsCode) {
     SCOPED_TRACE(c.options);
     KivexSandbox sandbox;
     sandbox.MakeDirectory("out");
-    const KivexResult result = sandbox.Run(
-        {c.options, kFixtures + "/DEMO1.QWK", "out/", "control.dat"}, SystemPath());
+    const KivexResult result =
+        sandbox.Run({c.options, kFixtures + "/DEMO1.QWK", "out/", "control.dat"}, SystemPath());
     EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
     EXPECT_EQ(Listing(sandbox.Path("out")), c.extracted);
   }
@@ -68,8 +68,8 @@ TEST(KivexWithUnzip, WildcardUnpacksEveryPacketInNameOrder) {
   const KivexResult result = sandbox.Run({"-oC", "in/*.qwk", "out/", "*.*"}, SystemPath());
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(Listing(sandbox.Path("out")),
-            (std::set<std::string>{"000.NDX", "001.NDX", "CONTROL.DAT", "DOOR.ID",
-                                   "MESSAGES.DAT", "WELCOME.ANS"}));
+            (std::set<std::string>{"000.NDX", "001.NDX", "CONTROL.DAT", "DOOR.ID", "MESSAGES.DAT",
+                                   "WELCOME.ANS"}));
   // MULTICNF.QWK comes last, so its control file is the one left.
   EXPECT_EQ(fs::file_size(sandbox.Path("out/CONTROL.DAT")), 149u);
 }
@@ -80,8 +80,7 @@ TEST(KivexWithUnzip, FindsPacketWithAppendedZip) {
   sandbox.MakeDirectory("out");
   ASSERT_TRUE(FixtureExists("DEMO1.QWK"));
   fs::copy_file(kFixtures + "/DEMO1.QWK", sandbox.Path("in/demo1.zip"));
-  const KivexResult result =
-      sandbox.Run({"-oC", "in/DEMO1", "out/", "Control.Dat"}, SystemPath());
+  const KivexResult result = sandbox.Run({"-oC", "in/DEMO1", "out/", "Control.Dat"}, SystemPath());
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(Listing(sandbox.Path("out")), std::set<std::string>{"CONTROL.DAT"});
 }

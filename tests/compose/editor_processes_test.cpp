@@ -1,10 +1,10 @@
 #include "reader/compose/editor_processes.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <poll.h>
+#include <unistd.h>
 
 #include "reader/platform/process.h"
 #include "tests/compose/editor_test_support.h"

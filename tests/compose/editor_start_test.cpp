@@ -1,10 +1,10 @@
 #include "reader/compose/editor_start.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "tests/compose/editor_test_support.h"
 #include "tests/support/scoped_env.h"
@@ -78,7 +78,8 @@ TEST(FindTerminal, TerminalSettingThenTheSystemsThenXterm) {
     std::string path;
     std::vector<std::string> arguments;
   } cases[] = {
-      {toWrapper + " --hide-menubar", dir.File("bin/gnome-terminal"),
+      {toWrapper + " --hide-menubar",
+       dir.File("bin/gnome-terminal"),
        {"gnome-terminal", "--hide-menubar"}},
       {toKitty, dir.File("bin/kitty"), {"kitty"}},
       {toUnknown, toUnknown, {toUnknown}},

@@ -3,15 +3,15 @@
 // test lets it go.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "reader/compose/edit_session.h"
@@ -19,7 +19,8 @@
 
 namespace tavro::testsupport {
 
-inline std::string MakeScript(const TempDir& dir, const std::string& name, const std::string& body) {
+inline std::string MakeScript(const TempDir& dir, const std::string& name,
+                              const std::string& body) {
   EXPECT_TRUE(dir.Write(name, "#!/bin/sh\n" + body));
   chmod(dir.File(name).c_str(), 0755);
   return dir.File(name);
@@ -28,7 +29,8 @@ inline std::string MakeScript(const TempDir& dir, const std::string& name, const
 // A fake editor that reads one line from "<its file>.go" and appends it to
 // its file: it runs until the test releases it.
 inline std::string MakeWaitingEditor(const TempDir& dir) {
-  return MakeScript(dir, "waiting editor", "read go < \"$1.go\"\nprintf '%s\\n' \"$go\" >> \"$1\"\n");
+  return MakeScript(dir, "waiting editor",
+                    "read go < \"$1.go\"\nprintf '%s\\n' \"$go\" >> \"$1\"\n");
 }
 
 // The fifo that holds back a waiting editor working on `file`. Release

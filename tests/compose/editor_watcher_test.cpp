@@ -1,10 +1,10 @@
 #include "reader/compose/editor_watcher.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <memory>
+#include <signal.h>
 
 #include "reader/compose/editor_start.h"
 #include "reader/compose/temporary_reply_file.h"

@@ -1,7 +1,6 @@
 #include "reader/compose/finish_reply.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "reader/compose/temporary_reply_file.h"
@@ -100,9 +100,8 @@ class Finishing {
   }
   // Through the reader's own functions, checked against the walk of the bytes.
   std::vector<StoredReply> Stored() const {
-    const std::vector<StoredReply> walked =
-        WalkReplyFile(ReadFileBytes(bbs_ + "/" + ReplyFileName(kBbsId)),
-                      ReadFileBytes(bbs_ + "/Replies.NDX"));
+    const std::vector<StoredReply> walked = WalkReplyFile(
+        ReadFileBytes(bbs_ + "/" + ReplyFileName(kBbsId)), ReadFileBytes(bbs_ + "/Replies.NDX"));
     std::vector<StoredReply> read;
     const auto index = ReadIndex(bbs_, kRepliesSelector);
     if (!index) return read;
@@ -156,7 +155,8 @@ TEST(FinishReplyTest, StoredText) {
          f.options.preferences.useCutline = 0;
        },
        "Hello"},
-      {"network address line", "Hello", [](Finishing& f) { f.session.networkAddress = "1:234/56.7"; },
+      {"network address line", "Hello",
+       [](Finishing& f) { f.session.networkAddress = "1:234/56.7"; },
        "To: 1:234/56.7\n\nHello" + Signature("")},
       {"wrap column", "aaaa bbbb cccc",
        [](Finishing& f) {
@@ -175,10 +175,20 @@ TEST(FinishReplyTest, StoredText) {
       {"Ctrl-Z ends the text", "kept\x1A lost", nullptr, "kept" + Signature("")},
       {"zero byte ends the text", std::string("kept\0lost", 9), nullptr, "kept" + Signature("")},
       {"byte-order mark dropped", "\xEF\xBB\xBFHello", nullptr, "Hello" + Signature("")},
-      {"UTF-8 stored as CP437, unknown characters as ?", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 ok",
-       nullptr, "Gr\x81\xE1" "e ? ok" + Signature("")},
-      {"the arrow that CP437 writes as 26 is text", "a\xE2\x86\x92" "b", nullptr,
-       "a\x1A" "b" + Signature("")},
+      {"UTF-8 stored as CP437, unknown characters as ?",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x80\x93 ok",
+       nullptr,
+       "Gr\x81\xE1"
+       "e ? ok" +
+           Signature("")},
+      {"the arrow that CP437 writes as 26 is text",
+       "a\xE2\x86\x92"
+       "b",
+       nullptr,
+       "a\x1A"
+       "b" +
+           Signature("")},
       {"no formatting keeps long lines, Ctrl-Z still cuts",
        std::string(100, 'x') + "\r\nend\x1Agone",
        [](Finishing& f) { f.options.prefs2.noReplyFormatting = 1; },
@@ -222,10 +232,10 @@ TEST(FinishReplyTest, Results) {
        FinishResult::kStored},
       {"empty", "", plain, FinishResult::kEmpty},
       {"empty to its Ctrl-Z", "\x1Atext", plain, FinishResult::kEmpty},
-      {"BBS directory gone", "Hello",
-       [](Finishing& f) { f.session.directory += "/missing"; }, FinishResult::kNotStored},
-      {"editor's file gone", "Hello",
-       [](Finishing& f) { f.session.temporaryFile += ".gone"; }, FinishResult::kUnreadable},
+      {"BBS directory gone", "Hello", [](Finishing& f) { f.session.directory += "/missing"; },
+       FinishResult::kNotStored},
+      {"editor's file gone", "Hello", [](Finishing& f) { f.session.temporaryFile += ".gone"; },
+       FinishResult::kUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,10 +324,13 @@ TEST(ReplyHeaderTest, Table) {
       {"private, read", '+', "TEST USER", false, '*', "Test User"},
       {"capitals after . and -", ' ', "MARY-ANN O.NEIL", false, ' ', "Mary-Ann O.Neil"},
       {"capitals throughout", ' ', "Mary-Ann o.neil", true, ' ', "MARY-ANN O.NEIL"},
-      {"letters of the code page stay", ' ', "\x81LF \x8E" "BERG", false, ' ',
-       "\x81lf \x8E" "berg"},
-      {"long name cut to the field", ' ', std::string(30, 'A'), true, ' ',
-       std::string(25, 'A')},
+      {"letters of the code page stay", ' ',
+       "\x81LF \x8E"
+       "BERG",
+       false, ' ',
+       "\x81lf \x8E"
+       "berg"},
+      {"long name cut to the field", ' ', std::string(30, 'A'), true, ' ', std::string(25, 'A')},
   };
   std::tm now{};
   now.tm_year = 126;

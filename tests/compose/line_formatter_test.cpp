@@ -27,36 +27,30 @@ const std::vector<FormatCase>& FormatCases() {
       {"empty text without prefix is nothing", "", 78, "", ""},
       {"long word cut into pieces of width - 1", "abcdefghijklmnopqrstuvwxyz", 10, "",
        "abcdefghi\njklmnopqr\nstuvwxyz"},
-      {"long word with prefix cut into pieces of width - prefix - 2",
-       "abcdefghijklmnopqrstuvwxyz", 20, " J> ", " J> abcdefghijklmn\n J> opqrstuvwxyz"},
-      {"hyphen stays at the end of its line", "aaaa bbbb-cccc dd", 12, "",
-       "aaaa bbbb-\ncccc dd"},
+      {"long word with prefix cut into pieces of width - prefix - 2", "abcdefghijklmnopqrstuvwxyz",
+       20, " J> ", " J> abcdefghijklmn\n J> opqrstuvwxyz"},
+      {"hyphen stays at the end of its line", "aaaa bbbb-cccc dd", 12, "", "aaaa bbbb-\ncccc dd"},
       {"text without final line end ends without one", "abc def", 20, "", "abc def"},
       {"text with final line end ends with line end and prefix", "abc\n", 20, " J> ",
        " J> abc\n J> "},
       {"last line filling the usable width ends with a line end", "abcdefghi", 10, "",
        "abcdefghi\n"},
-      {"blanks at the final break end with a line end", "abcdefgh  ", 10, "",
-       "abcdefgh\n"},
+      {"blanks at the final break end with a line end", "abcdefgh  ", 10, "", "abcdefgh\n"},
       {"tab at column 0 counts no column", "\tab cdefghi", 10, "", "\tab\ncdefghi"},
       {"tab at column 3 counts to column 8", "abc\tde fghij", 12, "", "abc\tde\nfghij"},
-      {"single line ends between words become blanks", "one\ntwo\nthree", 40, "",
-       "one two three"},
+      {"single line ends between words become blanks", "one\ntwo\nthree", 40, "", "one two three"},
       {"line end before a blank stays", "one\n two", 40, "", "one\n two"},
       {"line end before a tab stays", "one\n\ttwo", 40, "", "one\n\ttwo"},
       {"empty line stays", "a\n\nb", 40, "> ", "> a\n> \n> b"},
       {"line of blanks becomes an empty line", "a\n  \t \nb", 40, "> ", "> a\n> \n> b"},
       {"several empty lines stay", "a\n\n\n\nb", 40, "", "a\n\n\n\nb"},
       {"blank at the break is dropped", "hello world", 8, "", "hello\nworld"},
-      {"single line end at the break starts the next line", "hello\nworld", 8, "",
-       "hello\nworld"},
+      {"single line end at the break starts the next line", "hello\nworld", 8, "", "hello\nworld"},
       {"blanks after a break are dropped", "aaaa    bbbb", 7, "", "aaaa \nbbbb"},
-      {"every line carries the prefix", "one two three", 12, " J> ",
-       " J> one\n J> two\n J> three"},
+      {"every line carries the prefix", "one two three", 12, " J> ", " J> one\n J> two\n J> three"},
       {"width without room still moves on", "abc", 1, "", "a\nb\nc\n"},
       {"prefix wider than the width still moves on", "ab", 3, " J> ", " J> a\n J> b\n J> "},
-      {"carriage return at the break is not written", "abcdefgh\rxyz", 10, "",
-       "abcdefgh\nxyz"},
+      {"carriage return at the break is not written", "abcdefgh\rxyz", 10, "", "abcdefgh\nxyz"},
   };
   return cases;
 }
@@ -69,7 +63,8 @@ TEST(FormatLinesTest, Table) {
 
 TEST(FormatLinesTest, CallbackSeesOneCharacterPerCall) {
   std::string seen;
-  FormatLines("one two", 78, [&seen](char c) { seen += c; }, "> ");
+  FormatLines(
+      "one two", 78, [&seen](char c) { seen += c; }, "> ");
   EXPECT_EQ(seen, "> one two");
 }
 

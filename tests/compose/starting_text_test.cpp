@@ -89,8 +89,7 @@ TEST(QuotedTextTest, Table) {
       {"address line left out", "From: 1:234/56.7\n\nHello", " JS> Hello\n\n"},
       {"address with leading blank left out", "From:  1:234/56.7\nHello", " JS> Hello\n\n"},
       {"address alone leaves the prefix", "From: 1:234/56.7", " JS> \n\n"},
-      {"name after From: is quoted", "From: Joe Smith\nHello",
-       " JS> From: Joe Smith Hello\n\n"},
+      {"name after From: is quoted", "From: Joe Smith\nHello", " JS> From: Joe Smith Hello\n\n"},
       {"address not on the first line is quoted", "Hi\nFrom: 1:234/56.7",
        " JS> Hi From: 1:234/56.7\n\n"},
       {"address with a letter is quoted", "From: 1:234/56.7x\n\nHello",
@@ -126,11 +125,10 @@ TEST(ReEditTextTest, Table) {
     std::string stored;
     std::string expected;
   } cases[] = {
-      {"block with tagline dropped", "Hello\n\n ---\n Tagline here\n" + cut + padding,
-       "Hello\n"},
+      {"block with tagline dropped", "Hello\n\n ---\n Tagline here\n" + cut + padding, "Hello\n"},
       {"block without tagline dropped", "Hello\n ---\n" + cut + padding, "Hello"},
-      {"address line and block dropped",
-       "To: 1:234/56.7\n\nHello\n\n ---\n Tag\n" + cut + padding, "Hello\n"},
+      {"address line and block dropped", "To: 1:234/56.7\n\nHello\n\n ---\n Tag\n" + cut + padding,
+       "Hello\n"},
       {"nothing but the block", "\n ---\n Tag\n" + cut, ""},
       {"address and block only", "To: 1:234/56.7\n\n\n ---\n Tag\n" + cut, ""},
       {"text without block keeps every line", "one\ntwo\nthree\nfour" + padding,

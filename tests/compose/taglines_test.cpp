@@ -50,12 +50,21 @@ TEST(TaglineLoadTest, Table) {
       {"line of blanks is a tagline", "   \n", 78, {"   "}},
       {"carriage return before line end dropped", "One\r\nTwo\r\n", 78, {"One", "Two"}},
       {"cut to wrap column - 2", seventy + "\n", 60, {std::string(58, 'x')}},
-      {"a long line gives pieces of 127", std::string(127, 'a') + std::string(73, 'b') + "\n",
-       79, {std::string(77, 'a'), std::string(73, 'b')}},
+      {"a long line gives pieces of 127",
+       std::string(127, 'a') + std::string(73, 'b') + "\n",
+       79,
+       {std::string(77, 'a'), std::string(73, 'b')}},
       {"pieces count characters, not bytes",
-       std::string(126, 'a') + "\xC3\xBC" "b\n", 79, {std::string(77, 'a'), "b"}},
-      {"UTF-8 as CP437, unknown characters as ?", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83!\n", 78,
-       {"Gr\x81\xE1" "e ?!"}},
+       std::string(126, 'a') + "\xC3\xBC"
+                               "b\n",
+       79,
+       {std::string(77, 'a'), "b"}},
+      {"UTF-8 as CP437, unknown characters as ?",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x98\x83!\n",
+       78,
+       {"Gr\x81\xE1"
+        "e ?!"}},
       {"zero byte ends the tagline", std::string("ab\0cd\nef\n", 9), 78, {"ab", "ef"}},
       {"empty file", "", 78, {}},
   };
@@ -120,7 +129,8 @@ TEST(TaglineChoiceTest, SequentialWrapsAndBeepsPastTheEnd) {
     bool inRange;
     std::uint16_t current;
   } steps[] = {
-      {1, true, 1}, {2, true, 2},
+      {1, true, 1},
+      {2, true, 2},
       {3, true, 0},   // after the last: the first again
       {4, false, 0},  // two past the end: a beep, then the first
   };
@@ -179,9 +189,15 @@ TEST(TaglineAppendTest, SwipedLineIsOfferedAfterTheNextLoad) {
   const std::string file = "One\n";
   Taglines t(&file);
   const TaglineChoice before = (t.Load(), t.list.WaitTaglines());
-  ASSERT_TRUE(t.list.AppendTagline("Gr\x81\xE1" "e\r\naus"));
-  EXPECT_EQ(t.FileBytes(), "One\n\nGr\xC3\xBC\xC3\x9F" "e  aus");
-  EXPECT_EQ(t.Load(), (std::vector<std::string>{"One", "Gr\x81\xE1" "e  aus"}));
+  ASSERT_TRUE(
+      t.list.AppendTagline("Gr\x81\xE1"
+                           "e\r\naus"));
+  EXPECT_EQ(t.FileBytes(),
+            "One\n\nGr\xC3\xBC\xC3\x9F"
+            "e  aus");
+  EXPECT_EQ(t.Load(), (std::vector<std::string>{"One",
+                                                "Gr\x81\xE1"
+                                                "e  aus"}));
   // The list a window still holds stays as it was.
   EXPECT_EQ(*before.taglines, std::vector<std::string>{"One"});
 }

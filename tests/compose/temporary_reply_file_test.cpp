@@ -1,12 +1,12 @@
 #include "reader/compose/temporary_reply_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -125,7 +125,9 @@ TEST(TemporaryReplyFile, TheEditorSeesUtf8AndTheReplyGetsCp437Back) {
 
   // What an editor may write: a byte-order mark, characters without a
   // CP437 form.
-  ASSERT_TRUE(testsupport::WriteFileBytes(file.path, "\xEF\xBB\xBF" "5 € ┼\n"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(file.path,
+                                          "\xEF\xBB\xBF"
+                                          "5 € ┼\n"));
   EXPECT_EQ(ReadTemporaryReplyFile(file.path).text, "5 ? \xC5\n");
 }
 

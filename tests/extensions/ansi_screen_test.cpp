@@ -1,12 +1,13 @@
 // ANSI texts played onto the screen: colours, cursor moves and erasing as a
 // BBS caller's terminal shows them, and broken sequences shown as text.
+#include "reader/reading/ansi_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "reader/files/message_base.h"
-#include "reader/reading/ansi_screen.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_extensions.h"
@@ -134,7 +135,11 @@ TEST(AnsiScreenTest, CursorMovesAndErasing) {
       {"position, defaults", "ab\x1b[Hx\x1b[;5Hy", {"xb  y"}},
       {"position past the screen: row 25, column 80", "\x1b[99;99Hx", pastTheScreen},
       {"save and restore", "ab\x1b[sXY\x1b[uZ", {"abZY"}},
-      {"save and restore, the other way", "ab\x1b" "7XY\x1b" "8Z", {"abZY"}},
+      {"save and restore, the other way",
+       "ab\x1b"
+       "7XY\x1b"
+       "8Z",
+       {"abZY"}},
       {"restore without a save", "ab\x1b[uZ", {"Zb"}},
       {"erase to the line's end", "abcdef\x1b[3D\x1b[K", {"abc"}},
       {"erase to the line's start", "abcdef\x1b[3D\x1b[1K", {"    ef"}},
@@ -189,8 +194,9 @@ TEST(AnsiScreenTest, BrokenSequencesShowAsText) {
       {"cut off by the end", "ab\x1b[31", {"ab\x1b[31"}},
       {"a line end inside", "\x1b[3\n1mX", {"\x1b[3", "1mX"}},
       {"0xE3 inside", "\x1b[1;31\xe3mX", {"\x1b[1;31", "mX"}},
-      {"endless parameters", "\x1b[" + digits + "mX", {("\x1b[" + digits + "mX").substr(0, 80),
-                                                        ("\x1b[" + digits + "mX").substr(80)}},
+      {"endless parameters",
+       "\x1b[" + digits + "mX",
+       {("\x1b[" + digits + "mX").substr(0, 80), ("\x1b[" + digits + "mX").substr(80)}},
       {"too many parameters", "\x1b[" + manyParameters + "mX", {"\x1b[" + manyParameters + "mX"}},
       {"an escape before something else", "\x1bX", {"\x1bX"}},
       {"an escape at the end", "ab\x1b", {"ab\x1b"}},
@@ -234,7 +240,9 @@ TEST(AnsiScreenTest, DetectorWantsACompleteSequenceItKnows) {
       {"\x1b[31", false},
       {"\x1b[?25l", false},
       {"\x1b[6n", false},
-      {"\x1b" "7", false},
+      {"\x1b"
+       "7",
+       false},
       {"\x1b[31\x1b[32m", true},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // HEADERS.DAT: the sections and keys read, and what a damaged or hostile
 // file is allowed to cost and to change.
+#include "reader/files/headers_dat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/headers_dat.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -87,12 +88,14 @@ TEST(HeadersDatTest, Utf8TakesTheValuesTheBbsTakesForTrue) {
   const char* const trueValues[] = {"true", "TRUE", "yes", "on", "1", "-3"};
   const char* const falseValues[] = {"false", "no", "0", "", "maybe", "1x", "+"};
   for (const char* value : trueValues) {
-    const HeadersDat dat = ParseHeadersDat(std::string("[80]\nUtf8: ") + value + "\n", kMessagesSize, 1);
+    const HeadersDat dat =
+        ParseHeadersDat(std::string("[80]\nUtf8: ") + value + "\n", kMessagesSize, 1);
     ASSERT_EQ(dat.Count(), 1u);
     EXPECT_TRUE(dat.Entries()[0].utf8) << value;
   }
   for (const char* value : falseValues) {
-    const HeadersDat dat = ParseHeadersDat(std::string("[80]\nUtf8: ") + value + "\n", kMessagesSize, 1);
+    const HeadersDat dat =
+        ParseHeadersDat(std::string("[80]\nUtf8: ") + value + "\n", kMessagesSize, 1);
     ASSERT_EQ(dat.Count(), 1u);
     EXPECT_FALSE(dat.Entries()[0].utf8) << value;
   }
@@ -155,7 +158,8 @@ TEST(HeadersDatTest, ADamagedLineNeverLendsItsKeysToAnotherSection) {
       {"a huge value ends its section", "[80]\nSender: " + huge + "\nTo: All\n", "", ""},
       {"a huge section name ends the section before it",
        "[80]\nSender: Pat\n[" + huge + "]\nTo: Someone else\n", "Pat", ""},
-      {"keys before the first section belong to none", "To: Nobody\n[80]\nSender: Pat\n", "Pat", ""},
+      {"keys before the first section belong to none", "To: Nobody\n[80]\nSender: Pat\n", "Pat",
+       ""},
       {"a line without a separator is skipped", "[80]\nSender Pat\nTo: All\n", "", "All"},
       {"no line feed at the end", "[80]\nSender: Pat", "Pat", ""},
   };
@@ -172,13 +176,15 @@ TEST(HeadersDatTest, ADamagedLineNeverLendsItsKeysToAnotherSection) {
 // Lines split between the pieces of a read, a huge one included, read as
 // they do in one piece.
 TEST(HeadersDatTest, PiecesOfAnySizeReadAsTheWhole) {
-  const std::string bytes = "[80]\r\nSender: Marguerite\r\nTo: " + std::string(kMaxHeadersDatLine + 7, 'y') +
-                            "\r\n[100]\r\nSubject: After the long line\r\nTo: All";
+  const std::string bytes =
+      "[80]\r\nSender: Marguerite\r\nTo: " + std::string(kMaxHeadersDatLine + 7, 'y') +
+      "\r\n[100]\r\nSubject: After the long line\r\nTo: All";
   const HeadersDat whole = ParseHeadersDat(bytes, kMessagesSize, 10);
   for (const std::size_t piece : {1u, 2u, 7u, 4096u, 4097u}) {
     SCOPED_TRACE(piece);
     HeadersDatParser parser(kMessagesSize, 10);
-    for (std::size_t at = 0; at < bytes.size(); at += piece) parser.Feed(std::string_view(bytes).substr(at, piece));
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      parser.Feed(std::string_view(bytes).substr(at, piece));
     const HeadersDat pieces = parser.Finish();
     ASSERT_EQ(Offsets(pieces), Offsets(whole));
     EXPECT_EQ(pieces.Find(0x80)->sender, "Marguerite");
@@ -191,8 +197,8 @@ TEST(HeadersDatTest, PiecesOfAnySizeReadAsTheWhole) {
 TEST(HeadersDatTest, TheEntriesOutliveTheParserAndAMove) {
   std::string bytes;
   for (int i = 1; i <= 200; ++i) {
-    bytes += SectionName(static_cast<std::uint64_t>(i) * 128) + "Subject: " +
-             std::string(500, static_cast<char>('a' + i % 26)) + "\n";
+    bytes += SectionName(static_cast<std::uint64_t>(i) * 128) +
+             "Subject: " + std::string(500, static_cast<char>('a' + i % 26)) + "\n";
   }
   HeadersDat moved;
   {

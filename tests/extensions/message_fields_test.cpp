@@ -1,5 +1,7 @@
 // The fields a message shows: the header's, unless HEADERS.DAT or a QWKE
 // kludge line gives a whole field that can stand for them.
+#include "reader/files/message_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "reader/files/headers_dat.h"
 #include "reader/files/kludge_lines.h"
-#include "reader/files/message_fields.h"
 #include "tests/support/packet_builder.h"
 
 namespace tavro {
@@ -52,10 +53,17 @@ TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
     MessageFields expected;
   };
   const Case cases[] = {
-      {"the header alone", "ALL", "PAT QUINN", "Hello", "", "Body\n",
+      {"the header alone",
+       "ALL",
+       "PAT QUINN",
+       "Hello",
+       "",
+       "Body\n",
        {"ALL", "PAT QUINN", "Hello", false, "", "", std::nullopt}},
       {"a section that fits",
-       "ALL", "Marguerite van der Hoeven-", "Re: the picnic at the lak",
+       "ALL",
+       "Marguerite van der Hoeven-",
+       "Re: the picnic at the lak",
        "Utf8: true\nMessage-ID: <5@lakeside>\nIn-Reply-To: <4@lakeside>\n"
        "WhenWritten: 20211128101530-0600 4168\nSender: Marguerite van der Hoeven-Castellano\n"
        "To: All\nSubject: Re: the picnic at the lake, and who brings what\n",
@@ -64,20 +72,32 @@ TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
         "Re: the picnic at the lake, and who brings what", true, "<5@lakeside>", "<4@lakeside>",
         -360}},
       {"a section of another message is not used at all",
-       "ALL", "PAT QUINN", "Hello",
+       "ALL",
+       "PAT QUINN",
+       "Hello",
        "Utf8: true\nMessage-ID: <5@lakeside>\nSender: Bartholomew Fitzgerald-Okonkwo\n",
        "@MSGID: <9@vert>\n@REPLY: <8@vert>\n\nBody\n",
        {"ALL", "PAT QUINN", "Hello", false, "<9@vert>", "<8@vert>", std::nullopt}},
-      {"a section shorter than the header is another message's", "ALL", "PAT QUINN",
-       "Re: the picnic at the lak", "Subject: Re: the picnic\nUtf8: true\n", "",
+      {"a section shorter than the header is another message's",
+       "ALL",
+       "PAT QUINN",
+       "Re: the picnic at the lak",
+       "Subject: Re: the picnic\nUtf8: true\n",
+       "",
        {"ALL", "PAT QUINN", "Re: the picnic at the lak", false, "", "", std::nullopt}},
       {"QWKE lines where the section says nothing",
-       "MAXIMILIAN VON ROTHENBURG", "PAT QUINN", "A subject longer than the",
+       "MAXIMILIAN VON ROTHENBURG",
+       "PAT QUINN",
+       "A subject longer than the",
        "Subject: A subject longer than the header holds\n",
        "To: Maximilian von Rothenburg-Ebersberg\nSubject: ignored, the section has one\n\nBody\n",
        {"Maximilian von Rothenburg-Ebersberg", "PAT QUINN",
         "A subject longer than the header holds", false, "", "", std::nullopt}},
-      {"a QWKE line that does not fit is not used", "ALL", "PAT QUINN", "Hello", "",
+      {"a QWKE line that does not fit is not used",
+       "ALL",
+       "PAT QUINN",
+       "Hello",
+       "",
        "To: Somebody Else Entirely, not the header's\nFrom: Pat Quinn of the Lakeside BBS\n\nBody",
        {"ALL", "Pat Quinn of the Lakeside BBS", "Hello", false, "", "", std::nullopt}},
   };

@@ -62,7 +62,8 @@ TEST(ModernPacketTest, FieldsReadFromAGeneratedPacket) {
       ReadMessageFields& read = byNumber[WithoutTrailingBlanks(
           HeaderField(header, header::kNumber, header::kNumberWidth))];
       read.conference = conference;
-      read.headerFrom = WithoutTrailingBlanks(HeaderField(header, header::kFrom, header::kNameWidth));
+      read.headerFrom =
+          WithoutTrailingBlanks(HeaderField(header, header::kFrom, header::kNameWidth));
       read.text = *text;
       read.kludges = SplitKludgeLines(read.text, qwke);
       const HeadersDatEntry* section =
@@ -71,7 +72,8 @@ TEST(ModernPacketTest, FieldsReadFromAGeneratedPacket) {
       read.fields = ResolveMessageFields(header, section, &read.kludges);
       read.ansi = HoldsAnsi(read.kludges.shown);
       // Where the packet says a field twice, both say the same.
-      for (const KludgeKind kind : {KludgeKind::LongTo, KludgeKind::LongFrom, KludgeKind::LongSubject}) {
+      for (const KludgeKind kind :
+           {KludgeKind::LongTo, KludgeKind::LongFrom, KludgeKind::LongSubject}) {
         const std::string_view value = KludgeValue(read.kludges, kind);
         const std::string& field = kind == KludgeKind::LongTo     ? read.fields.to
                                    : kind == KludgeKind::LongFrom ? read.fields.from
@@ -93,7 +95,7 @@ TEST(ModernPacketTest, FieldsReadFromAGeneratedPacket) {
     std::size_t kludgeLines;  // at the top of the text
   };
   const Expected table[] = {
-      {"1000", "", false, false, 2},  // @MSGID, @TZ
+      {"1000", "", false, false, 2},                                      // @MSGID, @TZ
       {"1001", "Marguerite van der Hoeven-Castellano", false, false, 2},  // From:, Subject:
       {"1002", "", true, false, 0},
       {"1003", "", false, false, 4},  // @MSGID, @TZ, two FidoNet lines

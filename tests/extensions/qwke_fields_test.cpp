@@ -1,12 +1,13 @@
 // QWKE: which packets are QWKE, the long fields their texts carry, and the
 // kludge lines a reply to a QWKE door starts with.
+#include "reader/files/qwke_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
-#include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
@@ -70,7 +71,9 @@ TEST(QwkeFieldsTest, ReplyKludgeLinesOnlyForFieldsTooLongForTheHeader) {
   EXPECT_EQ(QwkeKludgeLines(fits + "b", "", subject40),
             "To: " + fits + "b\nSubject: " + subject40 + "\n\n");
   // A line end inside a field would end the kludge line early.
-  EXPECT_EQ(QwkeKludgeLines("", "", "Two\nlines and\xe3" "another one here"),
+  EXPECT_EQ(QwkeKludgeLines("", "",
+                            "Two\nlines and\xe3"
+                            "another one here"),
             "Subject: Two lines and another one here\n\n");
 }
 
@@ -84,10 +87,10 @@ TEST(QwkeFieldsTest, AStoredReplyKeepsItsKludgeLine) {
   reply.subject = forty;
   MessageHeader header = PacketBuilder::MakeHeader(reply, 1, "0");
   TempDir dir;
-  ASSERT_EQ(AppendReply(dir.Path(), header, QwkeKludgeLines("ALL", "PAT READER", forty) +
-                                                "See you there.\n",
-                        "TESTBBS"),
-            1);
+  ASSERT_EQ(
+      AppendReply(dir.Path(), header,
+                  QwkeKludgeLines("ALL", "PAT READER", forty) + "See you there.\n", "TESTBBS"),
+      1);
   const std::string stored = testsupport::ReadFileBytes(dir.File("TESTBBS.MSG"));
   ASSERT_EQ(stored.size(), 3 * kBlockSize);
   EXPECT_EQ(stored.substr(2 * kBlockSize, 51), "Subject: " + forty + "\xE3\xE3");

@@ -161,20 +161,35 @@ TEST(ControlFileTest, ConferenceListFollowsLineElevenAndIsSortedStably) {
     unsigned count;
     std::vector<std::pair<unsigned, std::string>> expected;
   } cases[] = {
-      {"sorted", "2", {"5", "Five", "0", "Zero", "2", "Two"}, 3,
+      {"sorted",
+       "2",
+       {"5", "Five", "0", "Zero", "2", "Two"},
+       3,
        {{0, "Zero"}, {2, "Two"}, {5, "Five"}}},
-      {"equal numbers keep their order", "2", {"5", "First", "2", "Two", "5", "Second"}, 3,
+      {"equal numbers keep their order",
+       "2",
+       {"5", "First", "2", "Two", "5", "Second"},
+       3,
        {{2, "Two"}, {5, "First"}, {5, "Second"}}},
       {"minus one means none", "-1", {"5", "Five"}, 0, {}},
       {"so does any negative count", "-5", {"5", "Five"}, 0, {}},
       {"not a number means one", "many", {"5", "Five", "6", "Six"}, 1, {{5, "Five"}}},
       {"fewer pairs than announced", "2", {"7", "Seven"}, 3, {{0, ""}, {0, ""}, {7, "Seven"}}},
-      {"a line without a digit ends the list", "2", {"4", "Four", "x9", "Bad", "9", "Nine"}, 3,
+      {"a line without a digit ends the list",
+       "2",
+       {"4", "Four", "x9", "Bad", "9", "Nine"},
+       3,
        {{0, ""}, {0, ""}, {4, "Four"}}},
       {"a missing last name", "0", {"3"}, 1, {{3, ""}}},
-      {"names without numbers count from 0", "2", {"Main Board", "9 Lives", "Chat"}, 3,
+      {"names without numbers count from 0",
+       "2",
+       {"Main Board", "9 Lives", "Chat"},
+       3,
        {{0, "Main Board"}, {1, "9 Lives"}, {2, "Chat"}}},
-      {"names without numbers, fewer than announced", "2", {"Main Board"}, 3,
+      {"names without numbers, fewer than announced",
+       "2",
+       {"Main Board"},
+       3,
        {{0, "Main Board"}, {0, ""}, {0, ""}}},
   };
   for (const auto& c : cases) {
@@ -201,10 +216,10 @@ TEST(ControlFileTest, MissingFileGivesNull) {
 
 TEST(DoorFileTest, TakesTheValueAfterTheEqualsSignByPosition) {
   TempDir dir;
-  ASSERT_TRUE(dir.Write("DOOR.ID", Lines({"DOOR = MailBag", "VERSION=2.1",
-                                          "SYSTEM    =    Lakeside BBS   ", "CONTROLNAME =",
-                                          "NO EQUALS SIGN", "CONTROLTYPE = DROP",
-                                          "CONTROLTYPE = REQUEST"})));
+  ASSERT_TRUE(dir.Write(
+      "DOOR.ID",
+      Lines({"DOOR = MailBag", "VERSION=2.1", "SYSTEM    =    Lakeside BBS   ",
+             "CONTROLNAME =", "NO EQUALS SIGN", "CONTROLTYPE = DROP", "CONTROLTYPE = REQUEST"})));
   const auto door = ReadDoorFile(dir.Path());
   ASSERT_NE(door, nullptr);
   EXPECT_EQ(door->door, "MailBag");

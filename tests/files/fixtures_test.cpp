@@ -1,9 +1,9 @@
 // The fixture packets were made by another program;
 // reading them checks the readers against bytes this project did not write.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "reader/files/control_file.h"
@@ -39,14 +39,26 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"DEMO1.QWK", "Demo BBS", "DEMO1", "09:00:00", 1,
+    {"DEMO1.QWK",
+     "Demo BBS",
+     "DEMO1",
+     "09:00:00",
+     1,
      {"      1", "01-11-26", "09:00", "DEMO USER", "SYSOP", "TEST MESSAGE",
       "Hello from DEMO1!\nThis is a single test message.\n"}},
-    {"ANSI_DEMO.QWK", "ANSI Demo BBS", "ANSIDEMO", "12:00:00", 1,
+    {"ANSI_DEMO.QWK",
+     "ANSI Demo BBS",
+     "ANSIDEMO",
+     "12:00:00",
+     1,
      {"      1", "01-11-26", "12:00", "ALL", "SYSOP", "ANSI in body",
       "\x1b[32mGreen\x1b[0m and \x1b[31mRed\x1b[0m inside message body.\nSecond line.\n"
       "\x1b[1mBold-ish\x1b[0m end.\n"}},
-    {"MULTICNF.QWK", "MultiConf Demo BBS", "MULTICNF", "10:00:00", 2,
+    {"MULTICNF.QWK",
+     "MultiConf Demo BBS",
+     "MULTICNF",
+     "10:00:00",
+     2,
      {"      1", "01-11-26", "10:00", "ALL", "SYSOP", "Welcome",
       "Welcome to MULTICNF.QWK\nThis packet contains multiple conferences and indices.\n"}},
 };
@@ -158,7 +170,8 @@ TEST(FixturePacketTest, MultiConferenceIndexIsReadAsItsFloatsSay) {
   const Index direct = {IndexEntry{3, 1}, IndexEntry{5, 1}, IndexEntry{-1, 0}};
   ASSERT_EQ(ReadHeaders(dir.Path(), &direct, headers), 2);
   ExpectMessage(headers[0], {"      2", "01-11-26", "10:03", "DEMO USER", "ALICE", "Hello", ""});
-  ExpectMessage(headers[1], {"      3", "01-11-26", "10:07", "ALICE", "DEMO USER", "Re: Hello", ""});
+  ExpectMessage(headers[1],
+                {"      3", "01-11-26", "10:07", "ALICE", "DEMO USER", "Re: Hello", ""});
   EXPECT_EQ(HeaderConference(headers[0]), 1);
   EXPECT_EQ(ReadMessage(dir.Path(), &direct, 0, h),
             "Hi Demo User!\nThis is conference 1.\nTesting multi-conf parsing.\n");

@@ -83,9 +83,7 @@ TEST(GeneratedPacketTest, SameSeedSameBytesAndAPacketThatUnzips) {
   TempDir dir;
   ASSERT_TRUE(first.WritePacket(dir.File("LAKESIDE.QWK")));
   const std::string unpacked = dir.MakeDirectory("unpacked");
-  ASSERT_EQ(testsupport::RunProgram(
-                {"unzip", "-q", dir.File("LAKESIDE.QWK"), "-d", unpacked}),
-            0);
+  ASSERT_EQ(testsupport::RunProgram({"unzip", "-q", dir.File("LAKESIDE.QWK"), "-d", unpacked}), 0);
   PacketStamp stamp;
   EXPECT_EQ(ReadPacketStamp(unpacked, stamp), 1);
   EXPECT_STREQ(stamp.bbsId, "LAKESIDE");

@@ -16,9 +16,9 @@
 namespace tavro {
 namespace {
 
+using testsupport::BlockOf;
 using testsupport::MessageSpec;
 using testsupport::PacketBuilder;
-using testsupport::BlockOf;
 using testsupport::TempDir;
 
 // Deterministic bytes of every value, line ends and zeros included.
@@ -110,7 +110,7 @@ TEST(HostileInputTest, DamagedMessageFilesAndIndexes) {
          ASSERT_EQ(r.count, 3);
          EXPECT_EQ(HeaderBlockCount(r.headers[1]), 4);
          EXPECT_EQ(*r.texts[1], std::string(50, 'x'));  // what the file still holds
-         EXPECT_TRUE(IsZero(r.headers[2]));               // past the end
+         EXPECT_TRUE(IsZero(r.headers[2]));             // past the end
          EXPECT_EQ(*r.texts[2], "");
        }},
       {"Messages.Dat cut inside a header",
@@ -122,8 +122,7 @@ TEST(HostileInputTest, DamagedMessageFilesAndIndexes) {
          EXPECT_EQ(HeaderField(r.headers[1], header::kSubject, 25), "Test message");
          EXPECT_EQ(*r.texts[1], "");
        }},
-      {"Messages.Dat empty",
-       [](const TempDir& dir) { ASSERT_TRUE(dir.Write("MESSAGES.DAT", "")); },
+      {"Messages.Dat empty", [](const TempDir& dir) { ASSERT_TRUE(dir.Write("MESSAGES.DAT", "")); },
        [](const Readings& r) {
          ASSERT_EQ(r.count, 3);
          for (const auto& h : r.headers) EXPECT_TRUE(IsZero(h));
@@ -174,8 +173,7 @@ TEST(HostileInputTest, DamagedMessageFilesAndIndexes) {
          EXPECT_EQ(HeaderBlockCount(r.headers[8]), 4);
          EXPECT_EQ(*r.texts[8], std::string(300, 'x') + std::string(84, ' '));
        }},
-      {"index of 1 byte",
-       [](const TempDir& dir) { ASSERT_TRUE(dir.Write("000.NDX", "\x82")); },
+      {"index of 1 byte", [](const TempDir& dir) { ASSERT_TRUE(dir.Write("000.NDX", "\x82")); },
        [](const Readings& r) {
          ASSERT_TRUE(r.index);
          EXPECT_EQ(r.index->size(), 1u);

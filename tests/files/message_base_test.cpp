@@ -14,9 +14,9 @@
 namespace tavro {
 namespace {
 
+using testsupport::BlockOf;
 using testsupport::MessageSpec;
 using testsupport::PacketBuilder;
-using testsupport::BlockOf;
 using testsupport::TempDir;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -41,16 +41,20 @@ TEST(MbfTest, ConvertsRecordNumbersAndRejectsWhatIsNoInteger) {
     std::string bytes;
     std::int32_t value;
   } cases[] = {
-      {Bytes({0, 0, 0, 0x82}), 2},       {Bytes({0, 0, 0, 0x81}), 1},
-      {Bytes({0, 0, 0x20, 0x83}), 5},    {Bytes({0, 0, 0x10, 0x84}), 9},
-      {Bytes({0, 0, 0x7F, 0x88}), 255},  {Bytes({0, 0x40, 0x1C, 0x91}), 80000},
-      {Bytes({0, 0, 0x80, 0x82}), -2},   {Bytes({0, 0, 0, 0x80}), 0},  // 0.5 toward zero
+      {Bytes({0, 0, 0, 0x82}), 2},
+      {Bytes({0, 0, 0, 0x81}), 1},
+      {Bytes({0, 0, 0x20, 0x83}), 5},
+      {Bytes({0, 0, 0x10, 0x84}), 9},
+      {Bytes({0, 0, 0x7F, 0x88}), 255},
+      {Bytes({0, 0x40, 0x1C, 0x91}), 80000},
+      {Bytes({0, 0, 0x80, 0x82}), -2},
+      {Bytes({0, 0, 0, 0x80}), 0},        // 0.5 toward zero
       {Bytes({0x12, 0x34, 0x56, 0}), 0},  // exponent 0: the format's zero
       {Bytes({0, 0, 0, 0xA0}), 0},        // 2^31: out of range
       {Bytes({0, 0, 0x80, 0xA0}), INT32_MIN},
-      {Bytes({0, 0, 0, 0xFF}), 0},        // 2^126
-      {Bytes({0, 0, 0, 0x01}), 0},        // infinity once re-packed
-      {Bytes({1, 0, 0, 0x01}), 0},        // not a number once re-packed
+      {Bytes({0, 0, 0, 0xFF}), 0},  // 2^126
+      {Bytes({0, 0, 0, 0x01}), 0},  // infinity once re-packed
+      {Bytes({1, 0, 0, 0x01}), 0},  // not a number once re-packed
   };
   for (const auto& c : cases) {
     unsigned char field[4];

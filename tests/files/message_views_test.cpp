@@ -143,8 +143,8 @@ TEST(ConferenceView, OnlyAHeaderIsTakenForOne) {
   const struct {
     const char* what;
     std::size_t offset;
-    std::string bytes;     // over the middle message's header
-    bool stillAMessage;    // and so the index stays right
+    std::string bytes;   // over the middle message's header
+    bool stillAMessage;  // and so the index stays right
   } cases[] = {
       {"active byte 0", header::kActive, std::string(1, '\0'), false},
       {"active byte blank", header::kActive, " ", false},

@@ -432,8 +432,7 @@ TEST(DeleteReplyTest, HostileReplyFilesFailOrStayBounded) {
       // Bounded results: only what the header names goes, the rest still reads.
       {"count short of the text", setCount("1     "), 1},
       {"records out of file order",
-       [](std::string&, std::string& index) { index = Record(1) + Record(7) + Record(3); }, 1,
-       2},
+       [](std::string&, std::string& index) { index = Record(1) + Record(7) + Record(3); }, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,7 +66,7 @@ TEST_P(TagsTest, EmptyTextRemovesTheTag) {
   EXPECT_EQ(error_, 0);
   EXPECT_EQ(Length(kTagBbsId), 0);
   EXPECT_EQ(Get(kTagDate), "26-01-11 12:00");  // the other tag stays
-  EXPECT_EQ(Set(kTagType, ""), 0);              // removing an absent tag is no error
+  EXPECT_EQ(Set(kTagType, ""), 0);             // removing an absent tag is no error
 }
 
 TEST_P(TagsTest, ValueIsCutSoTheCallersBufferStaysTerminated) {

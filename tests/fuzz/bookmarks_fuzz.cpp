@@ -30,7 +30,8 @@ constexpr std::size_t kRecord = sizeof(IndexEntry);
 std::int32_t BlockAt(const std::string& records, std::size_t i) {
   std::uint32_t block = 0;
   for (std::size_t b = 0; b < 4; ++b)
-    block |= static_cast<std::uint32_t>(static_cast<unsigned char>(records[i * kRecord + b])) << 8 * b;
+    block |= static_cast<std::uint32_t>(static_cast<unsigned char>(records[i * kRecord + b]))
+             << 8 * b;
   return static_cast<std::int32_t>(block);
 }
 
@@ -53,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(WriteFileBytes(flagsPath, flags));
 
   const std::size_t count = records.size() / kRecord;
-  const auto block =
-      place < count ? BlockAt(records, place) : static_cast<std::int32_t>(given);
+  const auto block = place < count ? BlockAt(records, place) : static_cast<std::int32_t>(given);
   bool marked = false;
   for (std::size_t i = 0; i < count; ++i) marked = marked || BlockAt(records, i) == block;
   FUZZ_CHECK(IsBookmarked(directory, block) == marked);

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(stamped == (control ? 1 : 0));
   FUZZ_CHECK(hasControl || !control);
   if (control) {
-    for (const std::string* value : {&control->bbsName, &control->city, &control->phone,
-                                     &control->sysop, &control->bbsId, &control->packetDate,
-                                     &control->packetTime, &control->userName}) {
+    for (const std::string* value :
+         {&control->bbsName, &control->city, &control->phone, &control->sysop, &control->bbsId,
+          &control->packetDate, &control->packetTime, &control->userName}) {
       CheckLine(*value);
     }
     FUZZ_CHECK(stamp.bbsId == ShortBbsId(control->bbsId));
@@ -68,14 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(found >= 1 && found <= i + 1 && conferences[found - 1].number == entry.number);
     }
   } else {
-    FUZZ_CHECK(stamp.bbsId[0] == '\0' && stamp.packetDate[0] == '\0' && stamp.packetTime[0] == '\0');
+    FUZZ_CHECK(stamp.bbsId[0] == '\0' && stamp.packetDate[0] == '\0' &&
+               stamp.packetTime[0] == '\0');
   }
 
   const std::unique_ptr<DoorInfo> door = ReadDoorFile(directory);
   FUZZ_CHECK(static_cast<bool>(door) == hasDoor);
   if (door) {
-    for (const std::string* value : {&door->door, &door->version, &door->system,
-                                     &door->controlName, &door->addCommand, &door->dropCommand}) {
+    for (const std::string* value : {&door->door, &door->version, &door->system, &door->controlName,
+                                     &door->addCommand, &door->dropCommand}) {
       CheckLine(*value);
     }
   }

@@ -24,8 +24,8 @@ namespace {
 bool SameEntry(const HeadersDatEntry& a, const HeadersDatEntry& b) {
   return a.headerOffset == b.headerOffset && a.sender == b.sender && a.to == b.to &&
          a.subject == b.subject && a.messageId == b.messageId && a.inReplyTo == b.inReplyTo &&
-         a.whenWritten == b.whenWritten && a.whenImported == b.whenImported &&
-         a.tags == b.tags && a.utf8 == b.utf8;
+         a.whenWritten == b.whenWritten && a.whenImported == b.whenImported && a.tags == b.tags &&
+         a.utf8 == b.utf8;
 }
 
 bool SameSections(const HeadersDat& a, const HeadersDat& b) {
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(i == 0 || entries[i - 1].headerOffset < entry.headerOffset);
     FUZZ_CHECK(whole.Find(entry.headerOffset) == &entry);
     FUZZ_CHECK(whole.Find(entry.headerOffset + 1) == nullptr);
-    for (std::string_view value : {entry.sender, entry.to, entry.subject, entry.messageId,
-                                   entry.inReplyTo, entry.whenWritten, entry.whenImported,
-                                   entry.tags}) {
+    for (std::string_view value :
+         {entry.sender, entry.to, entry.subject, entry.messageId, entry.inReplyTo,
+          entry.whenWritten, entry.whenImported, entry.tags}) {
       CheckValue(value);
     }
     if (const auto zone = ZoneMinutes(entry.whenWritten)) {

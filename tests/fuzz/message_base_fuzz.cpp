@@ -41,12 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   const std::uint8_t view = input.Byte();
   const std::uint16_t number = input.Word();
-  const ConferenceSelector selector =
-      view % 3 == 0 ? kPersonalSelector : view % 3 == 1 ? kBookmarksSelector : number;
+  const ConferenceSelector selector = view % 3 == 0   ? kPersonalSelector
+                                      : view % 3 == 1 ? kBookmarksSelector
+                                                      : number;
   const std::string userName = input.Part();
   const std::string indexBytes = input.Part();
   if (indexBytes.empty() || indexBytes[0] != 'X') {
-    FUZZ_CHECK(testsupport::WriteFileBytes(JoinPath(directory, IndexFileName(selector)), indexBytes));
+    FUZZ_CHECK(
+        testsupport::WriteFileBytes(JoinPath(directory, IndexFileName(selector)), indexBytes));
   }
   const std::string messagesPath = JoinPath(directory, "MESSAGES.DAT");
   const std::string messages = input.Rest();
@@ -88,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto stored = source.Read(block);
     if (!stored) continue;
     FUZZ_CHECK(block >= 0 && static_cast<std::uint64_t>(block + 1) * kBlockSize <= messages.size());
-    FUZZ_CHECK(std::memcmp(stored->header.bytes, messages.data() + block * kBlockSize, kBlockSize) == 0);
-    FUZZ_CHECK(static_cast<std::uint64_t>(block + 1) * kBlockSize + stored->text.size() <= messages.size());
+    FUZZ_CHECK(
+        std::memcmp(stored->header.bytes, messages.data() + block * kBlockSize, kBlockSize) == 0);
+    FUZZ_CHECK(static_cast<std::uint64_t>(block + 1) * kBlockSize + stored->text.size() <=
+               messages.size());
     FUZZ_CHECK(text.has_value());
     FUZZ_CHECK(text->size() <= stored->text.size());
   }

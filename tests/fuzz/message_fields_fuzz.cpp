@@ -15,8 +15,8 @@
 #include "reader/files/headers_dat.h"
 #include "reader/files/kludge_lines.h"
 #include "reader/files/message_fields.h"
-#include "reader/files/qwke_fields.h"
 #include "reader/files/message_text_source.h"
+#include "reader/files/qwke_fields.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 

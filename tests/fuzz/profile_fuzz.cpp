@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   before = store.Text();
   Profile profile;
   FUZZ_CHECK(profile.Open(store));
-  const bool absent = !profile.QueryString("fuzz", "added") && !profile.QueryData("fuzz", "added", 1);
+  const bool absent =
+      !profile.QueryString("fuzz", "added") && !profile.QueryData("fuzz", "added", 1);
   profile.WriteData("fuzz", "added", "\x01", 1);
   FUZZ_CHECK(profile.QueryString(kApplicationName, "Zip") == zip);
   FUZZ_CHECK(profile.Close());

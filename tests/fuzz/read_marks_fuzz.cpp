@@ -132,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto shown = static_cast<std::uint16_t>(value / 7 % count);
     const auto counted = RecordDisplayedMessage(state, shown);
     FUZZ_CHECK(IsRead(state.readFlags, shown) != 0);
-    const auto read = static_cast<std::size_t>(
-        std::count_if(state.readFlags.begin(), state.readFlags.end(),
-                      [](std::uint16_t flag) { return flag != 0; }));
+    const auto read =
+        static_cast<std::size_t>(std::count_if(state.readFlags.begin(), state.readFlags.end(),
+                                               [](std::uint16_t flag) { return flag != 0; }));
     FUZZ_CHECK(selector == kRepliesSelector ? !counted : counted == read);
     if (selector != kRepliesSelector) FUZZ_CHECK(StartPosition(state) == state.position);
   }

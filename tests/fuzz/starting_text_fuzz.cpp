@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string attribution;
   WriteAttribution(attribution, answered, options);
-  FUZZ_CHECK(attribution.empty() == (!options.preferences.attributeQuotes ||
-                                      options.attribution.empty()));
+  FUZZ_CHECK(attribution.empty() ==
+             (!options.preferences.attributeQuotes || options.attribution.empty()));
   FUZZ_CHECK(attribution.empty() || EndsWith(attribution, "\n\n"));
 
   std::string quoted;

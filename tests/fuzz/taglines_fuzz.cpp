@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.lastTagNo = input.Word();
   const std::string added = input.Part();
   const std::string file = input.Rest();
-  FUZZ_CHECK(testsupport::WriteFileBytes(JoinPath(fuzz::ScratchDirectory(), kTaglineFileName), file));
+  FUZZ_CHECK(
+      testsupport::WriteFileBytes(JoinPath(fuzz::ScratchDirectory(), kTaglineFileName), file));
   const std::size_t limit = TaglineLimit(options);
 
   TaglineList list(fuzz::ScratchDirectory());
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TaglineChoice first = list.WaitTaglines();
   CheckTaglines(first, limit);
   if (options.prefs2.taglineStartLastUsed && !options.prefs2.taglineRandom) {
-    FUZZ_CHECK(first.current == (options.lastTagNo < first.taglines->size() ? options.lastTagNo : 0));
+    FUZZ_CHECK(first.current ==
+               (options.lastTagNo < first.taglines->size() ? options.lastTagNo : 0));
   }
   const std::size_t count = first.taglines->size();
   FUZZ_CHECK(list.SetCurrentTagline(count, options));

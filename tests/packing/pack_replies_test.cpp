@@ -100,7 +100,7 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
   struct Row {
     const char* what;
     std::string zipCommand;
-    std::string outbound;  // empty: the usual one
+    std::string outbound;   // empty: the usual one
     std::string oldPacket;  // "zip": one packed before; else these bytes
     bool append;
     bool stop;
@@ -110,8 +110,7 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
   ASSERT_TRUE(WriteFileBytes(blocked, "a file, not a directory"));
   const Row rows[] = {
       {"no archiver usable", "no-such-zip", "", "zip", true, false, PackResult::ArchiverMissing},
-      {"exits 1", Script("fails", "exit 1\n"), "", "zip", false, false,
-       PackResult::ArchiverFailed},
+      {"exits 1", Script("fails", "exit 1\n"), "", "zip", false, false, PackResult::ArchiverFailed},
       {"exits 1 after a merge", Script("fails", "exit 1\n"), "", "zip", true, false,
        PackResult::ArchiverFailed},
       {"killed by a signal", Script("killed", "kill -9 $$\n"), "", "zip", true, false,
@@ -126,8 +125,8 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
       {"a zip without the reply file",
        Script("other", "echo other > other.txt; zip -q \"$2\" other.txt; rm -f \"$3\"\n"), "",
        "zip", false, false, PackResult::PacketNotMade},
-      {"leaves the reply file", Script("copies", "exec zip -q -j \"$2\" \"$3\"\n"), "", "zip",
-       true, false, PackResult::PacketNotMade},
+      {"leaves the reply file", Script("copies", "exec zip -q -j \"$2\" \"$3\"\n"), "", "zip", true,
+       false, PackResult::PacketNotMade},
       {"an outbound path that cannot be written", zip, blocked, "zip", true, false,
        PackResult::ArchiverFailed},
       {"an existing packet that is no archive", zip, "", "Just some text", true, false,
@@ -202,8 +201,8 @@ TEST_F(Packing, FiveHundredRepliesPackAndAreSummarised) {
 
 TEST_F(Packing, TheOutboundPathIsUsedAsGiven) {
   const std::pair<std::string, std::string> rows[] = {
-      {"", "DEMO1.REP"},                // the current directory
-      {"-out", "-out/DEMO1.REP"},       // no option however it starts
+      {"", "DEMO1.REP"},           // the current directory
+      {"-out", "-out/DEMO1.REP"},  // no option however it starts
       {"out/", "out/DEMO1.REP"},
   };
   ASSERT_TRUE(CreateDirectory("-out"));
@@ -257,8 +256,9 @@ TEST_F(ThirdPartyPacking, Arc) { PacksWith(kArchiverArc, "arc"); }
 TEST_F(Packing, StartPackingReportsOnceFromItsThread) {
   Store("First", "one\n");
   std::promise<PackOutcome> reported;
-  ASSERT_TRUE(StartPacking({kBbs, kBbs, outbound_, kArchiverZip, true},
-                           [&reported](const PackOutcome& outcome) { reported.set_value(outcome); }));
+  ASSERT_TRUE(
+      StartPacking({kBbs, kBbs, outbound_, kArchiverZip, true},
+                   [&reported](const PackOutcome& outcome) { reported.set_value(outcome); }));
   auto future = reported.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(120)), std::future_status::ready);
   const PackOutcome outcome = future.get();

@@ -28,8 +28,8 @@ MessageHeader PackingHome::Reply(int conference, const std::string& to,
   return testsupport::PacketBuilder::MakeHeader(spec, 0, std::to_string(conference));
 }
 
-void PackingHome::Store(const std::string& subject, const std::string& text,
-                        const std::string& bbs, int conference) const {
+void PackingHome::Store(const std::string& subject, const std::string& text, const std::string& bbs,
+                        int conference) const {
   MessageHeader h = Reply(conference, "SYSOP", subject);
   ASSERT_EQ(AppendReply(bbs.substr(0, 8), h, text, bbs), 1);
 }

@@ -61,8 +61,7 @@ TEST_F(ReplySummary, TheWalkStopsWhereTheFileStopsMakingSense) {
     std::string bytes = good;
     bytes.replace(c.offset, c.bytes.size(), c.bytes);
     ASSERT_TRUE(WriteFileBytes("DEMO1/DEMO1.MSG", bytes));
-    EXPECT_EQ(BuildReplySummary("DEMO1/DEMO1.MSG").size(), c.entries * kSummaryEntrySize)
-        << c.what;
+    EXPECT_EQ(BuildReplySummary("DEMO1/DEMO1.MSG").size(), c.entries * kSummaryEntrySize) << c.what;
   }
   ASSERT_TRUE(WriteFileBytes("DEMO1/DEMO1.MSG", good.substr(0, 128 + 127)));
   EXPECT_EQ(BuildReplySummary("DEMO1/DEMO1.MSG"), "");  // no whole header

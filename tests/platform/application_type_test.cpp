@@ -1,10 +1,10 @@
 #include "reader/platform/application_type.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -15,9 +15,9 @@ using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
 std::string FindLibrary(const char* name) {
-  for (const char* directory : {"/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu",
-                                "/lib/aarch64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
-                                "/lib64", "/usr/lib64", "/lib", "/usr/lib"}) {
+  for (const char* directory :
+       {"/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib/aarch64-linux-gnu",
+        "/usr/lib/aarch64-linux-gnu", "/lib64", "/usr/lib64", "/lib", "/usr/lib"}) {
     const std::string path = std::string(directory) + "/" + name;
     if (access(path.c_str(), R_OK) == 0) return path;
   }
@@ -39,11 +39,13 @@ std::string Elf32Program(const std::string& library, bool big) {
   const std::size_t dynamicAt = (stringsAt + strings.size() + 3) & ~std::size_t{3};
   const std::uint32_t base = 0x8048000;
   std::string bytes(dynamicAt + 4 * 8, '\0');
-  bytes.replace(0, 4, "\x7f" "ELF");
+  bytes.replace(0, 4,
+                "\x7f"
+                "ELF");
   bytes[4] = 1;  // 32-bit
   bytes[5] = big ? 2 : 1;
   bytes[6] = 1;
-  Put(bytes, 16, 2, 2, big);   // executable
+  Put(bytes, 16, 2, 2, big);  // executable
   Put(bytes, 18, 3, 2, big);
   Put(bytes, 28, 52, 4, big);  // program headers
   Put(bytes, 40, 52, 2, big);
@@ -61,8 +63,10 @@ std::string Elf32Program(const std::string& library, bool big) {
     Put(bytes, at + 8, base + segments[i].offset, 4, big);
     Put(bytes, at + 16, segments[i].size, 4, big);
   }
-  const std::uint32_t dynamic[] = {1, 1, 5, base + static_cast<std::uint32_t>(stringsAt),
-                                   10, static_cast<std::uint32_t>(strings.size()), 0, 0};
+  const std::uint32_t dynamic[] = {1,  1,
+                                   5,  base + static_cast<std::uint32_t>(stringsAt),
+                                   10, static_cast<std::uint32_t>(strings.size()),
+                                   0,  0};
   for (int i = 0; i < 8; ++i) Put(bytes, dynamicAt + 4 * i, dynamic[i], 4, big);
   bytes.replace(stringsAt, strings.size(), strings);
   return bytes;
@@ -109,8 +113,10 @@ TEST(ApplicationType, ThirtyTwoBitProgramsOfEitherByteOrder) {
     bool big;
     std::uint16_t type;
   } cases[] = {
-      {"libX11.so.6", false, kAppTypeWindowApi},  {"libxcb.so.1", true, kAppTypeWindowApi},
-      {"libgtk-3.so.0", false, kAppTypeWindowApi}, {"libQt5Widgets.so.5", true, kAppTypeWindowApi},
+      {"libX11.so.6", false, kAppTypeWindowApi},
+      {"libxcb.so.1", true, kAppTypeWindowApi},
+      {"libgtk-3.so.0", false, kAppTypeWindowApi},
+      {"libQt5Widgets.so.5", true, kAppTypeWindowApi},
       {"libwayland-client.so.0", false, kAppTypeWindowApi},
       {"libc.so.6", false, kAppTypeWindowCompatible},
       {"libQt6Core.so.6", true, kAppTypeWindowCompatible},

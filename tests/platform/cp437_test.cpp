@@ -25,10 +25,9 @@ TEST(Cp437, KnownCharacters) {
     unsigned char byte;
     const char* utf8;
   } cases[] = {
-      {'A', "A"},         {0x07, "\u2022"}, {0x09, "\t"},     {0x0A, "\n"},
-      {0x0D, "\r"},       {0x1B, "\x1b"},   {0x01, "\u263A"}, {0x7F, "\u2302"},
-      {0x80, "\u00C7"},   {0xB0, "\u2591"}, {0xC4, "\u2500"}, {0xE1, "\u00DF"},
-      {0xE3, "\u03C0"},   {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {'A', "A"},       {0x07, "\u2022"}, {0x09, "\t"},     {0x0A, "\n"},     {0x0D, "\r"},
+      {0x1B, "\x1b"},   {0x01, "\u263A"}, {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0xB0, "\u2591"},
+      {0xC4, "\u2500"}, {0xE1, "\u00DF"}, {0xE3, "\u03C0"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8) << int(c.byte);

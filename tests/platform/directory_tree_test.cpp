@@ -1,11 +1,11 @@
 #include "reader/platform/directory_tree.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -24,8 +24,8 @@ class ExtendedAttributesTest : public ::testing::Test {
     ASSERT_TRUE(dir_.Write("b qwk.QWK", "b"));
   }
   std::string SideFile() const { return dir_.File(kTagSideFile); }
-  std::optional<std::string> Read(const std::string& file, const std::string& name,
-                                  TagStore store, int expectedError = 0) {
+  std::optional<std::string> Read(const std::string& file, const std::string& name, TagStore store,
+                                  int expectedError = 0) {
     std::optional<std::string> value;
     EXPECT_EQ(ReadAttribute(dir_.File(file), name, store, value), expectedError) << name;
     return value;
@@ -50,9 +50,9 @@ class ExtendedAttributesTest : public ::testing::Test {
 
 TEST_F(ExtendedAttributesTest, SideFileHoldsOneReadableLinePerValueAndAnyBytes) {
   const std::string awkward = std::string("x\ty\n%#\r") + "\x80\xFF" + std::string(1, '\0');
-  ASSERT_EQ(WriteAttribute(dir_.File("a.qwk"), "QWKBBSID", std::string("DEMO\0", 5),
-                           TagStore::SideFile),
-            0);
+  ASSERT_EQ(
+      WriteAttribute(dir_.File("a.qwk"), "QWKBBSID", std::string("DEMO\0", 5), TagStore::SideFile),
+      0);
   ASSERT_EQ(WriteAttribute(dir_.File("b qwk.QWK"), "QWKDATE", awkward, TagStore::SideFile), 0);
 
   const std::string contents = ReadFileBytes(SideFile());

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -21,15 +21,23 @@ TEST(FileSystem, WildcardsFollowDosRules) {
     const char* pattern;
     bool matches;
   } cases[] = {
-      {"DEMO1.QWK", "*.q*", true},     {"demo1.qwk", "*.Q*", true},
-      {"demo1.rep", "*.q*", false},    {"001.NDX", "*.ndx", true},
-      {"PERSONAL.NDX", "*.ndx", true}, {"ndx", "*.ndx", false},
-      {"README", "*.", true},          {"README.TXT", "*.", false},
-      {"anything.at.all", "*", true},  {"noext", "*.*", true},
-      {"a.b", "?.?", true},            {"ab.b", "?.?", false},
+      {"DEMO1.QWK", "*.q*", true},
+      {"demo1.qwk", "*.Q*", true},
+      {"demo1.rep", "*.q*", false},
+      {"001.NDX", "*.ndx", true},
+      {"PERSONAL.NDX", "*.ndx", true},
+      {"ndx", "*.ndx", false},
+      {"README", "*.", true},
+      {"README.TXT", "*.", false},
+      {"anything.at.all", "*", true},
+      {"noext", "*.*", true},
+      {"a.b", "?.?", true},
+      {"ab.b", "?.?", false},
       // "*" spans dots, as on long-name file systems.
-      {"Control.Dat", "CONTROL.DAT", true}, {"x.qwk.bak", "*.q*", true},
-      {"x.qwk.q", "*.q*", true},       {"", "*", true},
+      {"Control.Dat", "CONTROL.DAT", true},
+      {"x.qwk.bak", "*.q*", true},
+      {"x.qwk.q", "*.q*", true},
+      {"", "*", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

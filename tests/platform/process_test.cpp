@@ -1,16 +1,16 @@
 #include "reader/platform/process.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits.h>
+#include <signal.h>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -131,8 +131,9 @@ TEST(Process, ProgramsAreFoundBesideTheReaderThenOnAbsolutePathEntries) {
 TEST(Process, ChildGetsItsArgumentsVerbatimAndItsWorkingDirectory) {
   TempDir dir;
   const std::string work = dir.MakeDirectory("work");
-  const std::string script = MakeScript(
-      dir, "echo-args", "pwd > args\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> args; done\nexit 7\n");
+  const std::string script =
+      MakeScript(dir, "echo-args",
+                 "pwd > args\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> args; done\nexit 7\n");
   Child child = Child::Start(script, {"echo-args", "a b", "$HOME", "*", ";rm -rf x", ""},
                              SpawnOptions{work, true});
   ASSERT_TRUE(child.Started());

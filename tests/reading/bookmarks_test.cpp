@@ -28,8 +28,7 @@ TEST(Bookmarks, AddedTwiceAndRemovedTogether) {
   ASSERT_TRUE(AddBookmark(dir.Path(), IndexEntry{9, 3}));
   ASSERT_TRUE(AddBookmark(dir.Path(), IndexEntry{40, 1}));
   ASSERT_TRUE(AddBookmark(dir.Path(), IndexEntry{9, 3}));
-  EXPECT_EQ(ReadFileBytes(dir.File("Bookmark.NDX")),
-            Record(9, 3) + Record(40, 1) + Record(9, 3));
+  EXPECT_EQ(ReadFileBytes(dir.File("Bookmark.NDX")), Record(9, 3) + Record(40, 1) + Record(9, 3));
   EXPECT_TRUE(IsBookmarked(dir.Path(), 9));
   EXPECT_FALSE(IsBookmarked(dir.Path(), 10));
 
@@ -69,8 +68,8 @@ TEST(Bookmarks, MissingFile) {
 
 TEST(Bookmarks, ReadMarksStayWithTheirRecords) {
   TempDir dir;
-  ASSERT_TRUE(dir.Write("Bookmark.NDX", Record(1, 0) + Record(2, 0) + Record(3, 0) + Record(2, 0) +
-                                            Record(4, 0)));
+  ASSERT_TRUE(dir.Write("Bookmark.NDX",
+                        Record(1, 0) + Record(2, 0) + Record(3, 0) + Record(2, 0) + Record(4, 0)));
   // Read: the first, third and fifth record; the fourth (block 2 again) too.
   ASSERT_TRUE(dir.Write("bookmark.RED", FlagBytes({1, 0, 1, 1, 1})));
   ASSERT_TRUE(RemoveBookmark(dir.Path(), 2));

@@ -1,5 +1,3 @@
-#include "reader/reading/message_filter.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include "reader/files/control_file.h"
 #include "reader/files/message_text_source.h"
 #include "reader/files/reply_file.h"
+#include "reader/reading/message_filter.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,8 +37,9 @@ std::vector<MessageSpec> Conference() {
   return {
       /* 0 */ Message("ALICE ABCOTT", "ALL", "Modem trouble",
                       "My modem hangs up at 2400 baud.\nCall me tonight.\n"),
-      /* 1 */ Message("BOB MARSH", "CAROL DIAZ", "Printer driver",
-                      "Anyone have a driver\nfor the LaserJet?\n"),
+      /* 1 */
+      Message("BOB MARSH", "CAROL DIAZ", "Printer driver",
+              "Anyone have a driver\nfor the LaserJet?\n"),
       /* 2 */ Message("CAROL DIAZ", "BOB MARSH", "Re: Printer driver", ""),
       // A lone carriage return breaks the line; one before a line end
       // belongs to it.
@@ -132,8 +132,7 @@ TEST_F(FilterTest, SearchesShowWhatTheReaderShows) {
       {"receiver", "diaz", flag::kReceiver, {1}},
       {"subject", "printer", flag::kSubject, {1, 2}},
       {"text", "driver", text, {1}},
-      {"found by the sender, case ignored", "abc",
-       flag::kSender | flag::kSubject, {0}},
+      {"found by the sender, case ignored", "abc", flag::kSender | flag::kSubject, {0}},
       {"a text longer than every field", "ALICE ABCOTT AND FRIENDS", kFields, {}},
       // Case.
       {"plain, case-sensitive, no match", "Modem", text | cs, {}},
@@ -158,17 +157,21 @@ TEST_F(FilterTest, SearchesShowWhatTheReaderShows) {
       {"no match across a line end", "baud.*Call", text | re, {}},
       {"no match across a lone carriage return", "first.second", text | re, {}},
       {"caseless through the library: \\D stays \\D", "^\\D+ diaz$", flag::kSender | re, {2}},
-      {"caseless through the library: [a-z] takes A-Z", "[a-z]+ marsh", flag::kSender | re,
-       {1}},
+      {"caseless through the library: [a-z] takes A-Z", "[a-z]+ marsh", flag::kSender | re, {1}},
       {"case-sensitive class", "[a-z]+ MARSH", flag::kSender | re | cs, {}},
       {"alternation over fields", "^(HANK|KIM)$", flag::kSender | re, {7, 10}},
       {"an empty match in a field", "x*", flag::kReceiver | re, all},
-      {"an empty match in a text; no text never matches", "x*", text | re,
+      {"an empty match in a text; no text never matches",
+       "x*",
+       text | re,
        {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
       {"backtracking hits the limit in a text", "(a+)+$", text | re, {}, 1},
       {"backtracking hits the limit in a subject", "(a+)+$", flag::kSubject | re, {}, 1},
-      {"a limit in the subject, a match in the text", "(a+)+$|nothing",
-       flag::kSubject | text | re, {8}, 1},
+      {"a limit in the subject, a match in the text",
+       "(a+)+$|nothing",
+       flag::kSubject | text | re,
+       {8},
+       1},
       // Unread only.
       {"unread only", "modem", flag::kSubject | flag::kUnreadOnly, {0}},
   };
@@ -266,9 +269,9 @@ TEST(MessageMatcher, PlainTextRules) {
     MatchResult expected;
   };
   const Case cases[] = {
-      {"aab", "ab", false, MatchResult::kMatch},     // found after a false start
+      {"aab", "ab", false, MatchResult::kMatch},  // found after a false start
       {"AAB", "ab", false, MatchResult::kMatch},
-      {"ab", "ab", false, MatchResult::kMatch},      // same length
+      {"ab", "ab", false, MatchResult::kMatch},  // same length
       {"aB", "Ab", true, MatchResult::kNoMatch},
       {"a", "ab", false, MatchResult::kNoMatch},     // longer than the field
       {"xyzab", "zab", true, MatchResult::kMatch},   // at the very end
@@ -277,8 +280,7 @@ TEST(MessageMatcher, PlainTextRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " / " + c.searchText);
-    EXPECT_EQ(MessageMatcher::Plain(c.searchText, c.caseSensitive).MatchField(c.field),
-              c.expected);
+    EXPECT_EQ(MessageMatcher::Plain(c.searchText, c.caseSensitive).MatchField(c.field), c.expected);
   }
   // Long texts are looked through in pieces: the needle at every place of
   // one, across the pieces' edges, in either case, and near misses.
@@ -292,7 +294,11 @@ TEST(MessageMatcher, PlainTextRules) {
     EXPECT_EQ(MessageMatcher::Plain("neexle", false).MatchField(field), MatchResult::kNoMatch);
   }
   // A shown text holds no 0xE3 and no carriage return.
-  EXPECT_EQ(MessageMatcher::Plain("a\xE3" "b", true).MatchText("a\xE3" "b"),
+  EXPECT_EQ(MessageMatcher::Plain("a\xE3"
+                                  "b",
+                                  true)
+                .MatchText("a\xE3"
+                           "b"),
             MatchResult::kNoMatch);
   EXPECT_EQ(MessageMatcher::Plain("a\rb", true).MatchText("a\rb"), MatchResult::kNoMatch);
 }
@@ -320,10 +326,14 @@ TEST(ShownText, LinesAsTheReaderBreaksThem) {
       {"\xE3\xE3x", "\n\nx"},
       {"a\xE3\xE3", "a\n"},  // an empty line after the first
       {"\xE3", ""},          // one empty line
-      {"a\r\xE3" "b", "a\nb"},
+      {"a\r\xE3"
+       "b",
+       "a\nb"},
       {"a\r\nb", "a\nb"},
       {"a\rb", "a\nb"},
-      {"a\r\r\xE3" "b", "a\n\nb"},
+      {"a\r\r\xE3"
+       "b",
+       "a\n\nb"},
       {"a\nb\r", "a\nb"},
       {"last\xE3     ", "last"},  // padding
       {"keep \xE3  ", "keep "},   // a blank inside stays
@@ -345,23 +355,59 @@ TEST(MessageMatcher, ExpressionsMatchWithinOneLine) {
     MatchResult expected;
   };
   const Case cases[] = {
-      {"^b", "a\xE3" "b", MatchResult::kMatch},
-      {"a$", "xa\xE3" "b", MatchResult::kMatch},
-      {"^$", "a\xE3\xE3" "b", MatchResult::kMatch},  // the empty line between
-      {"^$", "a\xE3", MatchResult::kNoMatch},        // no line after the last line end
+      {"^b",
+       "a\xE3"
+       "b",
+       MatchResult::kMatch},
+      {"a$",
+       "xa\xE3"
+       "b",
+       MatchResult::kMatch},
+      {"^$",
+       "a\xE3\xE3"
+       "b",
+       MatchResult::kMatch},                   // the empty line between
+      {"^$", "a\xE3", MatchResult::kNoMatch},  // no line after the last line end
       {"^$", "\xE3", MatchResult::kMatch},
       {"\\B$", "a\xE3", MatchResult::kNoMatch},
-      {"a\\sb", "a\xE3" "b", MatchResult::kNoMatch},  // only across the line end
-      {"\\s+x", "a\xE3 x", MatchResult::kMatch},     // found first across it, then in a line
-      {"[^q]+z", "ab\xE3" "cz", MatchResult::kMatch},
-      {"(?:c|d)z", "ab\xE3" "cz", MatchResult::kMatch},
+      {"a\\sb",
+       "a\xE3"
+       "b",
+       MatchResult::kNoMatch},                    // only across the line end
+      {"\\s+x", "a\xE3 x", MatchResult::kMatch},  // found first across it, then in a line
+      {"[^q]+z",
+       "ab\xE3"
+       "cz",
+       MatchResult::kMatch},
+      {"(?:c|d)z",
+       "ab\xE3"
+       "cz",
+       MatchResult::kMatch},
       // Assertions that look past a line see nothing there.
-      {"(?<=\\s)b", "a\xE3" "b", MatchResult::kNoMatch},
-      {"a(?!\\s)", "a\xE3" "b", MatchResult::kMatch},
-      {"\\Ab", "a\xE3" "b", MatchResult::kMatch},
-      {"a\\z", "a\xE3" "b", MatchResult::kMatch},
-      {"(?s)a.b", "a\xE3" "b", MatchResult::kNoMatch},
-      {"(?-m)^b", "a\xE3" "b", MatchResult::kMatch},
+      {"(?<=\\s)b",
+       "a\xE3"
+       "b",
+       MatchResult::kNoMatch},
+      {"a(?!\\s)",
+       "a\xE3"
+       "b",
+       MatchResult::kMatch},
+      {"\\Ab",
+       "a\xE3"
+       "b",
+       MatchResult::kMatch},
+      {"a\\z",
+       "a\xE3"
+       "b",
+       MatchResult::kMatch},
+      {"(?s)a.b",
+       "a\xE3"
+       "b",
+       MatchResult::kNoMatch},
+      {"(?-m)^b",
+       "a\xE3"
+       "b",
+       MatchResult::kMatch},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " in " + c.stored);
@@ -383,8 +429,8 @@ TEST_F(MessageTextSourceTest, ReadsEveryMessageInAnyOrder) {
   std::vector<std::int32_t> blocks;
   for (int i = 0; i < 300; ++i) {
     MessageSpec m;
-    m.text = "message " + std::to_string(i) + "\n" + std::string(static_cast<std::size_t>(i * 37),
-                                                                 static_cast<char>('a' + i % 26));
+    m.text = "message " + std::to_string(i) + "\n" +
+             std::string(static_cast<std::size_t>(i * 37), static_cast<char>('a' + i % 26));
     blocks.push_back(packet.Add(m));
   }
   // Longer than one read ahead.
@@ -445,7 +491,7 @@ TEST_F(MessageTextSourceTest, StaysInsideTheFile) {
   const auto cut = source.Read(last);
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->text.size(), kBlockSize);  // the one block the file has
-  EXPECT_FALSE(source.Read(last + 2));  // past the end of the file
+  EXPECT_FALSE(source.Read(last + 2));      // past the end of the file
   EXPECT_FALSE(source.Read(kInvalidBlock));
   EXPECT_FALSE(source.Read(0x7FFFFFFF));
 
@@ -517,10 +563,10 @@ TEST_F(FilterProgressTest, AThreadedSearchStopsWhenCancelled) {
 TEST_F(FilterProgressTest, AThreadedSearchMarksTheListAndClearShowsAll) {
   FilterSearch search;
   std::atomic<int> finishedReports{0};
-  ASSERT_TRUE(StartSearch(search, {"third", flag::kSubject},
-                          [&finishedReports](const FilterProgress& p) {
-                            if (p.finished) ++finishedReports;
-                          }));
+  ASSERT_TRUE(
+      StartSearch(search, {"third", flag::kSubject}, [&finishedReports](const FilterProgress& p) {
+        if (p.finished) ++finishedReports;
+      }));
   const FilterOutcome outcome = search.Finish();
   EXPECT_EQ(finishedReports, 1);
   ASSERT_TRUE(ApplyFilter(state_, outcome));

@@ -1,5 +1,3 @@
-#include "reader/reading/reading_state.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "reader/files/reply_file.h"
+#include "reader/reading/reading_state.h"
 #include "reader/reading/sort_order.h"
 #include "reader/settings/settings_io.h"
 #include "tests/support/packet_builder.h"

@@ -142,8 +142,7 @@ TEST(SliderScale, ModeStepAndMarks) {
   EXPECT_EQ(labels, (std::vector<int>{0, 140, 280, 399}));
   EXPECT_EQ(ArmValue(scale, 4, 399), 5);
 
-  for (const auto& [count, selector] :
-       std::vector<std::pair<std::uint16_t, ConferenceSelector>>{
+  for (const auto& [count, selector] : std::vector<std::pair<std::uint16_t, ConferenceSelector>>{
            {400, 0}, {3, kBookmarksSelector}, {3, kRepliesSelector}}) {
     scale = ScaleFor(count, selector);
     EXPECT_TRUE(scale.percentage) << count << " " << selector;

@@ -55,8 +55,12 @@ TEST(ReadMarkSlots, EachViewHasItsSlotInFilesOfCountPlusThree) {
   const struct {
     ConferenceSelector selector;
     std::size_t slot;
-  } cases[] = {{kBookmarksSelector, 0}, {kRepliesSelector, 1}, {kPersonalSelector, 2},
-               {0, 3},                  {5, 4},                {7, 5}};
+  } cases[] = {{kBookmarksSelector, 0},
+               {kRepliesSelector, 1},
+               {kPersonalSelector, 2},
+               {0, 3},
+               {5, 4},
+               {7, 5}};
   for (const auto& c : cases) {
     EXPECT_EQ(SlotOf(control, c.selector), c.slot) << c.selector;
     EXPECT_EQ(WriteReadCount(dir.Path(), control, c.selector, 100 + c.selector), 1);
@@ -99,8 +103,7 @@ TEST(ReadMarkSlots, ShortOrDamagedFilesReadAsZero) {
   EXPECT_EQ(ReadLastRead(dir.Path(), control, kBookmarksSelector), 4);
   EXPECT_EQ(ReadLastRead(dir.Path(), control, kRepliesSelector), 0);
   EXPECT_EQ(ReadLastRead(dir.Path(), control, 7), 0);
-  EXPECT_EQ(ReadLastReadTable(dir.Path(), control),
-            (std::vector<std::uint16_t>{4, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadLastReadTable(dir.Path(), control), (std::vector<std::uint16_t>{4, 0, 0, 0, 0, 0}));
   // Writing a slot past the end of a short file extends it; the stray
   // byte's slot still holds nothing.
   EXPECT_EQ(WriteLastRead(dir.Path(), control, 7, 3), 1);

@@ -159,8 +159,7 @@ struct Program {
 };
 
 // The read marks stored for a view of the BBS in `directory`.
-std::vector<std::uint16_t> StoredReadFlags(const std::string& directory,
-                                           const ControlInfo& control,
+std::vector<std::uint16_t> StoredReadFlags(const std::string& directory, const ControlInfo& control,
                                            ConferenceSelector selector) {
   ReadingState state;
   state.directory = directory;
@@ -775,11 +774,21 @@ void ReadingWindowTest::endingTheProgramKeepsWhatWasRead() {
   const TerminationSignals termination(*program.Main());
   QVERIFY(termination.IsInstalled());
   switch (static_cast<Ending>(ending)) {
-    case Ending::F3: program.Main()->CommandAction(MainCommand::Exit)->trigger(); break;
-    case Ending::MainClose: program.Main()->close(); break;
-    case Ending::WindowManager: program.Main()->windowHandle()->close(); break;
-    case Ending::Terminate: raise(SIGTERM); break;
-    case Ending::HangUp: raise(SIGHUP); break;
+    case Ending::F3:
+      program.Main()->CommandAction(MainCommand::Exit)->trigger();
+      break;
+    case Ending::MainClose:
+      program.Main()->close();
+      break;
+    case Ending::WindowManager:
+      program.Main()->windowHandle()->close();
+      break;
+    case Ending::Terminate:
+      raise(SIGTERM);
+      break;
+    case Ending::HangUp:
+      raise(SIGHUP);
+      break;
     case Ending::LoopLeft:
       QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
       QCoreApplication::exec();
@@ -943,8 +952,8 @@ void ReadingWindowTest::helpShowsTheReadingPanel() {
     if (entry.window != window->objectName().toStdString()) continue;
     for (std::string_view name : entry.controls) {
       const QString control = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-      const auto* widget = control == window->objectName() ? window
-                                                           : window->findChild<QWidget*>(control);
+      const auto* widget =
+          control == window->objectName() ? window : window->findChild<QWidget*>(control);
       QVERIFY2(widget, qPrintable(control));
       panels << QString::fromStdString(std::string(HelpPanelForFocus(widget)));
     }

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
@@ -62,8 +62,7 @@ class HelpTest : public QObject {
     row("conference list button", "conferenceListWindow", "closeAllButton", "conference-list");
     row("conference list's view is not in the table", "conferenceListWindow", "conferenceView",
         "(none)");
-    row("any control of a window still to come", "addressBookDialog", "keyField",
-        "address-book");
+    row("any control of a window still to come", "addressBookDialog", "keyField", "address-book");
     row("copy dialog", "copyDialog", "okButton", "copy-message");
     row("reading window button in the control table", "readingWindow", "helpButton",
         "reading-window-buttons");

@@ -1,11 +1,11 @@
 #include "reader/settings/profile_store.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -78,7 +78,8 @@ TEST(ProfileStore, QueriesKeepToTheKindAndSizeAsked) {
 
   // A later write of the other kind replaces the value, after other
   // applications have come in too.
-  for (const char* app : {"Second", "Third", "Fourth", "Fifth"}) profile.WriteString(app, "Zip", app);
+  for (const char* app : {"Second", "Third", "Fourth", "Fifth"})
+    profile.WriteString(app, "Zip", app);
   profile.WriteString(kApp, "GotoVert", "text");
   EXPECT_EQ(profile.QueryString(kApp, "GotoVert"), "text");
   EXPECT_EQ(profile.QueryData(kApp, "GotoVert", 4), std::nullopt);
@@ -179,7 +180,8 @@ TEST(ProfileStore, RewritingKeepsEveryOtherLineAndItsLineEnd) {
   const Case cases[] = {
       {"carriage return and line feed", "[Vandrel TAVRO]\r\n\"Zip\" = \"zip\"\r\n; note\r\n", "zip",
        "[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n; note\r\n\"Arc\" = \"arc\"\r\n"},
-      {"two carriage returns", "[Vandrel TAVRO]\n\"Zip\" = \"pkzip\"\r\r\n\"Lzh\" = \"lha\"\n", "pkzip",
+      {"two carriage returns", "[Vandrel TAVRO]\n\"Zip\" = \"pkzip\"\r\r\n\"Lzh\" = \"lha\"\n",
+       "pkzip",
        "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\r\r\n\"Lzh\" = \"lha\"\n\"Arc\" = \"arc\"\n"},
       {"unread line of two carriage returns", "[Vandrel TAVRO]\n; note\r\r\n", std::nullopt,
        "[Vandrel TAVRO]\n; note\r\r\n\"Zip\" = \"zip -j\"\n\"Arc\" = \"arc\"\n"},
@@ -190,9 +192,11 @@ TEST(ProfileStore, RewritingKeepsEveryOtherLineAndItsLineEnd) {
       {"carriage return at the end", "[Vandrel TAVRO]\r\n\"Zip\" = \"zip\"\r", "zip",
        "[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n\"Arc\" = \"arc\"\r\n"},
       {"section repeated",
-       "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; last\n",
+       "[Vandrel TAVRO]\n\"Zip\" = \"zip\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; "
+       "last\n",
        "zip",
-       "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; last\n"
+       "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; "
+       "last\n"
        "\"Arc\" = \"arc\"\n"},
       {"no section yet", "; only a comment\r\n", std::nullopt,
        "; only a comment\r\n[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n\"Arc\" = \"arc\"\r\n"},

@@ -37,8 +37,14 @@ TEST(BlockLayout, ColorsFieldsSitAtTheirOffsets) {
   colors.listBackground = 5;
   colors.listHiliteForeground = 6;
   colors.listHiliteBackground = 15;
-  ExpectFields(EncodeColors(colors), {{0, 2, 34}, {2, 4, 0xFFFFFFFEu}, {6, 4, 1}, {10, 4, 2},
-                                      {14, 4, 3}, {18, 4, 4}, {22, 4, 5}, {26, 4, 6},
+  ExpectFields(EncodeColors(colors), {{0, 2, 34},
+                                      {2, 4, 0xFFFFFFFEu},
+                                      {6, 4, 1},
+                                      {10, 4, 2},
+                                      {14, 4, 3},
+                                      {18, 4, 4},
+                                      {22, 4, 5},
+                                      {26, 4, 6},
                                       {30, 4, 15}});
 }
 
@@ -53,10 +59,16 @@ TEST(BlockLayout, PreferencesWrapColumnIsSixteenBits) {
   preferences.noSliderBar = 0x77;
   preferences.wrapColumn = 0x0102;
   preferences.showOnlyActive = 0x0A0B0C0D;
-  ExpectFields(EncodePreferences(preferences),
-               {{0, 2, 36}, {2, 4, 0x11}, {6, 4, 0x22}, {10, 4, 0x33}, {14, 4, 0x44},
-                {18, 4, 0x55}, {22, 4, 0x66}, {26, 4, 0x77}, {30, 2, 0x0102},
-                {32, 4, 0x0A0B0C0D}});
+  ExpectFields(EncodePreferences(preferences), {{0, 2, 36},
+                                                {2, 4, 0x11},
+                                                {6, 4, 0x22},
+                                                {10, 4, 0x33},
+                                                {14, 4, 0x44},
+                                                {18, 4, 0x55},
+                                                {22, 4, 0x66},
+                                                {26, 4, 0x77},
+                                                {30, 2, 0x0102},
+                                                {32, 4, 0x0A0B0C0D}});
 }
 
 TEST(BlockLayout, Prefs2FlagsFollowTheDialogOrder) {
@@ -87,9 +99,15 @@ TEST(BlockLayout, PlacementIsNineWordsFlagsFirst) {
   placement.window = 9;
   placement.reserved1 = 10;
   placement.reserved2 = 0xDEADBEEF;
-  ExpectFields(EncodePlacement(placement),
-               {{0, 4, 0x0800}, {4, 4, 0xFFFFFFFFu}, {8, 4, 640}, {12, 4, 0xFFFFFED4u},
-                {16, 4, 7}, {20, 4, 8}, {24, 4, 9}, {28, 4, 10}, {32, 4, 0xDEADBEEF}});
+  ExpectFields(EncodePlacement(placement), {{0, 4, 0x0800},
+                                            {4, 4, 0xFFFFFFFFu},
+                                            {8, 4, 640},
+                                            {12, 4, 0xFFFFFED4u},
+                                            {16, 4, 7},
+                                            {20, 4, 8},
+                                            {24, 4, 9},
+                                            {28, 4, 10},
+                                            {32, 4, 0xDEADBEEF}});
 }
 
 TEST(BlockLayout, FontAttributesKeepTheFaceNameInline) {
@@ -105,8 +123,14 @@ TEST(BlockLayout, FontAttributesKeepTheFaceNameInline) {
   font.type = 0x0506;
   font.fontUse = 0x0708;
   const auto bytes = EncodeFontAttributes(font);
-  ExpectFields(bytes, {{0, 2, 56}, {2, 2, 0x0102}, {4, 4, 0xFFFFFFFBu}, {40, 2, 0x0304},
-                       {42, 2, 437}, {44, 4, 16}, {48, 4, 0xFFFFFFF9u}, {52, 2, 0x0506},
+  ExpectFields(bytes, {{0, 2, 56},
+                       {2, 2, 0x0102},
+                       {4, 4, 0xFFFFFFFBu},
+                       {40, 2, 0x0304},
+                       {42, 2, 437},
+                       {44, 4, 16},
+                       {48, 4, 0xFFFFFFF9u},
+                       {52, 2, 0x0506},
                        {54, 2, 0x0708}});
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 8), 5),
             std::string("Helv\0", 5));
@@ -134,12 +158,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

@@ -166,7 +166,7 @@ void PlacementTest::newReadingWindowsCascade() {
   TestHome home;
   QDir().mkpath(home.Path());
   LoadProgramOptions(home.ProgramPath());
-  Client client;  // its own sub-window is no reading window
+  Client client;                                        // its own sub-window is no reading window
   Options().readMsgPos = Placement(10, 150, 300, 200);  // top-left (10, 50)
   const auto open = [&client](ConferenceSelector conference) {
     auto* reading = new ReadingWindow;

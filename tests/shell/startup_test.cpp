@@ -3,11 +3,11 @@
 #include <QtTest>
 
 #include "reader/addressbook/address_book_file.h"
+#include "reader/app/reader_startup.h"
 #include "reader/files/tags.h"
 #include "reader/settings/settings_io.h"
-#include "reader/shell/windows/main_window.h"
-#include "reader/app/reader_startup.h"
 #include "reader/shell/startup_options.h"
+#include "reader/shell/windows/main_window.h"
 #include "shell_test_support.h"
 
 namespace tavro {
@@ -97,8 +97,8 @@ void StartupTest::homeFollowsTheEnvironment_data() {
   QTest::newRow("TAVRO_HOME wins") << QByteArray("/srv/qwk/") << QByteArray("/data") << "/srv/qwk";
   QTest::newRow("relative TAVRO_HOME") << QByteArray("qwk") << QByteArray() << "CWD/qwk";
   QTest::newRow("XDG_DATA_HOME") << QByteArray() << QByteArray("/data") << "/data/tavro";
-  QTest::newRow("relative XDG ignored") << QByteArray() << QByteArray("data")
-                                        << "HOME/.local/share/tavro";
+  QTest::newRow("relative XDG ignored")
+      << QByteArray() << QByteArray("data") << "HOME/.local/share/tavro";
   QTest::newRow("neither") << QByteArray() << QByteArray() << "HOME/.local/share/tavro";
 }
 

@@ -11,8 +11,8 @@
 
 #include "reader/files/message_base.h"
 #include "reader/settings/program_options.h"
-#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/string_table.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
@@ -67,7 +67,7 @@ void UtilitiesTest::colourIndexesMapToTheFixedTable() {
   TestHome home;
   QListWidget list;
   const QColor highlightBefore = list.palette().color(QPalette::Highlight);
-  Options().colors.listForeground = 2;       // red
+  Options().colors.listForeground = 2;         // red
   Options().colors.listHiliteBackground = 99;  // not a colour: the role keeps its own
   ApplyListColors(&list);
   QCOMPARE(list.palette().color(QPalette::Text), QColor(255, 0, 0));
@@ -168,11 +168,22 @@ void UtilitiesTest::drawFrameIsLightTopLeftAndDarkBottomRight() {
     QRgb color;
   };
   const Pixel pixels[] = {
-      {0, 0, white},  {10, 0, white},  {0, 10, white},  {0, 19, white},  // outer left and top
-      {1, 1, white},  {10, 1, white},  {1, 10, white},                   // inner left and top
-      {19, 0, dark},  {19, 10, dark},  {19, 19, dark},  {1, 19, dark},   // outer right and bottom
-      {18, 18, dark}, {18, 10, dark},  {10, 18, dark},                   // inner right and bottom
-      {10, 10, QColor(Qt::gray).rgb()}, {2, 2, QColor(Qt::gray).rgb()},
+      {0, 0, white},
+      {10, 0, white},
+      {0, 10, white},
+      {0, 19, white},  // outer left and top
+      {1, 1, white},
+      {10, 1, white},
+      {1, 10, white},  // inner left and top
+      {19, 0, dark},
+      {19, 10, dark},
+      {19, 19, dark},
+      {1, 19, dark},  // outer right and bottom
+      {18, 18, dark},
+      {18, 10, dark},
+      {10, 18, dark},  // inner right and bottom
+      {10, 10, QColor(Qt::gray).rgb()},
+      {2, 2, QColor(Qt::gray).rgb()},
   };
   for (const Pixel& pixel : pixels) {
     QVERIFY2(image.pixel(pixel.x, pixel.y) == pixel.color,

@@ -1,10 +1,9 @@
 #include "tests/support/packet_builder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unistd.h>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -151,8 +150,8 @@ bool PacketBuilder::WriteDirectory(const std::string& directory) const {
     ok = ok && WriteFileBytes(base + Name(IndexFileName(conference)), IndexBytes(entries));
   }
   if (!personalIndex_.empty()) {
-    ok = ok && WriteFileBytes(base + Name(IndexFileName(kPersonalSelector)),
-                              IndexBytes(personalIndex_));
+    ok = ok &&
+         WriteFileBytes(base + Name(IndexFileName(kPersonalSelector)), IndexBytes(personalIndex_));
   }
   return ok;
 }

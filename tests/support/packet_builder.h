@@ -47,9 +47,9 @@ struct MessageSpec {
   std::string number;     // empty: the message's 1-based place in the packet
   std::string reference;  // empty: blank
   char status = ' ';
-  std::string text;       // '\n' ends a line; stored as 0xE3
-  bool personal = false;  // also listed in Personal.NDX
-  std::string blockCount; // empty: the true count; else written as given
+  std::string text;        // '\n' ends a line; stored as 0xE3
+  bool personal = false;   // also listed in Personal.NDX
+  std::string blockCount;  // empty: the true count; else written as given
 };
 
 class PacketBuilder {

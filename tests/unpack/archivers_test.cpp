@@ -20,7 +20,9 @@ TEST_F(Archivers, KindComesFromTheFirstFourBytes) {
     std::uint16_t kind;
   } cases[] = {
       {"PK\x03\x04", kArchiverZip},
-      {"\x1A" "PK\x03", kArchiverArc},  // 0x1A wins over what follows
+      {"\x1A"
+       "PK\x03",
+       kArchiverArc},  // 0x1A wins over what follows
       {"\x1A\x08zz", kArchiverArc},
       {"xx-lh5-", kArchiverLzh},
       {std::string("\x60\xEA\0\0", 4), kArchiverArj},
@@ -39,15 +41,16 @@ TEST_F(Archivers, KindComesFromTheFirstFourBytes) {
 
 TEST_F(Archivers, NamesAndTagTexts) {
   const std::pair<std::uint16_t, const char*> names[] = {
-      {kArchiverZip, "ZIP"}, {kArchiverLzh, "LZH"},         {kArchiverArc, "ARC"},
-      {kArchiverArj, "ARJ"}, {kArchiverZoo, "ZOO"},         {kArchiverUnknown, "Unknown"},
+      {kArchiverZip, "ZIP"}, {kArchiverLzh, "LZH"},
+      {kArchiverArc, "ARC"}, {kArchiverArj, "ARJ"},
+      {kArchiverZoo, "ZOO"}, {kArchiverUnknown, "Unknown"},
       {5, "Unknown"},        {kArchiverUnreadable, "Unknown"},
   };
   for (const auto& [kind, name] : names) EXPECT_STREQ(ArchiverName(kind), name) << kind;
 
   const std::pair<const char*, std::uint16_t> texts[] = {
-      {"ZIP", kArchiverZip}, {"lzh", kArchiverLzh},         {"Arc", kArchiverArc},
-      {"arj", kArchiverArj}, {"ZOO", kArchiverUnknown},     {"Unknown", kArchiverUnknown},
+      {"ZIP", kArchiverZip},  {"lzh", kArchiverLzh},      {"Arc", kArchiverArc},
+      {"arj", kArchiverArj},  {"ZOO", kArchiverUnknown},  {"Unknown", kArchiverUnknown},
       {"", kArchiverUnknown}, {"ZIPX", kArchiverUnknown},
   };
   for (const auto& [text, kind] : texts) EXPECT_EQ(ArchiverFromName(text), kind) << text;
@@ -147,10 +150,8 @@ TEST_F(Archivers, CommandLinesOfEachKind) {
 
 TEST_F(Archivers, PacketPathsNeverPassForOptions) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"", "DEMO1.QWK", "./DEMO1.QWK"},
-      {"", "-d.qwk", "./-d.qwk"},
-      {"in", "-d.qwk", "in/-d.qwk"},
-      {"-in", "a.qwk", "./-in/a.qwk"},
+      {"", "DEMO1.QWK", "./DEMO1.QWK"},       {"", "-d.qwk", "./-d.qwk"},
+      {"in", "-d.qwk", "in/-d.qwk"},          {"-in", "a.qwk", "./-in/a.qwk"},
       {"/var/in/", "a.qwk", "/var/in/a.qwk"},
   };
   for (const auto& [inbound, file, path] : cases) {
@@ -160,9 +161,10 @@ TEST_F(Archivers, PacketPathsNeverPassForOptions) {
 
 TEST_F(Archivers, RunsWaitForTheProgramAndLeaveNoLinks) {
   const std::string target = root_.MakeDirectory("home/target");
-  const std::string linker = Script(
-      "linker", "touch \"$1/made\"; ln -s /etc/passwd \"$1/Control.Dat\"; mkdir \"$1/sub\"; "
-                "ln -s / \"$1/sub/root\"\n");
+  const std::string linker =
+      Script("linker",
+             "touch \"$1/made\"; ln -s /etc/passwd \"$1/Control.Dat\"; mkdir \"$1/sub\"; "
+             "ln -s / \"$1/sub/root\"\n");
   EXPECT_EQ(RunArchiver({linker, {"linker", target}}, target, kNoTimeLimit, nullptr),
             RunOutcome::Ended);
   EXPECT_EQ(Tree(target), (Arguments{"made", "sub/"}));

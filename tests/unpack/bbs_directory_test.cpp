@@ -1,6 +1,7 @@
 #include "reader/unpack/bbs_directory.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include "tests/support/packet_builder.h"
@@ -17,10 +18,24 @@ using BbsDirectories = UnpackHome;
 
 TEST(BbsId, OnlyPlainNamesMayNameADirectory) {
   const std::pair<const char*, bool> cases[] = {
-      {"DEMO1", true},  {"MY-BBS_2", true}, {"A.B", true},   {"\x8e" "BBS", true},
-      {"", false},      {".", false},       {"..", false},   {".hidden", false},
-      {"-d", false},    {"/tmp/x", false},  {"a/b", false},  {"a\\b", false},
-      {"A B", false},   {"A\tB", false},    {"A\x1b", false}, {"A\x7f", false},
+      {"DEMO1", true},
+      {"MY-BBS_2", true},
+      {"A.B", true},
+      {"\x8e"
+       "BBS",
+       true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {".hidden", false},
+      {"-d", false},
+      {"/tmp/x", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"A B", false},
+      {"A\tB", false},
+      {"A\x1b", false},
+      {"A\x7f", false},
       {"Not a QWK Packet", false},
   };
   for (const auto& [id, plain] : cases) EXPECT_EQ(IsPlainBbsId(id), plain) << id;
@@ -66,9 +81,9 @@ TEST_F(BbsDirectories, RemoveTakesTheDirectoryOnlyWhenNothingIsLeft) {
 
 TEST_F(BbsDirectories, ClearingMessagesKeepsControlDatAndTheReplies) {
   ASSERT_TRUE(PrepareDirectory("DEMO1"));
-  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "PERSONAL.NDX", "HELLO",
-                           "NEWS.TXT", "x.ptr", "000.red", "LastRead.Dat", "DEMO1.MSG",
-                           "DOOR.ID"}) {
+  for (const char* name :
+       {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "PERSONAL.NDX", "HELLO", "NEWS.TXT", "x.ptr",
+        "000.red", "LastRead.Dat", "DEMO1.MSG", "DOOR.ID"}) {
     ASSERT_TRUE(WriteFileBytes(std::string("DEMO1/") + name, name));
   }
   ASSERT_EQ(mkdir("DEMO1/sub", 0755), 0);
@@ -92,7 +107,8 @@ TEST_F(BbsDirectories, ExistingMessagesAndReplies) {
   control.bbsId = "DEMO1";
   control.packetDate = "02-03-2026";
   control.packetTime = "04:05:06";
-  ASSERT_TRUE(WriteFileBytes("demo1/CONTROL.DAT", testsupport::PacketBuilder::ControlText(control)));
+  ASSERT_TRUE(
+      WriteFileBytes("demo1/CONTROL.DAT", testsupport::PacketBuilder::ControlText(control)));
   ASSERT_TRUE(WriteFileBytes("demo1/REPLIES.NDX", ""));
   const auto stamp = ExistingMessages("DEMO1");
   ASSERT_TRUE(stamp);

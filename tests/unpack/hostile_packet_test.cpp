@@ -2,12 +2,12 @@
 // home and the packet's own BBS directory is written or deleted.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <unistd.h>
 
 #include "reader/files/tags.h"
 #include "reader/platform/process.h"

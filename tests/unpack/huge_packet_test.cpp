@@ -4,13 +4,13 @@
 // result or a bounded load; none writes outside the home or fills the disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/conference_rows.h"

@@ -1,9 +1,7 @@
 #include "reader/unpack/packet_scan.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 
 #include "reader/files/tags.h"
 #include "reader/unpack/archivers.h"
@@ -35,8 +34,8 @@ class PacketScan : public UnpackHome {
     ASSERT_TRUE(CopyFixture("ANSI_DEMO.QWK", "ANSI_DEMO.QWK"));
     ASSERT_TRUE(CopyFixture("MULTICNF.QWK", "multicnf.qwk"));
     ASSERT_TRUE(WriteFileBytes(root_.File("readme.txt"), "no control file here\n"));
-    ASSERT_EQ(testsupport::RunProgram({"zip", "-jq", inbound_ + "/nocontrol.qwk",
-                                       root_.File("readme.txt")}),
+    ASSERT_EQ(testsupport::RunProgram(
+                  {"zip", "-jq", inbound_ + "/nocontrol.qwk", root_.File("readme.txt")}),
               0);
     ASSERT_TRUE(WriteFileBytes(inbound_ + "/x.qwk", "This is just a text file.\n"));
   }
@@ -129,9 +128,8 @@ TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
   const UnpackOutcome outcome = UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip});
   EXPECT_EQ(outcome.bbsId, "DEMO1");
   EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(Tree(home_),
-            (Names{"demo1/", "demo1/000.NDX", "demo1/CONTROL.DAT", "demo1/DOOR.ID", "demo1/HELLO",
-                   "demo1/MESSAGES.DAT"}));
+  EXPECT_EQ(Tree(home_), (Names{"demo1/", "demo1/000.NDX", "demo1/CONTROL.DAT", "demo1/DOOR.ID",
+                                "demo1/HELLO", "demo1/MESSAGES.DAT"}));
   const auto control = ReadControlFile("demo1");
   ASSERT_TRUE(control);
   EXPECT_EQ(control->bbsId, "DEMO1");
@@ -174,7 +172,9 @@ TEST(PacketDate, YearMonthDayHourMinute) {
       {"01-11-2026", "09:00:00", "26-01-11 09:00"},
       {"12-31-99", "23:59", "99-12-31 23:59"},
       {"1-2-3", "4", "  -1-2-3 4    "},
-      {"", "", "  -" "           "},  // 14 characters, as the tag always has
+      {"", "",
+       "  -"
+       "           "},  // 14 characters, as the tag always has
   };
   for (const auto& [date, time, text] : cases) {
     EXPECT_EQ(PacketDateText(date, time), text) << date << " " << time;
@@ -184,9 +184,9 @@ TEST(PacketDate, YearMonthDayHourMinute) {
 TEST_F(PacketScan, BbsPacketIsFoundByItsIdAndDate) {
   const std::string older = inbound_ + "/OLD.QWK", newer = inbound_ + "/NEW.QWK";
   const std::string other = inbound_ + "/OTHER.QWK";
-  for (const auto& [path, id, date] :
-       {std::tuple{older, "LONGBBSN", "26-01-10 09:00"}, std::tuple{newer, "LONGBBSN", "26-01-11 09:00"},
-        std::tuple{other, "longbbsn", "26-01-11 09:00"}}) {
+  for (const auto& [path, id, date] : {std::tuple{older, "LONGBBSN", "26-01-10 09:00"},
+                                       std::tuple{newer, "LONGBBSN", "26-01-11 09:00"},
+                                       std::tuple{other, "longbbsn", "26-01-11 09:00"}}) {
     ASSERT_TRUE(WriteFileBytes(path, "PK\x03\x04"));
     ASSERT_EQ(SetTag(path, kTagBbsId, 0, id), 0);
     ASSERT_EQ(SetTag(path, kTagDate, 0, date), 0);

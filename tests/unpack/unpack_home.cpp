@@ -1,7 +1,6 @@
 #include "tests/unpack/unpack_home.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 #include "reader/files/tags.h"
 #include "reader/settings/program_options.h"

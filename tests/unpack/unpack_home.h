@@ -21,8 +21,7 @@ class UnpackHome : public ::testing::Test {
 
   // Copies a fixture packet into the inbound directory under `name`; a
   // failure names the missing fixture (ASSERT_TRUE on the result).
-  ::testing::AssertionResult CopyFixture(const std::string& fixture,
-                                         const std::string& name) const;
+  ::testing::AssertionResult CopyFixture(const std::string& fixture, const std::string& name) const;
   // An executable shell script in a directory of its own.
   std::string Script(const std::string& name, const std::string& body) const;
   // A tag of an inbound file, "" when absent.

@@ -1,8 +1,7 @@
 #include "reader/browse/windows/bbs_list_model.h"
 
-#include <strings.h>
-
 #include <algorithm>
+#include <strings.h>
 
 #include "reader/browse/bbs_list_rows.h"
 #include "reader/platform/cp437.h"

@@ -62,10 +62,10 @@ ConferenceList* ConferenceList::Open(MainWindow& main, BbsEntry& bbs,
           [list](Qt::WindowStates, Qt::WindowStates now) {
             const bool minimized = now & Qt::WindowMinimized;
             if (!list->closed_) list->bbs_->listMinimized = minimized;
-            ShowControls(list, !minimized,
-                         {list->sysop_, list->software_, list->view_, list->viewButton_,
-                          list->closeButton_, list->closeAllButton_, list->messageButton_,
-                          list->helpButton_});
+            ShowControls(
+                list, !minimized,
+                {list->sysop_, list->software_, list->view_, list->viewButton_, list->closeButton_,
+                 list->closeAllButton_, list->messageButton_, list->helpButton_});
           });
   frame->installEventFilter(list);
   return list;

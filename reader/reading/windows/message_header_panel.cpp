@@ -165,8 +165,8 @@ void MessageHeaderPanel::ShowHeader(const HeaderDisplay& shown, bool withConfere
 }
 
 void MessageHeaderPanel::ShowPosition(std::uint16_t position, std::uint16_t count) {
-  Field(HeaderField::Position)->setText(
-      QString::fromStdString(PositionText(position, count, GetString(kOfText))));
+  Field(HeaderField::Position)
+      ->setText(QString::fromStdString(PositionText(position, count, GetString(kOfText))));
 }
 
 void MessageHeaderPanel::ShowReadMark(bool read) {

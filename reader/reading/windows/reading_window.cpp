@@ -113,9 +113,15 @@ QMdiArea* WorkspaceOf(const QWidget* window) {
 QString ViewTitle(const ReadingState& state) {
   QString name;
   switch (state.selector) {
-    case kPersonalSelector: name = StringText(kPersonalViewText); break;
-    case kRepliesSelector: name = StringText(kRepliesViewText); break;
-    case kBookmarksSelector: name = StringText(kBookmarksViewText); break;
+    case kPersonalSelector:
+      name = StringText(kPersonalViewText);
+      break;
+    case kRepliesSelector:
+      name = StringText(kRepliesViewText);
+      break;
+    case kBookmarksSelector:
+      name = StringText(kBookmarksViewText);
+      break;
     default:
       if (const std::size_t position =
               FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
@@ -206,8 +212,8 @@ QWidget* ReadingWindow::BuildHeaderPanel() {
   stepBack_ = header_->StepBack();
   stepForward_ = header_->StepForward();
   if (positionSlider_) {
-    for (QWidget* control : {static_cast<QWidget*>(positionSlider_),
-                             static_cast<QWidget*>(percentSlider_)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(positionSlider_), static_cast<QWidget*>(percentSlider_)}) {
       control->installEventFilter(this);
     }
     connect(positionSlider_, &QSlider::valueChanged, this, &ReadingWindow::SliderMoved);
@@ -226,7 +232,8 @@ QWidget* ReadingWindow::BuildButtonRow() {
     button->setAutoDefault(false);
     if (!sample_) {
       button->setText(QString::fromUtf8(spec.image));
-      button->setFixedWidth(std::max(26, button->fontMetrics().horizontalAdvance(button->text()) + 12));
+      button->setFixedWidth(
+          std::max(26, button->fontMetrics().horizontalAdvance(button->text()) + 12));
     }
     SetLabel(button, QString::fromLatin1(spec.label), sample_);
     button->installEventFilter(this);
@@ -350,8 +357,8 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
 
   setWindowTitle(ViewTitle(state));
   if (selector >= 0) {
-    Field(HeaderField::Conference)->setText(
-        Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
+    Field(HeaderField::Conference)
+        ->setText(Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
   }
   if (selector == kRepliesSelector) {
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
@@ -440,8 +447,8 @@ void ReadingWindow::UpdateBookmarkButton() {
   const ReadingState& state = *state_;
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
   if (sample_ || state.selector == kBookmarksSelector || messageIndex >= state.index.size()) return;
-  Button(Command::AddBookmark)->setEnabled(
-      !IsBookmarked(state.directory, state.index[messageIndex].block));
+  Button(Command::AddBookmark)
+      ->setEnabled(!IsBookmarked(state.directory, state.index[messageIndex].block));
 }
 
 void ReadingWindow::ApplyFocusRule() {
@@ -521,20 +528,36 @@ void ReadingWindow::RunCommand(Command command) {
     return;
   }
   switch (command) {
-    case Command::Previous: Previous(); return;
-    case Command::Next: Next(); return;
+    case Command::Previous:
+      Previous();
+      return;
+    case Command::Next:
+      Next();
+      return;
     case Command::PageUp:
       text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
       return;
     case Command::PageDown:
       text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
       return;
-    case Command::NextScreen: NextScreen(); return;
-    case Command::Sort: Sort(); return;
-    case Command::Help: ShowHelpPanel(kReadingHelpPanel); return;
-    case Command::AddBookmark: AddBookmarkHere(); return;
-    case Command::DeleteBookmark: DeleteBookmarkHere(); return;
-    case Command::Quit: Quit(); return;
+    case Command::NextScreen:
+      NextScreen();
+      return;
+    case Command::Sort:
+      Sort();
+      return;
+    case Command::Help:
+      ShowHelpPanel(kReadingHelpPanel);
+      return;
+    case Command::AddBookmark:
+      AddBookmarkHere();
+      return;
+    case Command::DeleteBookmark:
+      DeleteBookmarkHere();
+      return;
+    case Command::Quit:
+      Quit();
+      return;
     case Command::Reply:
     case Command::Enter:
     case Command::Copy:
@@ -583,9 +606,7 @@ void ReadingWindow::GoToNextConference() {
   Quit();
 }
 
-void ReadingWindow::Quit() {
-  QTimer::singleShot(0, FrameOf(this), &QWidget::close);
-}
+void ReadingWindow::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget::close); }
 
 void ReadingWindow::Resort() {
   SortMessages(*state_);

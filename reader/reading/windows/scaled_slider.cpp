@@ -12,15 +12,13 @@
 namespace tavro {
 namespace {
 
-constexpr int kPixelsPerUnit = 2;   // tick lengths are given in units
-constexpr int kDetentSize = 3;      // half the width of a detent's triangle
-constexpr int kDetentReach = 5;     // a click this close to a detent takes it
+constexpr int kPixelsPerUnit = 2;  // tick lengths are given in units
+constexpr int kDetentSize = 3;     // half the width of a detent's triangle
+constexpr int kDetentReach = 5;    // a click this close to a detent takes it
 constexpr int kScaleGap = 2;
 constexpr int kLongestTick = 5;
 
-QFont ScaleFont() {
-  return FontFromNameSize("8.Helv").value_or(QFont());
-}
+QFont ScaleFont() { return FontFromNameSize("8.Helv").value_or(QFont()); }
 
 }  // namespace
 
@@ -79,8 +77,8 @@ QSize ScaledSlider::minimumSizeHint() const {
 void ScaledSlider::paintEvent(QPaintEvent* event) {
   QSlider::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.setFont(ScaleFont());
   const QFontMetrics metrics(painter.font());
   const int top = ScaleTop();
@@ -88,7 +86,8 @@ void ScaledSlider::paintEvent(QPaintEvent* event) {
   for (const SliderMark& mark : marks_) {
     const int x = MarkX(mark.value);
     if (mark.detent) {
-      const QPoint triangle[3] = {{x, top}, {x - kDetentSize, top + 2 * kDetentSize - 1},
+      const QPoint triangle[3] = {{x, top},
+                                  {x - kDetentSize, top + 2 * kDetentSize - 1},
                                   {x + kDetentSize, top + 2 * kDetentSize - 1}};
       painter.setBrush(painter.pen().color());
       painter.drawPolygon(triangle, 3);

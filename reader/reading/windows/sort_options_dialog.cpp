@@ -27,8 +27,8 @@ namespace {
 
 const char* const kGroupTitles[] = {"Primary Sort", "Secondary Sort", "Tertiary Sort"};
 const char* const kLevelNames[] = {"primary", "secondary", "tertiary"};
-const char* const kKeyLabels[] = {"Message Number", "Date", "Time", "Sender", "Receiver",
-                                  "Subject"};
+const char* const kKeyLabels[] = {"Message Number", "Date",     "Time",
+                                  "Sender",         "Receiver", "Subject"};
 const char* const kKeyNames[] = {"Number", "Date", "Time", "Sender", "Receiver", "Subject"};
 
 // "primaryDateButton", "tertiaryDescendingBox": the level's name and `rest`.
@@ -118,8 +118,8 @@ void SortOptionsDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
   for (int level = 0; level < 3; ++level) {
-    const QRect around = groups_[level]->geometry().united(
-        descending_[level]->parentWidget()->geometry());
+    const QRect around =
+        groups_[level]->geometry().united(descending_[level]->parentWidget()->geometry());
     DrawFrame(painter, around.adjusted(-3, -3, 3, 3), Qt::white, Qt::darkGray);
   }
 }

@@ -133,8 +133,8 @@ QAction* KeyAction(QWidget* frame, const char* name) {
   return nullptr;
 }
 
-void AddKeys(QWidget* frame, const KeyEntry* begin, const KeyEntry* end, Qt::ShortcutContext context,
-             bool withClose) {
+void AddKeys(QWidget* frame, const KeyEntry* begin, const KeyEntry* end,
+             Qt::ShortcutContext context, bool withClose) {
   for (const KeyEntry* entry = begin; entry != end; ++entry) {
     if (entry->command == WindowKey::ChildClose && !withClose) continue;
     auto* action = new QAction(frame);
@@ -226,26 +226,58 @@ void ChildWindowCommand(QWidget* child, WindowKey key) {
         if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
       }
       return;
-    case WindowKey::MainClose: RunCommand(main, SystemCommand::Close); return;
-    case WindowKey::MainRestore: RunCommand(main, SystemCommand::Restore); return;
-    case WindowKey::MainMove: RunCommand(main, SystemCommand::Move); return;
-    case WindowKey::MainSize: RunCommand(main, SystemCommand::Size); return;
-    case WindowKey::MainMinimize: RunCommand(main, SystemCommand::Minimize); return;
-    case WindowKey::MainMaximize: RunCommand(main, SystemCommand::Maximize); return;
-    case WindowKey::MainSystemMenu: ShowSystemMenu(main); return;
-    default: break;
+    case WindowKey::MainClose:
+      RunCommand(main, SystemCommand::Close);
+      return;
+    case WindowKey::MainRestore:
+      RunCommand(main, SystemCommand::Restore);
+      return;
+    case WindowKey::MainMove:
+      RunCommand(main, SystemCommand::Move);
+      return;
+    case WindowKey::MainSize:
+      RunCommand(main, SystemCommand::Size);
+      return;
+    case WindowKey::MainMinimize:
+      RunCommand(main, SystemCommand::Minimize);
+      return;
+    case WindowKey::MainMaximize:
+      RunCommand(main, SystemCommand::Maximize);
+      return;
+    case WindowKey::MainSystemMenu:
+      ShowSystemMenu(main);
+      return;
+    default:
+      break;
   }
   if (!subWindow) return;  // no child window is active
   switch (key) {
-    case WindowKey::ChildClose: RunCommand(subWindow, SystemCommand::Close); break;
-    case WindowKey::ChildRestore: RunCommand(subWindow, SystemCommand::Restore); break;
-    case WindowKey::ChildNext: RunCommand(subWindow, SystemCommand::NextWindow); break;
-    case WindowKey::ChildMove: RunCommand(subWindow, SystemCommand::Move); break;
-    case WindowKey::ChildSize: RunCommand(subWindow, SystemCommand::Size); break;
-    case WindowKey::ChildMinimize: RunCommand(subWindow, SystemCommand::Minimize); break;
-    case WindowKey::ChildMaximize: RunCommand(subWindow, SystemCommand::Maximize); break;
-    case WindowKey::ChildSystemMenu: ShowSystemMenu(subWindow); break;
-    default: break;
+    case WindowKey::ChildClose:
+      RunCommand(subWindow, SystemCommand::Close);
+      break;
+    case WindowKey::ChildRestore:
+      RunCommand(subWindow, SystemCommand::Restore);
+      break;
+    case WindowKey::ChildNext:
+      RunCommand(subWindow, SystemCommand::NextWindow);
+      break;
+    case WindowKey::ChildMove:
+      RunCommand(subWindow, SystemCommand::Move);
+      break;
+    case WindowKey::ChildSize:
+      RunCommand(subWindow, SystemCommand::Size);
+      break;
+    case WindowKey::ChildMinimize:
+      RunCommand(subWindow, SystemCommand::Minimize);
+      break;
+    case WindowKey::ChildMaximize:
+      RunCommand(subWindow, SystemCommand::Maximize);
+      break;
+    case WindowKey::ChildSystemMenu:
+      ShowSystemMenu(subWindow);
+      break;
+    default:
+      break;
   }
 }
 
@@ -262,8 +294,8 @@ void SetUpChildFrame(QMdiSubWindow* frame, bool closeEnabled) {
   for (const MenuEntry& entry : kChildMenu) {
     QAction* item = nullptr;
     for (QAction* action : own) {
-      if (entry.qtText && QString(action->text()).remove(QLatin1Char('&')) ==
-                              QLatin1String(entry.qtText)) {
+      if (entry.qtText &&
+          QString(action->text()).remove(QLatin1Char('&')) == QLatin1String(entry.qtText)) {
         item = action;
       }
     }

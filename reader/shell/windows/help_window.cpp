@@ -89,8 +89,7 @@ bool HelpWindow::ShowPage(const QString& fileName) {
 }
 
 HelpInstance::HelpInstance(const QString& panelDirectory)
-    : directory_(panelDirectory),
-      available_(QFile::exists(panelDirectory + '/' + kIndexPage)) {
+    : directory_(panelDirectory), available_(QFile::exists(panelDirectory + '/' + kIndexPage)) {
   if (!currentInstance) currentInstance = this;
   if (available_ && qApp) qApp->installEventFilter(this);
 }

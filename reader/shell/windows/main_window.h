@@ -180,7 +180,7 @@ class MainWindow : public QMainWindow,
   void ShowActiveSessions();
   void SaveChangedOptions(bool ask);
   void SavePlacements();
-  void DestroyLater(QPointer<QWidget>& window);     // for a window asking from its own handler
+  void DestroyLater(QPointer<QWidget>& window);  // for a window asking from its own handler
 
   QMdiArea* workspace_;
   WindowList* windowList_ = nullptr;

@@ -56,8 +56,7 @@ WindowList* WindowList::Instance() { return instance; }
 
 void WindowList::Add(const QString& text, QWidget* window) {
   if (!window) return;
-  const int row =
-      InsertItemSorted(list_, text, QVariant::fromValue(QPointer<QWidget>(window)));
+  const int row = InsertItemSorted(list_, text, QVariant::fromValue(QPointer<QWidget>(window)));
   // The address identifies the entries of a window that is being destroyed.
   list_->item(row)->setData(kWindowAddressRole, QVariant::fromValue(quintptr(window)));
   connect(window, &QObject::destroyed, this, [this](QObject* gone) {

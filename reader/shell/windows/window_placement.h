@@ -30,8 +30,8 @@ void ApplyPlacement(QWidget* window, const WindowPlacement& placement);
 // its title bar can be seen in the reference. True when applied.
 bool RestorePlacement(QWidget* window, const WindowPlacement& placement);
 
-void PlaceMainWindow(QWidget* mainWindow);                     // from mainWindowPos
-void PlaceBbsList(QMdiArea* client, QWidget* bbsList);         // from bbsWindowPos
+void PlaceMainWindow(QWidget* mainWindow);              // from mainWindowPos
+void PlaceBbsList(QMdiArea* client, QWidget* bbsList);  // from bbsWindowPos
 void PlaceConferenceList(QMdiArea* client, QWidget* conferenceList, const std::string& bbsId);
 // Tells the window its placement first (ReadingWindowPlacing) so that it
 // can take its width from it. A view without a saved placement opens at
