@@ -1,9 +1,9 @@
 #include "reader/app/window_wiring.h"
 
 #include "reader/browse/windows/bbs_list.h"
-#include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
+#include "reader/reading/windows/window_sizing_sample.h"
 #include "reader/resources/help_table.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"

@@ -27,6 +27,7 @@
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
+#include "reader/reading/windows/window_sizing_sample.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
@@ -662,8 +663,9 @@ void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
 void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {
   Reader reader({}, WireReaderWindows);
   reader.Main()->RunCommand(MainCommand::WindowSizing);
-  auto* sample = qobject_cast<ReadingWindow*>(reader.Main()->Dialog(OwnedDialog::WindowSizing));
-  QVERIFY(sample && sample->IsSample());
+  auto* sample =
+      qobject_cast<WindowSizingSample*>(reader.Main()->Dialog(OwnedDialog::WindowSizing));
+  QVERIFY(sample);
   QCOMPARE(sample->windowTitle(), QStringLiteral("Default Message Reading Window Size"));
   QVERIFY(sample->TextArea()->toPlainText().contains("then press Save."));
   QCOMPARE(sample->Button(Command::Previous)->text(), QStringLiteral("&Save"));

@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <strings.h>
 
@@ -48,60 +47,13 @@ namespace {
 ReadingWindow::BeepHook beepHook;
 
 constexpr int kTitleListLength = 19;
-constexpr int kStatusLength = 30;
-
-const char* const kLabelProperty = "tavroLabel";
 
 using Command = ReadingWindow::Command;
 
-struct ButtonSpec {
-  Command command;
-  const char* name;  // the button's objectName
-  const char* label;
-  const char* image;  // what the button shows
-};
-
-// In the order of ReadingWindow::Command; the images are glyphs of the
-// system font.
-const ButtonSpec kButtons[] = {
-    {Command::Previous, "previousButton", "~Previous", "\u25C0"},
-    {Command::Next, "nextButton", "~Next", "\u25B6"},
-    {Command::PageUp, "pageUpButton", "page ~Up", "\u25B2"},
-    {Command::PageDown, "pageDownButton", "page ~Dn", "\u25BC"},
-    {Command::NextScreen, "nextScreenButton", "ne~Xt scrn", "\u00BB"},
-    {Command::Reply, "replyButton", "~Reply", "\u21B5"},
-    {Command::Enter, "enterButton", "~Enter msg", "\u270E"},
-    {Command::Copy, "copyButton", "~Copy", "\u2750"},
-    {Command::List, "listButton", "~List", "\u2630"},
-    {Command::Sort, "sortButton", "~Sort", "\u21C5"},
-    {Command::Help, "helpButton", "~Help", "?"},
-    {Command::AddBookmark, "addBookmarkButton", "add ~Bkmrk", "\u2605+"},
-    {Command::DeleteBookmark, "deleteBookmarkButton", "del ~Bkmrk", "\u2605\u2212"},
-    {Command::Quit, "quitButton", "~Quit", "\u2715"},
-};
-static_assert(std::size(kButtons) == ReadingWindow::kCommandCount, "one button per command");
-
-constexpr std::size_t IndexOf(Command command) { return static_cast<std::size_t>(command); }
 // The image of the replies view's "dele~Te".
 const char* const kDeleteImage = "\u2717";
 
 QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
-
-QChar Mnemonic(const QString& label) {
-  const int at = label.indexOf(QLatin1Char('~'));
-  return at >= 0 && at + 1 < label.size() ? label.at(at + 1).toUpper() : QChar();
-}
-
-QString Label(const QWidget* button) { return button->property(kLabelProperty).toString(); }
-
-void SetLabel(QPushButton* button, const QString& label, bool asText) {
-  button->setProperty(kLabelProperty, label);
-  QString plain = label;
-  plain.remove(QLatin1Char('~'));
-  button->setToolTip(plain);
-  button->setAccessibleName(plain);
-  if (asText) button->setText(MenuText(label.toStdString()));
-}
 
 QMdiArea* WorkspaceOf(const QWidget* window) {
   const auto* frame = qobject_cast<const QMdiSubWindow*>(FrameOf(const_cast<QWidget*>(window)));
@@ -135,22 +87,14 @@ QString ViewTitle(const ReadingState& state) {
 void ReadingWindow::SetBeepHook(BeepHook hook) { beepHook = std::move(hook); }
 
 ReadingWindow::ReadingWindow(const ReadingWindowRequest& request)
-    : ReadingWindow(&request.bbs, false) {
+    : bbs_(&request.bbs), state_(std::make_unique<ReadingState>()) {
+  setObjectName(QStringLiteral("readingWindow"));
+  setMouseTracking(true);
+  BuildControls();
   state_->selector = request.selector;
   owner_ = &request.owner;
   // The bookmarks window hears of its own removals: it reloads then.
   bookmarksWindow_ = request.selector == kBookmarksSelector ? this : request.bookmarksWindow;
-}
-
-ReadingWindow::ReadingWindow() : ReadingWindow(nullptr, true) {}
-
-ReadingWindow::ReadingWindow(const BbsEntry* bbs, bool sample)
-    : bbs_(bbs), sample_(sample), state_(std::make_unique<ReadingState>()) {
-  // The sample is a reading window for help as well.
-  setObjectName(QStringLiteral("readingWindow"));
-  setMouseTracking(true);
-  BuildControls();
-  if (sample_) SetUpSample();
 }
 
 ReadingWindow::~ReadingWindow() = default;
@@ -163,7 +107,7 @@ void ReadingWindow::Beep() {
   }
 }
 
-QPushButton* ReadingWindow::Button(Command command) const { return buttons_[IndexOf(command)]; }
+QPushButton* ReadingWindow::Button(Command command) const { return row_->Button(command); }
 
 QLabel* ReadingWindow::Field(HeaderField field) const { return header_->Field(field); }
 
@@ -184,13 +128,10 @@ void ReadingWindow::BuildControls() {
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(2);
-  bottom->addWidget(BuildButtonRow());
+  row_ = new ReadingCommandRow(this, false, this, [this](Command command) { RunCommand(command); });
+  bottom->addWidget(row_);
   bottom->addStretch(1);
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("statusField"));
-  status_->setFont(HeaderFont());
-  status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  status_->setMinimumWidth(QFontMetrics(status_->font()).averageCharWidth() * 12);
+  status_ = NewStatusField(this);
   bottom->addWidget(status_);
   layout->addLayout(bottom);
 
@@ -202,7 +143,8 @@ void ReadingWindow::BuildControls() {
     hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(),
                                 {stepBack_, stepForward_, positionSlider_, percentSlider_});
   }
-  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons_.begin(), buttons_.end());
+  const ReadingCommandRow::Buttons& buttons = row_->AllButtons();
+  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons.begin(), buttons.end());
 }
 
 QWidget* ReadingWindow::BuildHeaderPanel() {
@@ -219,88 +161,6 @@ QWidget* ReadingWindow::BuildHeaderPanel() {
     connect(positionSlider_, &QSlider::valueChanged, this, &ReadingWindow::SliderMoved);
   }
   return header_;
-}
-
-QWidget* ReadingWindow::BuildButtonRow() {
-  auto* row = new QWidget(this);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(1);
-  for (const ButtonSpec& spec : kButtons) {
-    auto* button = new QPushButton(row);
-    button->setObjectName(QString::fromLatin1(spec.name));
-    button->setAutoDefault(false);
-    if (!sample_) {
-      button->setText(QString::fromUtf8(spec.image));
-      button->setFixedWidth(
-          std::max(26, button->fontMetrics().horizontalAdvance(button->text()) + 12));
-    }
-    SetLabel(button, QString::fromLatin1(spec.label), sample_);
-    button->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this,
-            [this, command = spec.command] { RunCommand(command); });
-    buttons_[IndexOf(spec.command)] = button;
-    layout->addWidget(button);
-  }
-  // Replies, enter messages, editing, deleting, copying and the message
-  // list come with their own windows.
-  for (Command command : {Command::Reply, Command::Enter, Command::Copy, Command::List}) {
-    Button(command)->setEnabled(false);
-  }
-  Button(Command::DeleteBookmark)->hide();
-  return row;
-}
-
-void ReadingWindow::SetUpSample() {
-  setWindowTitle(QStringLiteral("Default Message Reading Window Size"));
-  setWindowIcon(BuiltInIcon(kReadingWindowIcon));
-  text_->setPlainText(
-      QStringLiteral("\n\n\tMaximize or size the window to your liking, then press Save."));
-  const QFont font = FontFromNameSize("10.Helv").value_or(QFont());
-  for (const ButtonSpec& spec : kButtons) {
-    QPushButton* button = Button(spec.command);
-    button->setFont(font);
-    button->setVisible(spec.command == Command::Previous || spec.command == Command::Next ||
-                       spec.command == Command::Help);
-    button->setEnabled(true);
-  }
-  SetLabel(Button(Command::Previous), QStringLiteral("~Save"), true);
-  SetLabel(Button(Command::Next), QStringLiteral("~Cancel"), true);
-  for (ScaledSlider* slider : {positionSlider_, percentSlider_}) {
-    if (slider) slider->setEnabled(false);
-  }
-  if (stepBack_) {
-    stepBack_->setEnabled(false);
-    stepForward_->setEnabled(false);
-  }
-}
-
-ReadingWindow* ReadingWindow::OpenSizingSample(MainWindow& main) {
-  auto* sample = new ReadingWindow;
-  QMdiSubWindow* frame = main.AddSubWindow(sample);
-  sample->AttachToFrame(frame);
-  frame->resize(frame->sizeHint());
-  sample->state_->minWidth = static_cast<std::uint16_t>(frame->width());
-  frame->setMinimumWidth(frame->width());
-  // The sample starts where new reading windows open.
-  WindowPlacement placement = Options().readMsgPos;
-  if (placement.cx == 0) placement = FirstReadingPlacement();
-  placement.fl = (placement.fl & kPlacementMaximized) ? kPlacementMaximized | kPlaceShow
-                                                      : kPlaceRestore | kPlaceShow;
-  ApplyPlacement(sample, placement);
-  sample->Button(Command::Previous)->setFocus();
-  return sample;
-}
-
-void RunWindowSizing(MainWindow& main) {
-  QWidget* open = main.Dialog(OwnedDialog::WindowSizing);
-  if (!open) {
-    open = ReadingWindow::OpenSizingSample(main);
-    main.SetDialog(OwnedDialog::WindowSizing, open);
-  }
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
-    main.Workspace()->setActiveSubWindow(frame);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -362,8 +222,8 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
   }
   if (selector == kRepliesSelector) {
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
-    SetLabel(Button(Command::Reply), StringText(kEditButtonText), false);
-    SetLabel(Button(Command::Enter), StringText(kDeleteButtonText), false);
+    ReadingCommandRow::SetLabel(Button(Command::Reply), StringText(kEditButtonText), false);
+    ReadingCommandRow::SetLabel(Button(Command::Enter), StringText(kDeleteButtonText), false);
   }
   LoadReadFlags(state);
   return true;
@@ -421,7 +281,7 @@ void ReadingWindow::FillHeaderFields() {
   const std::uint16_t count = MessageCount();
   header_->ShowPosition(state.position, count);
 
-  if (sliderEnabled && !sample_) {
+  if (sliderEnabled) {
     settingArm_ = true;
     ScaledSlider* slider = scale_.percentage ? percentSlider_ : positionSlider_;
     slider->setValue(ArmValue(scale_, state.position, count));
@@ -446,7 +306,7 @@ void ReadingWindow::FillHeaderFields() {
 void ReadingWindow::UpdateBookmarkButton() {
   const ReadingState& state = *state_;
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (sample_ || state.selector == kBookmarksSelector || messageIndex >= state.index.size()) return;
+  if (state.selector == kBookmarksSelector || messageIndex >= state.index.size()) return;
   Button(Command::AddBookmark)
       ->setEnabled(!IsBookmarked(state.directory, state.index[messageIndex].block));
 }
@@ -478,7 +338,7 @@ void ReadingWindow::ApplyFocusRule() {
   }
   if (!focus) return;
   QPushButton* focused = Button(*focus);
-  for (QPushButton* button : buttons_) button->setDefault(button == focused);
+  for (QPushButton* button : row_->AllButtons()) button->setDefault(button == focused);
   defaultButton_ = focused;
   focused->setFocus();
 }
@@ -487,7 +347,7 @@ void ReadingWindow::ApplyFocusRule() {
 // The slider
 
 void ReadingWindow::SetUpSlider(std::uint16_t count) {
-  if (!sliderEnabled || sample_) return;
+  if (!sliderEnabled) return;
   scale_ = ScaleFor(count, state_->selector);
   ScaledSlider* shown = scale_.percentage ? percentSlider_ : positionSlider_;
   ScaledSlider* hidden = scale_.percentage ? positionSlider_ : percentSlider_;
@@ -515,18 +375,6 @@ void ReadingWindow::SliderMoved(int value) {
 // Commands
 
 void ReadingWindow::RunCommand(Command command) {
-  if (sample_) {
-    if (command == Command::Previous) {
-      Options().readMsgPos = QueryPlacement(this);
-      Options().optionsChanged = true;
-    }
-    if (command == Command::Help) {
-      ShowHelpPanel(kReadingHelpPanel);
-      return;
-    }
-    Quit();
-    return;
-  }
   switch (command) {
     case Command::Previous:
       Previous();
@@ -694,7 +542,7 @@ ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
   const QList<QMdiSubWindow*> frames = workspace->subWindowList(QMdiArea::ActivationHistoryOrder);
   for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
     auto* window = qobject_cast<ReadingWindow*>((*frame)->widget());
-    if (!window || window == this || window->closed_ || window->sample_) continue;
+    if (!window || window == this || window->closed_) continue;
     const ReadingState& other = *window->state_;
     if (other.selector == static_cast<ConferenceSelector>(conference) &&
         strcasecmp(other.directory.c_str(), state_->directory.c_str()) == 0) {
@@ -742,7 +590,7 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
   const int code = key->key();
   const Qt::KeyboardModifiers modifiers = key->modifiers();
   const bool inText = watched == text_;
-  if (inText && !sample_) {
+  if (inText) {
     switch (code) {
       case Qt::Key_Up:
       case Qt::Key_Down:
@@ -757,7 +605,7 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
       default:
         break;
     }
-  } else if (!sample_) {
+  } else {
     switch (code) {
       case Qt::Key_PageUp:
       case Qt::Key_PageDown:
@@ -780,37 +628,23 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
     return true;
   }
   if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-    auto* focused = qobject_cast<QPushButton*>(watched);
-    QPushButton* target = focused ? focused : qobject_cast<QPushButton*>(defaultButton_.data());
-    if (target && target->isEnabled() && target->isVisible()) target->click();
+    ReadingCommandRow::PressReturn(watched, defaultButton_.data());
     return true;
   }
   if (modifiers & Qt::ControlModifier) return false;
   const QString typed = key->text();
   if (typed.size() != 1) return false;
   const QChar c = typed.at(0).toUpper();
-  if (!sample_ && (c == QLatin1Char('+') || c == QLatin1Char('='))) {
+  if ((c == QLatin1Char('+') || c == QLatin1Char('='))) {
     Next();
     return true;
   }
-  if (!sample_ && c == QLatin1Char('-')) {
+  if (c == QLatin1Char('-')) {
     Previous();
     return true;
   }
   if (!c.isLetter()) return false;
-  for (QPushButton* button : buttons_) {
-    if (button->isVisible() && Mnemonic(Label(button)) == c) {
-      if (button->isEnabled()) button->click();
-      return true;
-    }
-  }
-  return false;
-}
-
-void ReadingWindow::ShowStatus(const QWidget* button) {
-  QString text = Label(button);
-  text.remove(QLatin1Char('~'));
-  status_->setText(text.left(kStatusLength));
+  return row_->PressMnemonic(c);
 }
 
 void ReadingWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -826,7 +660,9 @@ bool ReadingWindow::eventFilter(QObject* watched, QEvent* event) {
       return watched == text_ || qobject_cast<QSlider*>(watched);
     case QEvent::Enter:
     case QEvent::FocusIn:
-      if (auto* button = qobject_cast<QPushButton*>(watched)) ShowStatus(button);
+      if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        status_->setText(ReadingCommandRow::StatusText(button));
+      }
       return false;
     case QEvent::Move:
       if (watched == FrameOf(this)) {
@@ -851,23 +687,19 @@ void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowState
   ShowControls(this, !minimized, hiddenWhenMinimized_);
   if (minimized) return;
   // Showing the group again brings back what the view keeps hidden.
-  if (sample_) {
-    SetUpSample();
-  } else {
-    const bool replies = state_->selector == kRepliesSelector;
-    const bool bookmarks = state_->selector == kBookmarksSelector;
-    Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
-    Button(Command::DeleteBookmark)->setVisible(bookmarks);
-    Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
-    SetUpSlider(MessageCount());
-  }
+  const bool replies = state_->selector == kRepliesSelector;
+  const bool bookmarks = state_->selector == kBookmarksSelector;
+  Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
+  Button(Command::DeleteBookmark)->setVisible(bookmarks);
+  Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
+  SetUpSlider(MessageCount());
 }
 
 // ---------------------------------------------------------------------------
 // Messages and closing
 
 bool ReadingWindow::IsThisDirectory(const std::string& directory) const {
-  return bbs_ && strcasecmp(directory.c_str(), state_->directory.c_str()) == 0;
+  return strcasecmp(directory.c_str(), state_->directory.c_str()) == 0;
 }
 
 void ReadingWindow::On(ReadingWindowPlacing& message) {
@@ -884,20 +716,16 @@ void ReadingWindow::On(OwnerMoved& message) {
   state_->placement = {placement_.left, placement_.top};
 }
 
-void ReadingWindow::On(DesktopSessionEnding&) {
-  if (!sample_) SaveViewState();
-}
+void ReadingWindow::On(DesktopSessionEnding&) { SaveViewState(); }
 
-void ReadingWindow::On(tavro::ShowMessage& message) {
-  if (!sample_) ShowMessage(message.messageIndex);
-}
+void ReadingWindow::On(tavro::ShowMessage& message) { ShowMessage(message.messageIndex); }
 
 void ReadingWindow::On(StoredRepliesChanged&) {
-  if (!sample_ && state_->selector == kRepliesSelector) ReloadReplies();
+  if (state_->selector == kRepliesSelector) ReloadReplies();
 }
 
 void ReadingWindow::On(RepliesPacked& message) {
-  if (sample_ || state_->selector != kRepliesSelector || &message.directory != &bbs_->directory) {
+  if (state_->selector != kRepliesSelector || &message.directory != &bbs_->directory) {
     return;
   }
   ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
@@ -905,48 +733,38 @@ void ReadingWindow::On(RepliesPacked& message) {
   Quit();
 }
 
-void ReadingWindow::On(ColorsChanged&) {
-  if (!sample_) ApplyMessageColors(text_);
-}
+void ReadingWindow::On(ColorsChanged&) { ApplyMessageColors(text_); }
 
-void ReadingWindow::On(FontsChanged&) {
-  if (!sample_) ApplyMessageFont(text_);
-}
+void ReadingWindow::On(FontsChanged&) { ApplyMessageFont(text_); }
 
-void ReadingWindow::On(RelinkReadingWindow& message) {
-  if (!sample_) owner_ = message.owner;
-}
+void ReadingWindow::On(RelinkReadingWindow& message) { owner_ = message.owner; }
 
 void ReadingWindow::On(BbsUnpackBegins& message) {
-  if (sample_ || !IsThisDirectory(message.directory)) return;
+  if (!IsThisDirectory(message.directory)) return;
   ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
                  QStringLiteral("Conference view will be closed before unpacking."));
   Quit();
 }
 
 void ReadingWindow::On(BbsMessagesDeleted& message) {
-  if (!sample_ && IsThisDirectory(message.directory)) Quit();
+  if (IsThisDirectory(message.directory)) Quit();
 }
 
 void ReadingWindow::On(CloseBbsWindows& message) {
-  if (!sample_ && IsThisDirectory(message.directory)) Quit();
+  if (IsThisDirectory(message.directory)) Quit();
 }
 
-void ReadingWindow::On(DefaultSortChanged&) {
-  if (!sample_) TakeDefaultSort();
-}
+void ReadingWindow::On(DefaultSortChanged&) { TakeDefaultSort(); }
 
 void ReadingWindow::On(BookmarkAdded&) {
-  if (!sample_ && state_->selector == kBookmarksSelector) ReloadBookmarks(true);
+  if (state_->selector == kBookmarksSelector) ReloadBookmarks(true);
 }
 
 void ReadingWindow::On(BookmarkRemoved&) {
-  if (!sample_ && state_->selector == kBookmarksSelector) ReloadBookmarks(false);
+  if (state_->selector == kBookmarksSelector) ReloadBookmarks(false);
 }
 
-void ReadingWindow::On(BookmarksWindowChanged& message) {
-  if (!sample_) bookmarksWindow_ = message.window;
-}
+void ReadingWindow::On(BookmarksWindowChanged& message) { bookmarksWindow_ = message.window; }
 
 void ReadingWindow::SaveViewState() {
   const QMdiArea* workspace = WorkspaceOf(this);
@@ -959,7 +777,6 @@ void ReadingWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
-  if (sample_) return;
   SaveViewState();
   RemoveWindowListEntry(this);
   // The owner destroys this window; one left without owner goes itself.

@@ -1,13 +1,9 @@
 // The reading window: one message of one view at a time, its
-// header panel, text, position slider and command buttons; and the same
-// window as the sample that sets the default size of all
-// reading windows.
+// header panel, text, position slider and command buttons.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
-#include <array>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +14,7 @@
 #include "reader/reading/message_display.h"
 #include "reader/reading/reading_state.h"
 #include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/reading_command_row.h"
 #include "reader/reading/windows/reading_messages.h"
 #include "reader/shell/placement_rules.h"
 #include "reader/shell/windows/edit_session_messages.h"
@@ -32,7 +29,6 @@ class QToolButton;
 
 namespace tavro {
 
-class MainWindow;
 class ScaledSlider;
 
 // The BBS id, ": " and the view's name ("Personal Msgs", "Replies",
@@ -60,26 +56,9 @@ class ReadingWindow : public QWidget,
   Q_OBJECT
 
  public:
-  // The command buttons, in the order of their row.
-  enum class Command {
-    Previous,
-    Next,
-    PageUp,
-    PageDown,
-    NextScreen,
-    Reply,
-    Enter,
-    Copy,
-    List,
-    Sort,
-    Help,
-    AddBookmark,
-    DeleteBookmark,
-    Quit,
-  };
+  using Command = ReadingCommand;
   // The texts of the header panel.
   using HeaderField = MessageHeaderPanel::HeaderField;
-  static constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::Quit) + 1;
 
   // Every beep of the reading windows goes through here (the system beep
   // when none is set), so that they can be counted.
@@ -88,13 +67,7 @@ class ReadingWindow : public QWidget,
 
   // A reading window of one view of the BBS (see OpenReadingWindow).
   explicit ReadingWindow(const ReadingWindowRequest& request);
-  // The sample window of "C~onference Window Sizing...".
-  ReadingWindow();
   ~ReadingWindow() override;
-
-  // Made and placed inside the workspace: the sample at the default
-  // reading-window size.
-  static ReadingWindow* OpenSizingSample(MainWindow& main);
 
   // Follows the frame's moves and minimizing; called once the window is
   // inside its frame.
@@ -111,7 +84,6 @@ class ReadingWindow : public QWidget,
   ScaledSlider* PositionSlider() const { return positionSlider_; }
   ScaledSlider* PercentSlider() const { return percentSlider_; }
   QWidget* DefaultButton() const { return defaultButton_; }
-  bool IsSample() const { return sample_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -119,15 +91,11 @@ class ReadingWindow : public QWidget,
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  ReadingWindow(const BbsEntry* bbs, bool sample);
   void BuildControls();
   QWidget* BuildHeaderPanel();
-  QWidget* BuildButtonRow();
-  void SetUpSample();
 
   // Once closed it takes no more messages, as its frame may go only later.
   bool TakesMessages() const override { return !closed_; }
-  // The sizing sample takes only the first two.
   void On(ReadingWindowPlacing& message) override;
   void On(OwnerMoved& message) override;
   void On(DesktopSessionEnding& message) override;
@@ -179,7 +147,6 @@ class ReadingWindow : public QWidget,
   void Resort();
   void ScrollLines(int lines);
   bool HandleKey(QObject* watched, QKeyEvent* key);
-  void ShowStatus(const QWidget* button);
   void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
   void Beep();
   bool IsThisDirectory(const std::string& directory) const;
@@ -187,7 +154,6 @@ class ReadingWindow : public QWidget,
   void SaveViewState();
 
   const BbsEntry* bbs_;
-  const bool sample_;
   std::unique_ptr<ReadingState> state_;
   QPointer<QWidget> owner_;
   QPointer<QWidget> bookmarksWindow_;
@@ -203,14 +169,11 @@ class ReadingWindow : public QWidget,
   ScaledSlider* percentSlider_ = nullptr;
   QToolButton* stepBack_ = nullptr;
   QToolButton* stepForward_ = nullptr;
-  std::array<QPushButton*, kCommandCount> buttons_ = {};
+  ReadingCommandRow* row_ = nullptr;
   QLabel* status_ = nullptr;
   // What a minimized window hides, in the order it shows them again.
   std::vector<QWidget*> hiddenWhenMinimized_;
   QPointer<QWidget> defaultButton_;
 };
-
-// "C~onference Window Sizing...": focuses the open sample, else opens one.
-void RunWindowSizing(MainWindow& main);
 
 }  // namespace tavro

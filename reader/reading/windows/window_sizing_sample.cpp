@@ -1,0 +1,233 @@
+#include "reader/reading/windows/window_sizing_sample.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstddef>
+#include <cstdint>
+
+#include "reader/browse/windows/user_icons.h"
+#include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/scaled_slider.h"
+#include "reader/resources/help_table.h"
+#include "reader/settings/settings_io.h"
+#include "reader/shell/startup_options.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_placement.h"
+#include "reader/widgets/control_groups.h"
+#include "reader/widgets/fonts.h"
+
+namespace tavro {
+
+using Command = ReadingCommand;
+
+WindowSizingSample::WindowSizingSample() {
+  // A reading window for help as well.
+  setObjectName(QStringLiteral("readingWindow"));
+  setMouseTracking(true);
+  BuildControls();
+  SetUp();
+}
+
+void WindowSizingSample::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  header_ = new MessageHeaderPanel(this, sliderEnabled);
+  if (ScaledSlider* positionSlider = header_->PositionSlider()) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(positionSlider), static_cast<QWidget*>(header_->PercentSlider())}) {
+      control->installEventFilter(this);
+    }
+  }
+  layout->addWidget(header_);
+
+  text_ = new QPlainTextEdit(this);
+  text_->setObjectName(QStringLiteral("messageText"));
+  text_->setReadOnly(true);
+  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text_->setCenterOnScroll(true);
+  text_->installEventFilter(this);
+  layout->addWidget(text_, 1);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(2);
+  row_ = new ReadingCommandRow(this, true, this, [this](Command command) { RunCommand(command); });
+  bottom->addWidget(row_);
+  bottom->addStretch(1);
+  status_ = NewStatusField(this);
+  bottom->addWidget(status_);
+  layout->addLayout(bottom);
+
+  hiddenWhenMinimized_.push_back(header_);
+  const MessageHeaderPanel::Fields& fields = header_->AllFields();
+  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), fields.begin(), fields.end());
+  hiddenWhenMinimized_.push_back(text_);
+  if (sliderEnabled) {
+    hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(),
+                                {header_->StepBack(), header_->StepForward(),
+                                 header_->PositionSlider(), header_->PercentSlider()});
+  }
+  const ReadingCommandRow::Buttons& buttons = row_->AllButtons();
+  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons.begin(), buttons.end());
+}
+
+void WindowSizingSample::SetUp() {
+  setWindowTitle(QStringLiteral("Default Message Reading Window Size"));
+  setWindowIcon(BuiltInIcon(kReadingWindowIcon));
+  text_->setPlainText(
+      QStringLiteral("\n\n\tMaximize or size the window to your liking, then press Save."));
+  const QFont font = FontFromNameSize("10.Helv").value_or(QFont());
+  for (std::size_t i = 0; i < ReadingCommandRow::kCommandCount; ++i) {
+    const auto command = static_cast<Command>(i);
+    QPushButton* button = Button(command);
+    button->setFont(font);
+    button->setVisible(command == Command::Previous || command == Command::Next ||
+                       command == Command::Help);
+    button->setEnabled(true);
+  }
+  ReadingCommandRow::SetLabel(Button(Command::Previous), QStringLiteral("~Save"), true);
+  ReadingCommandRow::SetLabel(Button(Command::Next), QStringLiteral("~Cancel"), true);
+  for (ScaledSlider* slider : {header_->PositionSlider(), header_->PercentSlider()}) {
+    if (slider) slider->setEnabled(false);
+  }
+  if (QToolButton* stepBack = header_->StepBack()) {
+    stepBack->setEnabled(false);
+    header_->StepForward()->setEnabled(false);
+  }
+}
+
+WindowSizingSample* WindowSizingSample::Open(MainWindow& main) {
+  auto* sample = new WindowSizingSample;
+  QMdiSubWindow* frame = main.AddSubWindow(sample);
+  sample->AttachToFrame(frame);
+  frame->resize(frame->sizeHint());
+  frame->setMinimumWidth(frame->width());
+  // The sample starts where new reading windows open.
+  WindowPlacement placement = Options().readMsgPos;
+  if (placement.cx == 0) placement = FirstReadingPlacement();
+  placement.fl = (placement.fl & kPlacementMaximized) ? kPlacementMaximized | kPlaceShow
+                                                      : kPlaceRestore | kPlaceShow;
+  ApplyPlacement(sample, placement);
+  sample->Button(Command::Previous)->setFocus();
+  return sample;
+}
+
+void RunWindowSizing(MainWindow& main) {
+  QWidget* open = main.Dialog(OwnedDialog::WindowSizing);
+  if (!open) {
+    open = WindowSizingSample::Open(main);
+    main.SetDialog(OwnedDialog::WindowSizing, open);
+  }
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
+    main.Workspace()->setActiveSubWindow(frame);
+  }
+}
+
+void WindowSizingSample::AttachToFrame(QMdiSubWindow* frame) {
+  frame->installEventFilter(this);
+  connect(frame, &QMdiSubWindow::windowStateChanged, this, &WindowSizingSample::FrameStateChanged);
+}
+
+// Save keeps the sample's placement as the default; every other command
+// but Help closes it.
+void WindowSizingSample::RunCommand(Command command) {
+  if (command == Command::Previous) {
+    Options().readMsgPos = QueryPlacement(this);
+    Options().optionsChanged = true;
+  }
+  if (command == Command::Help) {
+    ShowHelpPanel(kReadingHelpPanel);
+    return;
+  }
+  Quit();
+}
+
+void WindowSizingSample::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget::close); }
+
+bool WindowSizingSample::HandleKey(QObject* watched, QKeyEvent* key) {
+  const int code = key->key();
+  const Qt::KeyboardModifiers modifiers = key->modifiers();
+  if (code == Qt::Key_Insert && !(modifiers & Qt::ControlModifier)) {
+    if (Button(Command::List)->isEnabled()) RunCommand(Command::List);
+    return true;
+  }
+  if (code == Qt::Key_Escape) {
+    Quit();
+    return true;
+  }
+  if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+    ReadingCommandRow::PressReturn(watched, nullptr);
+    return true;
+  }
+  if (modifiers & Qt::ControlModifier) return false;
+  const QString typed = key->text();
+  if (typed.size() != 1) return false;
+  const QChar c = typed.at(0).toUpper();
+  if (!c.isLetter()) return false;
+  return row_->PressMnemonic(c);
+}
+
+void WindowSizingSample::mouseMoveEvent(QMouseEvent* event) {
+  status_->clear();
+  QWidget::mouseMoveEvent(event);
+}
+
+bool WindowSizingSample::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return HandleKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+      return watched == text_ || qobject_cast<QSlider*>(watched);
+    case QEvent::Enter:
+    case QEvent::FocusIn:
+      if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        status_->setText(ReadingCommandRow::StatusText(button));
+      }
+      return false;
+    case QEvent::Move:
+      if (watched == FrameOf(this)) KeepRelativePlacement(this, nullptr, placement_);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void WindowSizingSample::FrameStateChanged(Qt::WindowStates, Qt::WindowStates now) {
+  const bool minimized = now & Qt::WindowMinimized;
+  if (minimized == minimized_) return;
+  minimized_ = minimized;
+  ShowControls(this, !minimized, hiddenWhenMinimized_);
+  // Showing the group again brings back what the sample keeps hidden.
+  if (!minimized) SetUp();
+}
+
+void WindowSizingSample::On(ReadingWindowPlacing& message) {
+  // The first size applied is the smallest the user may drag it to.
+  QWidget* frame = FrameOf(this);
+  const int decoration = frame->height() - height();
+  frame->setMinimumSize(static_cast<std::uint16_t>(message.placement.cx),
+                        static_cast<std::uint16_t>(header_->height() + decoration));
+}
+
+void WindowSizingSample::On(OwnerMoved& message) {
+  KeepRelativePlacement(this, &message.owner, placement_);
+}
+
+void WindowSizingSample::closeEvent(QCloseEvent* event) {
+  event->accept();
+  closed_ = true;
+}
+
+}  // namespace tavro
