@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -12,10 +11,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 #include <strings.h>
+#include <utility>
 
 #include "reader/browse/windows/user_icons.h"
 #include "reader/platform/cp437.h"
@@ -23,6 +22,7 @@
 #include "reader/reading/read_marks.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/resources/help_table.h"
@@ -112,55 +112,20 @@ QPushButton* ReadingWindow::Button(Command command) const { return row_->Button(
 QLabel* ReadingWindow::Field(HeaderField field) const { return header_->Field(field); }
 
 void ReadingWindow::BuildControls() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(2);
-  layout->addWidget(BuildHeaderPanel());
-
-  text_ = new QPlainTextEdit(this);
-  text_->setObjectName(QStringLiteral("messageText"));
-  text_->setReadOnly(true);
-  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // Lets the last line scroll up to the top, as the next-screen rule needs.
-  text_->setCenterOnScroll(true);
-  text_->installEventFilter(this);
-  layout->addWidget(text_, 1);
-
-  auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(2);
-  row_ = new ReadingCommandRow(this, false, this, [this](Command command) { RunCommand(command); });
-  bottom->addWidget(row_);
-  bottom->addStretch(1);
-  status_ = NewStatusField(this);
-  bottom->addWidget(status_);
-  layout->addLayout(bottom);
-
-  hiddenWhenMinimized_.push_back(header_);
-  const MessageHeaderPanel::Fields& fields = header_->AllFields();
-  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), fields.begin(), fields.end());
-  hiddenWhenMinimized_.push_back(text_);
-  if (sliderEnabled) {
-    hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(),
-                                {stepBack_, stepForward_, positionSlider_, percentSlider_});
-  }
-  const ReadingCommandRow::Buttons& buttons = row_->AllButtons();
-  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons.begin(), buttons.end());
-}
-
-QWidget* ReadingWindow::BuildHeaderPanel() {
-  header_ = new MessageHeaderPanel(this, sliderEnabled);
+  ReadingWindowControls controls =
+      BuildReadingWindowControls(this, false, [this](Command command) { RunCommand(command); });
+  header_ = controls.header;
+  text_ = controls.text;
+  row_ = controls.row;
+  status_ = controls.status;
+  hiddenWhenMinimized_ = std::move(controls.hiddenWhenMinimized);
   positionSlider_ = header_->PositionSlider();
   percentSlider_ = header_->PercentSlider();
   stepBack_ = header_->StepBack();
   stepForward_ = header_->StepForward();
   if (positionSlider_) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(positionSlider_), static_cast<QWidget*>(percentSlider_)}) {
-      control->installEventFilter(this);
-    }
     connect(positionSlider_, &QSlider::valueChanged, this, &ReadingWindow::SliderMoved);
   }
-  return header_;
 }
 
 // ---------------------------------------------------------------------------

@@ -92,7 +92,6 @@ class ReadingWindow : public QWidget,
 
  private:
   void BuildControls();
-  QWidget* BuildHeaderPanel();
 
   // Once closed it takes no more messages, as its frame may go only later.
   bool TakesMessages() const override { return !closed_; }

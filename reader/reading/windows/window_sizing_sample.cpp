@@ -1,7 +1,6 @@
 #include "reader/reading/windows/window_sizing_sample.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,16 +10,16 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "reader/browse/windows/user_icons.h"
 #include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
-#include "reader/shell/startup_options.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
@@ -41,46 +40,13 @@ WindowSizingSample::WindowSizingSample() {
 }
 
 void WindowSizingSample::BuildControls() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(2);
-  header_ = new MessageHeaderPanel(this, sliderEnabled);
-  if (ScaledSlider* positionSlider = header_->PositionSlider()) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(positionSlider), static_cast<QWidget*>(header_->PercentSlider())}) {
-      control->installEventFilter(this);
-    }
-  }
-  layout->addWidget(header_);
-
-  text_ = new QPlainTextEdit(this);
-  text_->setObjectName(QStringLiteral("messageText"));
-  text_->setReadOnly(true);
-  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text_->setCenterOnScroll(true);
-  text_->installEventFilter(this);
-  layout->addWidget(text_, 1);
-
-  auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(2);
-  row_ = new ReadingCommandRow(this, true, this, [this](Command command) { RunCommand(command); });
-  bottom->addWidget(row_);
-  bottom->addStretch(1);
-  status_ = NewStatusField(this);
-  bottom->addWidget(status_);
-  layout->addLayout(bottom);
-
-  hiddenWhenMinimized_.push_back(header_);
-  const MessageHeaderPanel::Fields& fields = header_->AllFields();
-  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), fields.begin(), fields.end());
-  hiddenWhenMinimized_.push_back(text_);
-  if (sliderEnabled) {
-    hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(),
-                                {header_->StepBack(), header_->StepForward(),
-                                 header_->PositionSlider(), header_->PercentSlider()});
-  }
-  const ReadingCommandRow::Buttons& buttons = row_->AllButtons();
-  hiddenWhenMinimized_.insert(hiddenWhenMinimized_.end(), buttons.begin(), buttons.end());
+  ReadingWindowControls controls =
+      BuildReadingWindowControls(this, true, [this](Command command) { RunCommand(command); });
+  header_ = controls.header;
+  text_ = controls.text;
+  row_ = controls.row;
+  status_ = controls.status;
+  hiddenWhenMinimized_ = std::move(controls.hiddenWhenMinimized);
 }
 
 void WindowSizingSample::SetUp() {

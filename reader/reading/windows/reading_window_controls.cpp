@@ -1,0 +1,66 @@
+#include "reader/reading/windows/reading_window_controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/scaled_slider.h"
+#include "reader/shell/startup_options.h"
+
+namespace tavro {
+
+ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsText,
+                                                 ReadingCommandRow::RunCommand run) {
+  ReadingWindowControls controls;
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  MessageHeaderPanel* header = new MessageHeaderPanel(window, sliderEnabled);
+  controls.header = header;
+  if (ScaledSlider* positionSlider = header->PositionSlider()) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(positionSlider), static_cast<QWidget*>(header->PercentSlider())}) {
+      control->installEventFilter(window);
+    }
+  }
+  layout->addWidget(header);
+
+  auto* text = new QPlainTextEdit(window);
+  controls.text = text;
+  text->setObjectName(QStringLiteral("messageText"));
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Lets the last line scroll up to the top, as the next-screen rule needs.
+  text->setCenterOnScroll(true);
+  text->installEventFilter(window);
+  layout->addWidget(text, 1);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(2);
+  controls.row = new ReadingCommandRow(window, labelsAsText, window, std::move(run));
+  bottom->addWidget(controls.row);
+  bottom->addStretch(1);
+  controls.status = NewStatusField(window);
+  bottom->addWidget(controls.status);
+  layout->addLayout(bottom);
+
+  std::vector<QWidget*>& hidden = controls.hiddenWhenMinimized;
+  hidden.push_back(header);
+  const MessageHeaderPanel::Fields& fields = header->AllFields();
+  hidden.insert(hidden.end(), fields.begin(), fields.end());
+  hidden.push_back(text);
+  if (sliderEnabled) {
+    hidden.insert(hidden.end(), {header->StepBack(), header->StepForward(),
+                                 header->PositionSlider(), header->PercentSlider()});
+  }
+  const ReadingCommandRow::Buttons& buttons = controls.row->AllButtons();
+  hidden.insert(hidden.end(), buttons.begin(), buttons.end());
+  return controls;
+}
+
+}  // namespace tavro
