@@ -1,7 +1,6 @@
 #include "reader/browse/conference_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "reader/files/read_state_files.h"
 #include "reader/shell/string_table.h"
@@ -23,10 +22,7 @@ std::unique_ptr<ConferenceRow> MakeRow(ConferenceSelector selector, std::string 
 }  // namespace
 
 std::string ConferenceRowName(const ConferenceEntry& conference) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(conference.number),
-                conference.name);
-  return text;
+  return std::to_string(conference.number) + " " + FullConferenceName(conference);
 }
 
 std::string ReadPercent(ConferenceSelector selector, std::uint32_t read, std::uint32_t total) {

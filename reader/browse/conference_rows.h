@@ -27,7 +27,7 @@ struct ConferenceRow {
   std::string percent;  // "%d%%"; empty for the replies row
 };
 
-// "7 Main Board": number and name, at most 16 characters.
+// "7 Main Board": the number and the whole name (FullConferenceName).
 std::string ConferenceRowName(const ConferenceEntry& conference);
 
 // The "% Read" text: none for the replies; 100% for bookmarks while there

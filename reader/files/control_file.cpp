@@ -36,6 +36,11 @@ void CopyAtMost(char* out, const char* text, std::size_t limit) {
   out[length] = '\0';
 }
 
+void TakeName(ConferenceEntry& entry, const char* line) {
+  CopyAtMost(entry.name, line, sizeof entry.name - 1);
+  if (std::strlen(line) >= sizeof entry.name) entry.longName = line;
+}
+
 }  // namespace
 
 std::string ShortBbsId(const std::string& bbsId) { return bbsId.substr(0, kBbsIdLength); }
@@ -96,14 +101,12 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
     if (i == 0 && !number && line[0] != '\0') namesOnly = true;
     if (namesOnly) {
       entry.number = static_cast<std::uint16_t>(i);
-      CopyAtMost(entry.name, line, sizeof entry.name - 1);
+      TakeName(entry, line);
       continue;
     }
     if (!number) break;
     entry.number = Number16(line);
-    if (ReadControlLine(line, sizeof line, stream)) {
-      CopyAtMost(entry.name, line, sizeof entry.name - 1);
-    }
+    if (ReadControlLine(line, sizeof line, stream)) TakeName(entry, line);
   }
   // Stable, so entries with equal numbers keep the file's order.
   std::stable_sort(
@@ -135,6 +138,15 @@ std::size_t FindConference(const ControlInfo& info, std::uint16_t number) {
   const auto found = std::find_if(
       list.begin(), list.end(), [number](const ConferenceEntry& e) { return e.number == number; });
   return found == list.end() ? 0 : static_cast<std::size_t>(found - list.begin()) + 1;
+}
+
+std::string FullConferenceName(const ConferenceEntry& conference) {
+  return conference.longName.empty() ? std::string(conference.name) : conference.longName;
+}
+
+std::string FullConferenceName(const ControlInfo& info, std::uint16_t number) {
+  const std::size_t position = FindConference(info, number);
+  return position == 0 ? std::string() : FullConferenceName(info.conferences[position - 1]);
 }
 
 int ReadPacketStamp(const std::string& directory, PacketStamp& stamp) {

@@ -15,6 +15,10 @@ namespace tavro {
 struct ConferenceEntry {
   std::uint16_t number = 0;
   char name[11] = {};  // at most 10 characters, always terminated
+  // The whole name where Control.Dat's line holds more than 10 characters
+  // (as BBSes of today write them), else empty. Records of a fixed layout
+  // keep `name`; what a user reads shows this one (FullConferenceName).
+  std::string longName = {};
 };
 
 // The most conferences a Control.Dat lists for the reader: all that a
@@ -71,6 +75,13 @@ char* ReadControlLine(char* buffer, std::size_t size, TextFile& stream);
 
 std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory);
 std::unique_ptr<DoorInfo> ReadDoorFile(const std::string& directory);
+
+// The name a user reads: the whole name Control.Dat gives, else the
+// 10-character one.
+std::string FullConferenceName(const ConferenceEntry& conference);
+// The same for the conference of that number; empty when the list holds
+// none.
+std::string FullConferenceName(const ControlInfo& info, std::uint16_t number);
 
 // 1-based position of the first conference with this number, 0 when none.
 std::size_t FindConference(const ControlInfo& info, std::uint16_t number);

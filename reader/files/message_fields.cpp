@@ -1,7 +1,6 @@
 #include "reader/files/message_fields.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstring>
 
 namespace tavro {
 namespace {
@@ -11,19 +10,32 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
+// ASCII letters only: the comparison runs for every field of every message
+// of a view, and the locale has no say in it.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 struct FieldSources {
   std::size_t offset;
   std::string_view HeadersDatEntry::*section;
   KludgeKind kludge;
-  std::string MessageFields::*field;
+  std::string_view MessageFieldViews::*field;
 };
 constexpr FieldSources kFields[] = {
-    {header::kTo, &HeadersDatEntry::to, KludgeKind::LongTo, &MessageFields::to},
-    {header::kFrom, &HeadersDatEntry::sender, KludgeKind::LongFrom, &MessageFields::from},
-    {header::kSubject, &HeadersDatEntry::subject, KludgeKind::LongSubject, &MessageFields::subject},
+    {header::kTo, &HeadersDatEntry::to, KludgeKind::LongTo, &MessageFieldViews::to},
+    {header::kFrom, &HeadersDatEntry::sender, KludgeKind::LongFrom, &MessageFieldViews::from},
+    {header::kSubject, &HeadersDatEntry::subject, KludgeKind::LongSubject,
+     &MessageFieldViews::subject},
 };
 
 }  // namespace
+
+std::string_view StoredNameField(const MessageHeader& header, std::size_t offset) {
+  const char* start = reinterpret_cast<const char*>(header.bytes + offset);
+  const void* zero = std::memchr(start, 0, header::kNameWidth);
+  const std::size_t length =
+      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : header::kNameWidth;
+  return WithoutTrailingBlanks(std::string_view(start, length));
+}
 
 bool LongFieldFits(std::string_view headerField, std::string_view longField) {
   headerField = WithoutTrailingBlanks(headerField);
@@ -32,33 +44,30 @@ bool LongFieldFits(std::string_view headerField, std::string_view longField) {
       longField.size() < headerField.size()) {
     return false;
   }
-  const bool control = std::any_of(longField.begin(), longField.end(), [](char c) {
+  for (const char c : longField) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-  if (control) return false;
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  // Mostly the header holds the field's start as it is.
+  if (longField.compare(0, headerField.size(), headerField) == 0) return true;
   for (std::size_t i = 0; i < headerField.size(); ++i) {
-    const auto a = static_cast<unsigned char>(headerField[i]);
-    const auto b = static_cast<unsigned char>(longField[i]);
-    if (a >= 0x80 || b >= 0x80) break;
-    if (std::tolower(a) != std::tolower(b)) return false;
+    const char a = headerField[i];
+    const char b = longField[i];
+    if (static_cast<unsigned char>(a) >= 0x80 || static_cast<unsigned char>(b) >= 0x80) break;
+    if (AsciiLower(a) != AsciiLower(b)) return false;
   }
   return true;
 }
 
-MessageFields ResolveMessageFields(const MessageHeader& header, const HeadersDatEntry* section,
-                                   const KludgeBlock* kludges) {
-  MessageFields fields;
-  std::string headerFields[3];
-  for (std::size_t i = 0; i < 3; ++i) {
-    headerFields[i] = std::string(
-        WithoutTrailingBlanks(HeaderField(header, kFields[i].offset, header::kNameWidth)));
-  }
-  if (section) {
-    for (std::size_t i = 0; i < 3 && section; ++i) {
-      const std::string_view value = section->*kFields[i].section;
-      if (!value.empty() && !LongFieldFits(headerFields[i], value)) section = nullptr;
-    }
+MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,
+                                           const HeadersDatEntry* section,
+                                           const KludgeBlock* kludges) {
+  MessageFieldViews fields;
+  std::string_view headerFields[3];
+  for (std::size_t i = 0; i < 3; ++i) headerFields[i] = StoredNameField(header, kFields[i].offset);
+  for (std::size_t i = 0; i < 3 && section; ++i) {
+    const std::string_view value = section->*kFields[i].section;
+    if (!value.empty() && !LongFieldFits(headerFields[i], value)) section = nullptr;
   }
   for (std::size_t i = 0; i < 3; ++i) {
     std::string_view chosen = headerFields[i];
@@ -68,20 +77,32 @@ MessageFields ResolveMessageFields(const MessageHeader& header, const HeadersDat
       const std::string_view value = KludgeValue(*kludges, kFields[i].kludge);
       if (LongFieldFits(headerFields[i], value)) chosen = value;
     }
-    fields.*kFields[i].field = std::string(WithoutTrailingBlanks(chosen));
+    fields.*kFields[i].field = WithoutTrailingBlanks(chosen);
   }
+  fields.section = section;
   if (section) {
     fields.utf8 = section->utf8;
-    fields.messageId = std::string(section->messageId);
-    fields.inReplyTo = std::string(section->inReplyTo);
-    fields.zoneMinutes = ZoneMinutes(section->whenWritten);
+    fields.messageId = section->messageId;
+    fields.inReplyTo = section->inReplyTo;
   }
   if (kludges) {
-    if (fields.messageId.empty())
-      fields.messageId = std::string(KludgeValue(*kludges, KludgeKind::MessageId));
-    if (fields.inReplyTo.empty())
-      fields.inReplyTo = std::string(KludgeValue(*kludges, KludgeKind::Reply));
+    if (fields.messageId.empty()) fields.messageId = KludgeValue(*kludges, KludgeKind::MessageId);
+    if (fields.inReplyTo.empty()) fields.inReplyTo = KludgeValue(*kludges, KludgeKind::Reply);
   }
+  return fields;
+}
+
+MessageFields ResolveMessageFields(const MessageHeader& header, const HeadersDatEntry* section,
+                                   const KludgeBlock* kludges) {
+  const MessageFieldViews views = ResolveMessageFieldViews(header, section, kludges);
+  MessageFields fields;
+  fields.to = std::string(views.to);
+  fields.from = std::string(views.from);
+  fields.subject = std::string(views.subject);
+  fields.utf8 = views.utf8;
+  fields.messageId = std::string(views.messageId);
+  fields.inReplyTo = std::string(views.inReplyTo);
+  if (views.section) fields.zoneMinutes = ZoneMinutes(views.section->whenWritten);
   return fields;
 }
 

@@ -16,6 +16,10 @@ namespace tavro {
 // Longest field taken from HEADERS.DAT or a kludge line.
 constexpr std::size_t kMaxLongField = 255;
 
+// A header's To, From or Subject field (`offset`) as it shows: up to its
+// first zero byte, less its trailing blanks; a view into the header.
+std::string_view StoredNameField(const MessageHeader& header, std::size_t offset);
+
 // Whether `longField` may stand for the header's `headerField`: not empty,
 // at most kMaxLongField bytes, no control bytes, at least as long as the
 // header's field (trailing blanks aside), and beginning with it where both
@@ -32,6 +36,22 @@ struct MessageFields {
   std::string inReplyTo;           // the id of the message answered
   std::optional<int> zoneMinutes;  // east of UTC, of the time written
 };
+
+// What ResolveMessageFields decides, as views into the header, the section
+// and the kludge lines (valid as long as they are), for the loops over a
+// whole view that keep only what differs from the header.
+struct MessageFieldViews {
+  std::string_view to;
+  std::string_view from;
+  std::string_view subject;
+  const HeadersDatEntry* section = nullptr;  // the section used, or nullptr
+  bool utf8 = false;
+  std::string_view messageId;
+  std::string_view inReplyTo;
+};
+MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,
+                                           const HeadersDatEntry* section,
+                                           const KludgeBlock* kludges);
 
 // The fields of the message with this header. `section` is its HEADERS.DAT
 // section, or nullptr; it is used only when each of its Sender, To and

@@ -31,10 +31,8 @@ std::string TrimmedName(const MessageHeader& header, std::size_t offset) {
 // The name as shown, with the text's address in parentheses; true in
 // `isUser` when it begins with the user's name. An empty user name names
 // nobody: it would otherwise mark every message.
-std::string ShownName(const MessageHeader& header, std::size_t offset, const std::string& text,
-                      std::string_view prefix, bool withAddress, const std::string& userName,
-                      bool& isUser) {
-  std::string shown = TrimmedName(header, offset);
+std::string ShownName(std::string shown, const std::string& text, std::string_view prefix,
+                      bool withAddress, const std::string& userName, bool& isUser) {
   std::string_view rest;
   if (withAddress && FirstLineRest(text, prefix, rest)) {
     shown += " (";
@@ -57,7 +55,7 @@ std::string ConferenceLabel(const ControlInfo& control, std::uint16_t number) {
 }
 
 HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& text,
-                             const ControlInfo& control) {
+                             const ControlInfo& control, const ShownFields* whole) {
   HeaderDisplay shown;
   const unsigned char* bytes = header.bytes;
   // A zero byte ends a field, as it ends the text a window is given.
@@ -70,12 +68,14 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
   const bool fromAddress = FirstLineRest(text, "From: ", rest) && IsNetAddressLine(rest);
   const bool toAddress =
       !fromAddress && FirstLineRest(text, "To: ", rest) && IsNetAddressLine(rest);
-  shown.receiver = ShownName(header, header::kTo, text, "To: ", toAddress, control.userName,
-                             shown.receiverIsUser);
-  shown.sender = ShownName(header, header::kFrom, text, "From: ", fromAddress, control.userName,
-                           shown.senderIsUser);
+  shown.receiver = ShownName(whole ? std::string(whole->to) : TrimmedName(header, header::kTo),
+                             text, "To: ", toAddress, control.userName, shown.receiverIsUser);
+  shown.sender = ShownName(whole ? std::string(whole->from) : TrimmedName(header, header::kFrom),
+                           text, "From: ", fromAddress, control.userName, shown.senderIsUser);
   // Padding blanks show as nothing; a reply's fields still carry them.
-  shown.subject = TrimmedName(header, header::kSubject).substr(0, kShownSubject);
+  shown.subject = whole ? std::string(whole->subject)
+                        : TrimmedName(header, header::kSubject).substr(0, kShownSubject);
+  shown.utf8 = whole && whole->utf8;
   shown.conference = ConferenceLabel(control, HeaderConference(header));
 
   if (bytes[header::kReference] == '0' && bytes[header::kReference + 1] == ' ') {

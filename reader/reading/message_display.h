@@ -12,6 +12,7 @@
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
 #include "reader/files/network_address.h"
+#include "reader/reading/view_fields.h"
 
 namespace tavro {
 
@@ -23,6 +24,7 @@ struct HeaderDisplay {
   std::string sender;     // the From field, with " (address)" when the text names one
   std::string receiver;   // the To field, the same way
   std::string subject;
+  bool utf8 = false;            // sender, receiver and subject are UTF-8, not CP437
   std::string conference;       // "%d/%s" from the header's conference number; "" when unknown
   bool senderIsUser = false;    // shown in red
   bool receiverIsUser = false;  // shown in red; may beep
@@ -31,9 +33,11 @@ struct HeaderDisplay {
 };
 
 // `text` is the message's text as shown; names are compared with the
-// packet's user name (control.userName).
+// packet's user name (control.userName). `whole`, when given, holds the
+// message's sender, receiver and subject where the packet gives them whole
+// (MessageShownFields): they are shown instead of the header's, uncut.
 HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& text,
-                             const ControlInfo& control);
+                             const ControlInfo& control, const ShownFields* whole = nullptr);
 
 // "%d/%s" with a conference's number and name; "" when the list holds no
 // conference of that number.

@@ -26,10 +26,12 @@ std::string_view NameField(const MessageHeader& h, std::size_t offset) {
 struct FieldLocation {
   std::uint32_t flag;
   std::size_t offset;
+  std::string LongFields::*whole;  // the field where the packet gives more
 };
-constexpr FieldLocation kFieldLocations[] = {{filter_flag::kSender, header::kFrom},
-                                             {filter_flag::kReceiver, header::kTo},
-                                             {filter_flag::kSubject, header::kSubject}};
+constexpr FieldLocation kFieldLocations[] = {
+    {filter_flag::kSender, header::kFrom, &LongFields::from},
+    {filter_flag::kReceiver, header::kTo, &LongFields::to},
+    {filter_flag::kSubject, header::kSubject, &LongFields::subject}};
 
 // The message file is opened at the first text the search needs, and once.
 class LazyTextSource {
@@ -52,9 +54,12 @@ MatchResult MatchMessage(const FilterInput& input, std::size_t i, MessageMatcher
                          LazyTextSource& texts) {
   bool limitHit = false;
   const MessageHeader& h = input.headers[i];
+  const LongFields* whole = input.fields.Find(static_cast<std::uint16_t>(i));
   for (const FieldLocation& location : kFieldLocations) {
     if (!(input.flags & location.flag)) continue;
-    const MatchResult result = matcher.MatchField(NameField(h, location.offset));
+    const bool longer = whole && !(whole->*location.whole).empty();
+    const MatchResult result = matcher.MatchField(longer ? std::string_view(whole->*location.whole)
+                                                         : NameField(h, location.offset));
     if (result == MatchResult::kMatch) return result;
     limitHit |= result == MatchResult::kLimitHit;
   }
@@ -124,6 +129,7 @@ std::optional<FilterInput> FilterInputOf(const ReadingState& state,
     const std::size_t count = std::min<std::size_t>(state.headerCount, state.headers.size());
     input.headers.assign(state.headers.begin(), state.headers.begin() + count);
     input.readFlags = state.readFlags;
+    input.fields = state.fields;
     input.flags = settings.flags;
     if (!UnreadOnlyApplies(state.selector)) input.flags &= ~filter_flag::kUnreadOnly;
     return input;

@@ -69,6 +69,7 @@ struct FilterInput {
   std::string messageFile;               // Messages.Dat, or the reply file
   Index index;                           // ended by -1
   std::vector<MessageHeader> headers;    // the messages searched, index order, names trimmed
+  ViewFields fields;                     // their long fields, searched instead of the header's
   std::vector<std::uint16_t> readFlags;  // by message index
   std::uint32_t flags = 0;               // kUnreadOnly only where it applies
 };

@@ -5,6 +5,10 @@
 #include <system_error>
 #include <utility>
 
+#include "reader/files/headers_dat.h"
+#include "reader/files/qwke_fields.h"
+#include "reader/platform/file_system.h"
+
 namespace tavro {
 
 namespace {
@@ -20,6 +24,7 @@ void FinishWithoutHeaders(ReadingState& state, HeaderLoadFailure failure) {
   state.headers.clear();
   state.headerCount = 0;
   state.listEntries.clear();
+  state.fields = ViewFields();
   PostHeadersReady(state);
   if (state.reportHeaderLoad) state.reportHeaderLoad(failure);
 }
@@ -40,6 +45,8 @@ ReadingState::~ReadingState() {
 
 bool StartHeaderLoad(ReadingState& state) {
   if (state.loader.joinable()) state.loader.join();
+  const std::unique_ptr<DoorInfo> door = ReadDoorFile(state.directory);
+  state.qwke = IsQwkePacket(state.directory, door.get());
   if (EntriesBeforeTerminator(state.index) > kMaxLoadedMessages) {
     FinishWithoutHeaders(state, HeaderLoadFailure::kTooManyMessages);
     return false;
@@ -61,9 +68,29 @@ void LoadHeadersThread(ReadingState* state, Index index) {
   std::vector<MessageHeader> headers;
   std::vector<ListEntry> entries;
   std::optional<Index> scannedIndex;
+  ViewFields fields;
   std::uint16_t count = 0;
+  const ConferenceSelector selector = state->selector;
+  // HEADERS.DAT is read beside the headers, so that a packet that has one
+  // opens about as fast as one without.
+  std::optional<HeadersDat> headersDat;
+  const auto readHeadersDat = [&headersDat, state] {
+    try {
+      headersDat = ReadPacketHeadersDat(state->directory);
+    } catch (const std::bad_alloc&) {
+      headersDat.reset();
+    }
+  };
+  const bool wantsHeadersDat = selector != kRepliesSelector;  // the user's replies have none
+  std::thread headersDatReader;
+  if (wantsHeadersDat) {
+    try {
+      headersDatReader = std::thread(readHeadersDat);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
   try {
-    const ConferenceSelector selector = state->selector;
     if (selector == kRepliesSelector) {
       count = ReadReplyHeaders(state->directory, &index, headers, state->control.bbsId);
     } else if (selector == kBookmarksSelector) {
@@ -83,10 +110,25 @@ void LoadHeadersThread(ReadingState* state, Index index) {
     scannedIndex.reset();
     count = 0;
   }
+  if (headersDatReader.joinable()) {
+    headersDatReader.join();
+  } else if (wantsHeadersDat) {
+    readHeadersDat();  // no second thread to be had: one after the other
+  }
+  if (wantsHeadersDat) {
+    try {
+      fields = ReadViewFields(JoinPath(state->directory, "Messages.Dat"),
+                              scannedIndex ? *scannedIndex : index, headers, count, headersDat,
+                              state->qwke);
+    } catch (const std::bad_alloc&) {
+      fields = ViewFields();  // the header's fields stand
+    }
+  }
   if (scannedIndex) state->index = std::move(*scannedIndex);
   state->headers = std::move(headers);
   state->headerCount = count;
   state->listEntries = std::move(entries);
+  state->fields = std::move(fields);
   PostHeadersReady(*state);
 }
 

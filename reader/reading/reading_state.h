@@ -16,6 +16,7 @@
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
 #include "reader/platform/ready_event.h"
+#include "reader/reading/view_fields.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {
@@ -66,6 +67,10 @@ struct ReadingState {
   std::uint16_t headerCount = 0;
   std::vector<MessageHeader> headers;  // index order, names trimmed
   std::vector<ListEntry> listEntries;  // headerCount entries
+  ViewFields fields;                   // the messages' long fields (view_fields.h)
+  // The packet is QWKE (its texts may start with long-field lines); set
+  // when a load starts.
+  bool qwke = false;
 
   std::vector<std::uint16_t> readFlags;  // by message index
   SortSettings sort = {};
@@ -93,7 +98,8 @@ bool StartHeaderLoad(ReadingState& state);
 // The loader's thread procedure, on its own copy of the index: reads the
 // headers (the reply file's in the replies view; ReadViewHeaders' in a
 // conference or the personal view, whose index it may replace), builds
-// listEntries and posts headersReady.
+// listEntries and the long fields (reading HEADERS.DAT on a second thread
+// meanwhile, outside the replies view) and posts headersReady.
 void LoadHeadersThread(ReadingState* state, Index index);
 
 }  // namespace tavro

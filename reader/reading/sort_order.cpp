@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "reader/files/message_fields.h"
 #include "reader/reading/thread_order.h"
 #include "reader/reading/view_message_ids.h"
 #include "reader/settings/settings_io.h"
@@ -105,11 +106,36 @@ int CompareSubjects(const MessageHeader& a, const MessageHeader& b) {
 
 bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSubject; }
 
-int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b) {
+// Names the header's 25 characters leave equal, where the packet gives the
+// whole of one of them: the whole names decide, ignoring case, a name that
+// ends first sorting first. The Subject key keeps to its 21 characters.
+int CompareWholeNames(std::uint16_t key, const MessageHeader& a, const MessageHeader& b,
+                      const LongFields* wholeA, const LongFields* wholeB) {
+  if (key != kSortSender && key != kSortReceiver) return 0;
+  const std::size_t offset = key == kSortSender ? header::kFrom : header::kTo;
+  std::string LongFields::*field = key == kSortSender ? &LongFields::from : &LongFields::to;
+  const auto whole = [offset, field](const MessageHeader& h, const LongFields* fields) {
+    return fields && !(fields->*field).empty() ? std::string_view(fields->*field)
+                                               : StoredNameField(h, offset);
+  };
+  const std::string_view nameA = whole(a, wholeA), nameB = whole(b, wholeB);
+  const std::size_t common = std::min(nameA.size(), nameB.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (const int r = CompareCharacters<true>(static_cast<unsigned char>(nameA[i]),
+                                              static_cast<unsigned char>(nameB[i]))) {
+      return r;
+    }
+  }
+  return nameA.size() < nameB.size() ? -1 : nameA.size() > nameB.size() ? 1 : 0;
+}
+
+int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b,
+                   const LongFields* wholeA = nullptr, const LongFields* wholeB = nullptr) {
   if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
   int r = 0;
   for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
     r = CompareSortKey(sort[level], a, b);
+    if (r == 0 && (wholeA || wholeB)) r = CompareWholeNames(sort[level], a, b, wholeA, wholeB);
     if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
   }
   // The primary direction turns whichever level decided.
@@ -125,10 +151,12 @@ enum class Presorted { kNo, kInOrder, kReversed };
 // means every pair strictly so, so that turning the view round gives what
 // the stable sort would.
 Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeader>& headers,
-                        std::size_t count) {
+                        const ViewFields& fields, std::size_t count) {
   bool inOrder = true, reversed = true;
   for (std::size_t i = 1; i < count && (inOrder || reversed); ++i) {
-    const int r = CompareHeaders(sort, headers[i - 1], headers[i]);
+    const int r = CompareHeaders(sort, headers[i - 1], headers[i],
+                                 fields.Find(static_cast<std::uint16_t>(i - 1)),
+                                 fields.Find(static_cast<std::uint16_t>(i)));
     inOrder = inOrder && r <= 0;
     reversed = reversed && r > 0;
   }
@@ -138,7 +166,7 @@ Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeade
 // Numbers sort as small records: each number is read once, and a header is
 // looked at again only when two numbers tie.
 void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& headers,
-                  std::vector<std::uint16_t>& order) {
+                  const ViewFields& fields, std::vector<std::uint16_t>& order) {
   struct Numbered {
     std::int32_t number;
     std::uint16_t messageIndex;
@@ -147,10 +175,13 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
   for (std::size_t i = 0; i < items.size(); ++i) {
     items[i] = {FieldNumber(headers[i]), static_cast<std::uint16_t>(i)};
   }
-  MergeSort(items, [&sort, &headers](const Numbered& a, const Numbered& b) {
+  MergeSort(items, [&sort, &headers, &fields](const Numbered& a, const Numbered& b) {
     const int r = CompareNumbers(a.number, b.number);
     // Equal numbers leave the order to the lower levels, on the headers.
-    if (r == 0) return CompareHeaders(sort, headers[a.messageIndex], headers[b.messageIndex]);
+    if (r == 0) {
+      return CompareHeaders(sort, headers[a.messageIndex], headers[b.messageIndex],
+                            fields.Find(a.messageIndex), fields.Find(b.messageIndex));
+    }
     return sort[kPrimaryDescending] ? -r : r;
   });
   for (std::size_t p = 0; p < items.size(); ++p) order[p] = items[p].messageIndex;
@@ -160,16 +191,16 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
 // record carries its own header copy, so that the sort reads memory in
 // sequence.
 void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& headers,
-                   std::vector<std::uint16_t>& order) {
+                   const ViewFields& fields, std::vector<std::uint16_t>& order) {
   std::vector<SortRecord> records(order.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     records[i].sort = sort;
     records[i].messageIndex = static_cast<std::uint16_t>(i);
     records[i].header = headers[i];
+    records[i].whole = fields.Find(static_cast<std::uint16_t>(i));
   }
-  MergeSort(records, [](const SortRecord& a, const SortRecord& b) {
-    return CompareHeaders(a.sort, a.header, b.header);
-  });
+  MergeSort(records,
+            [](const SortRecord& a, const SortRecord& b) { return CompareMessages(a, b); });
   for (std::size_t p = 0; p < records.size(); ++p) order[p] = records[p].messageIndex;
 }
 
@@ -242,7 +273,7 @@ SubjectStem StemOfSubject(const MessageHeader& h) {
 }
 
 int CompareMessages(const SortRecord& a, const SortRecord& b) {
-  return CompareHeaders(a.sort, a.header, b.header);
+  return CompareHeaders(a.sort, a.header, b.header, a.whole, b.whole);
 }
 
 void SortMessages(ReadingState& state) {
@@ -257,7 +288,7 @@ void SortMessages(ReadingState& state) {
   }
   state.threadDepth.clear();
   state.order.resize(count);
-  switch (FindPresorted(state.sort, state.headers, count)) {
+  switch (FindPresorted(state.sort, state.headers, state.fields, count)) {
     case Presorted::kInOrder:
       for (std::size_t p = 0; p < count; ++p) state.order[p] = static_cast<std::uint16_t>(p);
       break;
@@ -268,9 +299,9 @@ void SortMessages(ReadingState& state) {
       break;
     case Presorted::kNo:
       if (state.sort[kPrimaryKey] == kSortNumber) {
-        SortByNumber(state.sort, state.headers, state.order);
+        SortByNumber(state.sort, state.headers, state.fields, state.order);
       } else {
-        SortByRecords(state.sort, state.headers, state.order);
+        SortByRecords(state.sort, state.headers, state.fields, state.order);
       }
       break;
   }

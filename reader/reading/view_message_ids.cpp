@@ -1,18 +1,16 @@
 #include "reader/reading/view_message_ids.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "reader/files/control_file.h"
 #include "reader/files/headers_dat.h"
 #include "reader/files/kludge_lines.h"
 #include "reader/files/message_fields.h"
 #include "reader/files/message_text_source.h"
-#include "reader/files/qwke_fields.h"
 #include "reader/platform/file_system.h"
+#include "reader/reading/view_fields.h"
 
 namespace tavro {
 
@@ -25,12 +23,9 @@ std::vector<MessageIds> ReadViewMessageIds(const ReadingState& state) {
   const std::optional<std::uint64_t> size = FileSize(path);
   if (!texts.IsOpen() || !size) return ids;
 
-  // HEADERS.DAT covers the whole packet, not just this view: its limits are
-  // those of a Messages.Dat of one block per message.
-  const std::optional<HeadersDat> headersDat =
-      ReadHeadersDat(state.directory, *size, static_cast<std::size_t>(*size / kBlockSize));
-  const std::unique_ptr<DoorInfo> door = ReadDoorFile(state.directory);
-  const bool qwke = IsQwkePacket(state.directory, door.get());
+  // HEADERS.DAT covers the whole packet, not just this view.
+  const std::optional<HeadersDat> headersDat = ReadPacketHeadersDat(state.directory);
+  const bool qwke = state.qwke;
 
   const std::size_t count =
       std::min({static_cast<std::size_t>(state.headerCount), state.headers.size(),
@@ -44,9 +39,9 @@ std::vector<MessageIds> ReadViewMessageIds(const ReadingState& state) {
     // A section that gives the message's id gives the id it answers too
     // where there is one: the text need not be read then.
     if (section) {
-      MessageFields fields = ResolveMessageFields(state.headers[m], section, nullptr);
+      const MessageFieldViews fields = ResolveMessageFieldViews(state.headers[m], section, nullptr);
       if (!fields.messageId.empty()) {
-        ids[m] = {std::move(fields.messageId), std::move(fields.inReplyTo)};
+        ids[m] = {std::string(fields.messageId), std::string(fields.inReplyTo)};
         continue;
       }
     }
@@ -54,8 +49,8 @@ std::vector<MessageIds> ReadViewMessageIds(const ReadingState& state) {
     if (!message) continue;
     const KludgeBlock kludges = SplitKludgeLines(ShownText(message->text), qwke);
     if (section) {
-      MessageFields fields = ResolveMessageFields(message->header, section, &kludges);
-      ids[m] = {std::move(fields.messageId), std::move(fields.inReplyTo)};
+      const MessageFieldViews fields = ResolveMessageFieldViews(message->header, section, &kludges);
+      ids[m] = {std::string(fields.messageId), std::string(fields.inReplyTo)};
     } else {
       // Without a section the ids are the kludge lines' alone, and the
       // header's fields need not be looked at.

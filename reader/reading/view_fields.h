@@ -1,0 +1,74 @@
+// The whole sender, recipient and subject of a view's messages where the
+// packet gives more than the header's 25 characters, and the messages
+// written in UTF-8: what the reading window, the message list, the sort and
+// the filter show and work on. The header loader makes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/files/headers_dat.h"
+#include "reader/files/kludge_lines.h"
+#include "reader/files/message_base.h"
+
+namespace tavro {
+
+struct ReadingState;
+
+// What a message has beyond its header; an empty field is the header's.
+struct LongFields {
+  std::string to;
+  std::string from;
+  std::string subject;
+  bool utf8 = false;  // the fields and the text are UTF-8, not CP437
+};
+
+// Kept only for the messages that have any, by message index.
+class ViewFields {
+ public:
+  void Set(std::uint16_t messageIndex, LongFields fields);
+  // nullptr when the message has none.
+  const LongFields* Find(std::uint16_t messageIndex) const;
+  std::size_t Count() const { return entries_.size(); }
+
+ private:
+  std::vector<std::uint32_t> slots_;  // by message index: 0 none, else entry + 1
+  std::vector<LongFields> entries_;
+};
+
+// The long fields of the first `count` messages of a view whose index
+// entries (`index`) and loaded headers (`headers`) are given, from
+// HEADERS.DAT (`headersDat`, or nullopt) and, in a QWKE packet, from the
+// kludge lines of the texts whose header field is full and not covered by
+// their section (only those texts are read, from `messagesPath`).
+ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
+                          const std::vector<MessageHeader>& headers, std::size_t count,
+                          const std::optional<HeadersDat>& headersDat, bool qwke);
+
+// HEADERS.DAT of the packet in `directory` as the view's fields read it:
+// limits of a Messages.Dat of one block per message. nullopt without one.
+std::optional<HeadersDat> ReadPacketHeadersDat(const std::string& directory);
+
+// The fields of a loaded message as they are shown, listed, sorted and
+// filtered: the long ones where the loader found them, else the header's
+// (trimmed, up to a zero byte). Views into the state, valid until its next
+// load; empty fields for a message index past the loaded headers.
+struct ShownFields {
+  std::string_view to;
+  std::string_view from;
+  std::string_view subject;
+  bool utf8 = false;
+};
+ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex);
+
+// The shown message's fields (`state.header`, message index
+// `messageIndex`): MessageShownFields where its header was loaded, else its
+// own header's with the QWKE lines among `kludges` (split from its text).
+ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
+                                   const KludgeBlock& kludges);
+
+}  // namespace tavro
