@@ -151,11 +151,16 @@ void MessageHeaderPanel::ShowHeader(const HeaderDisplay& shown, bool withConfere
   Field(HeaderField::Number)->setText(Display(shown.number));
   Field(HeaderField::Date)->setText(Display(shown.date));
   Field(HeaderField::Time)->setText(Display(shown.time));
-  Field(HeaderField::Receiver)->setText(Display(shown.receiver));
+  // A message written in UTF-8 has its names in UTF-8 too.
+  const auto name = [&shown](const std::string& bytes) {
+    return shown.utf8 ? QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()))
+                      : Display(bytes);
+  };
+  Field(HeaderField::Receiver)->setText(name(shown.receiver));
   SetMarked(Field(HeaderField::Receiver), shown.receiverIsUser);
-  Field(HeaderField::Sender)->setText(Display(shown.sender));
+  Field(HeaderField::Sender)->setText(name(shown.sender));
   SetMarked(Field(HeaderField::Sender), shown.senderIsUser);
-  Field(HeaderField::Subject)->setText(Display(shown.subject));
+  Field(HeaderField::Subject)->setText(name(shown.subject));
   if (withConference) Field(HeaderField::Conference)->setText(Display(shown.conference));
   Field(HeaderField::Reference)->setText(Display(shown.reference));
   Field(HeaderField::Privacy)->setText(StringText(shown.isPrivate ? kPrivateText : kPublicText));

@@ -21,6 +21,7 @@
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
 #include "reader/reading/sort_order.h"
+#include "reader/reading/view_fields.h"
 #include "reader/reading/windows/message_header_panel.h"
 #include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
@@ -77,7 +78,7 @@ QString ViewTitle(const ReadingState& state) {
     default:
       if (const std::size_t position =
               FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
-        name = Display(state.control.conferences[position - 1].name);
+        name = Display(FullConferenceName(state.control.conferences[position - 1]));
       }
       break;
   }
@@ -116,6 +117,7 @@ void ReadingWindow::BuildControls() {
       BuildReadingWindowControls(this, false, [this](Command command) { RunCommand(command); });
   header_ = controls.header;
   text_ = controls.text;
+  textPresenter_ = std::make_unique<MessageTextPresenter>(text_);
   row_ = controls.row;
   status_ = controls.status;
   hiddenWhenMinimized_ = std::move(controls.hiddenWhenMinimized);
@@ -231,13 +233,11 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
 void ReadingWindow::FillHeaderFields() {
   ReadingState& state = *state_;
   const Prefs2& prefs = Options().prefs2;
-  text_->setUpdatesEnabled(false);
-  text_->setPlainText(Display(state.text));
-  text_->verticalScrollBar()->setValue(0);
-  text_->horizontalScrollBar()->setValue(0);
-  text_->setUpdatesEnabled(true);
+  const std::uint16_t shownIndex = OrderToIndex(state, state.position);
+  textPresenter_->Show(state.text, state.qwke, MessageShownFields(state, shownIndex).utf8);
 
-  const HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control);
+  const ShownFields whole = DisplayedMessageFields(state, shownIndex, textPresenter_->Kludges());
+  const HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
   if (state.selector == kRepliesSelector) {
     Field(HeaderField::NumberLabel)->setText(StringText(kConferenceLabelText));
   }
@@ -594,6 +594,16 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
   }
   if (code == Qt::Key_Return || code == Qt::Key_Enter) {
     ReadingCommandRow::PressReturn(watched, defaultButton_.data());
+    return true;
+  }
+  // Ctrl+K: the kludge lines at the top of the text; Ctrl+T: an ANSI
+  // message's raw text. Each stays on for the next messages.
+  if (modifiers == Qt::ControlModifier && (code == Qt::Key_K || code == Qt::Key_T)) {
+    if (code == Qt::Key_K) {
+      textPresenter_->ToggleKludgeLines();
+    } else {
+      textPresenter_->ToggleRawText();
+    }
     return true;
   }
   if (modifiers & Qt::ControlModifier) return false;

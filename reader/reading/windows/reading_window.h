@@ -14,6 +14,7 @@
 #include "reader/reading/message_display.h"
 #include "reader/reading/reading_state.h"
 #include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/message_text_presenter.h"
 #include "reader/reading/windows/reading_command_row.h"
 #include "reader/reading/windows/reading_messages.h"
 #include "reader/shell/placement_rules.h"
@@ -84,6 +85,7 @@ class ReadingWindow : public QWidget,
   ScaledSlider* PositionSlider() const { return positionSlider_; }
   ScaledSlider* PercentSlider() const { return percentSlider_; }
   QWidget* DefaultButton() const { return defaultButton_; }
+  const MessageTextPresenter& TextPresenter() const { return *textPresenter_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -164,6 +166,7 @@ class ReadingWindow : public QWidget,
 
   MessageHeaderPanel* header_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
+  std::unique_ptr<MessageTextPresenter> textPresenter_;
   ScaledSlider* positionSlider_ = nullptr;
   ScaledSlider* percentSlider_ = nullptr;
   QToolButton* stepBack_ = nullptr;

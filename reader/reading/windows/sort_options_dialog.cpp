@@ -27,9 +27,10 @@ namespace {
 
 const char* const kGroupTitles[] = {"Primary Sort", "Secondary Sort", "Tertiary Sort"};
 const char* const kLevelNames[] = {"primary", "secondary", "tertiary"};
-const char* const kKeyLabels[] = {"Message Number", "Date",     "Time",
-                                  "Sender",         "Receiver", "Subject"};
-const char* const kKeyNames[] = {"Number", "Date", "Time", "Sender", "Receiver", "Subject"};
+const char* const kKeyLabels[] = {"Message Number", "Date",    "Time",  "Sender",
+                                  "Receiver",       "Subject", "Thread"};
+const char* const kKeyNames[] = {"Number",   "Date",    "Time",  "Sender",
+                                 "Receiver", "Subject", "Thread"};
 
 // "primaryDateButton", "tertiaryDescendingBox": the level's name and `rest`.
 QString LevelName(int level, const QString& rest) {
@@ -57,7 +58,9 @@ SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
     groups_[level] = group;
     keys_[level] = new QButtonGroup(this);
     auto* buttons = new QVBoxLayout(group);
-    for (int key = 1; key <= 6; ++key) {
+    // The thread order is made whole, not of levels: the primary one only.
+    const int lastKey = level == 0 ? kSortThread : kSortSubject;
+    for (int key = kSortNumber; key <= lastKey; ++key) {
       auto* button = new QRadioButton(QString::fromLatin1(kKeyLabels[key - 1]), group);
       button->setObjectName(
           LevelName(level, QString::fromLatin1(kKeyNames[key - 1]) + QStringLiteral("Button")));

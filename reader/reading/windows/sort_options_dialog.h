@@ -23,7 +23,8 @@ class SortOptionsDialog : public QDialog {
   // exec() returns 1 after OK or Apply.
   SortOptionsDialog(QWidget* owner, ReadingState* state);
 
-  // The button of `key` (1 .. 6) in `level` (0 .. 2), the "Descending" box.
+  // The button of `key` (1 .. 6, and 7 Thread at the primary level) in
+  // `level` (0 .. 2), or nullptr; the "Descending" box.
   QAbstractButton* KeyButton(int level, int key) const;
   QCheckBox* Descending(int level) const { return descending_[level]; }
 

@@ -1,0 +1,100 @@
+#include "reader/reading/windows/message_text_presenter.h"
+
+#include <QColor>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <string_view>
+
+#include "reader/platform/cp437.h"
+#include "reader/reading/ansi_screen.h"
+
+namespace tavro {
+namespace {
+
+// The 16 colours of a CGA text screen, in attribute order.
+constexpr QRgb kCgaColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+QTextCharFormat CellFormat(unsigned char attribute, const QFont& font) {
+  QTextCharFormat format;
+  format.setFont(font);
+  format.setForeground(QColor(kCgaColours[attribute & 0x0F]));
+  // Bit 7 is taken as a bright background: a reader does not blink.
+  format.setBackground(QColor(kCgaColours[(attribute >> 4) & 0x0F]));
+  return format;
+}
+
+// The screen at the cursor, one block per row, one run of text per
+// attribute.
+void DrawScreen(QTextCursor& cursor, const AnsiScreen& screen) {
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  cursor.beginEditBlock();
+  std::string run;
+  for (std::size_t row = 0; row < screen.rows; ++row) {
+    if (row > 0) cursor.insertBlock();
+    std::size_t start = 0;
+    for (std::size_t column = 1; column <= kAnsiColumns; ++column) {
+      const unsigned char attribute = screen.At(row, start).attribute;
+      if (column < kAnsiColumns && screen.At(row, column).attribute == attribute) continue;
+      run.clear();
+      for (std::size_t c = start; c < column; ++c) {
+        run += static_cast<char>(screen.At(row, c).character);
+      }
+      cursor.insertText(QString::fromStdString(Cp437ToUtf8(run)), CellFormat(attribute, fixed));
+      start = column;
+    }
+  }
+  cursor.endEditBlock();
+}
+
+}  // namespace
+
+void MessageTextPresenter::Show(const std::string& text, bool qwke, bool utf8) {
+  text_ = text;
+  utf8_ = utf8;
+  kludges_ = SplitKludgeLines(text_, qwke);
+  ansi_ = HoldsAnsi(kludges_.shown);
+  Refill();
+}
+
+void MessageTextPresenter::ToggleKludgeLines() {
+  withKludges_ = !withKludges_;
+  Refill();
+}
+
+void MessageTextPresenter::ToggleRawText() {
+  raw_ = !raw_;
+  Refill();
+}
+
+QString MessageTextPresenter::Decoded(std::string_view bytes) const {
+  QString decoded = utf8_ ? QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()))
+                          : QString::fromStdString(Cp437ToUtf8(bytes));
+  // The raw text shows its escapes as the code page draws the byte.
+  if (ansi_) decoded.replace(QChar(0x1B), QChar(0x2190));
+  return decoded;
+}
+
+void MessageTextPresenter::Refill() {
+  area_->setUpdatesEnabled(false);
+  if (ShowsRendered()) {
+    area_->document()->clear();
+    QTextCursor cursor(area_->document());
+    if (withKludges_) cursor.insertText(Decoded(kludges_.kludges));
+    // The screen's cells are code page bytes: a UTF-8 text is drawn as the
+    // code page shows its bytes.
+    DrawScreen(cursor, RenderAnsi(kludges_.shown));
+  } else {
+    area_->setPlainText(Decoded(withKludges_ ? std::string_view(text_) : kludges_.shown));
+  }
+  area_->verticalScrollBar()->setValue(0);
+  area_->horizontalScrollBar()->setValue(0);
+  area_->setUpdatesEnabled(true);
+}
+
+}  // namespace tavro
