@@ -2,7 +2,7 @@
 # Installs the Debian packages tavro needs to build, test and run, when missing.
 # Sourced by test.sh and run.sh.
 tavro_install_deps() {
-  local packages=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev
+  local packages=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev libxcb1-dev
                   libgtest-dev libgmock-dev libbenchmark-dev unzip zip "$@")
   local missing=()
   local p

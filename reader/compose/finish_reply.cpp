@@ -104,6 +104,7 @@ FinishResult FinishReply(const EditSession& session, std::string_view cutline,
   std::tm now{};
   localtime_r(&clock, &now);
   MessageHeader h = MakeReplyHeader(session.header, session.control.userName, now, options);
+  errno = 0;
   if (AppendReply(session.directory, h, text, session.control.bbsId) != 1) {
     return FinishResult::kNotStored;
   }

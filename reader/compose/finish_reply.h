@@ -25,7 +25,9 @@ MessageHeader MakeReplyHeader(const MessageHeader& sessionHeader, std::string_vi
 
 // Reads the session's edited file, builds the reply and appends it to the
 // reply file of the session's BBS. The edited file is deleted only when the
-// reply was stored, so a text that cannot be stored is still there.
+// reply was stored, so a text that cannot be stored is still there. After
+// kNotStored, errno holds the system's reason, or 0 when the reply file
+// holds as many replies as it can.
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,
                          const ProgramOptions& options);
 

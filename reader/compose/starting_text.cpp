@@ -61,6 +61,13 @@ bool BeginsWithNetAddressLine(std::string_view text, std::string_view label) {
   return IsNetAddressLine(rest.substr(0, rest.find('\n')));
 }
 
+std::string NetworkAddressOf(std::string_view text, std::string_view label) {
+  if (!BeginsWithNetAddressLine(text, label)) return {};
+  std::string_view rest = text.substr(label.size());
+  rest = rest.substr(0, rest.find('\n'));
+  return std::string(rest.substr(rest.find_first_not_of(" \t")));
+}
+
 std::string MakeQuotePrefix(std::string_view name) {
   name = name.substr(0, header::kNameWidth);
   std::string prefix = " ";

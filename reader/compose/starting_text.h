@@ -14,6 +14,9 @@ namespace tavro {
 // The text begins with `label` ("From: " or "To: ") and the rest of its first
 // line is a network address.
 bool BeginsWithNetAddressLine(std::string_view text, std::string_view label);
+// The address of such a first line, without the blanks before it; empty
+// when the text does not begin with one.
+std::string NetworkAddressOf(std::string_view text, std::string_view label);
 
 // " J> " from the first two initials of `name` (a From field; at most its
 // first 25 characters count), " J> " for one word, " > " for none.

@@ -24,7 +24,7 @@ constexpr std::pair<StringId, std::string_view> kTexts[] = {
     {kEditButtonText, "~Edit"sv},
     {kDeleteButtonText, "dele~Te"sv},
     {kEditSessionTitleText, "TAVRO Edit Session"sv},
-    {kReplyTitleText, "Reply Msg %4d, Conf %4d, to %-*.*s about "sv},
+    {kReplyTitleText, "Reply Msg %4d, Conf %4d, to %-*.*s about \"%-*.*s\""sv},
     {kSampleTaglineText, "This is not a real tagline."sv},
     {kCutlineText, " * Tavro 32! 1.00b08b (REG)*"sv},
     {kWorkDirectoryText, "TVRWork.$$$"sv},
@@ -45,15 +45,18 @@ constexpr std::pair<StringId, std::string_view> kTexts[] = {
      "Cannot generate unique file name for reply!  \nClean TEMP directory and try again."sv},
     {kReplyFileOpenFailedText,
      "Cannot open temporary reply file! The reply process is canceled."sv},
+    // The system's reason and the program, where a system error number was.
     {kEditorStartFailedText,
-     "System error: 0x%04x attempting to start user editor for reply! The reply process is "
+     "System error: %s attempting to start user editor \"%s\" for reply! The reply process is "
      "canceled."sv},
     {kEditorWatchFailedText,
      "Cannot spawn thread to monitor user reply editor! The reply process is canceled."sv},
     {kReplyDeleteFailedText,
      "An Error has occured while deleting a message!  \nThe set of replies may be in an "
      "inconsistant state!"sv},
-    {kSessionSwitchFailedText, "DosSelectSession Error %d  \nSession ID: %d"sv},
+    // Said when the desktop cannot bring the editor's window to the front.
+    {kSessionSwitchFailedText,
+     "The editor is still open, but cannot be brought to the front: %s  \nSession ID: %u"sv},
     {kTooManyMessagesText,
      "There are more than 65 000 messages in this area!  The Conference \"List\" feature "
      "cannot be used in this area."sv},

@@ -146,12 +146,23 @@ TEST(ReEditTextTest, Table) {
 }
 
 TEST(NetAddressLineTest, Table) {
-  EXPECT_TRUE(BeginsWithNetAddressLine("From: 1:234/56.7\nx", "From: "));
-  EXPECT_TRUE(BeginsWithNetAddressLine("To: \t1:2/3", "To: "));
-  EXPECT_FALSE(BeginsWithNetAddressLine("To: 1:2/3", "From: "));
-  EXPECT_FALSE(BeginsWithNetAddressLine("From: Joe", "From: "));
-  EXPECT_FALSE(BeginsWithNetAddressLine("From: " + std::string(26, '1'), "From: "));
-  EXPECT_FALSE(BeginsWithNetAddressLine("From: ", "From: "));
+  const struct {
+    std::string text;
+    const char* label;
+    const char* address;  // empty: the text does not begin with an address line
+  } cases[] = {
+      {"From: 1:234/56.7\nx", "From: ", "1:234/56.7"},
+      {"To: \t1:2/3", "To: ", "1:2/3"},
+      {"To: 1:2/3", "From: ", ""},
+      {"From: Joe", "From: ", ""},
+      {"From: " + std::string(26, '1'), "From: ", ""},
+      {"From: ", "From: ", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(BeginsWithNetAddressLine(c.text, c.label), *c.address != '\0');
+    EXPECT_EQ(NetworkAddressOf(c.text, c.label), c.address);
+  }
 }
 
 }  // namespace

@@ -457,9 +457,9 @@ void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
   // At the first message "-" only beeps.
   Press(text, Qt::Key_Minus, Qt::NoModifier, "-");
   QCOMPARE(reader.beeps.beeps, 1);
-  // Disabled commands do nothing; Reply waits for the editor sessions.
-  Press(text, Qt::Key_R, Qt::NoModifier, "r");
-  QVERIFY(!window->Button(Command::Reply)->isEnabled());
+  // Disabled commands do nothing; Copy waits for its dialog.
+  Press(text, Qt::Key_C, Qt::NoModifier, "c");
+  QVERIFY(!window->Button(Command::Copy)->isEnabled());
 
   // The status line names the button under the pointer or with the focus.
   QEvent enter(QEvent::Enter);

@@ -52,8 +52,18 @@ WindowWiring FakeList(FakeBbsList*& bbs) {
 
 // An edit session as the main window lists it; the shell never looks into
 // the record.
-void ListEditSession(MainWindow* main, EditSession& record) {
-  Send(main, EditSessionStarted{record});
+// Lists a session of `record` as a started editor does.
+void ListEditSession(MainWindow* main, EditSession*& record) {
+  record = new EditSession;
+  Send(main, EditSessionStarted{
+                 *record, EditSessionRecord(record, [](EditSession* session) { delete session; })});
+}
+
+// Takes the session off the list as its editor's end does.
+void EndEditSession(MainWindow* main, const EditSession* record) {
+  EditSessionEnded ended{*record};
+  Send(main, ended);
+  QVERIFY(ended.record.get() == record);
 }
 
 }  // namespace
@@ -164,7 +174,7 @@ void MainWindowTest::f3ClosesTheProgram() {
 void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
   StartedReader reader;
   MainWindow* main = reader.Main();
-  EditSession record;
+  EditSession* record = nullptr;
   ListEditSession(main, record);
   Options().optionsChanged = true;
   QVERIFY(!main->close());
@@ -180,7 +190,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
       reader.boxes.texts.contains(QString::fromLatin1(GetString(kSessionsStillActiveText))));
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
-  main->EditSessions().clear();
+  EndEditSession(main, record);
   reader.boxes.SetAnswer(QMessageBox::No);
   QVERIFY(main->close());
   QVERIFY(main->IsClosing());
@@ -191,7 +201,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
 void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   StartedReader reader(QMessageBox::No);
   MainWindow* main = reader.Main();
-  EditSession record;
+  EditSession* record = nullptr;
   ListEditSession(main, record);
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = true;
@@ -202,14 +212,14 @@ void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   Options() = DefaultProgramOptions();
   QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
-  main->EditSessions().clear();
+  EndEditSession(main, record);
 }
 
 void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   FakeBbsList* bbs = nullptr;
   StartedReader reader(QMessageBox::No, FakeList(bbs));
   MainWindow* main = reader.Main();
-  EditSession record;
+  EditSession* record = nullptr;
   ListEditSession(main, record);
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = true;
@@ -234,7 +244,7 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   Options() = run;
 
   // With the user there and no editor: the question, as on closing.
-  main->EditSessions().clear();
+  EndEditSession(main, record);
   Options().optionsChanged = true;
   QVERIFY(main->CommitSessionData(true));
   QVERIFY(reader.boxes.captions.contains(QStringLiteral("Save options?")));
@@ -383,8 +393,10 @@ void MainWindowTest::messagesReachTheirWindows() {
   EditorSettingRequest editor;
   QVERIFY(Send(main, editor));
   QCOMPARE(editor.setting.path, Options().editorPath);
-  Send(main, EditorStartFailed{0x1F});
-  QVERIFY(reader.boxes.texts.last().startsWith(QStringLiteral("System error: 0x001f attempting")));
+  Send(main, EditorStartFailed{"vi", "Permission denied"});
+  QCOMPARE(reader.boxes.texts.last(),
+           QStringLiteral("System error: Permission denied attempting to start user editor \"vi\" "
+                          "for reply! The reply process is canceled."));
   QCOMPARE(reader.boxes.captions.last(), QStringLiteral("TAVRO Error!"));
 
   // A reading window that closes is destroyed once its handler is done.

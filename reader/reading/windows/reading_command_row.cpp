@@ -76,9 +76,9 @@ ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject
     buttons_[static_cast<std::size_t>(spec.command)] = button;
     layout->addWidget(button);
   }
-  // Replies, enter messages, editing, deleting, copying and the message
-  // list come with their own windows.
-  for (Command command : {Command::Reply, Command::Enter, Command::Copy, Command::List}) {
+  // Enter messages, deleting, copying and the message list come with their
+  // own windows.
+  for (Command command : {Command::Enter, Command::Copy, Command::List}) {
     Button(command)->setEnabled(false);
   }
   Button(Command::DeleteBookmark)->hide();

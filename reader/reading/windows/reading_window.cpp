@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "reader/browse/windows/user_icons.h"
+#include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
@@ -188,6 +189,8 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
         ->setText(Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
   }
   if (selector == kRepliesSelector) {
+    // Editing a stored reply again goes through its envelope.
+    Button(Command::Reply)->setEnabled(false);
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
     ReadingCommandRow::SetLabel(Button(Command::Reply), StringText(kEditButtonText), false);
     ReadingCommandRow::SetLabel(Button(Command::Enter), StringText(kDeleteButtonText), false);
@@ -372,6 +375,8 @@ void ReadingWindow::RunCommand(Command command) {
       Quit();
       return;
     case Command::Reply:
+      Reply();
+      return;
     case Command::Enter:
     case Command::Copy:
     case Command::List:
@@ -424,6 +429,18 @@ void ReadingWindow::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget::clos
 void ReadingWindow::Resort() {
   SortMessages(*state_);
   ShowMessage(OrderToIndex(*state_, 0));
+}
+
+void ReadingWindow::Reply() {
+  MainWindow* main = MainWindow::Instance();
+  if (!main || MessageCount() == 0) {
+    Beep();
+    return;
+  }
+  const ReadingState& state = *state_;
+  StartReply(*main, ShownMessage{state.directory, state.control,
+                                 static_cast<std::uint16_t>(state.selector), state.position,
+                                 state.header, state.text});
 }
 
 void ReadingWindow::Sort() {

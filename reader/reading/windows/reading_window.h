@@ -131,6 +131,8 @@ class ReadingWindow : public QWidget,
   void NextScreen();
   void GoToNextConference();
   void Quit();
+  // A reply to the message shown, in the user's editor.
+  void Reply();
   void Sort();
   void AddBookmarkHere();
   void DeleteBookmarkHere();

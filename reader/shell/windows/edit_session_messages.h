@@ -3,11 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tavro {
 
 struct EditSession;  // of the editor sessions; the main window lists it while its editor runs
+
+// A session record as the main window keeps it, from the start of its
+// editor to the end of the session: the editor sessions make it and give
+// the deleter, so that the main window frees a record it does not see into.
+using EditSessionRecord = std::unique_ptr<EditSession, void (*)(EditSession*)>;
 
 // The editor setting the main window keeps for the editor sessions.
 struct EditorSetting {
@@ -15,10 +21,22 @@ struct EditorSetting {
   std::uint16_t sessionType = 0;
 };
 
-// An editor has been started for `session`: the main window lists it and
-// tells the "Active Edit Sessions" window.
+// An editor has been started for `session`: the main window takes `record`
+// (which holds `session`) at the head of its list and passes the message on
+// to the "Active Edit Sessions" window, which adds a line for it.
 struct EditSessionStarted {
   EditSession& session;
+  EditSessionRecord record;
+};
+
+// The editor of `session` has ended: the main window takes the session off
+// its list into `record` and passes the message on to the "Active Edit
+// Sessions" window, which removes its line and answers whether its list is
+// now empty; an empty one goes.
+struct EditSessionEnded {
+  const EditSession& session;
+  EditSessionRecord record{nullptr, nullptr};
+  bool listEmpty = false;
 };
 
 // A reply was stored or a stored one deleted. The BBS list passes it to the
@@ -42,7 +60,8 @@ struct EditorSettingRequest {
 struct NoUniqueReplyFileName {};
 struct TemporaryReplyFileFailed {};
 struct EditorStartFailed {
-  std::uint16_t errorCode;
+  std::string program;  // what could not be started
+  std::string reason;   // the system's words for why
 };
 struct EditorWatchFailed {};
 

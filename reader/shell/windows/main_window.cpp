@@ -249,8 +249,20 @@ void MainWindow::On(DestroyDialog& message) { DestroyLater(dialogs_[message.dial
 void MainWindow::On(EditSessionStarted& message) {
   // The "Active Edit Sessions" window is made by the editor sessions,
   // which start the first session.
-  sessions_.push_front(&message.session);
+  sessions_.push_front(std::move(message.record));
   Send(Dialog(OwnedDialog::EditSessions), message);
+}
+
+void MainWindow::On(EditSessionEnded& message) {
+  for (auto before = sessions_.before_begin(), it = sessions_.begin(); it != sessions_.end();
+       before = it++) {
+    if (it->get() != &message.session) continue;
+    message.record = std::move(*it);
+    sessions_.erase_after(before);
+    Send(Dialog(OwnedDialog::EditSessions), message);
+    if (message.listEmpty) DestroyLater(dialogs_[OwnedDialog::EditSessions]);
+    return;
+  }
 }
 
 void MainWindow::On(StoredRepliesChanged&) {
@@ -269,7 +281,7 @@ void MainWindow::On(TemporaryReplyFileFailed&) {
 
 void MainWindow::On(EditorStartFailed& message) {
   ShowSessionError(this, QString::asprintf(GetString(kEditorStartFailedText).c_str(),
-                                           unsigned{message.errorCode}));
+                                           message.reason.c_str(), message.program.c_str()));
 }
 
 void MainWindow::On(EditorWatchFailed&) {
@@ -381,6 +393,9 @@ void MainWindow::ShowActiveSessions() {
   if (QWidget* list = Dialog(OwnedDialog::EditSessions)) {
     QWidget* frame = FrameOf(list);
     if (frame->isMinimized()) frame->showNormal();
+    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame)) {
+      workspace_->setActiveSubWindow(subWindow);
+    }
     list->setFocus();
   }
 }

@@ -80,6 +80,7 @@ class MainWindow : public QMainWindow,
                    public Receives<FontDialogOpened>,
                    public Receives<DestroyDialog>,
                    public Receives<EditSessionStarted>,
+                   public Receives<EditSessionEnded>,
                    public Receives<StoredRepliesChanged>,
                    public Receives<EditorSettingRequest>,
                    public Receives<NoUniqueReplyFileName>,
@@ -113,7 +114,7 @@ class MainWindow : public QMainWindow,
   // Kept until it goes or another takes its place; none forgets it.
   void SetDialog(OwnedDialog dialog, QWidget* window);
   // The running edit sessions, newest first.
-  std::forward_list<EditSession*>& EditSessions() { return sessions_; }
+  const std::forward_list<EditSessionRecord>& EditSessions() const { return sessions_; }
   bool IsClosing() const { return closing_; }
 
   // Puts `window` into the workspace as a sub-window. Without `closeEnabled`
@@ -163,6 +164,7 @@ class MainWindow : public QMainWindow,
   void On(FontDialogOpened& message) override;
   void On(DestroyDialog& message) override;
   void On(EditSessionStarted& message) override;
+  void On(EditSessionEnded& message) override;
   void On(StoredRepliesChanged& message) override;
   void On(EditorSettingRequest& message) override;
   void On(NoUniqueReplyFileName& message) override;
@@ -187,7 +189,7 @@ class MainWindow : public QMainWindow,
   QPointer<QWidget> bbsList_;
   std::map<OwnedDialog, QPointer<QWidget>> dialogs_;
   EditorSetting editor_;
-  std::forward_list<EditSession*> sessions_;
+  std::forward_list<EditSessionRecord> sessions_;
   bool closing_ = false;
   BbsListFactory bbsListFactory_;
   ClosingStep closingStep_;

@@ -1,0 +1,225 @@
+#include "reader/compose/windows/edit_sessions.h"
+
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <cerrno>
+#include <cstring>
+
+#include "reader/compose/editor_start.h"
+#include "reader/compose/editor_watcher.h"
+#include "reader/compose/finish_reply.h"
+#include "reader/compose/starting_text.h"
+#include "reader/compose/temporary_reply_file.h"
+#include "reader/compose/windows/active_edit_sessions_dialog.h"
+#include "reader/compose/windows/editor_window.h"
+#include "reader/files/reply_file.h"
+#include "reader/files/tags.h"
+#include "reader/platform/cp437.h"
+#include "reader/platform/file_system.h"
+#include "reader/settings/program_options.h"
+#include "reader/shell/string_table.h"
+#include "reader/shell/windows/edit_session_messages.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/widgets/display_text.h"
+#include "reader/widgets/message_box.h"
+#include "reader/widgets/window_messages.h"
+
+namespace tavro {
+namespace {
+
+EnvelopeStep& Envelope() {
+  static EnvelopeStep step;
+  return step;
+}
+
+bool RunEnvelope(MainWindow& main, EnvelopeUse use, EditSession& session) {
+  if (Envelope()) return Envelope()(main, use, session);
+  return use == EnvelopeUse::Reply;
+}
+
+EditSessionRecord NewRecord(EditKind kind, const std::string& directory,
+                            const ControlInfo& control) {
+  EditSessionRecord record(new EditSession, [](EditSession* session) { delete session; });
+  record->kind = kind;
+  record->directory = directory;
+  record->control = control;
+  return record;
+}
+
+// Posted by the watcher's thread when the editor of session `id` has ended.
+struct EditorEnded {
+  EditSessionId id;
+};
+
+QString WhereTheTextIs(const EditSession& session) {
+  return QStringLiteral("\nIts text is still in %1.")
+      .arg(QFileInfo(QString::fromStdString(session.temporaryFile)).absoluteFilePath());
+}
+
+// Why `result` stored nothing, and where the text stays; `error` is the
+// system's reason for kNotStored.
+QString NotStoredText(FinishResult result, const EditSession& session, int error) {
+  switch (result) {
+    case FinishResult::kStored:
+    case FinishResult::kEmpty:
+      break;
+    case FinishResult::kUnreadable:
+      return QStringLiteral("The edited reply cannot be read back, so nothing was stored.") +
+             WhereTheTextIs(session);
+    case FinishResult::kTooLong:
+      return QStringLiteral(
+                 "The reply is longer than the %1 bytes a reply can hold, so it was "
+                 "not stored.")
+                 .arg(kMaxReplyText) +
+             WhereTheTextIs(session);
+    case FinishResult::kNotStored:
+      return QStringLiteral("The reply could not be added to the replies of %1 in %2: %3.")
+                 .arg(QString::fromStdString(Cp437ToUtf8(session.control.bbsId)),
+                      QFileInfo(QString::fromStdString(session.directory)).absoluteFilePath(),
+                      error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                 : QStringLiteral("they are as many as a reply file holds")) +
+             WhereTheTextIs(session);
+  }
+  return QStringLiteral("The reply is empty, so nothing was stored.");
+}
+
+// Starts the editors of the main window's sessions and sees each session
+// through when its editor has ended. One per main window, its child.
+class EditSessionCycle : public QObject, public Receives<EditorEnded> {
+ public:
+  static EditSessionCycle& Of(MainWindow& main) {
+    if (!current || &current->main_ != &main) current = new EditSessionCycle(main);
+    return *current;
+  }
+
+  // Writes the session's file, starts its editor and lists the session.
+  bool Launch(EditSessionRecord record, const std::string& startingText);
+
+ private:
+  explicit EditSessionCycle(MainWindow& main)
+      : QObject(&main),
+        main_(main),
+        watcher_([this](EditSessionId id) { Post(this, EditorEnded{id}); }) {}
+
+  void On(EditorEnded& message) override;
+  void Finish(EditSession& session);
+
+  static inline QPointer<EditSessionCycle> current;
+  MainWindow& main_;
+  // Last, so that it goes first: its thread posts to this object.
+  EditorWatcher watcher_;
+};
+
+bool EditSessionCycle::Launch(EditSessionRecord record, const std::string& startingText) {
+  EditorSettingRequest editor;
+  Send(&main_, editor);
+  const TemporaryReplyFile file = CreateTemporaryReplyFile(startingText);
+  if (file.result == TemporaryFileResult::NoFreeName) {
+    Send(&main_, NoUniqueReplyFileName{});
+    return false;
+  }
+  if (file.result != TemporaryFileResult::Created) {
+    Send(&main_, TemporaryReplyFileFailed{});
+    return false;
+  }
+  record->temporaryFile = file.path;
+  SetTag(file.path, kTagType, 0, "Plain Text");
+
+  EditorStart start = StartEditor(editor.setting.path, editor.setting.sessionType, file.path);
+  if (!start.Started()) {
+    Send(&main_, EditorStartFailed{start.program, start.reason});
+    return false;
+  }
+  record->id = NewEditSessionId();
+  record->processId = start.editor.Pid();
+  if (!watcher_.Watch(record->id, std::move(start.editor))) {
+    Send(&main_, EditorWatchFailed{});
+    return false;
+  }
+  ActiveEditSessionsDialog::Open(main_);
+  EditSession& session = *record;
+  Send(&main_, EditSessionStarted{session, std::move(record)});
+  return true;
+}
+
+void EditSessionCycle::On(EditorEnded& message) {
+  const EditSession* ended = nullptr;
+  for (const EditSessionRecord& session : main_.EditSessions()) {
+    if (session->id == message.id) ended = session.get();
+  }
+  if (!ended) return;
+  EditSessionEnded unlisted{*ended};
+  Send(&main_, unlisted);
+  if (!unlisted.record) return;
+  EditSession& session = *unlisted.record;
+  if (!RunEnvelope(main_, EnvelopeUse::Reply, session)) {
+    DeleteFile(session.temporaryFile);
+    return;
+  }
+  Finish(session);
+}
+
+void EditSessionCycle::Finish(EditSession& session) {
+  const FinishResult result = FinishReply(session, GetString(kCutlineText), Options());
+  const int error = errno;
+  if (result == FinishResult::kStored) {
+    Send(main_.BbsListWindow(), StoredRepliesChanged{});
+    Send(&main_, StoredRepliesChanged{});
+    return;
+  }
+  // An empty text loses nothing; any other stays where the user can find it.
+  if (result == FinishResult::kEmpty) DeleteFile(session.temporaryFile);
+  ShowMessageBox(&main_, Alarm::Error, QMessageBox::Warning, StringText(kErrorCaption),
+                 NotStoredText(result, session, error));
+}
+
+}  // namespace
+
+void SetEnvelopeStep(EnvelopeStep step) { Envelope() = std::move(step); }
+
+bool StartReply(MainWindow& main, const ShownMessage& message) {
+  // An editor already open on this message comes forward instead.
+  for (const EditSessionRecord& open : main.EditSessions()) {
+    if (open->kind == EditKind::Reply && open->directory == message.directory &&
+        open->conference == message.conference && open->message == message.position) {
+      BringEditorForward(open->processId);
+      return true;
+    }
+  }
+  EditSessionRecord record = NewRecord(EditKind::Reply, message.directory, message.control);
+  record->conference = message.conference;
+  record->message = message.position;
+  record->header = message.header;
+  record->networkAddress = NetworkAddressOf(message.text, "From: ");
+
+  std::string text;
+  WriteAttribution(text, message.header, Options());
+  WriteQuotedText(text, message.text,
+                  MakeQuotePrefix(HeaderField(message.header, header::kFrom, header::kNameWidth)),
+                  Options());
+  return EditSessionCycle::Of(main).Launch(std::move(record), text);
+}
+
+bool StartNewMessage(MainWindow& main, const std::string& directory, const ControlInfo& control,
+                     std::uint16_t conferencePosition) {
+  EditSessionRecord record = NewRecord(EditKind::NewMessage, directory, control);
+  record->conference = conferencePosition;
+  // Blanks until the envelope fills them.
+  std::memset(record->header.bytes, ' ', sizeof record->header.bytes);
+  if (!RunEnvelope(main, EnvelopeUse::NewMessage, *record)) return false;
+  return EditSessionCycle::Of(main).Launch(std::move(record), std::string());
+}
+
+bool StartReEdit(MainWindow& main, const ShownMessage& storedReply) {
+  EditSessionRecord record =
+      NewRecord(EditKind::ReEdit, storedReply.directory, storedReply.control);
+  record->conference = kReEditConference;
+  record->header = storedReply.header;
+  record->networkAddress = NetworkAddressOf(storedReply.text, "To: ");
+  std::string text;
+  WriteReEditText(text, storedReply.text, GetString(kCutlineText));
+  return EditSessionCycle::Of(main).Launch(std::move(record), text);
+}
+
+}  // namespace tavro
