@@ -7,8 +7,8 @@ namespace tavro {
 const std::vector<WindowPanel>& WindowPanels() {
   static const std::vector<WindowPanel> table = {
       {"readingWindow", kReadingHelpPanel},
-      {"messageListWindow", "message-list"},
-      {"filterDialog", "filter-settings"},
+      {"messageListWindow", kMessageListHelpPanel},
+      {"filterDialog", kFilterHelpPanel},
       {"sortOptionsDialog", kSortingHelpPanel},
   };
   return table;

@@ -17,6 +17,8 @@ constexpr std::string_view kAddressBookHelpPanel = "address-book";
 constexpr std::string_view kConferenceListHelpPanel = "conference-list";
 constexpr std::string_view kReadingHelpPanel = "reading-messages";
 constexpr std::string_view kSortingHelpPanel = "sorting-options";
+constexpr std::string_view kMessageListHelpPanel = "message-list";
+constexpr std::string_view kFilterHelpPanel = "filter-settings";
 
 // A window whose every control shows the window's own panel.
 struct WindowPanel {

@@ -82,6 +82,13 @@ constexpr std::pair<StringId, std::string_view> kTexts[] = {
     {kNormalSampleText, "This is sample of NORMAL message text."sv},
     {kHighlightedSampleText, "This is sample of HIGLIGHTED message text."sv},
     {kBookmarksViewText, "Bookmarks"sv},
+    // The message list's column titles.
+    {kListNumberTitle, "#"sv},
+    {kListFromTitle, "From"sv},
+    {kListToTitle, "To"sv},
+    {kListSubjectTitle, "Subject"sv},
+    {kListDateTitle, "Date"sv},
+    {kListTimeTitle, "Time"sv},
 };
 
 constexpr bool TextsFit() {

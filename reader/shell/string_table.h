@@ -58,6 +58,12 @@ enum StringId : unsigned char {
   kNormalSampleText,
   kHighlightedSampleText,
   kBookmarksViewText,
+  kListNumberTitle,
+  kListFromTitle,
+  kListToTitle,
+  kListSubjectTitle,
+  kListDateTitle,
+  kListTimeTitle,
   kStringCount  // the number of texts; names none
 };
 

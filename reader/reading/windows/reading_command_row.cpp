@@ -76,9 +76,8 @@ ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject
     buttons_[static_cast<std::size_t>(spec.command)] = button;
     layout->addWidget(button);
   }
-  // Enter messages, deleting, copying and the message list come with their
-  // own windows.
-  for (Command command : {Command::Enter, Command::Copy, Command::List}) {
+  // Enter messages, deleting and copying come with their own windows.
+  for (Command command : {Command::Enter, Command::Copy}) {
     Button(command)->setEnabled(false);
   }
   Button(Command::DeleteBookmark)->hide();

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <optional>
 #include <strings.h>
@@ -24,6 +25,7 @@
 #include "reader/reading/sort_order.h"
 #include "reader/reading/view_fields.h"
 #include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/message_list_window.h"
 #include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
@@ -231,6 +233,7 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
     Post(owner_, ReadCountChanged{this, *count});
   }
+  Send(list_.get(), ShownMessageChanged{});
 }
 
 void ReadingWindow::FillHeaderFields() {
@@ -374,12 +377,14 @@ void ReadingWindow::RunCommand(Command command) {
     case Command::Quit:
       Quit();
       return;
+    case Command::List:
+      ShowList();
+      return;
     case Command::Reply:
       Reply();
       return;
     case Command::Enter:
     case Command::Copy:
-    case Command::List:
       return;  // the commands of windows still to come
   }
 }
@@ -429,6 +434,19 @@ void ReadingWindow::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget::clos
 void ReadingWindow::Resort() {
   SortMessages(*state_);
   ShowMessage(OrderToIndex(*state_, 0));
+  Send(list_.get(), RebuildMessageList{});
+}
+
+void ReadingWindow::ShowList() {
+  if (!list_) {
+    list_ = std::make_unique<MessageListWindow>(*state_, *this);
+  } else if (list_->isHidden()) {
+    Send(list_.get(), RebuildMessageList{});
+    list_->show();
+  }
+  list_->raise();
+  list_->activateWindow();
+  list_->Container()->setFocus();
 }
 
 void ReadingWindow::Reply() {
@@ -466,6 +484,7 @@ void ReadingWindow::AddBookmarkHere() {
   if (messageIndex >= state_->index.size()) return;
   AddBookmark(state_->directory, state_->index[messageIndex]);
   NotifyBookmarks<BookmarkAdded>();
+  Send(list_.get(), ShownMessageChanged{});
 }
 
 void ReadingWindow::DeleteBookmarkHere() {
@@ -516,6 +535,7 @@ void ReadingWindow::ReloadBookmarks(bool added) {
     }
   }
   header_->ShowPosition(state.position, count);
+  Send(list_.get(), RebuildMessageList{});
 }
 
 ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
@@ -556,6 +576,7 @@ void ReadingWindow::ReloadReplies() {
   SetUpSlider(MessageCount());
   header_->ShowPosition(state_->position, MessageCount());
   Button(Command::Next)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
+  Send(list_.get(), RebuildMessageList{});
 }
 
 // ---------------------------------------------------------------------------
@@ -725,9 +746,16 @@ void ReadingWindow::On(RepliesPacked& message) {
   Quit();
 }
 
-void ReadingWindow::On(ColorsChanged&) { ApplyMessageColors(text_); }
+// The message list is a window of its own: it hears of the change here.
+void ReadingWindow::On(ColorsChanged& message) {
+  ApplyMessageColors(text_);
+  Send(list_.get(), message);
+}
 
-void ReadingWindow::On(FontsChanged&) { ApplyMessageFont(text_); }
+void ReadingWindow::On(FontsChanged& message) {
+  ApplyMessageFont(text_);
+  Send(list_.get(), message);
+}
 
 void ReadingWindow::On(RelinkReadingWindow& message) { owner_ = message.owner; }
 
@@ -758,6 +786,18 @@ void ReadingWindow::On(BookmarkRemoved&) {
 
 void ReadingWindow::On(BookmarksWindowChanged& message) { bookmarksWindow_ = message.window; }
 
+void ReadingWindow::On(HideMessageList&) {
+  if (list_) list_->hide();
+}
+
+void ReadingWindow::On(BookmarkListedMessage& message) {
+  if (message.messageIndex >= state_->index.size()) return;
+  // The same message may be bookmarked twice from the list.
+  AddBookmark(state_->directory, state_->index[message.messageIndex]);
+  NotifyBookmarks<BookmarkAdded>();
+  UpdateBookmarkButton();
+}
+
 void ReadingWindow::SaveViewState() {
   const QMdiArea* workspace = WorkspaceOf(this);
   SaveReadWindowPlacement(state_->control.bbsId, state_->selector, QueryPlacement(this),
@@ -770,6 +810,7 @@ void ReadingWindow::closeEvent(QCloseEvent* event) {
   if (closed_) return;
   closed_ = true;
   SaveViewState();
+  if (list_) list_->hide();
   RemoveWindowListEntry(this);
   // The owner destroys this window; one left without owner goes itself.
   if (owner_) {

@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace tavro {
 
+class MessageListWindow;
 class ScaledSlider;
 
 // The BBS id, ": " and the view's name ("Personal Msgs", "Replies",
@@ -53,7 +54,9 @@ class ReadingWindow : public QWidget,
                       public Receives<DefaultSortChanged>,
                       public Receives<BookmarkAdded>,
                       public Receives<BookmarkRemoved>,
-                      public Receives<BookmarksWindowChanged> {
+                      public Receives<BookmarksWindowChanged>,
+                      public Receives<HideMessageList>,
+                      public Receives<BookmarkListedMessage> {
   Q_OBJECT
 
  public:
@@ -86,6 +89,8 @@ class ReadingWindow : public QWidget,
   ScaledSlider* PercentSlider() const { return percentSlider_; }
   QWidget* DefaultButton() const { return defaultButton_; }
   const MessageTextPresenter& TextPresenter() const { return *textPresenter_; }
+  // The message list, once "~List" has made it.
+  MessageListWindow* ListWindow() const { return list_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -113,6 +118,8 @@ class ReadingWindow : public QWidget,
   void On(BookmarkAdded& message) override;
   void On(BookmarkRemoved& message) override;
   void On(BookmarksWindowChanged& message) override;
+  void On(HideMessageList& message) override;
+  void On(BookmarkListedMessage& message) override;
 
   bool LoadConference(ConferenceSelector selector);
   void ShowMessage(std::uint16_t messageIndex);
@@ -134,6 +141,7 @@ class ReadingWindow : public QWidget,
   // A reply to the message shown, in the user's editor.
   void Reply();
   void Sort();
+  void ShowList();
   void AddBookmarkHere();
   void DeleteBookmarkHere();
   // Tells the bookmarks view and the owner.
@@ -158,6 +166,8 @@ class ReadingWindow : public QWidget,
 
   const BbsEntry* bbs_;
   std::unique_ptr<ReadingState> state_;
+  // Goes before the state it shows.
+  std::unique_ptr<MessageListWindow> list_;
   QPointer<QWidget> owner_;
   QPointer<QWidget> bookmarksWindow_;
   RelativePlacement placement_;

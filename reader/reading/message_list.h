@@ -1,0 +1,38 @@
+// What a reading window's message list shows: the messages of the view that
+// the filter leaves, in display order, the texts of each row's columns and
+// the totals under the list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reader/reading/reading_state.h"
+
+namespace tavro {
+
+enum class ListColumn { kMark, kBookmark, kNumber, kDate, kTime, kFrom, kTo, kSubject };
+
+// The message indexes of the rows, in display order. Read only after
+// waiting for headersReady.
+std::vector<std::uint16_t> ListedMessages(const ReadingState& state);
+
+struct ListTotals {
+  std::uint32_t total = 0;   // rows
+  std::uint32_t unread = 0;  // rows whose message is not read
+};
+ListTotals CountListed(const ReadingState& state, const std::vector<std::uint16_t>& listed);
+
+// The text of a column of the row of `messageIndex` (CP437 bytes; empty for
+// a message without a loaded header and for the bookmark column, which
+// shows an image). The mark column holds the byte 7 for a read message and
+// a blank otherwise; in the bookmarks and replies views it names the
+// message's conference instead.
+std::string ListCell(const ReadingState& state, std::uint16_t messageIndex, ListColumn column);
+
+// A new list starts unfiltered, and remembers that state for "~Cancel".
+void StartListFilter(ReadingState& state);
+// "~Cancel": the marks as they were when the list started.
+void RestoreListFilter(ReadingState& state);
+
+}  // namespace tavro
