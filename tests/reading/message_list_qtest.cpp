@@ -201,7 +201,8 @@ void MessageListTest::rowsInDisplayOrderWithTotals() {
 }
 
 // "~Go To..." shows the chosen message and hides the list, storing where it
-// was; kept open, the list stays and follows the window.
+// was; kept open, the list stays and follows the window (Enter goes to the
+// row as well).
 void MessageListTest::goToShowsTheRowAndStoresThePlacement() {
   Reader reader;
   ReadingWindow* window = reader.View(0);
@@ -227,7 +228,7 @@ void MessageListTest::goToShowsTheRowAndStoresThePlacement() {
   QCOMPARE(CurrentRow(list), 2);
   Named<QCheckBox>(list, "keepOpenBox")->setChecked(true);
   SelectRow(list, 3);
-  NamedButton(list, "goToButton")->click();
+  QTest::keyClick(list->Container(), Qt::Key_Return);
   QTRY_COMPARE(window->Field(Field::Subject)->text(), QStringLiteral("Backtrack"));
   QVERIFY(list->isVisible());
   QCOMPARE(CurrentRow(list), 3);
@@ -438,8 +439,8 @@ void MessageListTest::filterShowsProgressAndSkipped() {
 }
 
 // "C~lear" lists every message again; "~Cancel" of the list drops the
-// filter too. The settings a dialog ended with start the first filter of
-// the next reading window.
+// filter too. The next reading window's list opens where this one was, and
+// the settings a dialog ended with start its first filter.
 void MessageListTest::clearCancelAndTheLastFilter() {
   Reader reader;
   ReadingWindow* window = reader.View(0);
@@ -457,6 +458,8 @@ void MessageListTest::clearCancelAndTheLastFilter() {
   QCOMPARE(list->Model()->rowCount(), 1);
   list->hide();
   QCOMPARE(List(window)->Model()->rowCount(), 1);  // hiding keeps the filter
+  list->resize(list->size() + QSize(50, 40));
+  const QSize size = list->size();
   NamedButton(list, "cancelButton")->click();
   QVERIFY(!list->isVisible());
   QCOMPARE(List(window)->Model()->rowCount(), 4);
@@ -465,6 +468,7 @@ void MessageListTest::clearCancelAndTheLastFilter() {
   window->Button(Command::Quit)->click();
   QTRY_VERIFY(!closing);
   MessageListWindow* other = List(reader.View(0));
+  QCOMPARE(other->size(), size);  // where the last list was put
   OnModal([](QWidget* dialog) {
     QCOMPARE(Named<QLineEdit>(dialog, "searchTextField")->text(), QStringLiteral("modem"));
     QVERIFY(Named<QCheckBox>(dialog, "messageBox")->isChecked());
