@@ -4,6 +4,7 @@
 
 #include "reader/reading/read_marks.h"
 #include "reader/reading/sort_order.h"
+#include "reader/reading/view_fields.h"
 
 namespace tavro {
 namespace {
@@ -44,32 +45,35 @@ ListTotals CountListed(const ReadingState& state, const std::vector<std::uint16_
   return totals;
 }
 
-std::string ListCell(const ReadingState& state, std::uint16_t messageIndex, ListColumn column) {
-  if (messageIndex >= state.headers.size()) return std::string();
+ListCellText ListCell(const ReadingState& state, std::uint16_t messageIndex, ListColumn column) {
+  if (messageIndex >= state.headers.size()) return {};
   const MessageHeader& h = state.headers[messageIndex];
+  const auto shown = [&](std::string_view ShownFields::*field) {
+    const ShownFields fields = MessageShownFields(state, messageIndex);
+    return ListCellText{std::string(fields.*field), fields.utf8};
+  };
   switch (column) {
     case ListColumn::kMark:
       if (ListsConferences(state.selector)) {
-        const std::size_t position = FindConference(state.control, HeaderConference(h));
-        return position ? std::string(state.control.conferences[position - 1].name) : std::string();
+        return {FullConferenceName(state.control, HeaderConference(h))};
       }
-      return IsRead(state.readFlags, messageIndex) ? "\x07" : " ";
+      return {IsRead(state.readFlags, messageIndex) ? "\x07" : " "};
     case ListColumn::kBookmark:
-      return std::string();
+      return {};
     case ListColumn::kNumber:
-      return Trimmed(HeaderField(h, header::kNumber, header::kNumberWidth));
+      return {Trimmed(HeaderField(h, header::kNumber, header::kNumberWidth))};
     case ListColumn::kDate:
-      return HeaderField(h, header::kDate, header::kDateWidth);
+      return {HeaderField(h, header::kDate, header::kDateWidth)};
     case ListColumn::kTime:
-      return HeaderField(h, header::kTime, header::kTimeWidth);
+      return {HeaderField(h, header::kTime, header::kTimeWidth)};
     case ListColumn::kFrom:
-      return HeaderField(h, header::kFrom, header::kNameWidth);
+      return shown(&ShownFields::from);
     case ListColumn::kTo:
-      return HeaderField(h, header::kTo, header::kNameWidth);
+      return shown(&ShownFields::to);
     case ListColumn::kSubject:
-      return HeaderField(h, header::kSubject, header::kNameWidth);
+      return shown(&ShownFields::subject);
   }
-  return std::string();
+  return {};
 }
 
 void StartListFilter(ReadingState& state) {

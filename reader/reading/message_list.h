@@ -23,12 +23,17 @@ struct ListTotals {
 };
 ListTotals CountListed(const ReadingState& state, const std::vector<std::uint16_t>& listed);
 
-// The text of a column of the row of `messageIndex` (CP437 bytes; empty for
-// a message without a loaded header and for the bookmark column, which
-// shows an image). The mark column holds the byte 7 for a read message and
-// a blank otherwise; in the bookmarks and replies views it names the
-// message's conference instead.
-std::string ListCell(const ReadingState& state, std::uint16_t messageIndex, ListColumn column);
+struct ListCellText {
+  std::string text;
+  bool utf8 = false;  // UTF-8 rather than CP437 bytes
+};
+// The text of a column of the row of `messageIndex`: empty for a message
+// without a loaded header and for the bookmark column, which shows an
+// image. The mark column holds the byte 7 for a read message and a blank
+// otherwise; in the bookmarks and replies views it names the message's
+// conference instead. Sender, receiver and subject are the whole fields the
+// view found.
+ListCellText ListCell(const ReadingState& state, std::uint16_t messageIndex, ListColumn column);
 
 // A new list starts unfiltered, and remembers that state for "~Cancel".
 void StartListFilter(ReadingState& state);

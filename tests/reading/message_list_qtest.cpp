@@ -25,6 +25,7 @@
 #include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
+#include "tools/packet_extensions.h"
 
 namespace tavro {
 namespace {
@@ -34,6 +35,7 @@ using Command = ReadingWindow::Command;
 using Field = ReadingWindow::HeaderField;
 
 constexpr const char* kBbsDirectory = "TESTBBS";
+constexpr const char* kLongReceiver = "ALL readers of the Main Board today";
 
 MessageSpec Message(const char* number, const char* from, const char* to, const char* subject,
                     std::string text = "Hello\n") {
@@ -69,6 +71,11 @@ struct Reader : StartedReader {
     QDir().mkpath(kBbsDirectory);
     testsupport::PacketBuilder packet;
     for (const MessageSpec& message : messages) packet.Add(message);
+    // HEADERS.DAT gives the first message a receiver longer than its header holds.
+    packetgen::HeadersDatSection section;
+    section.headerOffset = kBlockSize;
+    section.keys = {{"To", kLongReceiver}};
+    packet.AddFile("Headers.Dat", packetgen::HeadersDatText({section}));
     packet.WriteDirectory(kBbsDirectory);
     bbs = LoadBbsEntry(kBbsDirectory);
     conferences = ConferenceList::Open(*Main(), *bbs, &OpenReadingWindow);
@@ -194,6 +201,7 @@ void MessageListTest::rowsInDisplayOrderWithTotals() {
     QCOMPARE(Cell(list, 1, column), second[column]);
   }
   QCOMPARE(Column(list, MessageListModel::kMarkColumn), (QStringList{"\u2022", " ", " ", " "}));
+  QCOMPARE(Cell(list, 0, MessageListModel::kToColumn), QString::fromLatin1(kLongReceiver));
   QCOMPARE(CurrentRow(list), 0);
   QCOMPARE(Totals(list), QStringLiteral("4 Total / 3 Unread"));
   QVERIFY(NamedButton(list, "goToButton")->isEnabled());

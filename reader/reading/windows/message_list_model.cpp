@@ -53,8 +53,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         *message < state_.index.size() && bookmarks_.Contains(state_.index[*message].block);
     return marked ? QString::fromUtf8(kBookmarkImage) : QString();
   }
-  const std::string cell = ListCell(state_, *message, static_cast<ListColumn>(index.column()));
-  return QString::fromStdString(Cp437ToUtf8(cell));
+  const ListCellText cell = ListCell(state_, *message, static_cast<ListColumn>(index.column()));
+  return QString::fromStdString(cell.utf8 ? cell.text : Cp437ToUtf8(cell.text));
 }
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -59,12 +59,10 @@ QString ListTitle(const ReadingState& state) {
     case kBookmarksSelector:
       return StringText(kBookmarksViewText);
     default: {
-      QString name;
-      if (const std::size_t position =
-              FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
-        name = QString::fromStdString(Cp437ToUtf8(state.control.conferences[position - 1].name));
-      }
-      return StringText(kMessagesText) + QStringLiteral(": ") + name;
+      const std::string name =
+          FullConferenceName(state.control, static_cast<std::uint16_t>(state.selector));
+      return StringText(kMessagesText) + QStringLiteral(": ") +
+             QString::fromStdString(Cp437ToUtf8(name));
     }
   }
 }
