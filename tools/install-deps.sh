@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages tavro needs to build, test and run, when missing.
+# Installs the Debian packages tavro needs to build, test and run, when missing;
+# jlha-utils and arc let the tests pack Lzh and Arc replies.
 # Sourced by test.sh and run.sh.
 tavro_install_deps() {
   local packages=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev libxcb1-dev
-                  libgtest-dev libgmock-dev libbenchmark-dev unzip zip "$@")
+                  libgtest-dev libgmock-dev libbenchmark-dev unzip zip
+                  jlha-utils arc "$@")
   local missing=()
   local p
   for p in "${packages[@]}"; do

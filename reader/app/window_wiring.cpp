@@ -1,6 +1,7 @@
 #include "reader/app/window_wiring.h"
 
 #include "reader/browse/windows/bbs_list.h"
+#include "reader/packing/windows/package_dialog.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/reading/windows/window_sizing_sample.h"
@@ -15,6 +16,7 @@ void WireReaderWindows(MainWindow& main) {
   // The conference lists open their reading windows through this factory.
   main.SetBbsListFactory([](MainWindow& m) { return BbsList::Create(m, &OpenReadingWindow); });
   main.SetCommandHandler(MainCommand::Unpack, &RunPacketDialog);
+  main.SetCommandHandler(MainCommand::Pack, &RunPackageDialog);
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);
   main.SetCommandHandler(MainCommand::DefaultSorting,
                          [](MainWindow& m) { RunDefaultSortDialog(&m); });

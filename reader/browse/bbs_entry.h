@@ -9,6 +9,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
+#include "reader/packing/bbs_snapshot.h"
 #include "reader/shell/placement_rules.h"
 
 namespace tavro {
@@ -31,17 +32,5 @@ struct BbsEntry {
 
 // The BBS of `directory`; none when its Control.Dat cannot be read.
 std::unique_ptr<BbsEntry> LoadBbsEntry(const std::string& directory);
-
-// What the BBS list hands the reply packing: per row in list order the
-// list's own records (not copies; valid while the list keeps the rows) and
-// the count of stored replies. Bit 15 of a count is the requester's.
-struct BbsSnapshotRow {
-  const std::string* directory = nullptr;
-  const ControlInfo* control = nullptr;
-  const DoorInfo* door = nullptr;  // none without Door.ID
-  std::uint16_t replyCount = 0;
-};
-using BbsSnapshot = std::vector<BbsSnapshotRow>;
-constexpr std::uint16_t kSnapshotMark = 0x8000;
 
 }  // namespace tavro

@@ -10,6 +10,11 @@ const std::vector<WindowPanel>& WindowPanels() {
       {"messageListWindow", kMessageListHelpPanel},
       {"filterDialog", kFilterHelpPanel},
       {"sortOptionsDialog", kSortingHelpPanel},
+      // The packing dialogs.
+      {"packageDialog", kPackingHelpPanel},
+      {"savePacketDialog", kPackingHelpPanel},
+      {"repliesDialog", kRepliesListHelpPanel},
+      {"selectPathDialog", kSelectPathHelpPanel},
   };
   return table;
 }
@@ -37,13 +42,10 @@ const std::vector<ControlPanel>& ControlPanels() {
        "select-packet"},
       // Windows still to come: each of their controls shows the panel.
       {"addressBookDialog", {}, kAddressBookHelpPanel},
-      {"selectPathDialog", {}, "select-path"},
       {"copyDialog", {}, "copy-message"},
       {"editSessionsWindow", {}, "active-edit-sessions"},
       {"editorSetupDialog", {}, "editor-setup"},
       {"envelopeDialog", {}, "envelope"},
-      {"savePacketDialog", {}, "packing-replies"},
-      {"packageDialog", {}, "packing-replies"},
       {"colorsDialog", {}, "color-setup"},
       {"pathsDialog", {}, "paths"},
       {"preferencesDialog", {}, "preferences"},

@@ -19,6 +19,9 @@ constexpr std::string_view kReadingHelpPanel = "reading-messages";
 constexpr std::string_view kSortingHelpPanel = "sorting-options";
 constexpr std::string_view kMessageListHelpPanel = "message-list";
 constexpr std::string_view kFilterHelpPanel = "filter-settings";
+constexpr std::string_view kPackingHelpPanel = "packing-replies";
+constexpr std::string_view kRepliesListHelpPanel = "replies-list";
+constexpr std::string_view kSelectPathHelpPanel = "select-path";
 
 // A window whose every control shows the window's own panel.
 struct WindowPanel {

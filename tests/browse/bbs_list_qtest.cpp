@@ -1,6 +1,7 @@
 // The BBS list: its rows and columns, the questions before deleting, Delete
 // Msgs and Delete BBS, the unpack progress in its title, and the snapshot
 // it hands the reply packing.
+#include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
@@ -257,15 +258,16 @@ void BbsListTest::packAndUnpackFollowTheirMenuCommands() {
   reader.Start();
   MainWindow* main = reader.Main();
   BbsList* list = reader.List();
-  // Packing is not wired yet: its button must not offer a command that does nothing.
-  QVERIFY(!NamedButton(list, "packButton")->isEnabled());
+  QVERIFY(NamedButton(list, "packButton")->isEnabled());
   QVERIFY(NamedButton(list, "unpackButton")->isEnabled());
 
   int packs = 0;
   main->SetCommandHandler(MainCommand::Pack, [&packs](MainWindow&) { ++packs; });
-  QVERIFY(NamedButton(list, "packButton")->isEnabled());
   NamedButton(list, "packButton")->click();
   QCOMPARE(packs, 1);
+  // A command that is not offered leaves its button off too.
+  main->CommandAction(MainCommand::Pack)->setEnabled(false);
+  QVERIFY(!NamedButton(list, "packButton")->isEnabled());
 }
 
 // Rows inserted at each end and between, and taken from the middle, as

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "reader/browse/bbs_entry.h"
+#include "reader/packing/windows/packing_messages.h"
 
 class QWidget;
 
@@ -32,17 +33,6 @@ struct BbsMessagesDeleted {
 // directory `directory` closes.
 struct CloseBbsWindows {
   std::string directory;
-};
-
-// Broadcast before the replies of a BBS are packed; `directory` is that
-// BbsEntry's own string, compared as such: its replies row and view let go.
-struct RepliesPacked {
-  const std::string& directory;
-};
-
-// Answered by the BBS list: its rows with their reply counts.
-struct BbsSnapshotRequest {
-  BbsSnapshot snapshot;
 };
 
 // Shown by the progress dialog while a conference list is built.

@@ -1,0 +1,114 @@
+#include "reader/packing/windows/packing_run.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "reader/packing/windows/packing_messages.h"
+#include "reader/packing/windows/wait_pointer.h"
+#include "reader/platform/cp437.h"
+#include "reader/shell/string_table.h"
+#include "reader/widgets/display_text.h"
+#include "reader/widgets/message_box.h"
+#include "reader/widgets/window_messages.h"
+
+namespace tavro {
+namespace {
+
+QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
+
+// Stands until the packing thread reports; Esc and the window's Close do
+// nothing, since an archiver stopped halfway would only waste its work.
+class PackingNote : public QDialog, public Receives<PackingEnded> {
+ public:
+  PackingNote(QWidget* owner, const std::string& bbsId) : QDialog(owner) {
+    setObjectName(QStringLiteral("packingNote"));
+    setWindowTitle(Display(bbsId));
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* text = new QLabel(QStringLiteral("Packing ") + Display(bbsId) + QStringLiteral("..."));
+    text->setObjectName(QStringLiteral("packingText"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->addWidget(text);
+  }
+
+  const std::optional<PackOutcome>& Outcome() const { return outcome_; }
+
+  void reject() override {
+    if (outcome_) QDialog::reject();
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (!outcome_) event->ignore();
+  }
+
+ private:
+  void On(PackingEnded& message) override {
+    outcome_ = message.outcome;
+    accept();
+  }
+
+  std::optional<PackOutcome> outcome_;
+};
+
+void Warn(QWidget* owner, const QString& text) {
+  ShowMessageBox(owner, Alarm::Warning, QMessageBox::Warning, StringText(kWarningCaption), text);
+}
+
+}  // namespace
+
+PackOutcome PackWithNote(QWidget* owner, const PackRequest& request) {
+  PackingNote note(owner, request.bbsId);
+  const WaitPointer wait;
+  const QPointer<PackingNote> receiver(&note);
+  StartPacking(request, [receiver](const PackOutcome& outcome) {
+    PostWhileAlive(receiver, PackingEnded{outcome});
+  });
+  // The report is posted, so it arrives once the note's own loop runs;
+  // only that loop ending by other means (the program quitting) leaves it
+  // without one.
+  if (!note.Outcome()) note.exec();
+  return note.Outcome().value_or(PackOutcome{request.bbsId, PackResult::ArchiverFailed, 0});
+}
+
+void ReportPackOutcome(QWidget* owner, const PackOutcome& outcome) {
+  const QString id = Display(outcome.bbsId);
+  switch (outcome.result) {
+    case PackResult::Packed:
+      ShowMessageBox(owner, Alarm::None, QMessageBox::Information, id,
+                     QStringLiteral("Reply packing process is complete."));
+      return;
+    case PackResult::MergeFailed:
+      Warn(owner, QStringLiteral("Unable to merge reply packets! Further action is aborted."));
+      return;
+    case PackResult::NoReplies:
+      Warn(owner, QStringLiteral("There are no replies to pack for ") + id +
+                      QStringLiteral(". Further action is aborted."));
+      return;
+    case PackResult::StagingFailed:
+      Warn(owner, QStringLiteral("Unable to prepare the work directory of ") + id +
+                      QStringLiteral(". Further action is aborted."));
+      return;
+    case PackResult::PacketNotStored:
+      Warn(owner, QStringLiteral("Unable to store the new .REP file in the outbound directory. "
+                                 "Further action is aborted."));
+      return;
+    case PackResult::RepliesKept:
+      Warn(owner, QStringLiteral("Unable to remove the packed replies of ") + id +
+                      QStringLiteral(" from its directory. Further action is aborted."));
+      return;
+    case PackResult::ArchiverMissing:
+    case PackResult::ArchiverNotStarted:
+    case PackResult::ArchiverFailed:
+    case PackResult::PacketNotMade:
+      break;
+  }
+  Warn(owner, QStringLiteral("Archiver did not create output .REP file and/or did not remove .MSG "
+                             "file. Further action is aborted."));
+}
+
+}  // namespace tavro
