@@ -35,6 +35,13 @@ void AddLine(const std::string& raw, std::size_t limit, std::vector<std::string>
   }
 }
 
+bool EndsInCarriageReturn(const std::string& path) {
+  const File file = File::Open(path, OpenMode::Read);
+  const auto size = file ? file.Size() : std::nullopt;
+  char last = 0;
+  return size && *size > 0 && file.ReadAt(*size - 1, &last, 1) == 1 && last == '\r';
+}
+
 std::vector<std::string> ReadTaglines(TextFile& file, std::size_t limit) {
   std::vector<std::string> taglines;
   std::string line;
@@ -139,7 +146,10 @@ void TaglineList::PickRandomLocked() {
 }
 
 bool TaglineList::AppendTagline(std::string_view text) const {
-  const std::string bytes = "\n" + Cp437ToUtf8(OneLine(text));
+  // A carriage return that ends the file belongs to its line: the line end
+  // written after it must not join it into a line end of its own.
+  const std::string bytes =
+      (EndsInCarriageReturn(path_) ? "\r\n" : "\n") + Cp437ToUtf8(OneLine(text));
   File file = File::Open(path_, OpenMode::Append);
   return file && file.Write(bytes.data(), bytes.size());
 }

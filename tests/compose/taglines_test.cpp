@@ -202,6 +202,22 @@ TEST(TaglineAppendTest, SwipedLineIsOfferedAfterTheNextLoad) {
   EXPECT_EQ(*before.taglines, std::vector<std::string>{"One"});
 }
 
+TEST(TaglineAppendTest, LoneCarriageReturnAtTheEndKeepsItsTagline) {
+  const struct {
+    std::string file;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"One\r", {"One ", "Added"}},
+      {"\r", {" ", "Added"}},
+      {"One\r\n", {"One", "Added"}},
+  };
+  for (const auto& c : cases) {
+    Taglines t(&c.file);
+    ASSERT_TRUE(t.list.AppendTagline("Added"));
+    EXPECT_EQ(t.Load(), c.expected) << testing::PrintToString(c.file);
+  }
+}
+
 TEST(TaglineAppendTest, AppendingCreatesTheFile) {
   Taglines t;
   ASSERT_TRUE(t.list.AppendTagline("First"));

@@ -74,16 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> expected(first.taglines->begin(), first.taglines->end());
   for (std::size_t at = 0; at < line.size() && expected.size() < kMaxTaglines; at += kTaglinePiece)
     expected.push_back(line.substr(at, std::min(kTaglinePiece, limit)));
-  // A carriage return that ended the file now stands before a line feed,
-  // which drops it from its line: that line's tagline may change, or go
-  // when the carriage return was all it held.
-  const bool endsInReturn = !file.empty() && file.back() == '\r' && count > 0;
-  const std::size_t pieces = expected.size() - count;
-  const auto& got = *second.taglines;
-  FUZZ_CHECK(got.size() == expected.size() || (endsInReturn && got.size() + 1 == expected.size()));
-  for (std::size_t i = 0; i + 1 < count || (i < count && !endsInReturn); ++i)
-    FUZZ_CHECK(got[i] == expected[i]);
-  for (std::size_t i = 1; i <= pieces; ++i)
-    FUZZ_CHECK(got[got.size() - i] == expected[expected.size() - i]);
+  FUZZ_CHECK(*second.taglines == expected);
   return 0;
 }
