@@ -34,7 +34,8 @@ std::size_t LineStart(std::string_view text, std::size_t end) {
 
 // The length of `text` without a signature block at its end (the whole
 // length when it has none). The block follows a line end, unless the text
-// is nothing else.
+// is nothing else. The rule with a tagline line below it is tried first, so
+// that a tagline of dashes is not taken for the rule.
 std::size_t WithoutSignature(std::string_view text, std::string_view cutline) {
   const std::size_t cutStart = LineStart(text, text.size());
   const std::string_view cut = text.substr(cutStart);
@@ -42,15 +43,16 @@ std::size_t WithoutSignature(std::string_view text, std::string_view cutline) {
       cut.substr(1) != cutline) {
     return text.size();
   }
-  std::size_t end = cutStart - 1;
-  for (int lines = 0; lines < 2 && end > 0; ++lines) {
-    const std::size_t start = LineStart(text, end);
-    const std::string_view line = text.substr(start, end - start);
-    if (line == kSignatureRule) return start > 0 ? start - 1 : 0;
-    if (line.empty() || line[0] != ' ' || start == 0) break;  // not a tagline line
-    end = start - 1;
+  const std::size_t nearStart = LineStart(text, cutStart - 1);
+  const std::string_view nearLine = text.substr(nearStart, cutStart - 1 - nearStart);
+  const auto before = [](std::size_t start) { return start > 0 ? start - 1 : 0; };
+  if (nearStart > 0 && !nearLine.empty() && nearLine[0] == ' ') {
+    const std::size_t ruleStart = LineStart(text, nearStart - 1);
+    if (text.substr(ruleStart, nearStart - 1 - ruleStart) == kSignatureRule) {
+      return before(ruleStart);
+    }
   }
-  return text.size();
+  return nearLine == kSignatureRule ? before(nearStart) : text.size();
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ TEST(ReEditTextTest, Table) {
       {"block without tagline dropped", "Hello\n ---\n" + cut + padding, "Hello"},
       {"address line and block dropped", "To: 1:234/56.7\n\nHello\n\n ---\n Tag\n" + cut + padding,
        "Hello\n"},
+      {"tagline of dashes is not the rule", "Hello\n ---\n ---\n" + cut, "Hello"},
+      {"rule and tagline of dashes only", " ---\n ---\n" + cut, ""},
       {"nothing but the block", "\n ---\n Tag\n" + cut, ""},
       {"address and block only", "To: 1:234/56.7\n\n\n ---\n Tag\n" + cut, ""},
       {"text without block keeps every line", "one\ntwo\nthree\nfour" + padding,
