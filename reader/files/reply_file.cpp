@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unistd.h>
@@ -55,6 +56,75 @@ bool CopyRange(const File& from, std::uint64_t begin, std::uint64_t end, File& t
   return true;
 }
 
+// Reads the 128-byte header at a byte offset of a reply file: false when
+// no whole block can be read there.
+using HeaderAt = std::function<bool(std::uint64_t offset, MessageHeader& header)>;
+
+HeaderAt HeadersOf(const File& reply) {
+  return [&reply](std::uint64_t offset, MessageHeader& h) {
+    return reply.ReadAt(offset, h.bytes, kBlockSize) == static_cast<long long>(kBlockSize);
+  };
+}
+
+// How many of the index's records name whole replies, each right after the
+// one before from block 1 on, and where the last of them ends.
+struct WholeReplies {
+  std::uint16_t records = 0;
+  std::uint64_t end = kBlockSize;
+};
+
+WholeReplies CountWholeReplies(const Index& index, std::uint64_t size, const HeaderAt& headerAt) {
+  WholeReplies whole;
+  for (; whole.records < IndexCount(index); ++whole.records) {
+    MessageHeader h;
+    if (static_cast<std::uint64_t>(index[whole.records].block) * kBlockSize != whole.end ||
+        whole.end + kBlockSize > size || !headerAt(whole.end, h)) {
+      break;
+    }
+    const std::uint64_t length = std::uint64_t{HeaderBlockCount(h)} * kBlockSize;
+    if (length == 0 || whole.end + length > size) break;
+    whole.end += length;
+  }
+  return whole;
+}
+
+// What the start's repair takes for the torn tail of a pair whose reply
+// file is `size` bytes long: records a crash lost the blocks of, or blocks
+// of an append cut off before its record.
+struct TornTail {
+  enum class Kind {
+    kNone,         // nothing is torn
+    kRecords,      // the index keeps its first `kept` records
+    kBothFiles,    // no record names a reply that is there: neither file holds one
+    kBlocks,       // the reply file keeps its first `kept` bytes
+    kFirstAppend,  // an empty index beside a reply file: the first append, if its id block says so
+  } kind = Kind::kNone;
+  std::uint64_t kept = 0;
+};
+
+TornTail FindTornTail(const Index& index, std::uint64_t size, const HeaderAt& headerAt) {
+  const std::uint16_t count = IndexCount(index);
+  const WholeReplies whole = CountWholeReplies(index, size, headerAt);
+  if (whole.records < count) {
+    // Records past the end of a file that ends with the last whole reply:
+    // replies a crash lost, though their records had reached the disk.
+    for (std::uint16_t i = whole.records; i < count; ++i) {
+      if (index[i].block < 0 || static_cast<std::uint64_t>(index[i].block) * kBlockSize < size) {
+        return {};
+      }
+    }
+    if (size != whole.end) return {};
+    if (whole.records == 0) return {TornTail::Kind::kBothFiles};
+    return {TornTail::Kind::kRecords, std::uint64_t{whole.records} * kRecordSize};
+  }
+  // Blocks past the last indexed reply, no more than one append writes: an
+  // append cut off before its index record.
+  const std::uint64_t end = count > 0 ? whole.end : 0;
+  if ((count > 0 && size == end) || size - end > kLargestAppend) return {};
+  if (count == 0) return {TornTail::Kind::kFirstAppend};
+  return {TornTail::Kind::kBlocks, end};
+}
+
 // The only reply: both files go. The index is moved aside first, so that a
 // reply file that cannot be deleted gets its index back; a crash in between
 // is put right at the next start (RepairReplyFiles).
@@ -92,14 +162,25 @@ int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::st
   const std::int64_t first = index[position].block;
   const std::int64_t end = first + blocks;
   std::string records;
+  Index after;
   const std::size_t count = index.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
     if (i == position) continue;
     std::int64_t block = index[i].block;
     if (block >= first && block < end) return 0;
     if (block >= end) block -= blocks;
-    records += IndexRecord({static_cast<std::int32_t>(block), index[i].extra});
+    after.push_back({static_cast<std::int32_t>(block), index[i].extra});
+    records += IndexRecord(after.back());
   }
+  after.push_back({-1, 0});
+  // Records and blocks the reader did not write can come out of a deletion
+  // looking like what a crash leaves: the start's repair would then cut
+  // them, or remove both files. Such a deletion is refused.
+  const HeaderAt oldHeaderAt = HeadersOf(reply);
+  const HeaderAt headerAfter = [&](std::uint64_t offset, MessageHeader& header) {
+    return oldHeaderAt(offset < *start ? offset : offset + length, header);
+  };
+  if (FindTornTail(after, *size - length, headerAfter).kind != TornTail::Kind::kNone) return 0;
   const bool replaced = ReplaceFilePair(
       replyPath,
       [&](File& out) {
@@ -149,29 +230,6 @@ std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
     return ReplyFinding::DeletionUndone;
   }
   return finding;
-}
-
-// How many of the index's records name whole replies, each right after the
-// one before from block 1 on, and where the last of them ends.
-struct WholeReplies {
-  std::uint16_t records = 0;
-  std::uint64_t end = kBlockSize;
-};
-
-WholeReplies CountWholeReplies(const Index& index, const File& reply, std::uint64_t size) {
-  WholeReplies whole;
-  for (; whole.records < IndexCount(index); ++whole.records) {
-    MessageHeader h;
-    if (static_cast<std::uint64_t>(index[whole.records].block) * kBlockSize != whole.end ||
-        whole.end + kBlockSize > size ||
-        reply.ReadAt(whole.end, h.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
-      break;
-    }
-    const std::uint64_t length = std::uint64_t{HeaderBlockCount(h)} * kBlockSize;
-    if (length == 0 || whole.end + length > size) break;
-    whole.end += length;
-  }
-  return whole;
 }
 
 // Block 0 of the reply file: the BBS id padded with blanks.
@@ -224,30 +282,19 @@ std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const s
   const auto size = reply.Size();
   if (!size) return found(ReplyFinding::CannotRepair);
   const Index index = ReadIndex(directory, kRepliesSelector).value_or(Index{IndexEntry{-1, 0}});
-  const std::uint16_t count = IndexCount(index);
-  const WholeReplies whole = CountWholeReplies(index, reply, *size);
-
-  if (whole.records < count) {
-    // Records past the end of a file that ends with the last whole reply:
-    // replies a crash lost, though their records had reached the disk.
-    for (std::uint16_t i = whole.records; i < count; ++i) {
-      if (index[i].block < 0 || static_cast<std::uint64_t>(index[i].block) * kBlockSize < *size) {
-        return findings;
-      }
-    }
-    if (*size != whole.end) return findings;
-    const bool cut = whole.records > 0 ? cutIndex(std::uint64_t{whole.records} * kRecordSize)
-                                       : removeBoth(reply);
-    return found(cut ? ReplyFinding::MissingReplies : ReplyFinding::CannotRepair);
-  }
-
-  // Blocks past the last indexed reply, no more than one append writes: an
-  // append cut off before its index record.
-  const std::uint64_t end = count > 0 ? whole.end : 0;
-  if ((count > 0 && *size == end) || *size - end > kLargestAppend) return findings;
-  if (count > 0) {
-    if (!reply.Truncate(end) || !reply.Sync()) return found(ReplyFinding::CannotRepair);
-    return found(ReplyFinding::AppendUndone);
+  const TornTail torn = FindTornTail(index, *size, HeadersOf(reply));
+  switch (torn.kind) {
+    case TornTail::Kind::kNone:
+      return findings;
+    case TornTail::Kind::kRecords:
+      return found(cutIndex(torn.kept) ? ReplyFinding::MissingReplies : ReplyFinding::CannotRepair);
+    case TornTail::Kind::kBothFiles:
+      return found(removeBoth(reply) ? ReplyFinding::MissingReplies : ReplyFinding::CannotRepair);
+    case TornTail::Kind::kBlocks:
+      if (!reply.Truncate(torn.kept) || !reply.Sync()) return found(ReplyFinding::CannotRepair);
+      return found(ReplyFinding::AppendUndone);
+    case TornTail::Kind::kFirstAppend:
+      break;
   }
   // The first append makes the file (empty until it writes), and writes the
   // id block with its reply.

@@ -429,6 +429,15 @@ TEST(DeleteReplyTest, HostileReplyFilesFailOrStayBounded) {
        [](std::string& reply, std::string&) { reply.resize(kMiddle + 2 * kBlockSize); }, 0},
       {"file cut inside the header",
        [](std::string& reply, std::string&) { reply.resize(kMiddle + 60); }, 0},
+      // Refused: what would be left looks like a pair a crash cut off (the
+      // file is 10 blocks long), and the start's repair would take the rest.
+      {"record past the end ahead of the reply deleted",
+       [](std::string&, std::string& index) {
+         index = Record(1) + Record(3) + Record(10) + Record(7);
+       },
+       0, 3},
+      {"blocks no record names would be left",
+       [](std::string&, std::string& index) { index = Record(1) + Record(7); }, 0, 1},
       // Bounded results: only what the header names goes, the rest still reads.
       {"count short of the text", setCount("1     "), 1},
       {"records out of file order",
