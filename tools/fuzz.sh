@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
-# tools/fuzz.sh [seconds [harness...]]: builds the fuzz harnesses of
-# tests/fuzz with clang in build/fuzz (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs all of them (or those named) at once
-# for the given time (default 60 seconds), then prints executions, coverage
-# and faults per harness.
+# tools/fuzz.sh [-r executions] [-j parallel] [seconds [harness...]]: builds
+# the fuzz harnesses of tests/fuzz with clang in build/fuzz (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) and runs all of them (or
+# those named), then prints executions, speed, coverage and faults per
+# harness.
+#
+# Each harness runs for the given time (default 60 seconds); with -r it runs
+# until it has made that many executions, and the time (0: none) is then
+# the most it may take. -j runs at most that many harnesses at once (default:
+# all); the others wait for a free place.
 #
 # Each harness fuzzes build/fuzz/campaign/<harness>/corpus, seeded from
 # tests/fuzz/corpus/<harness> and kept from one campaign to the next. A
-# harness that stops at a fault starts again until its time is up; the
-# inputs of the faults land in build/fuzz/campaign/<harness>/faults. Once a
-# fault is fixed, copy its input into tests/fuzz/corpus/<harness>/ so that
-# ctest keeps running it. FUZZ_BUILD_DIR chooses another build directory.
+# harness that stops at a fault starts again until its time or executions
+# are used up; the inputs of the faults land in
+# build/fuzz/campaign/<harness>/faults. Once a fault is fixed, copy its
+# input into tests/fuzz/corpus/<harness>/ so that ctest keeps running it.
+# FUZZ_BUILD_DIR chooses another build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-60}
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: tools/fuzz.sh [seconds [harness...]]" >&2
+usage() {
+  echo "usage: tools/fuzz.sh [-r executions] [-j parallel] [seconds [harness...]]" >&2
   exit 2
-fi
+}
+runs=0
+parallel=0
+while getopts r:j: option; do
+  case $option in
+    r) runs=$OPTARG ;;
+    j) parallel=$OPTARG ;;
+    *) usage ;;
+  esac
+done
+shift $((OPTIND - 1))
+[[ $runs =~ ^[0-9]+$ && $parallel =~ ^[0-9]+$ ]] || usage
+seconds=${1:-$([ "$runs" -gt 0 ] && echo 0 || echo 60)}
+[[ $seconds =~ ^[0-9]+$ ]] || usage
+[ "$seconds" -gt 0 ] || [ "$runs" -gt 0 ] || usage
 shift $(($# > 0 ? 1 : 0))
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 campaign=$build/campaign
@@ -48,29 +67,51 @@ for name in "${harnesses[@]}"; do
   fi
 done
 
-# Runs one harness until its time is up, again after each fault; stops
-# early when a fault repeats on the same input (one of its corpus, say).
+executions_in() {
+  awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$1"
+}
+
+# Runs one harness until its time or executions are used up, again after
+# each fault; stops early when a fault repeats on the same input (one of its
+# corpus, say). Its time spent goes to $work/seconds.
 fuzz_one() {
   local name=$1 work=$campaign/$1
-  local deadline=$((SECONDS + seconds)) left faults runs_with_fault=0
-  rm -rf "$work/faults" "$work/log"
+  local start=$SECONDS deadline=$((SECONDS + seconds)) faults runs_with_fault=0 limits
+  rm -rf "$work/faults" "$work/log" "$work/seconds"
   mkdir -p "$work/corpus" "$work/faults"
+  touch "$work/log"
   for seed in tests/fuzz/corpus/"$name"/*; do
     [ -e "$work/corpus/${seed##*/}" ] || cp "$seed" "$work/corpus/"
   done
-  while left=$((deadline - SECONDS)); [ "$left" -gt 0 ]; do
+  while :; do
+    limits=()
+    if [ "$seconds" -gt 0 ]; then
+      [ $((deadline - SECONDS)) -gt 0 ] || break
+      limits+=(-max_total_time=$((deadline - SECONDS)))
+    fi
+    if [ "$runs" -gt 0 ]; then
+      local done_runs
+      done_runs=$(executions_in "$work/log")
+      [ "$done_runs" -lt "$runs" ] || break
+      limits+=(-runs=$((runs - done_runs)))
+    fi
     if TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-       "$build/tests/fuzz/fuzz_$name" -max_total_time="$left" -timeout=10 -print_final_stats=1 \
+       "$build/tests/fuzz/fuzz_$name" "${limits[@]}" -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$work/faults/" "$work/corpus" >> "$work/log" 2>&1; then
-      continue
+      # A run that ends without a fault has used up what it was given.
+      break
     fi
     runs_with_fault=$((runs_with_fault + 1))
     faults=$(find "$work/faults" -type f | wc -l)
     [ "$faults" -ge "$runs_with_fault" ] || break
   done
+  echo $((SECONDS - start)) > "$work/seconds"
 }
 
 for name in "${harnesses[@]}"; do
+  if [ "$parallel" -gt 0 ]; then
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  fi
   fuzz_one "$name" &
 done
 wait
@@ -78,12 +119,13 @@ wait
 printf '%-20s %14s %9s %7s %8s %7s\n' harness executions exec/s cov ft faults
 for name in "${harnesses[@]}"; do
   log=$campaign/$name/log
-  executions=$(awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$log")
+  executions=$(executions_in "$log")
+  spent=$(cat "$campaign/$name/seconds" 2>/dev/null || echo 0)
   read -r cov ft < <(awk '/ cov: [0-9]+ ft: [0-9]+/ {
       for (i = 1; i < NF; ++i) { if ($i == "cov:") c = $(i + 1); if ($i == "ft:") f = $(i + 1) } }
       END { print c + 0, f + 0 }' "$log")
   faults=$(find "$campaign/$name/faults" -type f | wc -l)
-  printf '%-20s %14s %9s %7s %8s %7s\n' "$name" "$executions" $((executions / seconds)) \
+  printf '%-20s %14s %9s %7s %8s %7s\n' "$name" "$executions" $((executions / (spent > 0 ? spent : 1))) \
          "$cov" "$ft" "$faults"
 done
 faults=()

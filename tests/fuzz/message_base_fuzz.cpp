@@ -65,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.selector = selector;
   state.control.userName = userName;
   state.index = *index;
-  FUZZ_CHECK(StartHeaderLoad(state));
-  state.headersReady.Wait();
+  // The loader's procedure on this thread: under the sanitizers starting a
+  // thread costs more than all the rest of a run.
+  state.headersReady.Reset();
+  LoadHeadersThread(&state, state.index);
+  FUZZ_CHECK(state.headersReady.IsPosted());
   CheckIndex(state.index);
   FUZZ_CHECK(state.headerCount == state.headers.size());
   FUZZ_CHECK(state.listEntries.size() == state.headerCount);
