@@ -94,7 +94,9 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
   // that starts with a name is read that way; one that starts with a number
   // is read in pairs and ends at the first line that is not a number.
   bool namesOnly = false;
-  for (std::size_t i = 0; i < info->conferences.size(); ++i) {
+  std::size_t listed = 0;
+  for (; listed < info->conferences.size(); ++listed) {
+    const std::size_t i = listed;
     ConferenceEntry& entry = info->conferences[i];
     if (!ReadControlLine(line, sizeof line, stream)) break;
     const bool number = std::isdigit(static_cast<unsigned char>(line[0])) != 0;
@@ -108,10 +110,18 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
     entry.number = Number16(line);
     if (ReadControlLine(line, sizeof line, stream)) TakeName(entry, line);
   }
-  // Stable, so entries with equal numbers keep the file's order.
-  std::stable_sort(
-      info->conferences.begin(), info->conferences.end(),
-      [](const ConferenceEntry& a, const ConferenceEntry& b) { return a.number < b.number; });
+  // Stable, so entries with equal numbers keep the file's order. The
+  // entries past the listed ones are all conference 0 without a name: they
+  // go after the listed conference 0s, which sorts them without a sort over
+  // up to 65 535 entries that a short file may announce.
+  const auto byNumber = [](const ConferenceEntry& a, const ConferenceEntry& b) {
+    return a.number < b.number;
+  };
+  auto& conferences = info->conferences;
+  const auto listedEnd = conferences.begin() + static_cast<std::ptrdiff_t>(listed);
+  std::stable_sort(conferences.begin(), listedEnd, byNumber);
+  std::rotate(std::upper_bound(conferences.begin(), listedEnd, ConferenceEntry{}, byNumber),
+              listedEnd, conferences.end());
   return info;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "reader/files/control_file.h"
 #include "reader/files/qwke_fields.h"
@@ -60,11 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(stamp.packetTime == control->packetTime.substr(0, sizeof stamp.packetTime - 1));
     const auto& conferences = control->conferences;
     FUZZ_CHECK(conferences.size() == control->conferenceCount);
+    // A short file may announce 65 535 conferences, most of them one
+    // number: each number is looked up once.
+    std::unordered_map<std::uint16_t, std::size_t> lookups;
     for (std::size_t i = 0; i < conferences.size(); ++i) {
       const ConferenceEntry& entry = conferences[i];
       FUZZ_CHECK(std::memchr(entry.name, '\0', sizeof entry.name) != nullptr);
       FUZZ_CHECK(i == 0 || conferences[i - 1].number <= entry.number);
-      const std::size_t found = FindConference(*control, entry.number);
+      const auto lookup = lookups.find(entry.number);
+      const std::size_t found =
+          lookup != lookups.end() ? lookup->second
+                                  : lookups[entry.number] = FindConference(*control, entry.number);
       FUZZ_CHECK(found >= 1 && found <= i + 1 && conferences[found - 1].number == entry.number);
     }
   } else {
