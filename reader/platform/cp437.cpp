@@ -60,21 +60,26 @@ const std::unordered_map<std::uint32_t, unsigned char>& ByteOfCodePoint() {
 }
 
 // Decodes one UTF-8 sequence at text[i]; advances i. Returns 0xFFFFFFFF
-// for a malformed sequence (one byte consumed).
+// for a malformed sequence (one byte consumed), an overlong one too: C0 8A
+// must not pass for a line feed.
 std::uint32_t NextCodePoint(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
   int extra;
   std::uint32_t cp;
+  std::uint32_t least;  // the smallest code point that needs this many bytes
   if ((lead & 0xE0) == 0xC0) {
     extra = 1;
     cp = lead & 0x1F;
+    least = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
     extra = 2;
     cp = lead & 0x0F;
+    least = 0x800;
   } else if ((lead & 0xF8) == 0xF0) {
     extra = 3;
     cp = lead & 0x07;
+    least = 0x10000;
   } else {
     return 0xFFFFFFFF;
   }
@@ -84,6 +89,7 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t& i) {
     if ((c & 0xC0) != 0x80) return 0xFFFFFFFF;
     cp = (cp << 6) | (c & 0x3F);
   }
+  if (cp < least) return 0xFFFFFFFF;
   i += static_cast<std::size_t>(extra);
   return cp;
 }

@@ -38,6 +38,15 @@ TEST(Cp437, TextWithoutCodePageFormBecomesQuestionMarks) {
   EXPECT_EQ(Utf8ToCp437("na\u00efve \u20ac \U0001F600"), "na\x8bve ? ?");
   EXPECT_EQ(Utf8ToCp437("bad \xC3 \xFF end"), "bad ? ? end");
   EXPECT_EQ(Utf8ToCp437("\xE2\x82"), "??");
+  // Overlong forms stand for nothing: a line feed, a slash and a "\u00E9"
+  // each in more bytes than they need.
+  EXPECT_EQ(Utf8ToCp437("a\xC0\x8A"
+                        "b"),
+            "a??b");
+  EXPECT_EQ(Utf8ToCp437("\xE0\x80\xAF"), "???");
+  EXPECT_EQ(Utf8ToCp437("\xF0\x80\x83\xA9"), "????");
+  // The shortest forms still read.
+  EXPECT_EQ(Utf8ToCp437("\xC2\xA0\xE2\x94\x80"), "\xFF\xC4");
 }
 
 }  // namespace
