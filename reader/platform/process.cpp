@@ -189,6 +189,7 @@ Child Child::Start(const std::string& path, const std::vector<std::string>& argu
     return child;
   }
   child.pid_ = pid;
+  child.group_ = pid;
   // Through syscall: glibc 2.36 declares pidfd_open without C linkage.
   child.pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return child;
@@ -198,11 +199,13 @@ Child::~Child() { Release(); }
 
 Child::Child(Child&& other) noexcept
     : pid_(other.pid_),
+      group_(other.group_),
       pidfd_(other.pidfd_),
       error_(other.error_),
       exitCode_(other.exitCode_),
       ended_(other.ended_) {
   other.pid_ = -1;
+  other.group_ = -1;
   other.pidfd_ = -1;
 }
 
@@ -210,11 +213,13 @@ Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     Release();
     pid_ = other.pid_;
+    group_ = other.group_;
     pidfd_ = other.pidfd_;
     error_ = other.error_;
     exitCode_ = other.exitCode_;
     ended_ = other.ended_;
     other.pid_ = -1;
+    other.group_ = -1;
     other.pidfd_ = -1;
   }
   return *this;
@@ -276,11 +281,16 @@ void Child::Detach() {
   if (pidfd_ >= 0) close(pidfd_);
   pidfd_ = -1;
   pid_ = -1;
+  group_ = -1;
 }
 
 void Child::Kill() {
+  // The group outlives a child that has ended while what it started runs
+  // on. Its number stays taken while any member lives; it is signalled once,
+  // so that a number taken by someone else later is left alone.
+  if (group_ > 0) kill(-group_, SIGKILL);
+  group_ = -1;
   if (pid_ <= 0) return;
-  kill(-pid_, SIGKILL);
   kill(pid_, SIGKILL);
   Reap(0);
 }

@@ -85,7 +85,8 @@ class Child {
   // limit) have passed, or `stop` has been raised; a child that has not
   // ended keeps running.
   WaitResult Wait(int timeoutMilliseconds = -1, const StopSignal* stop = nullptr);
-  // Kills the child's process group and reaps the child.
+  // Kills the child's process group, also once the child has ended, and
+  // reaps the child.
   void Kill();
   // Lets a running child go on by itself: it is neither killed nor waited
   // for any more.
@@ -97,6 +98,7 @@ class Child {
   void Reap(int options);
   void Release();
   pid_t pid_ = -1;
+  pid_t group_ = -1;  // the child's process group, kept after the child has ended
   int pidfd_ = -1;
   int error_ = 0;
   int exitCode_ = -1;

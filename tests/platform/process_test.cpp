@@ -204,6 +204,19 @@ TEST(Process, HangingChildIsCutOffWithWhateverItStarted) {
   EXPECT_FALSE(stop.Raised());
 }
 
+TEST(Process, KillingAChildThatHasEndedStopsWhatItLeftRunning) {
+  TempDir dir;
+  Child child = Child::Start("/bin/sh", {"sh", "-c", "sleep 60 & echo $! > pid"},
+                             SpawnOptions{dir.Path(), true});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Wait(), WaitResult::Ended);
+  const pid_t grandchild = std::atoi(ReadFileBytes(dir.File("pid")).c_str());
+  ASSERT_GT(grandchild, 0);
+  EXPECT_EQ(kill(grandchild, 0), 0);  // still running
+  child.Kill();
+  EXPECT_TRUE(ProcessIsGone(grandchild));
+}
+
 TEST(Process, DroppingAChildKillsIt) {
   TempDir dir;
   {
