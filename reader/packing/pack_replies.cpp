@@ -14,6 +14,7 @@
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/unpack_limits.h"
 #include "reader/unpack/workers.h"
 #include "reader/unpack/zip_directory.h"
 
@@ -63,17 +64,22 @@ class WorkDirectory {
 };
 
 // The replies of the existing packet after those of the reply file, as the
-// staged copy. The packet is only read.
+// staged copy. The packet is only read, and unpacked within the limits of
+// a packet from elsewhere: the file in the outbound directory may be
+// anyone's by now.
 bool StageMerged(const std::string& packet, const WorkDirectory& work, const std::string& reply,
                  const std::string& staged, const std::string& bbsId, const ProgramOptions& options,
                  const StopSignal& stop) {
   const std::uint16_t kind = DetectArchiver(packet);
   if (kind > kArchiverArc) return false;
+  const UnpackLimits limits = WithinFreeSpace(kPacketLimits, work.Path());
+  if (kind == kArchiverZip && CheckZipPacket(packet, limits) != PacketCheck::Fits) return false;
   const auto slash = packet.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : packet.substr(0, slash + 1);
   const auto command =
       UnpackCommand(kind, directory, packet.substr(slash + 1), work.Path(), options);
-  if (!command || RunArchiver(*command, work.Path(), kNoTimeLimit, &stop) != RunOutcome::Ended) {
+  if (!command ||
+      RunArchiver(*command, work.Path(), kNoTimeLimit, &stop, &limits) != RunOutcome::Ended) {
     return false;
   }
   const std::string old = ResolveName(work.File(ReplyFileName(bbsId)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -16,6 +17,7 @@
 #include "reader/unpack/archivers.h"
 #include "tests/packing/packing_home.h"
 #include "tests/support/run_program.h"
+#include "tests/support/zip_writer.h"
 
 namespace tavro {
 namespace {
@@ -132,6 +134,10 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
       {"an existing packet that is no archive", zip, "", "Just some text", true, false,
        PackResult::MergeFailed},
       {"an existing packet without the reply file", zip, "", "PK\x05\x06" + std::string(18, '\0'),
+       true, false, PackResult::MergeFailed},
+      {"an existing packet that unpacks past what a packet may", zip, "",
+       testsupport::ZipBytes(
+           {testsupport::ZipMember::Zeros("DEMO1.MSG", 4096, std::uint64_t{2} << 30)}),
        true, false, PackResult::MergeFailed},
   };
   for (const Row& row : rows) {
