@@ -2,12 +2,15 @@
 // message is shown (what the conference list does when a conference is
 // chosen): the index, the header load, the display order, the read flags
 // and the first message, on the offscreen platform. Beside it, one
-// sequential read of the conference's Messages.Dat.
+// sequential read of the conference's Messages.Dat. And Reply pressed in
+// that window until the editor runs: the reply's file written and the
+// editor spawned, the session listed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,9 +21,12 @@
 #include "bench/sequential_read.h"
 #include "reader/app/reader_startup.h"
 #include "reader/browse/bbs_entry.h"
+#include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/file_system.h"
+#include "reader/platform/process.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
+#include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_generator.h"
@@ -38,12 +44,19 @@ struct Reader {
 // Made on first use, gone before the application: its windows need it.
 std::unique_ptr<Reader> reader;
 
-// A reader whose home holds the BBS "BENCH" with one conference.
+// A reader whose home holds the BBS "BENCH" with one conference. Its
+// editor is `true`, run directly: what is measured of a reply ends where
+// the editor's own start-up begins.
 Reader& OpenReader() {
   static const bool ready = [] {
     reader = std::make_unique<Reader>();
     qputenv("TAVRO_HOME", QByteArray::fromStdString(reader->home.Path()));
-    reader->session = tavro::StartReader({});
+    qputenv("TEMP", QByteArray::fromStdString(reader->home.Path()));
+    const std::string editor = tavro::FindProgram("true");
+    reader->session = tavro::StartReader({}, [editor](tavro::MainWindow&) {
+      tavro::Options().editorPath = editor;
+      tavro::Options().editorSessionType = tavro::kSessionDirect;
+    });
     if (!reader->session->mainWindow) return false;
     if (!QDir().mkpath(QStringLiteral("BENCH")) ||
         !tavro::packetgen::WriteBenchmarkConference("BENCH", kMessages)) {
@@ -124,6 +137,37 @@ void BM_OpenReadingWindow(benchmark::State& bench) {
   bench.counters["kept_MB"] = static_cast<double>(kept) / kMegabyte;
 }
 BENCHMARK(BM_OpenReadingWindow)->Unit(benchmark::kMillisecond);
+
+// Reply on a message in the middle of the conference; the envelope at the
+// end is cancelled, so nothing is stored and the file goes.
+void BM_ReplyToEditorStarted(benchmark::State& bench) {
+  Reader& opened = OpenReader();
+  tavro::MainWindow& main = *opened.session->mainWindow;
+  tavro::SetEnvelopeStep([](QWidget&, tavro::EnvelopeUse, tavro::EditSession&) { return false; });
+  QWidget* made =
+      tavro::OpenReadingWindow(main, tavro::ReadingWindowRequest{*opened.bbs, 0, main, nullptr});
+  auto* window = static_cast<tavro::ReadingWindow*>(made);
+  if (!window) {
+    bench.SkipWithError("no reading window");
+    return;
+  }
+  tavro::Send(window, tavro::ShowMessage{kMessages / 2});
+  QPushButton* reply = window->Button(tavro::ReadingWindow::Command::Reply);
+  for (auto _ : bench) {
+    reply->click();
+    bench.PauseTiming();
+    if (main.EditSessions().empty()) bench.SkipWithError("no editor started");
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
+    while (!main.EditSessions().empty() && Clock::now() < limit) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    bench.ResumeTiming();
+  }
+  tavro::SetEnvelopeStep(nullptr);
+  bench.counters["messages"] = kMessages;
+  delete made->parentWidget();
+}
+BENCHMARK(BM_ReplyToEditorStarted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
