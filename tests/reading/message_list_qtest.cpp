@@ -178,6 +178,8 @@ class MessageListTest : public QObject {
   void filterRefusesAndStays();
   void filterShowsProgressAndSkipped();
   void clearCancelAndTheLastFilter();
+  void closingWhileSearchingStops();
+  void viewWithoutIndexHasNoList();
 };
 
 // The list of a conference whose first message is shown: every message in
@@ -484,6 +486,30 @@ void MessageListTest::clearCancelAndTheLastFilter() {
     NamedButton(dialog, "cancelButton")->click();
   });
   NamedButton(other, "filterButton")->click();
+}
+
+// Esc while the search runs stops it; the list stays as it was.
+void MessageListTest::closingWhileSearchingStops() {
+  Reader reader;
+  MessageListWindow* list = List(reader.View(0));
+  Filter(list, {"driver", {"subjectBox"}}, [](QWidget* dialog) {
+    QVERIFY(qobject_cast<FilterDialog*>(dialog)->IsSearching());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+  });
+  QCOMPARE(list->Model()->rowCount(), 4);
+  QCOMPARE(LastFilter().searchText, std::string("driver"));
+}
+
+// A view whose index cannot be read loads no headers: it has no list to
+// show (waiting for them would never end).
+void MessageListTest::viewWithoutIndexHasNoList() {
+  Reader reader;
+  auto* window = qobject_cast<ReadingWindow*>(OpenReadingWindow(
+      *reader.Main(),
+      ReadingWindowRequest{*reader.bbs, kBookmarksSelector, *reader.conferences, nullptr}));
+  QVERIFY(window);
+  QVERIFY(!window->Button(Command::List)->isEnabled());
 }
 
 }  // namespace tavro

@@ -156,8 +156,9 @@ void ReadingWindow::Open() {
   ApplyMessageColors(text_);
   ApplyMessageFont(text_);
 
-  LoadConference(state.selector);
-  // A view whose index cannot be read opens empty, under its name.
+  // A view whose index cannot be read opens empty, under its name, with
+  // nothing to list.
+  if (!LoadConference(state.selector)) Button(Command::List)->setEnabled(false);
   if (windowTitle().isEmpty()) setWindowTitle(ViewTitle(state));
   if (sliderEnabled) SetUpSlider(MessageCount());
   const std::uint16_t start = StartPosition(state);
