@@ -21,6 +21,7 @@
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/settings/settings_io.h"
+#include "reader/widgets/colors.h"
 #include "reader/widgets/container_columns.h"
 #include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
@@ -179,6 +180,7 @@ class MessageListTest : public QObject {
   void filterShowsProgressAndSkipped();
   void clearCancelAndTheLastFilter();
   void closingWhileSearchingStops();
+  void coloursAndFontsOfTheOptions();
   void viewWithoutIndexHasNoList();
 };
 
@@ -499,6 +501,24 @@ void MessageListTest::closingWhileSearchingStops() {
   });
   QCOMPARE(list->Model()->rowCount(), 4);
   QCOMPARE(LastFilter().searchText, std::string("driver"));
+}
+
+// The list's colours and font are the options' list colours and list-box
+// font, also when they change while it is open.
+void MessageListTest::coloursAndFontsOfTheOptions() {
+  Reader reader;
+  Options().colors.listBackground = 5;
+  Options().listBoxFont = "14.Helv";
+  ReadingWindow* window = reader.View(0);
+  MessageListWindow* list = List(window);
+  QCOMPARE(list->Container()->palette().color(QPalette::Base), *ColorFromIndex(5));
+  QCOMPARE(list->Container()->font().pointSize(), 14);
+  Options().colors.listBackground = 13;
+  Options().listBoxFont = "9.Helv";
+  Send(window, ColorsChanged{});
+  Send(window, FontsChanged{});
+  QCOMPARE(list->Container()->palette().color(QPalette::Base), *ColorFromIndex(13));
+  QCOMPARE(list->Container()->font().pointSize(), 9);
 }
 
 // A view whose index cannot be read loads no headers: it has no list to
