@@ -520,6 +520,13 @@ void EditSessionsTest::sessionsWindowSwitchesAndFollowsItsFrame() {
                .arg(reader.Main()->EditSessions().front()->id));
   QCOMPARE(reader.boxes.captions.last(), StringText(kErrorCaption));
 
+  // The user cannot close it; it follows the fonts the main window broadcasts.
+  QVERIFY(!frame->close());
+  QCOMPARE(reader.Sessions(), dialog);
+  Options().listBoxFont = "17.Helv";
+  reader.Main()->PostBroadcast(FontsChanged{});
+  QTRY_COMPARE(dialog->List()->font().pointSize(), 17);
+
   BbsEditSessionRequest request{reader.bbs};
   QVERIFY(Send(dialog, request));
   QVERIFY(request.running);
