@@ -228,6 +228,7 @@ class EditSessionsTest : public QObject {
   void sessionThatCannotStartSaysWhy();
   void envelopeDecidesWhatIsStored();
   void newMessageStartsFromItsEnvelope();
+  void networkAddressGoesWithTheReplyAndItsReEdit();
   void sessionsWindowSwitchesAndFollowsItsFrame();
 };
 
@@ -487,6 +488,50 @@ void EditSessionsTest::newMessageStartsFromItsEnvelope() {
   QCOMPARE(Text(Trimmed(h.substr(header::kReference, 8))), QString());
   QCOMPARE(h[header::kStatus], ' ');
   QCOMPARE(walked->front().text.substr(0, 10), std::string("Hello Joe\xE3"));
+}
+
+// A message from a network address: the reply is addressed to it with a
+// "To: " line that the editor never sees, also when the stored reply is
+// edited again, which leaves out its signature block too.
+void EditSessionsTest::networkAddressGoesWithTheReplyAndItsReEdit() {
+  SessionReader reader;
+  MessageSpec netmail;
+  netmail.subject = "Netmail";
+  netmail.text = "From: 1:234/56\nHi there.\n";
+  QVERIFY(reader.WriteBbs({netmail}));
+  // The editor keeps a copy of what it was given.
+  QVERIFY(reader.Start(reader.Editor("cp \"$1\" \"$1.seen\"\necho Again >> \"$1\"\n")));
+  Reply(reader.View());
+  QTRY_COMPARE_WITH_TIMEOUT(reader.RepliesRow(), 1u, kEditorWait);
+  const std::string seen = reader.TempFile(0) + ".seen";
+  QVERIFY(ReadFileBytes(seen).find("Hi there.") != std::string::npos);
+  QCOMPARE(ReadFileBytes(seen).find("1:234/56"), std::string::npos);
+
+  std::optional<Index> index = ReadIndex(reader.bbs, kRepliesSelector);
+  QVERIFY(index);
+  MessageHeader h;
+  const std::optional<std::string> first = ReadReply(reader.bbs, &*index, 0, h, "TESTBBS");
+  QVERIFY(first);
+  QVERIFY2(first->rfind("To: 1:234/56\n\n", 0) == 0, first->c_str());
+
+  const std::unique_ptr<BbsEntry> bbs = LoadBbsEntry(reader.bbs);
+  QVERIFY(bbs);
+  QVERIFY(StartReEdit(*reader.Main(),
+                      ShownMessage{bbs->directory, bbs->control, kReEditConference, 0, h, *first}));
+  QTRY_COMPARE_WITH_TIMEOUT(reader.RepliesRow(), 2u, kEditorWait);
+  const std::string edited = ReadFileBytes(seen);
+  QVERIFY2(edited.find("Again") != std::string::npos, edited.c_str());
+  QCOMPARE(edited.find("To: "), std::string::npos);
+  QCOMPARE(edited.find(" ---"), std::string::npos);
+  QCOMPARE(edited.find(GetString(kCutlineText)), std::string::npos);
+
+  index = ReadIndex(reader.bbs, kRepliesSelector);
+  QVERIFY(index);
+  const std::optional<std::string> second = ReadReply(reader.bbs, &*index, 1, h, "TESTBBS");
+  QVERIFY(second);
+  QVERIFY2(second->rfind("To: 1:234/56\n\n", 0) == 0, second->c_str());
+  QCOMPARE(QString::fromStdString(*second).count("Again"), 2);
+  QCOMPARE(QString::fromStdString(*second).count(" ---\n"), 1);
 }
 
 // The "Active Edit Sessions" window: its line, Switch To where the desktop
