@@ -62,12 +62,13 @@ void CloseWindow(tavro::ReadingWindow* window) {
   delete frame.data();
 }
 
-// "~List", then the list painted at once.
+// "~List", then the whole list painted at once (into an image: the
+// offscreen platform may skip painting a window nobody looks at).
 bool ShowList(tavro::ReadingWindow* window) {
   window->Button(tavro::ReadingCommand::List)->click();
   tavro::MessageListWindow* list = window->ListWindow();
   if (!list || list->Model()->rowCount() != static_cast<int>(kMessages)) return false;
-  list->repaint();
+  list->grab();
   return true;
 }
 
