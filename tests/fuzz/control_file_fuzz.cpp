@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tavro;
   const std::string directory = fuzz::FreshDirectory("bbs");
   fuzz::FuzzInput input(data, size);
-  const bool hasControl = PutFile(JoinPath(directory, "CONTROL.DAT"), input.Part());
-  const bool hasDoor = PutFile(JoinPath(directory, "DOOR.ID"), input.Part());
+  // Under the names the readers ask for: a name that differs in case costs
+  // a directory scan at each open, and is tested elsewhere.
+  const bool hasControl = PutFile(JoinPath(directory, "Control.Dat"), input.Part());
+  const bool hasDoor = PutFile(JoinPath(directory, "Door.ID"), input.Part());
 
   const std::unique_ptr<ControlInfo> control = ReadControlFile(directory);
   PacketStamp stamp;

@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(
         testsupport::WriteFileBytes(JoinPath(directory, IndexFileName(selector)), indexBytes));
   }
-  const std::string messagesPath = JoinPath(directory, "MESSAGES.DAT");
+  // Under the name the readers ask for: a name that differs in case costs
+  // a directory scan at each of their many opens, and is tested elsewhere.
+  const std::string messagesPath = JoinPath(directory, "Messages.Dat");
   const std::string messages = input.Rest();
   FUZZ_CHECK(testsupport::WriteFileBytes(messagesPath, messages));
 
