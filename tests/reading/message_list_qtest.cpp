@@ -20,7 +20,9 @@
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
+#include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
+#include "reader/shell/windows/help_window.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/container_columns.h"
 #include "shell_test_support.h"
@@ -180,6 +182,7 @@ class MessageListTest : public QObject {
   void filterShowsProgressAndSkipped();
   void clearCancelAndTheLastFilter();
   void closingWhileSearchingStops();
+  void closingTheWindowTakesItsListAlong();
   void coloursAndFontsOfTheOptions();
   void viewWithoutIndexHasNoList();
 };
@@ -210,6 +213,7 @@ void MessageListTest::rowsInDisplayOrderWithTotals() {
   QCOMPARE(Totals(list), QStringLiteral("4 Total / 3 Unread"));
   QVERIFY(NamedButton(list, "goToButton")->isEnabled());
   QVERIFY(NamedButton(list, "bookmarkButton")->isVisible());
+  QCOMPARE(HelpPanelForFocus(list->Container()), kMessageListHelpPanel);
 }
 
 // "~Go To..." shows the chosen message and hides the list, storing where it
@@ -326,6 +330,7 @@ void MessageListTest::viewsOfSeveralConferences() {
     auto* unreadOnly = Named<QCheckBox>(dialog, "unreadOnlyBox");
     QVERIFY(!unreadOnly->isEnabled());
     QVERIFY(!unreadOnly->isChecked());
+    QCOMPARE(HelpPanelForFocus(unreadOnly), kFilterHelpPanel);
     NamedButton(dialog, "cancelButton")->click();
   });
   NamedButton(list, "filterButton")->click();
@@ -501,6 +506,22 @@ void MessageListTest::closingWhileSearchingStops() {
   });
   QCOMPARE(list->Model()->rowCount(), 4);
   QCOMPARE(LastFilter().searchText, std::string("driver"));
+}
+
+// A reading window that closes while its list's filter dialog is open
+// takes the list and the dialog with it.
+void MessageListTest::closingTheWindowTakesItsListAlong() {
+  Reader reader;
+  ReadingWindow* window = reader.View(0);
+  const QPointer<MessageListWindow> list = List(window);
+  const QPointer<ReadingWindow> closing = window;
+  OnModal([window](QWidget* dialog) {
+    QVERIFY(qobject_cast<FilterDialog*>(dialog));
+    window->Button(Command::Quit)->click();
+  });
+  NamedButton(list, "filterButton")->click();
+  QTRY_VERIFY(!closing);
+  QVERIFY(!list);
 }
 
 // The list's colours and font are the options' list colours and list-box
