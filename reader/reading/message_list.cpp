@@ -16,12 +16,11 @@ std::string Trimmed(std::string field) {
   return field.substr(first, last - first + 1);
 }
 
-// The views that gather messages of several conferences.
+}  // namespace
+
 bool ListsConferences(ConferenceSelector selector) {
   return selector == kBookmarksSelector || selector == kRepliesSelector;
 }
-
-}  // namespace
 
 std::vector<std::uint16_t> ListedMessages(const ReadingState& state) {
   std::vector<std::uint16_t> listed;

@@ -23,6 +23,11 @@ struct ListTotals {
 };
 ListTotals CountListed(const ReadingState& state, const std::vector<std::uint16_t>& listed);
 
+// The bookmarks and replies views gather messages of several conferences:
+// their lists name each message's conference where others show the read
+// mark, and offer no bookmarking.
+bool ListsConferences(ConferenceSelector selector);
+
 struct ListCellText {
   std::string text;
   bool utf8 = false;  // UTF-8 rather than CP437 bytes

@@ -46,10 +46,6 @@ constexpr QSize kFirstSize(640, 400);
 // The image of the bookmark button, as the reading window's "add ~Bkmrk".
 const char* const kBookmarkImage = "\u2605+";
 
-bool ListsConferences(ConferenceSelector selector) {
-  return selector == kBookmarksSelector || selector == kRepliesSelector;
-}
-
 QString ListTitle(const ReadingState& state) {
   switch (state.selector) {
     case kPersonalSelector:
