@@ -42,7 +42,12 @@ bool EndsInCarriageReturn(const std::string& path) {
   return size && *size > 0 && file.ReadAt(*size - 1, &last, 1) == 1 && last == '\r';
 }
 
-std::vector<std::string> ReadTaglines(TextFile& file, std::size_t limit) {
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadTaglineFile(const std::string& path,
+                                                        std::size_t limit) {
+  TextFile file = TextFile::Open(path);
+  if (!file) return std::nullopt;
   std::vector<std::string> taglines;
   std::string line;
   std::uint64_t read = 0;
@@ -59,8 +64,6 @@ std::vector<std::string> ReadTaglines(TextFile& file, std::size_t limit) {
   AddLine(line, limit, taglines);
   return taglines;
 }
-
-}  // namespace
 
 std::size_t TaglineLimit(const ProgramOptions& options) {
   const std::size_t wrap = options.preferences.wrapColumn;
@@ -103,9 +106,8 @@ void TaglineList::StartTaglineLoad(std::string defaultTagline, const ProgramOpti
 void TaglineList::Load(const std::string& defaultTagline, std::size_t limit, bool random) {
   std::shared_ptr<const std::vector<std::string>> taglines;
   try {
-    TextFile file = TextFile::Open(path_);
     taglines = std::make_shared<const std::vector<std::string>>(
-        file ? ReadTaglines(file, limit) : std::vector<std::string>{defaultTagline});
+        ReadTaglineFile(path_, limit).value_or(std::vector<std::string>{defaultTagline}));
   } catch (const std::bad_alloc&) {
     // Without memory the list stays as it was.
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ constexpr std::uint64_t kLongestTaglineFile = 8u << 20;
 // The longest tagline, taken when a load starts: two less than the wrap
 // column.
 std::size_t TaglineLimit(const ProgramOptions& options);
+
+// The taglines of the file at `path` as a load takes them, in file order;
+// nothing when it cannot be opened.
+std::optional<std::vector<std::string>> ReadTaglineFile(const std::string& path, std::size_t limit);
 
 struct TaglineChoice {
   std::shared_ptr<const std::vector<std::string>> taglines;  // in file order, never null

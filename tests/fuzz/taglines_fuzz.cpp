@@ -1,12 +1,13 @@
 // The tagline file from fuzzed bytes: every tagline is one line no longer
 // than the limit, the current one lies in the list, and a tagline added to
-// the file comes back at its end after the next load.
+// the file comes back at its end when the file is read again.
 //
 // Input: flags, the wrap column, the last tagline number, the tagline to
 // add (a part), then the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.lastTagNo = input.Word();
   const std::string added = input.Part();
   const std::string file = input.Rest();
-  FUZZ_CHECK(
-      testsupport::WriteFileBytes(JoinPath(fuzz::ScratchDirectory(), kTaglineFileName), file));
+  const std::string path = JoinPath(fuzz::ScratchDirectory(), kTaglineFileName);
+  FUZZ_CHECK(testsupport::WriteFileBytes(path, file));
   const std::size_t limit = TaglineLimit(options);
 
   TaglineList list(fuzz::ScratchDirectory());
@@ -63,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   list.PickRandomTagline(options);
 
   FUZZ_CHECK(list.AppendTagline(added));
-  list.StartTaglineLoad("the default tagline", options);
-  const TaglineChoice second = list.WaitTaglines();
+  // Read again as a load reads it, without a thread of its own: under the
+  // sanitizers each thread costs more than the rest of a run.
+  const auto again = ReadTaglineFile(path, limit);
+  FUZZ_CHECK(again.has_value());
+  const TaglineChoice second{std::make_shared<const std::vector<std::string>>(*again), 0};
   CheckTaglines(second, limit);
   // The added text as one line, in pieces.
   std::string line = added.substr(0, added.find('\0'));
