@@ -35,6 +35,12 @@ struct EditSession {
   // A reply: the answered message's header; the recipient stays at the From
   // position, the sender at To, whatever the envelope changes.
   MessageHeader header;
+  // The whole recipient and subject where the header's 25 characters cut
+  // them short, at the header's positions; empty where they fit. The
+  // finished reply starts with lines a QWKE BBS reads them from.
+  std::string longTo;
+  std::string longFrom;
+  std::string longSubject;
   std::optional<std::string> tagline;  // chosen in the envelope at the end
   std::string temporaryFile;           // the file the editor works on
   std::string networkAddress;          // at most kNetworkAddressLength; becomes "To: "

@@ -7,6 +7,7 @@
 
 #include "reader/compose/line_formatter.h"
 #include "reader/compose/temporary_reply_file.h"
+#include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
 #include "reader/platform/file_system.h"
 
@@ -55,7 +56,9 @@ std::string ReplyText(std::string_view edited, const EditSession& session, std::
     }
     text += cutline;
   }
-  return text;
+  // Ahead of everything, for a QWKE BBS to find: the whole recipient and
+  // subject where the header cuts them short.
+  return QwkeKludgeLines(session.longFrom, {}, session.longSubject) + text;
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The envelope: recipient, subject, conference, privacy, network address
+// and tagline of a message, in the three uses of EnvelopeUse. An entry
+// dragged from the address book and dropped anywhere on it fills the
+// recipient and the network address; plain text dropped on the recipient
+// becomes the recipient.
+#pragma once
+
+#include <QDialog>
+#include <cstddef>
+
+#include "reader/compose/envelope_fields.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPushButton;
+
+namespace tavro {
+
+class TaglineList;
+
+class EnvelopeDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // exec() results.
+  static constexpr int kCancelled = 0;
+  static constexpr int kConfirmed = 1;
+  static constexpr int kEditAgain = 2;  // "~Edit", ReEdit use only
+
+  // `fieldLength`: the longest recipient and subject (the header's 25, or
+  // kQwkeFieldLength for a QWKE BBS). Confirming writes into `session`.
+  EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& session, TaglineList& taglines,
+                 std::size_t fieldLength);
+  ~EnvelopeDialog() override;
+
+  // Cancel, Esc and closing: the Reply use asks before it throws the text
+  // away.
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void FillTaglines();
+  void Confirm(int result);
+  // Takes a drop of an address-book entry, or of text on the recipient;
+  // false for anything else.
+  bool TakesDrop(QObject* target, const QMimeData* data) const;
+  void Drop(QObject* target, const QMimeData* data);
+
+  EnvelopeUse use_;
+  EditSession& session_;
+  TaglineList& taglines_;
+  QWidget* fields_ = nullptr;  // what the etched frame goes round
+  QLabel* bbsName_ = nullptr;
+  QLabel* sender_ = nullptr;
+  QCheckBox* private_ = nullptr;
+  QComboBox* recipient_ = nullptr;
+  QLineEdit* subject_ = nullptr;
+  QComboBox* conference_ = nullptr;
+  QLineEdit* net_ = nullptr;
+  QComboBox* tagline_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* help_ = nullptr;
+  QPushButton* edit_ = nullptr;
+};
+
+// The field length for the BBS in `directory`: kQwkeFieldLength when its
+// packet is QWKE, else the header's.
+std::size_t EnvelopeFieldLength(const std::string& directory);
+
+// Shows the envelope modally over `owner`, with the reader's taglines;
+// one of the results above.
+int RunEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session);
+
+}  // namespace tavro

@@ -1,0 +1,24 @@
+// Entry fields whose text goes into QWK files: what the user types is held
+// to the code page the files use, and their limits count its bytes.
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+
+namespace tavro {
+
+// At most `limit` CP437 bytes in `edit`; a character without a CP437 form
+// shows as "?" as soon as it is typed or dropped in, before anything is
+// confirmed.
+void LimitToCp437(QLineEdit* edit, int limit);
+// The same for the entry field of an editable combination box.
+void LimitToCp437(QComboBox* box, int limit);
+
+// The CP437 bytes of a field's text, and the text that shows them.
+std::string Cp437Bytes(const QString& text);
+QString Cp437Display(const std::string& bytes);
+
+}  // namespace tavro
