@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QValidator>
+#include <algorithm>
 
 #include "reader/platform/cp437.h"
 
@@ -17,8 +18,9 @@ class Cp437Validator : public QValidator {
     const QString shown = Cp437Display(Cp437Bytes(input)).left(limit_);
     if (shown != input) {
       // The cursor stays behind what was typed before it.
-      position = std::min<int>(static_cast<int>(shown.size()),
-                               static_cast<int>(Cp437Display(Cp437Bytes(input.left(position))).size()));
+      position =
+          std::min<int>(static_cast<int>(shown.size()),
+                        static_cast<int>(Cp437Display(Cp437Bytes(input.left(position))).size()));
       input = shown;
     }
     return Acceptable;
@@ -29,6 +31,10 @@ class Cp437Validator : public QValidator {
 };
 
 }  // namespace
+
+void SetCp437Text(QLineEdit* edit, const QString& text) {
+  edit->setText(Cp437Display(Cp437Bytes(text)).left(edit->maxLength()));
+}
 
 std::string Cp437Bytes(const QString& text) { return Utf8ToCp437(text.toStdString()); }
 

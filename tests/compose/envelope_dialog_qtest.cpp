@@ -12,30 +12,19 @@
 #include <cstring>
 #include <memory>
 
+#include "reader/addressbook/windows/address_drag.h"
 #include "reader/compose/taglines.h"
 #include "reader/compose/windows/envelope_dialog.h"
 #include "reader/settings/program_options.h"
 #include "shell_test_support.h"
+#include "tests/compose/envelope_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
 namespace {
 
-ControlInfo Conferences() {
-  ControlInfo control;
-  control.bbsName = "My BBS";
-  control.bbsId = "MYBBS";
-  control.userName = "Test User";
-  for (const std::uint16_t number : {0, 7}) {
-    ConferenceEntry entry;
-    entry.number = number;
-    std::snprintf(entry.name, sizeof entry.name, "Conf%u", number);
-    control.conferences.push_back(entry);
-  }
-  control.conferenceCount = 2;
-  return control;
-}
+ControlInfo Conferences() { return testsupport::ConferenceTable({0, 7}); }
 
 void Put(MessageHeader& h, std::size_t offset, const char* text) {
   std::memcpy(h.bytes + offset, text, std::strlen(text));
@@ -57,8 +46,7 @@ EditSession Session(EnvelopeUse use, const testsupport::TempDir& dir) {
   Put(session.header, header::kTo, use == EnvelopeUse::Reply ? "TEST USER" : "JOE SMITH");
   Put(session.header, header::kFrom, use == EnvelopeUse::Reply ? "JOE SMITH" : "Test User");
   Put(session.header, header::kSubject, "Spring");
-  session.header.bytes[header::kConference] = 7;
-  session.header.bytes[header::kConference + 1] = 0;
+  testsupport::SetHeaderConference(session.header, 7);
   return session;
 }
 
@@ -109,14 +97,14 @@ class EnvelopeDialogTest : public QObject {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("reply, No keeps it open") << int(EnvelopeUse::Reply) << int(QMessageBox::No)
-                                             << 1 << false;
+    QTest::newRow("reply, No keeps it open")
+        << int(EnvelopeUse::Reply) << int(QMessageBox::No) << 1 << false;
     QTest::newRow("reply, Yes throws it away")
         << int(EnvelopeUse::Reply) << int(QMessageBox::Yes) << 1 << true;
     QTest::newRow("new message, at once")
         << int(EnvelopeUse::NewMessage) << int(QMessageBox::No) << 0 << true;
-    QTest::newRow("re-edit, at once") << int(EnvelopeUse::ReEdit) << int(QMessageBox::No) << 0
-                                      << true;
+    QTest::newRow("re-edit, at once")
+        << int(EnvelopeUse::ReEdit) << int(QMessageBox::No) << 0 << true;
   }
   void cancelPaths() {
     QFETCH(int, use);
@@ -131,7 +119,8 @@ class EnvelopeDialogTest : public QObject {
     NamedButton(&dialog, "cancelButton")->click();
     QCOMPARE(boxes.texts.size(), questions);
     if (questions) {
-      QCOMPARE(boxes.texts.first(), QStringLiteral("You are about to discard this message. Is this OK?"));
+      QCOMPARE(boxes.texts.first(),
+               QStringLiteral("You are about to discard this message. Is this OK?"));
       QCOMPARE(boxes.captions.first(), QStringLiteral("Caution!"));
       QCOMPARE(boxes.defaults.first(), QMessageBox::No);
     }
@@ -189,9 +178,12 @@ class EnvelopeDialogTest : public QObject {
     dialog.show();
     auto* subject = Named<QLineEdit>(&dialog, "subjectField");
     subject->clear();
-    Type(subject, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC ") +
-                                  QString(80, QLatin1Char('x')));
-    const QString expected = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e ? ") +
+    Type(subject, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                    "e \xE2\x82\xAC ") +
+                      QString(80, QLatin1Char('x')));
+    const QString expected = QString::fromUtf8(
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e ? ") +
                              QString(length - 8, QLatin1Char('x'));
     QCOMPARE(subject->text(), expected);
     auto* recipient = Named<QComboBox>(&dialog, "recipientBox");
@@ -262,17 +254,59 @@ class EnvelopeDialogTest : public QObject {
     QCOMPARE(session.tagline, std::nullopt);
   }
 
-  // Text dropped on the recipient becomes the recipient; dropped elsewhere
-  // it is not taken by the envelope.
-  void textDrop() {
+  // An address-book entry dropped anywhere fills what it carries; plain
+  // text counts only on the recipient; anything else is refused.
+  void drops_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("part");  // -1: plain text, -2: neither
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("net");
+    const QString name = QStringLiteral("Jane Doe");
+    const QString net = QStringLiteral("1:234/56");
+    const QString old = QStringLiteral("9:9/9");
+    const int whole = int(AddressDragPart::Whole);
+    QTest::newRow("whole entry on the subject")
+        << "subjectField" << whole << net << true << name << net;
+    QTest::newRow("whole entry on the frame") << "" << whole << net << true << name << net;
+    QTest::newRow("entry without address keeps the net")
+        << "netField" << whole << QString() << true << name << old;
+    QTest::newRow("name only") << "recipientBox" << int(AddressDragPart::NameOnly) << net << true
+                               << name << old;
+    QTest::newRow("address only") << "taglineBox" << int(AddressDragPart::AddressOnly) << net
+                                  << true << QStringLiteral("JOE SMITH") << net;
+    QTest::newRow("text on the recipient") << "recipientBox" << -1 << net << true << name << old;
+    QTest::newRow("text elsewhere is not an entry")
+        << "" << -1 << net << false << QStringLiteral("JOE SMITH") << old;
+    QTest::newRow("other data") << "recipientBox" << -2 << net << false
+                                << QStringLiteral("JOE SMITH") << old;
+  }
+  void drops() {
+    QFETCH(QString, target);
+    QFETCH(int, part);
+    QFETCH(QString, address);
+    QFETCH(bool, taken);
+    QFETCH(QString, recipient);
+    QFETCH(QString, net);
     EditSession session = Session(EnvelopeUse::Reply, *dir_);
+    session.networkAddress = "9:9/9";
     EnvelopeDialog dialog(nullptr, EnvelopeUse::Reply, session, *taglines_, 25);
     dialog.show();
-    auto* recipient = Named<QComboBox>(&dialog, "recipientBox");
-    QMimeData text;
-    text.setText(QStringLiteral("  Jane Doe\nsecond line"));
-    QVERIFY(DropOn(recipient->lineEdit(), text));
-    QCOMPARE(recipient->currentText(), QStringLiteral("Jane Doe"));
+    std::unique_ptr<QMimeData> data;
+    if (part >= 0) {
+      data.reset(EncodeAddressDrag(MakeAddressDrag(static_cast<AddressDragPart>(part),
+                                                   QStringLiteral("Jane Doe"), address)));
+    } else {
+      data = std::make_unique<QMimeData>();
+      if (part == -1) data->setText(QStringLiteral("  Jane Doe\nsecond line"));
+      if (part == -2) data->setData(QStringLiteral("image/png"), QByteArray("png"));
+    }
+    QWidget* on = target.isEmpty() ? &dialog : Named<QWidget>(&dialog, target.toLatin1().data());
+    if (auto* box = qobject_cast<QComboBox*>(on); box && box->isEditable()) on = box->lineEdit();
+    QCOMPARE(DropOn(on, *data), taken);
+    QCOMPARE(Named<QComboBox>(&dialog, "recipientBox")->currentText(), recipient);
+    QCOMPARE(Named<QLineEdit>(&dialog, "netField")->text(), net);
   }
 
  private:

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/compose/finish_reply.h"
 #include "reader/files/reply_file.h"
+#include "tests/compose/envelope_test_support.h"
 #include "tests/compose/header_fields.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,24 +22,7 @@ using testsupport::HeaderWith;
 
 constexpr std::size_t kHeaderWidth = header::kNameWidth;
 
-ControlInfo Conferences() {
-  ControlInfo control;
-  control.bbsId = "MYBBS";
-  control.userName = "Test User";
-  for (const std::uint16_t number : {0, 7, 263}) {
-    ConferenceEntry entry;
-    entry.number = number;
-    std::snprintf(entry.name, sizeof entry.name, "Conf%u", number);
-    control.conferences.push_back(entry);
-  }
-  control.conferenceCount = 3;
-  return control;
-}
-
-void SetConference(MessageHeader& h, std::uint16_t number) {
-  h.bytes[header::kConference] = static_cast<unsigned char>(number & 0xFF);
-  h.bytes[header::kConference + 1] = static_cast<unsigned char>(number >> 8);
-}
+ControlInfo Conferences() { return testsupport::ConferenceTable({0, 7, 263}); }
 
 // The message answered, as a reply session starts with it.
 MessageHeader AnsweredHeader(const std::string& subject, char status) {
@@ -51,7 +35,7 @@ MessageHeader AnsweredHeader(const std::string& subject, char status) {
                                 {header::kReference, "1200"}});
   h.bytes[header::kStatus] = static_cast<unsigned char>(status);
   h.bytes[header::kActive] = 0xE1;
-  SetConference(h, 263);
+  testsupport::SetHeaderConference(h, 263);
   return h;
 }
 
@@ -67,7 +51,7 @@ MessageHeader StoredHeader(const std::string& subject, char status) {
                                 {header::kBlocks, "2"}});
   h.bytes[header::kStatus] = static_cast<unsigned char>(status);
   h.bytes[header::kActive] = 0xE1;
-  SetConference(h, 263);
+  testsupport::SetHeaderConference(h, 263);
   return h;
 }
 
@@ -108,7 +92,7 @@ TEST(EnvelopeFieldsTest, HeaderPerUse) {
                                          {header::kFrom, "Sysop"},
                                          {header::kSubject, "Hello there"},
                                          {header::kReference, "0"}});
-  SetConference(newPrivate, 7);
+  testsupport::SetHeaderConference(newPrivate, 7);
   MessageHeader newPublic = newPrivate;
   newPublic.bytes[header::kStatus] = ' ';
   MessageHeader storedPrivate = StoredHeader("re: Spring", '*');
@@ -118,21 +102,21 @@ TEST(EnvelopeFieldsTest, HeaderPerUse) {
   const std::vector<Case> cases = {
       {"reply, prepend", EnvelopeUse::Reply, "Spring", true, false, false, false,
        reply("Spring", "joe smith", "Re: Spring", ' ')},
-      {"reply, prepend cuts the subject to 21", EnvelopeUse::Reply, twentyFive, true, false,
-       false, true, reply(twentyFive, "joe smith", "Re: " + twentyFive.substr(0, 21), '*')},
+      {"reply, prepend cuts the subject to 21", EnvelopeUse::Reply, twentyFive, true, false, false,
+       true, reply(twentyFive, "joe smith", "Re: " + twentyFive.substr(0, 21), '*')},
       {"reply, no prepend, uppercase, private", EnvelopeUse::Reply, "Spring", false, true, true,
        true, reply("Spring", "JOE SMITH", "SPRING", '*')},
-      {"reply, Re: kept when prepend is on", EnvelopeUse::Reply, "re:  Spring", true, true,
-       false, false, reply("re:  Spring", "joe smith", "re:  Spring", ' ')},
-      {"reply, Re: and its blanks stripped", EnvelopeUse::Reply, "re:  Spring", false, true,
-       false, true, reply("re:  Spring", "joe smith", "Spring", '*')},
-      {"reply, Re: kept with both off, uppercase", EnvelopeUse::Reply, "re:  Spring", false,
-       false, true, false, reply("re:  Spring", "JOE SMITH", "RE:  SPRING", ' ')},
-      {"new message, private, no capitals for the sender", EnvelopeUse::NewMessage, "", true,
-       false, true, true, newPrivate},
+      {"reply, Re: kept when prepend is on", EnvelopeUse::Reply, "re:  Spring", true, true, false,
+       false, reply("re:  Spring", "joe smith", "re:  Spring", ' ')},
+      {"reply, Re: and its blanks stripped", EnvelopeUse::Reply, "re:  Spring", false, true, false,
+       true, reply("re:  Spring", "joe smith", "Spring", '*')},
+      {"reply, Re: kept with both off, uppercase", EnvelopeUse::Reply, "re:  Spring", false, false,
+       true, false, reply("re:  Spring", "JOE SMITH", "RE:  SPRING", ' ')},
+      {"new message, private, no capitals for the sender", EnvelopeUse::NewMessage, "", true, false,
+       true, true, newPrivate},
       {"new message, public", EnvelopeUse::NewMessage, "", false, true, false, false, newPublic},
-      {"re-edit keeps Re: as stored, private", EnvelopeUse::ReEdit, "re: Spring", false, true,
-       true, true, storedPrivate},
+      {"re-edit keeps Re: as stored, private", EnvelopeUse::ReEdit, "re: Spring", false, true, true,
+       true, storedPrivate},
       {"re-edit adds no Re:, public", EnvelopeUse::ReEdit, "Spring", true, false, true, false,
        storedPublic},
   };
@@ -183,7 +167,7 @@ TEST(EnvelopeFieldsTest, OpeningProposals) {
   EXPECT_EQ(reply.networkAddress, "1:234/56.7");
 
   // A conference the table lacks proposes the first.
-  SetConference(session.header, 99);
+  testsupport::SetHeaderConference(session.header, 99);
   EXPECT_EQ(OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options).conference, 0u);
   EXPECT_EQ(OpenEnvelope(EnvelopeUse::ReEdit, session, kHeaderWidth, options).conference, 0u);
 
@@ -215,10 +199,8 @@ TEST(EnvelopeFieldsTest, NewMessageRefusesMissingFields) {
   EXPECT_EQ(std::memcmp(before.bytes, session.header.bytes, kBlockSize), 0);
   // The other uses take empty fields.
   answer.recipient.clear();
-  EXPECT_EQ(ApplyEnvelope(EnvelopeUse::Reply, answer, session, options),
-            EnvelopeCheck::kAccepted);
-  EXPECT_EQ(ApplyEnvelope(EnvelopeUse::ReEdit, answer, session, options),
-            EnvelopeCheck::kAccepted);
+  EXPECT_EQ(ApplyEnvelope(EnvelopeUse::Reply, answer, session, options), EnvelopeCheck::kAccepted);
+  EXPECT_EQ(ApplyEnvelope(EnvelopeUse::ReEdit, answer, session, options), EnvelopeCheck::kAccepted);
 }
 
 TEST(EnvelopeFieldsTest, Taglines) {
@@ -273,7 +255,7 @@ TEST(EnvelopeFieldsTest, StoredReplyHeaders) {
   std::memcpy(session.bytes + header::kTo, "Sysop                    ", kHeaderWidth);
   std::memcpy(session.bytes + header::kSubject, "Summer                   ", kHeaderWidth);
   std::memcpy(session.bytes + header::kDate, "XXXXXXXX", 8);  // not the envelope's to change
-  SetConference(session, 7);
+  testsupport::SetHeaderConference(session, 7);
 
   MessageHeader expected = HeaderWith({{header::kNumber, "7"},
                                        {header::kDate, "12-20-26"},
@@ -284,7 +266,7 @@ TEST(EnvelopeFieldsTest, StoredReplyHeaders) {
                                        {header::kReference, "1234"},
                                        {header::kBlocks, "2"}});
   expected.bytes[header::kActive] = 0xE1;
-  SetConference(expected, 7);
+  testsupport::SetHeaderConference(expected, 7);
   const MessageHeader block = ReaddressedReplyBlock(stored, session);
   EXPECT_EQ(std::memcmp(block.bytes, expected.bytes, kBlockSize), 0);
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "reader/addressbook/windows/address_drag.h"
 #include "reader/compose/taglines.h"
 #include "reader/compose/windows/program_taglines.h"
 #include "reader/files/control_file.h"
@@ -47,11 +48,6 @@ template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
-}
-
-QString FirstLine(const QString& text) {
-  const QString trimmed = text.trimmed();
-  return trimmed.left(trimmed.indexOf(QLatin1Char('\n'))).trimmed();
 }
 
 }  // namespace
@@ -101,9 +97,8 @@ EnvelopeDialog::EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& ses
 
   conference_ = Named(new QComboBox(fields_), "conferenceBox");
   for (const ConferenceEntry& entry : session.control.conferences) {
-    conference_->addItem(QString::number(entry.number) + QLatin1Char('/') +
-                             Cp437Display(entry.name),
-                         entry.number);
+    conference_->addItem(
+        QString::number(entry.number) + QLatin1Char('/') + Cp437Display(entry.name), entry.number);
   }
   conference_->setCurrentIndex(static_cast<int>(proposed.conference));
   form->addRow(QStringLiteral("Conference:"), conference_);
@@ -217,15 +212,20 @@ void EnvelopeDialog::Confirm(int result) {
   }
 }
 
-bool EnvelopeDialog::TakesDrop(QObject* target, const QMimeData* data) const {
-  if (!data) return false;
+std::optional<AddressDrag> EnvelopeDialog::DropFor(QObject* target, const QMimeData* data) const {
+  if (!data) return std::nullopt;
+  // Plain text is a recipient only where it lands on the recipient.
   const bool onRecipient = target == recipient_ || target == recipient_->lineEdit();
-  return onRecipient && data->hasText();
+  if (!data->hasFormat(QString::fromLatin1(kAddressDragMimeType)) && !onRecipient) {
+    return std::nullopt;
+  }
+  return DecodeAddressDrag(*data);
 }
 
-void EnvelopeDialog::Drop(QObject* target, const QMimeData* data) {
-  (void)target;
-  recipient_->setEditText(FirstLine(data->text()));
+void EnvelopeDialog::Drop(const AddressDrag& drag) {
+  if (drag.CarriesName()) SetCp437Text(recipient_->lineEdit(), drag.name);
+  // An entry without an address leaves the one already there.
+  if (drag.CarriesAddress() && !drag.address.isEmpty()) SetCp437Text(net_, drag.address);
 }
 
 bool EnvelopeDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -233,15 +233,16 @@ bool EnvelopeDialog::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (!TakesDrop(watched, drag->mimeData())) return false;
+      if (!DropFor(watched, drag->mimeData())) return false;
       drag->setDropAction(Qt::CopyAction);
       drag->accept();
       return true;
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      if (!TakesDrop(watched, drop->mimeData())) return false;
-      Drop(watched, drop->mimeData());
+      const std::optional<AddressDrag> taken = DropFor(watched, drop->mimeData());
+      if (!taken) return false;
+      Drop(*taken);
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
       return true;

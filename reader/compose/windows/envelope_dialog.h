@@ -7,7 +7,9 @@
 
 #include <QDialog>
 #include <cstddef>
+#include <optional>
 
+#include "reader/addressbook/windows/address_drag.h"
 #include "reader/compose/envelope_fields.h"
 
 class QCheckBox;
@@ -47,10 +49,10 @@ class EnvelopeDialog : public QDialog {
  private:
   void FillTaglines();
   void Confirm(int result);
-  // Takes a drop of an address-book entry, or of text on the recipient;
-  // false for anything else.
-  bool TakesDrop(QObject* target, const QMimeData* data) const;
-  void Drop(QObject* target, const QMimeData* data);
+  // What a drag onto `target` brings: an address-book entry anywhere, or
+  // text on the recipient; nothing for anything else.
+  std::optional<AddressDrag> DropFor(QObject* target, const QMimeData* data) const;
+  void Drop(const AddressDrag& drag);
 
   EnvelopeUse use_;
   EditSession& session_;
