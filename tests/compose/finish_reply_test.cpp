@@ -14,6 +14,7 @@
 #include "reader/compose/temporary_reply_file.h"
 #include "reader/files/reply_file.h"
 #include "tests/compose/header_fields.h"
+#include "tests/support/reply_file_walk.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -44,41 +45,13 @@ MessageHeader SessionHeader() {
   return h;
 }
 
-struct StoredReply {
-  MessageHeader header;
-  std::string text;  // line ends as line feeds, the padding blanks kept
-};
+using StoredReply = testsupport::WalkedReply;
 
-// Reads the reply file without the reader's functions: 128-byte blocks,
-// block 0 the BBS id, then per reply a header whose block count covers its
-// text, line ends as 0xE3. The index must name the same header blocks.
+// Checked against the layout without the reader's functions.
 std::vector<StoredReply> WalkReplyFile(const std::string& bytes, const std::string& index) {
-  std::vector<StoredReply> replies;
-  EXPECT_EQ(bytes.size() % kBlockSize, 0u);
-  if (bytes.size() < kBlockSize) return replies;
-  EXPECT_EQ(bytes.substr(0, kBlockSize), kBbsId + std::string(kBlockSize - 5, ' '));
-  std::string records;
-  for (std::size_t block = 1; block * kBlockSize < bytes.size();) {
-    StoredReply reply;
-    std::memcpy(reply.header.bytes, bytes.data() + block * kBlockSize, kBlockSize);
-    const std::string count(bytes, block * kBlockSize + 116, 6);
-    const std::size_t blocks = std::strtoul(count.c_str(), nullptr, 10);
-    EXPECT_EQ(count, std::to_string(blocks) + std::string(6 - std::to_string(blocks).size(), ' '));
-    EXPECT_GE(blocks, 2u);
-    EXPECT_LE((block + blocks) * kBlockSize, bytes.size());
-    if (blocks < 2 || (block + blocks) * kBlockSize > bytes.size()) break;
-    for (std::size_t at = (block + 1) * kBlockSize; at < (block + blocks) * kBlockSize; ++at) {
-      EXPECT_NE(bytes[at], '\n');
-      EXPECT_NE(bytes[at], '\r');
-      reply.text += bytes[at] == '\xE3' ? '\n' : bytes[at];
-    }
-    for (int shift = 0; shift < 32; shift += 8) records += static_cast<char>(block >> shift);
-    records += '\xFE';
-    replies.push_back(reply);
-    block += blocks;
-  }
-  EXPECT_EQ(index, records);
-  return replies;
+  const testsupport::ReplyFileWalk walk = testsupport::WalkReplyFile(bytes, index, kBbsId);
+  EXPECT_EQ(walk.error, "");
+  return walk.replies;
 }
 
 class Finishing {

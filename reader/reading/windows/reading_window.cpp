@@ -29,6 +29,7 @@
 #include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
+#include "reader/reading/windows/stored_replies.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
@@ -197,6 +198,7 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
     ReadingCommandRow::SetLabel(Button(Command::Reply), StringText(kEditButtonText), false);
     ReadingCommandRow::SetLabel(Button(Command::Enter), StringText(kDeleteButtonText), false);
+    Button(Command::Enter)->setEnabled(true);
   }
   LoadReadFlags(state);
   return true;
@@ -385,6 +387,8 @@ void ReadingWindow::RunCommand(Command command) {
       Reply();
       return;
     case Command::Enter:
+      if (state_->selector == kRepliesSelector) DiscardStoredReply(*this, true);
+      return;
     case Command::Copy:
       return;  // the commands of windows still to come
   }
