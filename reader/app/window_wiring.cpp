@@ -1,6 +1,9 @@
 #include "reader/app/window_wiring.h"
 
 #include "reader/browse/windows/bbs_list.h"
+#include "reader/compose/windows/edit_sessions.h"
+#include "reader/compose/windows/envelope_dialog.h"
+#include "reader/compose/windows/program_taglines.h"
 #include "reader/packing/windows/package_dialog.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
@@ -20,6 +23,12 @@ void WireReaderWindows(MainWindow& main) {
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);
   main.SetCommandHandler(MainCommand::DefaultSorting,
                          [](MainWindow& m) { RunDefaultSortDialog(&m); });
+  // Every editor session is addressed in the envelope; its taglines start
+  // loading now.
+  SetEnvelopeStep([](QWidget& owner, EnvelopeUse use, EditSession& session) {
+    return ShowEnvelope(&owner, use, session) == EnvelopeDialog::kConfirmed;
+  });
+  ProgramTaglines();
   // Without the help panels the help commands stay disabled.
   if (const HelpInstance* help = CurrentHelpInstance(); help && help->IsAvailable()) {
     main.SetCommandHandler(MainCommand::UsingHelp, [](MainWindow&) { ShowUsingHelp(); });

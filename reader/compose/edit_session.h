@@ -42,8 +42,11 @@ struct EditSession {
   std::string longFrom;
   std::string longSubject;
   std::optional<std::string> tagline;  // chosen in the envelope at the end
-  std::string temporaryFile;           // the file the editor works on
-  std::string networkAddress;          // at most kNetworkAddressLength; becomes "To: "
+  // A re-edit: the stored reply's header as the reply file held it when the
+  // editor started. That reply is taken out once the new text is stored.
+  std::optional<MessageHeader> replaces;
+  std::string temporaryFile;   // the file the editor works on
+  std::string networkAddress;  // at most kNetworkAddressLength; becomes "To: "
   EditSessionId id = 0;
   pid_t processId = -1;  // the editor, or the terminal emulator running it
 };

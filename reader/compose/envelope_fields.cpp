@@ -178,14 +178,25 @@ EnvelopeCheck ApplyEnvelope(EnvelopeUse use, const EnvelopeAnswer& answer, EditS
 
 void TakeLongFields(EditSession& session, std::string_view text) {
   const QwkeFields fields = ReadQwkeFields(text);
+  const bool storedReply = session.kind == EditKind::ReEdit;
   const MessageHeader& h = session.header;
   for (const auto& [offset, value, longField] :
        {std::tuple{header::kTo, fields.to, &session.longTo},
-        std::tuple{header::kFrom, fields.from, &session.longFrom},
+        std::tuple{header::kFrom, storedReply ? fields.to : fields.from, &session.longFrom},
         std::tuple{header::kSubject, fields.subject, &session.longSubject}}) {
     const bool fits = value.size() > kHeaderWidth && LongFieldFits(Trimmed(h, offset), value);
     *longField = fits ? std::string(value) : std::string();
   }
+}
+
+std::string_view WithoutLongFieldLines(std::string_view text, const EditSession& session) {
+  // Finishing wrote the recipient's line from the other side of the
+  // exchange: a stored reply's recipient is at To.
+  const std::string& recipient =
+      session.kind == EditKind::ReEdit ? session.longTo : session.longFrom;
+  const std::string lines = QwkeKludgeLines(recipient, {}, session.longSubject);
+  if (lines.empty() || text.substr(0, lines.size()) != lines) return text;
+  return text.substr(lines.size());
 }
 
 MessageHeader ReaddressedReplyBlock(const MessageHeader& stored, const MessageHeader& session) {

@@ -75,11 +75,18 @@ enum class EnvelopeCheck {
 EnvelopeCheck ApplyEnvelope(EnvelopeUse use, const EnvelopeAnswer& answer, EditSession& session,
                             const ProgramOptions& options);
 
-// The long fields of a session from the text it starts from: for a reply
-// the QWKE lines of the message answered, for a re-edit those of the
-// stored reply. Only fields whose first 25 characters are the header's
-// own are taken; the others are cleared.
+// The long fields of a session from the QWKE lines at the top of the text
+// it starts from: for a reply those of the message answered, at the same
+// positions; for a re-edit those of the stored reply, whose "To:" is the
+// recipient at both positions of the rearranged header. Only fields whose
+// first 25 characters are the header's own are taken; the others are
+// cleared.
 void TakeLongFields(EditSession& session, std::string_view text);
+
+// A stored reply's text without the lines that finishing put before it for
+// the session's long fields (the text itself when it does not start with
+// them).
+std::string_view WithoutLongFieldLines(std::string_view text, const EditSession& session);
 
 // The stored reply's header block once the ReEdit use has re-addressed
 // `session` (the stored reply's own header as the envelope changed it):

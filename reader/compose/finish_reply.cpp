@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "reader/compose/line_formatter.h"
 #include "reader/compose/temporary_reply_file.h"
@@ -91,6 +92,21 @@ MessageHeader MakeReplyHeader(const MessageHeader& sessionHeader, std::string_vi
   return h;
 }
 
+void RemoveReplacedReply(const std::string& directory, const MessageHeader& replaced,
+                         const std::string& bbsId) {
+  const std::optional<Index> index = ReadIndex(directory, kRepliesSelector);
+  if (!index) return;
+  const std::uint16_t count = IndexCount(*index);
+  for (std::uint16_t position = 0; position < count; ++position) {
+    MessageHeader block;
+    if (ReadReplyBlock(directory, *index, position, block, bbsId) == static_cast<int>(kBlockSize) &&
+        std::memcmp(block.bytes, replaced.bytes, kBlockSize) == 0) {
+      DeleteReply(directory, position, bbsId);
+      return;
+    }
+  }
+}
+
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,
                          const ProgramOptions& options) {
   const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile);
@@ -112,6 +128,9 @@ FinishResult FinishReply(const EditSession& session, std::string_view cutline,
     return FinishResult::kNotStored;
   }
   DeleteFile(session.temporaryFile);
+  if (session.replaces) {
+    RemoveReplacedReply(session.directory, *session.replaces, session.control.bbsId);
+  }
   return FinishResult::kStored;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "reader/compose/edit_session.h"
@@ -23,9 +24,18 @@ enum class FinishResult {
 MessageHeader MakeReplyHeader(const MessageHeader& sessionHeader, std::string_view userName,
                               const std::tm& now, const ProgramOptions& options);
 
+// Takes out of the reply file of the BBS in `directory` the first stored
+// reply whose header is `replaced`, byte for byte: a reply that has just
+// been stored again in a new form. One that is gone or was changed
+// meanwhile stays as it is.
+void RemoveReplacedReply(const std::string& directory, const MessageHeader& replaced,
+                         const std::string& bbsId);
+
 // Reads the session's edited file, builds the reply and appends it to the
 // reply file of the session's BBS. The edited file is deleted only when the
-// reply was stored, so a text that cannot be stored is still there. After
+// reply was stored, so a text that cannot be stored is still there. A
+// re-edit's stored reply (EditSession::replaces) goes only once its new
+// text is stored, so that nothing is lost on the way. After
 // kNotStored, errno holds the system's reason, or 0 when the reply file
 // holds as many replies as it can.
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,

@@ -147,8 +147,8 @@ void ConferenceListTest::viewIsDisabledWithoutMessages() {
   ConferenceList* list = reader.OpenConferenceList();
   QCOMPARE(list->Model()->rowCount(), 3);
   QVERIFY(!NamedButton(list, "viewButton")->isEnabled());
-  // New messages wait for the editor sessions.
-  QVERIFY(!NamedButton(list, "messageButton")->isEnabled());
+  // A BBS without messages still takes new ones.
+  QVERIFY(NamedButton(list, "messageButton")->isEnabled());
 }
 
 void ConferenceListTest::readCountsAndBookmarksUpdateTheirRows() {

@@ -172,6 +172,8 @@ struct SessionReader {
   [[nodiscard]] bool Start(const std::string& editor) {
     session = StartReader({}, [editor](MainWindow& main) {
       WireReaderWindows(main);
+      // The cases stand in for the envelope themselves (FakeEnvelope).
+      SetEnvelopeStep(nullptr);
       Options().editorPath = editor;
       Options().editorSessionType = kSessionDirect;
     });

@@ -20,6 +20,7 @@
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/browse/windows/conference_progress.h"
 #include "reader/browse/windows/user_icons.h"
+#include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/cp437.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
@@ -111,11 +112,10 @@ ConferenceList::ConferenceList(BbsEntry& bbs, ReadingWindowFactory openReader)
                                               {&messageButton_, "messageButton", "~Message"},
                                               {&helpButton_, "helpButton", "~Help"}});
   viewButton_->setDefault(true);
-  // New messages come with the editor sessions.
-  messageButton_->setEnabled(false);
   connect(viewButton_, &QPushButton::clicked, this, &ConferenceList::ViewConference);
   connect(closeButton_, &QPushButton::clicked, this, [this] { FrameOf(this)->close(); });
   connect(closeAllButton_, &QPushButton::clicked, this, &ConferenceList::CloseAll);
+  connect(messageButton_, &QPushButton::clicked, this, &ConferenceList::EnterMessage);
   connect(helpButton_, &QPushButton::clicked, this,
           [] { ShowHelpPanel(kConferenceListHelpPanel); });
   connect(view_, &QAbstractItemView::activated, this, [this] {
@@ -199,6 +199,19 @@ void ConferenceList::ViewConference() {
     return;
   }
   OpenReader(position, "Read Message (WM) ");
+}
+
+void ConferenceList::EnterMessage() {
+  MainWindow* main = Main();
+  if (!main) return;
+  // A pseudo-conference, or no row, proposes none.
+  const int position = SelectedPosition();
+  const ConferenceRow* row = position >= 0 ? model_->Row(position) : nullptr;
+  const std::uint16_t conference =
+      row && row->selector >= 0 ? static_cast<std::uint16_t>(FindConference(
+                                      bbs_->control, static_cast<std::uint16_t>(row->selector)))
+                                : 0;
+  StartNewMessage(*main, bbs_->directory, bbs_->control, conference);
 }
 
 bool ConferenceList::OpenReader(int position, const char* failureName) {

@@ -81,6 +81,8 @@ class ConferenceList : public QWidget,
   void ViewConference();
   bool OpenReader(int position, const char* failureName);
   void CloseAll();
+  // "~Message": a new message, proposing the selected row's conference.
+  void EnterMessage();
   void CloseSoon();
   void ShowContextMenu(const QPoint& at);
   int SelectedPosition() const;

@@ -191,6 +191,7 @@ bool StartReply(MainWindow& main, const ShownMessage& message) {
   record->conference = message.conference;
   record->message = message.position;
   record->header = message.header;
+  TakeLongFields(*record, message.text);
   record->networkAddress = NetworkAddressOf(message.text, "From: ");
 
   std::string text;
@@ -216,9 +217,12 @@ bool StartReEdit(MainWindow& main, const ShownMessage& storedReply) {
       NewRecord(EditKind::ReEdit, storedReply.directory, storedReply.control);
   record->conference = kReEditConference;
   record->header = storedReply.header;
-  record->networkAddress = NetworkAddressOf(storedReply.text, "To: ");
+  record->replaces = storedReply.replaces;
+  TakeLongFields(*record, storedReply.text);
+  const std::string_view stored = WithoutLongFieldLines(storedReply.text, *record);
+  record->networkAddress = NetworkAddressOf(stored, "To: ");
   std::string text;
-  WriteReEditText(text, storedReply.text, GetString(kCutlineText));
+  WriteReEditText(text, stored, GetString(kCutlineText));
   return EditSessionCycle::Of(main).Launch(std::move(record), text);
 }
 

@@ -17,9 +17,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "reader/compose/edit_session.h"
+#include "reader/compose/envelope_fields.h"
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
 
@@ -40,11 +42,9 @@ struct ShownMessage {
   // rearranged by the envelope, the recipient at the From position.
   MessageHeader header;
   std::string text;  // CP437, line feeds for line ends
-};
-
-enum class EnvelopeUse {
-  NewMessage,  // before the editor: addressee, subject, conference, privacy
-  Reply,       // after the editor: any of those, the network address and the tagline
+  // A re-edit: the stored reply's header as the reply file holds it; that
+  // reply is taken out once the new text is stored.
+  std::optional<MessageHeader> replaces;
 };
 
 // Shows the envelope of `session` in `use`, owned by `owner`, and returns

@@ -258,7 +258,7 @@ void EnvelopeDialog::paintEvent(QPaintEvent* event) {
   DrawFrame(painter, fields_->geometry().adjusted(-3, -3, 3, 3), Qt::white, Qt::darkGray);
 }
 
-int RunEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session) {
+int ShowEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session) {
   EnvelopeDialog dialog(owner, use, session, ProgramTaglines(),
                         EnvelopeFieldLength(session.directory));
   return dialog.exec();

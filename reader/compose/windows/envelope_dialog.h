@@ -78,6 +78,6 @@ std::size_t EnvelopeFieldLength(const std::string& directory);
 
 // Shows the envelope modally over `owner`, with the reader's taglines;
 // one of the results above.
-int RunEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session);
+int ShowEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session);
 
 }  // namespace tavro

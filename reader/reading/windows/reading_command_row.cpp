@@ -76,8 +76,8 @@ ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject
     buttons_[static_cast<std::size_t>(spec.command)] = button;
     layout->addWidget(button);
   }
-  // Enter messages, deleting and copying come with their own windows.
-  for (Command command : {Command::Enter, Command::Copy}) {
+  // Copying comes with its own window.
+  for (Command command : {Command::Copy}) {
     Button(command)->setEnabled(false);
   }
   Button(Command::DeleteBookmark)->hide();

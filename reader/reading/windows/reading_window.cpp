@@ -193,12 +193,9 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
         ->setText(Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
   }
   if (selector == kRepliesSelector) {
-    // Editing a stored reply again goes through its envelope.
-    Button(Command::Reply)->setEnabled(false);
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));
     ReadingCommandRow::SetLabel(Button(Command::Reply), StringText(kEditButtonText), false);
     ReadingCommandRow::SetLabel(Button(Command::Enter), StringText(kDeleteButtonText), false);
-    Button(Command::Enter)->setEnabled(true);
   }
   LoadReadFlags(state);
   return true;
@@ -384,10 +381,18 @@ void ReadingWindow::RunCommand(Command command) {
       ShowList();
       return;
     case Command::Reply:
-      Reply();
+      if (state_->selector != kRepliesSelector) {
+        Reply();
+      } else if (ReEditStoredReply(*this) && MessageCount() > 0) {
+        ShowMessage(OrderToIndex(*state_, state_->position));
+      }
       return;
     case Command::Enter:
-      if (state_->selector == kRepliesSelector) DiscardStoredReply(*this, true);
+      if (state_->selector == kRepliesSelector) {
+        DiscardStoredReply(*this, true);
+      } else {
+        EnterMessage();
+      }
       return;
     case Command::Copy:
       return;  // the commands of windows still to come
@@ -463,7 +468,20 @@ void ReadingWindow::Reply() {
   const ReadingState& state = *state_;
   StartReply(*main, ShownMessage{state.directory, state.control,
                                  static_cast<std::uint16_t>(state.selector), state.position,
-                                 state.header, state.text});
+                                 state.header, state.text, std::nullopt});
+}
+
+void ReadingWindow::EnterMessage() {
+  MainWindow* main = MainWindow::Instance();
+  if (!main) return;
+  const ReadingState& state = *state_;
+  // The envelope proposes this view's conference; the personal messages
+  // and the bookmarks have none.
+  const std::uint16_t position =
+      state.selector >= 0 ? static_cast<std::uint16_t>(FindConference(
+                                state.control, static_cast<std::uint16_t>(state.selector)))
+                          : 0;
+  StartNewMessage(*main, state.directory, state.control, position);
 }
 
 void ReadingWindow::Sort() {

@@ -140,6 +140,8 @@ class ReadingWindow : public QWidget,
   void Quit();
   // A reply to the message shown, in the user's editor.
   void Reply();
+  // "~Enter msg": a new message of this BBS.
+  void EnterMessage();
   void Sort();
   void ShowList();
   void AddBookmarkHere();

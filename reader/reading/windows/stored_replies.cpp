@@ -2,7 +2,15 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <string>
+#include <string_view>
 
+#include "reader/compose/envelope_fields.h"
+#include "reader/compose/finish_reply.h"
+#include "reader/compose/starting_text.h"
+#include "reader/compose/windows/edit_sessions.h"
+#include "reader/compose/windows/envelope_dialog.h"
+#include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/reading_messages.h"
@@ -14,6 +22,95 @@
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
+namespace {
+
+// Everyone who shows stored replies: the BBS list passes it to the
+// conference lists and they to their replies views; the main window to
+// the package dialog.
+void TellStoredRepliesChanged() {
+  if (MainWindow* main = MainWindow::Instance()) {
+    Post(main->BbsListWindow(), StoredRepliesChanged{});
+    Post(main, StoredRepliesChanged{});
+  }
+}
+
+void ReportUnchanged(ReadingWindow& window) {
+  ShowMessageBox(&window, Alarm::Error, QMessageBox::Critical, StringText(kErrorCaption),
+                 QStringLiteral("The reply could not be changed; it is stored as it was."));
+}
+
+// OK of the ReEdit use: the stored reply at `messageIndex` takes the
+// header `block`, and the lines of the session's long fields when they
+// changed from `oldLines`.
+bool Readdress(ReadingState& state, std::uint16_t messageIndex, const MessageHeader& stored,
+               const MessageHeader& block, const EditSession& session, const std::string& oldLines,
+               std::string_view body) {
+  const std::string lines = QwkeKludgeLines(session.longTo, {}, session.longSubject);
+  if (lines == oldLines) {
+    return WriteReplyBlock(state.directory, state.index, messageIndex, block,
+                           state.control.bbsId) == static_cast<int>(kBlockSize);
+  }
+  // The text changes too: stored again first, so that a failure or a crash
+  // leaves the old reply at worst beside the new one.
+  MessageHeader again = block;
+  if (AppendReply(state.directory, again, lines + std::string(body), state.control.bbsId) != 1) {
+    return false;
+  }
+  RemoveReplacedReply(state.directory, stored, state.control.bbsId);
+  return true;
+}
+
+}  // namespace
+
+bool ReEditStoredReply(ReadingWindow& window) {
+  MainWindow* main = MainWindow::Instance();
+  ReadingState& state = window.State();
+  if (!main || IndexCount(state.index) == 0) return false;
+  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
+  EditSession session;
+  session.kind = EditKind::ReEdit;
+  session.directory = state.directory;
+  session.control = state.control;
+  session.conference = kReEditConference;
+  session.header = state.header;
+  TakeLongFields(session, state.text);
+  const std::string oldLines = QwkeKludgeLines(session.longTo, {}, session.longSubject);
+  const std::string body(WithoutLongFieldLines(state.text, session));
+  session.networkAddress = NetworkAddressOf(body, "To: ");
+
+  const int result = ShowEnvelope(&window, EnvelopeUse::ReEdit, session);
+  if (result == EnvelopeDialog::kCancelled) return false;
+  // The header loader reads the reply file that is about to change.
+  if (state.loader.joinable()) state.loader.join();
+  MessageHeader stored;
+  if (ReadReplyBlock(state.directory, state.index, messageIndex, stored, state.control.bbsId) !=
+      static_cast<int>(kBlockSize)) {
+    ReportUnchanged(window);
+    return false;
+  }
+  const MessageHeader block = ReaddressedReplyBlock(stored, session.header);
+  if (result == EnvelopeDialog::kConfirmed) {
+    if (!Readdress(state, messageIndex, stored, block, session, oldLines, body)) {
+      ReportUnchanged(window);
+      return false;
+    }
+    Send(&window, StoredRepliesChanged{});
+    TellStoredRepliesChanged();
+    return true;
+  }
+  ShowMessageBox(&window, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                 QStringLiteral("The reply goes back into your editor. It stays among the "
+                                "replies until the edited text is stored in its place."));
+  ShownMessage again{state.directory,
+                     state.control,
+                     kReEditConference,
+                     state.position,
+                     block,
+                     QwkeKludgeLines(session.longTo, {}, session.longSubject) + body,
+                     stored};
+  PrepareReEditHeader(again.header);
+  return StartReEdit(*main, again);
+}
 
 bool DiscardStoredReply(ReadingWindow& window, bool ask) {
   if (ask && ShowMessageBox(&window, Alarm::Note, QMessageBox::Warning, StringText(kCautionCaption),
@@ -40,10 +137,7 @@ bool DiscardStoredReply(ReadingWindow& window, bool ask) {
     if (state.position >= count) state.position = static_cast<std::uint16_t>(count - 1);
     Send(&window, ShowMessage{OrderToIndex(state, state.position)});
   }
-  if (MainWindow* main = MainWindow::Instance()) {
-    Post(main->BbsListWindow(), StoredRepliesChanged{});
-    Post(main, StoredRepliesChanged{});
-  }
+  TellStoredRepliesChanged();
   return true;
 }
 
