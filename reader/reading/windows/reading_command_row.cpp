@@ -77,9 +77,7 @@ ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject
     layout->addWidget(button);
   }
   // Copying comes with its own window.
-  for (Command command : {Command::Copy}) {
-    Button(command)->setEnabled(false);
-  }
+  Button(Command::Copy)->setEnabled(false);
   Button(Command::DeleteBookmark)->hide();
 }
 
