@@ -44,7 +44,7 @@ struct ShownMessage {
   std::string text;  // CP437, line feeds for line ends
   // A re-edit: the stored reply's header as the reply file holds it; that
   // reply is taken out once the new text is stored.
-  std::optional<MessageHeader> replaces;
+  std::optional<MessageHeader> replaces = std::nullopt;
 };
 
 // Shows the envelope of `session` in `use`, owned by `owner`, and returns

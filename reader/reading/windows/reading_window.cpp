@@ -468,7 +468,7 @@ void ReadingWindow::Reply() {
   const ReadingState& state = *state_;
   StartReply(*main, ShownMessage{state.directory, state.control,
                                  static_cast<std::uint16_t>(state.selector), state.position,
-                                 state.header, state.text, std::nullopt});
+                                 state.header, state.text});
 }
 
 void ReadingWindow::EnterMessage() {
