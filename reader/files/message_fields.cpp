@@ -1,5 +1,6 @@
 #include "reader/files/message_fields.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tavro {
@@ -8,6 +9,26 @@ namespace {
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
+}
+
+// Whether the text holds a byte below 0x20 or 0x7F, eight bytes at a time:
+// the check runs over every long field of every message of a view.
+bool HoldsControlByte(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
+    const std::uint64_t deleted = word ^ (kOnes * 0x7F);
+    if (below | ((deleted - kOnes) & ~deleted & kHighs)) return true;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
 }
 
 // ASCII letters only: the comparison runs for every field of every message
@@ -44,10 +65,7 @@ bool LongFieldFits(std::string_view headerField, std::string_view longField) {
       longField.size() < headerField.size()) {
     return false;
   }
-  for (const char c : longField) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
+  if (HoldsControlByte(longField)) return false;
   // Mostly the header holds the field's start as it is.
   if (longField.compare(0, headerField.size(), headerField) == 0) return true;
   for (std::size_t i = 0; i < headerField.size(); ++i) {

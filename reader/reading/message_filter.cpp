@@ -26,7 +26,7 @@ std::string_view NameField(const MessageHeader& h, std::size_t offset) {
 struct FieldLocation {
   std::uint32_t flag;
   std::size_t offset;
-  std::string LongFields::*whole;  // the field where the packet gives more
+  std::string_view LongFields::*whole;  // the field where the packet gives more
 };
 constexpr FieldLocation kFieldLocations[] = {
     {filter_flag::kSender, header::kFrom, &LongFields::from},
@@ -54,12 +54,12 @@ MatchResult MatchMessage(const FilterInput& input, std::size_t i, MessageMatcher
                          LazyTextSource& texts) {
   bool limitHit = false;
   const MessageHeader& h = input.headers[i];
-  const LongFields* whole = input.fields.Find(static_cast<std::uint16_t>(i));
+  const std::optional<LongFields> whole = input.fields.Find(static_cast<std::uint16_t>(i));
   for (const FieldLocation& location : kFieldLocations) {
     if (!(input.flags & location.flag)) continue;
-    const bool longer = whole && !(whole->*location.whole).empty();
-    const MatchResult result = matcher.MatchField(longer ? std::string_view(whole->*location.whole)
-                                                         : NameField(h, location.offset));
+    const bool longer = whole && !((*whole).*location.whole).empty();
+    const MatchResult result =
+        matcher.MatchField(longer ? (*whole).*location.whole : NameField(h, location.offset));
     if (result == MatchResult::kMatch) return result;
     limitHit |= result == MatchResult::kLimitHit;
   }

@@ -124,6 +124,7 @@ void LoadHeadersThread(ReadingState* state, Index index) {
       fields = ViewFields();  // the header's fields stand
     }
   }
+  headersDat.reset();  // before the window goes on: it is large
   if (scannedIndex) state->index = std::move(*scannedIndex);
   state->headers = std::move(headers);
   state->headerCount = count;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,13 +112,14 @@ bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSub
 // whole of one of them: the whole names decide, ignoring case, a name that
 // ends first sorting first. The Subject key keeps to its 21 characters.
 int CompareWholeNames(std::uint16_t key, const MessageHeader& a, const MessageHeader& b,
-                      const LongFields* wholeA, const LongFields* wholeB) {
+                      const std::optional<LongFields>& wholeA,
+                      const std::optional<LongFields>& wholeB) {
   if (key != kSortSender && key != kSortReceiver) return 0;
   const std::size_t offset = key == kSortSender ? header::kFrom : header::kTo;
-  std::string LongFields::*field = key == kSortSender ? &LongFields::from : &LongFields::to;
-  const auto whole = [offset, field](const MessageHeader& h, const LongFields* fields) {
-    return fields && !(fields->*field).empty() ? std::string_view(fields->*field)
-                                               : StoredNameField(h, offset);
+  std::string_view LongFields::*field = key == kSortSender ? &LongFields::from : &LongFields::to;
+  const auto whole = [offset, field](const MessageHeader& h,
+                                     const std::optional<LongFields>& fields) {
+    return fields && !((*fields).*field).empty() ? (*fields).*field : StoredNameField(h, offset);
   };
   const std::string_view nameA = whole(a, wholeA), nameB = whole(b, wholeB);
   const std::size_t common = std::min(nameA.size(), nameB.size());
@@ -129,13 +132,18 @@ int CompareWholeNames(std::uint16_t key, const MessageHeader& a, const MessageHe
   return nameA.size() < nameB.size() ? -1 : nameA.size() > nameB.size() ? 1 : 0;
 }
 
+// `fields`, when given, holds the long fields of the two headers' messages,
+// `indexA` and `indexB`.
 int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b,
-                   const LongFields* wholeA = nullptr, const LongFields* wholeB = nullptr) {
+                   const ViewFields* fields = nullptr, std::uint16_t indexA = 0,
+                   std::uint16_t indexB = 0) {
   if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
   int r = 0;
   for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
     r = CompareSortKey(sort[level], a, b);
-    if (r == 0 && (wholeA || wholeB)) r = CompareWholeNames(sort[level], a, b, wholeA, wholeB);
+    if (r == 0 && fields && fields->Count() > 0) {
+      r = CompareWholeNames(sort[level], a, b, fields->Find(indexA), fields->Find(indexB));
+    }
     if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
   }
   // The primary direction turns whichever level decided.
@@ -154,9 +162,8 @@ Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeade
                         const ViewFields& fields, std::size_t count) {
   bool inOrder = true, reversed = true;
   for (std::size_t i = 1; i < count && (inOrder || reversed); ++i) {
-    const int r = CompareHeaders(sort, headers[i - 1], headers[i],
-                                 fields.Find(static_cast<std::uint16_t>(i - 1)),
-                                 fields.Find(static_cast<std::uint16_t>(i)));
+    const int r = CompareHeaders(sort, headers[i - 1], headers[i], &fields,
+                                 static_cast<std::uint16_t>(i - 1), static_cast<std::uint16_t>(i));
     inOrder = inOrder && r <= 0;
     reversed = reversed && r > 0;
   }
@@ -179,8 +186,8 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
     const int r = CompareNumbers(a.number, b.number);
     // Equal numbers leave the order to the lower levels, on the headers.
     if (r == 0) {
-      return CompareHeaders(sort, headers[a.messageIndex], headers[b.messageIndex],
-                            fields.Find(a.messageIndex), fields.Find(b.messageIndex));
+      return CompareHeaders(sort, headers[a.messageIndex], headers[b.messageIndex], &fields,
+                            a.messageIndex, b.messageIndex);
     }
     return sort[kPrimaryDescending] ? -r : r;
   });
@@ -197,7 +204,7 @@ void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& h
     records[i].sort = sort;
     records[i].messageIndex = static_cast<std::uint16_t>(i);
     records[i].header = headers[i];
-    records[i].whole = fields.Find(static_cast<std::uint16_t>(i));
+    records[i].fields = &fields;
   }
   MergeSort(records,
             [](const SortRecord& a, const SortRecord& b) { return CompareMessages(a, b); });
@@ -273,7 +280,7 @@ SubjectStem StemOfSubject(const MessageHeader& h) {
 }
 
 int CompareMessages(const SortRecord& a, const SortRecord& b) {
-  return CompareHeaders(a.sort, a.header, b.header, a.whole, b.whole);
+  return CompareHeaders(a.sort, a.header, b.header, a.fields, a.messageIndex, b.messageIndex);
 }
 
 void SortMessages(ReadingState& state) {

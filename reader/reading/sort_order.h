@@ -42,9 +42,9 @@ struct SortRecord {
   SortSettings sort = {};
   std::uint16_t messageIndex = 0;
   MessageHeader header;
-  // The message's long fields, or nullptr: the Sender and Receiver keys
+  // The view's long fields, or nullptr: the Sender and Receiver keys
   // compare the whole names where the header's 25 characters are equal.
-  const LongFields* whole = nullptr;
+  const ViewFields* fields = nullptr;
 };
 
 // Negative, zero or positive as a sorts before, with or after b. With the

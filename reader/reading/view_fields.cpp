@@ -1,6 +1,9 @@
 #include "reader/reading/view_fields.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "reader/files/kludge_lines.h"
@@ -29,21 +32,81 @@ bool MayHoldQwkeFields(const MessageHeader& header, const HeadersDatEntry* secti
   return false;
 }
 
-std::string LongerOnly(std::string_view chosen, std::string_view headerField) {
-  return chosen == headerField ? std::string() : std::string(chosen);
+// The field chosen when it says more than the header's own.
+std::string_view LongerOnly(std::string_view chosen, const MessageHeader& header,
+                            std::size_t offset) {
+  const auto* start = reinterpret_cast<const char*>(header.bytes);
+  const bool inHeader = chosen.data() >= start && chosen.data() < start + sizeof header.bytes;
+  return inHeader || chosen == StoredNameField(header, offset) ? std::string_view() : chosen;
 }
+
+// The section of each header in index order: mostly the one after the
+// last found, as both follow Messages.Dat; a binary search otherwise.
+class SectionCursor {
+ public:
+  explicit SectionCursor(const HeadersDat& dat) : entries_(dat.Entries()), dat_(dat) {}
+  const HeadersDatEntry* Find(std::uint64_t headerOffset) {
+    if (next_ < entries_.size() && entries_[next_].headerOffset == headerOffset) {
+      return &entries_[next_++];
+    }
+    const HeadersDatEntry* found = dat_.Find(headerOffset);
+    if (found) next_ = static_cast<std::size_t>(found - entries_.data()) + 1;
+    return found;
+  }
+
+ private:
+  const std::vector<HeadersDatEntry>& entries_;
+  const HeadersDat& dat_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
-void ViewFields::Set(std::uint16_t messageIndex, LongFields fields) {
+ViewFields::ViewFields(std::size_t messages) : slots_(messages, 0) {}
+
+void ViewFields::Set(std::uint16_t messageIndex, const LongFields& fields) {
   if (slots_.size() <= messageIndex) slots_.resize(static_cast<std::size_t>(messageIndex) + 1, 0);
-  entries_.push_back(std::move(fields));
+  Entry entry;
+  entry.start = static_cast<std::uint32_t>(texts_.size());
+  entry.utf8 = fields.utf8;
+  const std::string_view parts[3] = {fields.to, fields.from, fields.subject};
+  for (std::size_t i = 0; i < 3; ++i) {
+    // Longer fields are never taken (kMaxLongField).
+    const std::string_view part = parts[i].substr(0, kMaxLongField);
+    entry.lengths[i] = static_cast<std::uint16_t>(part.size());
+    texts_.append(part);
+  }
+  entries_.push_back(entry);
   slots_[messageIndex] = static_cast<std::uint32_t>(entries_.size());
 }
 
-const LongFields* ViewFields::Find(std::uint16_t messageIndex) const {
-  if (messageIndex >= slots_.size() || slots_[messageIndex] == 0) return nullptr;
-  return &entries_[slots_[messageIndex] - 1];
+void ViewFields::Append(const ViewFields& later) {
+  if (slots_.size() < later.slots_.size()) slots_.resize(later.slots_.size(), 0);
+  const auto shift = static_cast<std::uint32_t>(entries_.size());
+  const auto textShift = static_cast<std::uint32_t>(texts_.size());
+  for (std::size_t m = 0; m < later.slots_.size(); ++m) {
+    if (later.slots_[m] != 0) slots_[m] = later.slots_[m] + shift;
+  }
+  for (Entry entry : later.entries_) {
+    entry.start += textShift;
+    entries_.push_back(entry);
+  }
+  texts_ += later.texts_;
+}
+
+std::optional<LongFields> ViewFields::Find(std::uint16_t messageIndex) const {
+  if (messageIndex >= slots_.size() || slots_[messageIndex] == 0) return std::nullopt;
+  const Entry& entry = entries_[slots_[messageIndex] - 1];
+  const std::string_view texts(texts_);
+  std::size_t at = entry.start;
+  LongFields fields;
+  std::string_view* parts[3] = {&fields.to, &fields.from, &fields.subject};
+  for (std::size_t i = 0; i < 3; ++i) {
+    *parts[i] = texts.substr(at, entry.lengths[i]);
+    at += entry.lengths[i];
+  }
+  fields.utf8 = entry.utf8;
+  return fields;
 }
 
 std::optional<HeadersDat> ReadPacketHeadersDat(const std::string& directory) {
@@ -52,19 +115,22 @@ std::optional<HeadersDat> ReadPacketHeadersDat(const std::string& directory) {
   return ReadHeadersDat(directory, *size, static_cast<std::size_t>(*size / kBlockSize));
 }
 
-ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
-                          const std::vector<MessageHeader>& headers, std::size_t count,
-                          const std::optional<HeadersDat>& headersDat, bool qwke) {
-  ViewFields fields;
-  if (!headersDat && !qwke) return fields;
-  count = std::min({count, headers.size(), index.size()});
+namespace {
+
+// The messages [first, end) of ReadViewFields.
+ViewFields ReadFieldsOf(const std::string& messagesPath, const Index& index,
+                        const std::vector<MessageHeader>& headers, std::size_t first,
+                        std::size_t end, const std::optional<HeadersDat>& headersDat, bool qwke) {
+  ViewFields fields(end);
   std::optional<MessageTextSource> texts;
-  for (std::size_t m = 0; m < count; ++m) {
+  std::optional<SectionCursor> sections;
+  if (headersDat) sections.emplace(*headersDat);
+  for (std::size_t m = first; m < end; ++m) {
     const std::int32_t block = index[m].block;
     if (block < 0) continue;
     const MessageHeader& header = headers[m];
     const HeadersDatEntry* section =
-        headersDat ? headersDat->Find(static_cast<std::uint64_t>(block) * kBlockSize) : nullptr;
+        sections ? sections->Find(static_cast<std::uint64_t>(block) * kBlockSize) : nullptr;
     std::optional<StoredMessage> message;
     KludgeBlock kludges;
     const bool readText = qwke && MayHoldQwkeFields(header, section);
@@ -77,15 +143,58 @@ ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
     const MessageFieldViews views =
         ResolveMessageFieldViews(header, section, message ? &kludges : nullptr);
     LongFields found;
-    found.to = LongerOnly(views.to, StoredNameField(header, header::kTo));
-    found.from = LongerOnly(views.from, StoredNameField(header, header::kFrom));
-    found.subject = LongerOnly(views.subject, StoredNameField(header, header::kSubject));
+    found.to = LongerOnly(views.to, header, header::kTo);
+    found.from = LongerOnly(views.from, header, header::kFrom);
+    found.subject = LongerOnly(views.subject, header, header::kSubject);
     found.utf8 = views.utf8;
     if (found.utf8 || !found.to.empty() || !found.from.empty() || !found.subject.empty()) {
-      fields.Set(static_cast<std::uint16_t>(m), std::move(found));
+      fields.Set(static_cast<std::uint16_t>(m), found);
     }
   }
   return fields;
+}
+
+}  // namespace
+
+ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
+                          const std::vector<MessageHeader>& headers, std::size_t count,
+                          const std::optional<HeadersDat>& headersDat, bool qwke) {
+  if (!headersDat && !qwke) return ViewFields();
+  count = std::min({count, headers.size(), index.size()});
+  // A large view is read in two halves at once, the later one on a thread
+  // of its own; without one to be had, in one go.
+  constexpr std::size_t kSplitFrom = 4096;
+  const std::size_t middle = count >= kSplitFrom ? count / 2 : count;
+  ViewFields later;
+  bool laterFailed = false;
+  std::thread second;
+  if (middle < count) {
+    try {
+      second = std::thread([&] {
+        try {
+          later = ReadFieldsOf(messagesPath, index, headers, middle, count, headersDat, qwke);
+        } catch (const std::bad_alloc&) {
+          laterFailed = true;
+        }
+      });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  const std::size_t firstEnd = second.joinable() ? middle : count;
+  std::optional<ViewFields> fields;
+  try {
+    fields = ReadFieldsOf(messagesPath, index, headers, 0, firstEnd, headersDat, qwke);
+  } catch (const std::bad_alloc&) {
+    if (second.joinable()) second.join();
+    throw;
+  }
+  if (second.joinable()) {
+    second.join();
+    if (laterFailed) throw std::bad_alloc();
+    fields->Append(later);
+  }
+  return std::move(*fields);
 }
 
 ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
@@ -102,7 +211,7 @@ ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageI
   shown.to = StoredNameField(header, header::kTo);
   shown.from = StoredNameField(header, header::kFrom);
   shown.subject = StoredNameField(header, header::kSubject);
-  if (const LongFields* found = state.fields.Find(messageIndex)) {
+  if (const std::optional<LongFields> found = state.fields.Find(messageIndex)) {
     if (!found->to.empty()) shown.to = found->to;
     if (!found->from.empty()) shown.from = found->from;
     if (!found->subject.empty()) shown.subject = found->subject;

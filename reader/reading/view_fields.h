@@ -19,25 +19,39 @@ namespace tavro {
 
 struct ReadingState;
 
-// What a message has beyond its header; an empty field is the header's.
+// What a message has beyond its header, as views into the ViewFields it
+// came from (valid while that lives unchanged); an empty field is the
+// header's.
 struct LongFields {
-  std::string to;
-  std::string from;
-  std::string subject;
+  std::string_view to;
+  std::string_view from;
+  std::string_view subject;
   bool utf8 = false;  // the fields and the text are UTF-8, not CP437
 };
 
-// Kept only for the messages that have any, by message index.
+// Kept only for the messages that have any, by message index, their texts
+// in one block.
 class ViewFields {
  public:
-  void Set(std::uint16_t messageIndex, LongFields fields);
-  // nullptr when the message has none.
-  const LongFields* Find(std::uint16_t messageIndex) const;
+  // Room for `messages` message indexes; Set makes more as needed.
+  explicit ViewFields(std::size_t messages = 0);
+  void Set(std::uint16_t messageIndex, const LongFields& fields);
+  // Takes over the fields of `later`, which were read for messages this
+  // one has none for.
+  void Append(const ViewFields& later);
+  // nullopt when the message has none.
+  std::optional<LongFields> Find(std::uint16_t messageIndex) const;
   std::size_t Count() const { return entries_.size(); }
 
  private:
+  struct Entry {
+    std::uint32_t start = 0;  // of its fields in texts_, one after the other
+    std::uint16_t lengths[3] = {};
+    bool utf8 = false;
+  };
   std::vector<std::uint32_t> slots_;  // by message index: 0 none, else entry + 1
-  std::vector<LongFields> entries_;
+  std::vector<Entry> entries_;
+  std::string texts_;
 };
 
 // The long fields of the first `count` messages of a view whose index
