@@ -1,10 +1,12 @@
 // Opening a reading window on a 65 000-message conference until its first
 // message is shown (what the conference list does when a conference is
 // chosen): the index, the header load, the display order, the read flags
-// and the first message, on the offscreen platform. Beside it, one
-// sequential read of the conference's Messages.Dat. And Reply pressed in
-// that window until the editor runs: the reply's file written and the
-// editor spawned, the session listed.
+// and the first message, on the offscreen platform; the same conference as
+// a BBS of today sends it (HEADERS.DAT, QWKE, kludge lines, ANSI texts),
+// whose whole fields the loader reads too. Beside them, one sequential read
+// of the conference's Messages.Dat. And Reply pressed in that window until
+// the editor runs: the reply's file written and the editor spawned, the
+// session listed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,15 +40,16 @@ constexpr std::uint32_t kMessages = 65000;
 struct Reader {
   tavro::testsupport::TempDir home;
   std::unique_ptr<tavro::ReaderSession> session;
-  std::unique_ptr<tavro::BbsEntry> bbs;
+  std::unique_ptr<tavro::BbsEntry> bbs;     // the 1990s layout
+  std::unique_ptr<tavro::BbsEntry> modern;  // with what today's BBSes add
 };
 
 // Made on first use, gone before the application: its windows need it.
 std::unique_ptr<Reader> reader;
 
-// A reader whose home holds the BBS "BENCH" with one conference. Its
-// editor is `true`, run directly: what is measured of a reply ends where
-// the editor's own start-up begins.
+// A reader whose home holds the BBSes "BENCH" and "MODERN" with one
+// conference each. Its editor is `true`, run directly: what is measured of
+// a reply ends where the editor's own start-up begins.
 Reader& OpenReader() {
   static const bool ready = [] {
     reader = std::make_unique<Reader>();
@@ -58,12 +61,14 @@ Reader& OpenReader() {
       tavro::Options().editorSessionType = tavro::kSessionDirect;
     });
     if (!reader->session->mainWindow) return false;
-    if (!QDir().mkpath(QStringLiteral("BENCH")) ||
-        !tavro::packetgen::WriteBenchmarkConference("BENCH", kMessages)) {
+    if (!QDir().mkpath(QStringLiteral("BENCH")) || !QDir().mkpath(QStringLiteral("MODERN")) ||
+        !tavro::packetgen::WriteBenchmarkConference("BENCH", kMessages) ||
+        !tavro::packetgen::WriteBenchmarkConference("MODERN", kMessages, true)) {
       return false;
     }
     reader->bbs = tavro::LoadBbsEntry("BENCH");
-    return reader->bbs != nullptr;
+    reader->modern = tavro::LoadBbsEntry("MODERN");
+    return reader->bbs != nullptr && reader->modern != nullptr;
   }();
   if (!ready) std::abort();
   return *reader;
@@ -93,10 +98,11 @@ BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 // ratio holds whatever else the machine is doing. peak_MB is the most the
 // opening held at once above what was held before it; kept_MB what the open
 // view goes on holding.
-void BM_OpenReadingWindow(benchmark::State& bench) {
+void BM_OpenReadingWindow(benchmark::State& bench, bool modern) {
   Reader& opened = OpenReader();
   tavro::MainWindow& main = *opened.session->mainWindow;
-  const std::string path = MessagesPath();
+  const tavro::BbsEntry& bbs = modern ? *opened.modern : *opened.bbs;
+  const std::string path = tavro::JoinPath(bbs.directory, "Messages.Dat");
   Clock::duration reading{}, opening{};
   std::size_t peak = 0, kept = 0;
   for (auto _ : bench) {
@@ -111,7 +117,7 @@ void BM_OpenReadingWindow(benchmark::State& bench) {
     const Clock::time_point openStart = Clock::now();
     // Owned by the main window, as one whose conference list has closed.
     QWidget* made =
-        tavro::OpenReadingWindow(main, tavro::ReadingWindowRequest{*opened.bbs, 0, main, nullptr});
+        tavro::OpenReadingWindow(main, tavro::ReadingWindowRequest{bbs, 0, main, nullptr});
     opening += Clock::now() - openStart;
     if (!made) {
       bench.SkipWithError("no reading window");
@@ -136,7 +142,9 @@ void BM_OpenReadingWindow(benchmark::State& bench) {
   bench.counters["peak_MB"] = static_cast<double>(peak) / kMegabyte;
   bench.counters["kept_MB"] = static_cast<double>(kept) / kMegabyte;
 }
-BENCHMARK(BM_OpenReadingWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenReadingWindow, Plain, false)->Unit(benchmark::kMillisecond);
+// HEADERS.DAT is read on a thread of its own beside the header load.
+BENCHMARK_CAPTURE(BM_OpenReadingWindow, WithHeadersDat, true)->Unit(benchmark::kMillisecond);
 
 // Reply on a message in the middle of the conference; the envelope at the
 // end is cancelled, so nothing is stored and the file goes.
