@@ -20,11 +20,12 @@ constexpr std::string_view HeadersDatEntry::*kSectionFields[] = {
     &HeadersDatEntry::to, &HeadersDatEntry::sender, &HeadersDatEntry::subject};
 
 // A QWKE door writes a long field's kludge line only when the header's 25
-// characters are filled; a text is read for them only when one is full
-// and its section, if any, does not give that field.
+// characters are filled; a text is read for them only when a field is full
+// and its section, if any, does not give that field. The loaded headers
+// keep 24 characters of each field (their terminator takes the 25th).
 bool MayHoldQwkeFields(const MessageHeader& header, const HeadersDatEntry* section) {
   for (std::size_t i = 0; i < 3; ++i) {
-    if (StoredNameField(header, kNameOffsets[i]).size() == header::kNameWidth &&
+    if (StoredNameField(header, kNameOffsets[i]).size() >= header::kNameWidth - 1 &&
         (!section || (section->*kSectionFields[i]).empty())) {
       return true;
     }
@@ -197,20 +198,11 @@ ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
   return std::move(*fields);
 }
 
-ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
-                                   const KludgeBlock& kludges) {
-  if (messageIndex < state.headers.size()) return MessageShownFields(state, messageIndex);
-  const MessageFieldViews views = ResolveMessageFieldViews(state.header, nullptr, &kludges);
-  return {views.to, views.from, views.subject, false};
-}
+namespace {
 
-ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex) {
-  ShownFields shown;
-  if (messageIndex >= state.headers.size()) return shown;
-  const MessageHeader& header = state.headers[messageIndex];
-  shown.to = StoredNameField(header, header::kTo);
-  shown.from = StoredNameField(header, header::kFrom);
-  shown.subject = StoredNameField(header, header::kSubject);
+// The loaded long fields of the message over the header's.
+ShownFields WithLongFields(ShownFields shown, const ReadingState& state,
+                           std::uint16_t messageIndex) {
   if (const std::optional<LongFields> found = state.fields.Find(messageIndex)) {
     if (!found->to.empty()) shown.to = found->to;
     if (!found->from.empty()) shown.from = found->from;
@@ -218,6 +210,23 @@ ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageI
     shown.utf8 = found->utf8;
   }
   return shown;
+}
+
+}  // namespace
+
+ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
+                                   const KludgeBlock& kludges) {
+  const MessageFieldViews views = ResolveMessageFieldViews(state.header, nullptr, &kludges);
+  return WithLongFields({views.to, views.from, views.subject, false}, state, messageIndex);
+}
+
+ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex) {
+  if (messageIndex >= state.headers.size()) return ShownFields();
+  const MessageHeader& header = state.headers[messageIndex];
+  return WithLongFields(
+      {StoredNameField(header, header::kTo), StoredNameField(header, header::kFrom),
+       StoredNameField(header, header::kSubject), false},
+      state, messageIndex);
 }
 
 }  // namespace tavro

@@ -67,8 +67,8 @@ ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
 // limits of a Messages.Dat of one block per message. nullopt without one.
 std::optional<HeadersDat> ReadPacketHeadersDat(const std::string& directory);
 
-// The fields of a loaded message as they are shown, listed, sorted and
-// filtered: the long ones where the loader found them, else the header's
+// The fields of a loaded message as they are listed, sorted and filtered:
+// the long ones where the loader found them, else the loaded header's
 // (trimmed, up to a zero byte). Views into the state, valid until its next
 // load; empty fields for a message index past the loaded headers.
 struct ShownFields {
@@ -80,8 +80,9 @@ struct ShownFields {
 ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex);
 
 // The shown message's fields (`state.header`, message index
-// `messageIndex`): MessageShownFields where its header was loaded, else its
-// own header's with the QWKE lines among `kludges` (split from its text).
+// `messageIndex`): its own header's whole 25 characters, or the QWKE lines
+// among `kludges` (split from its text), unless the loader found longer
+// ones.
 ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
                                    const KludgeBlock& kludges);
 

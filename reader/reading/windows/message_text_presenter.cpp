@@ -73,10 +73,22 @@ void MessageTextPresenter::ToggleRawText() {
 }
 
 QString MessageTextPresenter::Decoded(std::string_view bytes) const {
-  QString decoded = utf8_ ? QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()))
-                          : QString::fromStdString(Cp437ToUtf8(bytes));
-  // The raw text shows its escapes as the code page draws the byte.
-  if (ansi_) decoded.replace(QChar(0x1B), QChar(0x2190));
+  if (!utf8_) {
+    QString decoded = QString::fromStdString(Cp437ToUtf8(bytes));
+    // The raw text shows its escapes as the code page draws the byte.
+    if (ansi_) decoded.replace(QChar(0x1B), QChar(0x2190));
+    return decoded;
+  }
+  // Control bytes of a UTF-8 text (a kludge line's 0x01) show as the code
+  // page draws them, as in any other text.
+  QString decoded = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+  for (QChar& c : decoded) {
+    const ushort code = c.unicode();
+    const bool kept = code == '\t' || code == '\n' || code == '\r' || (code == 0x1B && !ansi_);
+    if (code < 0x20 && !kept) {
+      c = QString::fromStdString(Cp437ToUtf8(std::string(1, static_cast<char>(code)))).at(0);
+    }
+  }
   return decoded;
 }
 
@@ -90,6 +102,9 @@ void MessageTextPresenter::Refill() {
     // code page shows its bytes.
     DrawScreen(cursor, RenderAnsi(kludges_.shown));
   } else {
+    // Nothing of a drawn screen's colours and font carries over.
+    area_->document()->clear();
+    area_->setCurrentCharFormat(QTextCharFormat());
     area_->setPlainText(Decoded(withKludges_ ? std::string_view(text_) : kludges_.shown));
   }
   area_->verticalScrollBar()->setValue(0);
