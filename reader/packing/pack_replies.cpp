@@ -127,6 +127,8 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   const std::string reply = ReplyFilePath(directory, request.bbsId);
   const auto replySize = FileSize(reply);
   if (!replySize || *replySize <= kBlockSize) return outcome;
+  const auto indexSize =
+      FileSize(ResolveName(JoinPath(directory, IndexFileName(kRepliesSelector))));
 
   const std::string packet = ReplyPacketPath(request.outboundPath, request.bbsId);
   const std::string fresh = FreshPacketPath(packet);
@@ -183,7 +185,12 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   }
   SyncDirectoryOf(fresh);
 
+  // The windows go on while the archiver runs, and may store or delete a
+  // reply meanwhile: the packet would lack it, or hold one deleted.
   const std::string index = ResolveName(JoinPath(directory, IndexFileName(kRepliesSelector)));
+  if (FileSize(reply) != replySize || FileSize(index) != indexSize) {
+    return undo(PackResult::RepliesChanged);
+  }
   const bool indexed = FileExists(index);
   const std::string mark = work.File(IndexFileName(kRepliesSelector));
   if (!Commit(index, indexed, mark)) return undo(PackResult::RepliesKept);

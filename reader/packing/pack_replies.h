@@ -34,6 +34,7 @@ enum class PackResult {
   ArchiverFailed,  // it was killed, stopped, or ended with a code other than 0
   PacketNotMade,   // it ended well, but no sound packet holds the reply file
   RepliesKept,     // the reply file or its index could not be removed
+  RepliesChanged,  // a reply was stored or deleted while the archiver ran: nothing is packed
 };
 
 struct PackOutcome {

@@ -169,6 +169,25 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
   }
 }
 
+// The windows go on while the archiver runs: a reply stored meanwhile would
+// be missing from the packet and gone from the BBS.
+TEST_F(Packing, AReplyStoredWhileTheArchiverRunsStopsThePacking) {
+  Store("Older", "packed before\n");
+  ASSERT_EQ(Pack(false).result, PackResult::Packed);
+  const std::string older = ReadFileBytes(Packet());
+  Store("First", "one\n");
+  const std::string replies = ReplyBytes();
+  const std::string index = ReadFileBytes("DEMO1/Replies.NDX");
+  const std::string block(128, 'x');
+  Options().zipCommand =
+      Script("storing", "printf '" + block + "' >> ../DEMO1.MSG; exec zip -q -j \"$@\"\n");
+  EXPECT_EQ(Pack(true).result, PackResult::RepliesChanged);
+  EXPECT_EQ(ReplyBytes(), replies + block);
+  EXPECT_EQ(ReadFileBytes("DEMO1/Replies.NDX"), index);
+  EXPECT_EQ(ReadFileBytes(Packet()), older);
+  EXPECT_EQ(Tree("DEMO1"), (Lines{"DEMO1.MSG", "Replies.NDX"}));
+}
+
 TEST_F(Packing, AnOldPacketIsFoundWhateverItsCase) {
   Store("Older", "one\n");
   ASSERT_EQ(Pack(false).result, PackResult::Packed);

@@ -97,6 +97,11 @@ void ReportPackOutcome(QWidget* owner, const PackOutcome& outcome) {
       Warn(owner, QStringLiteral("Unable to store the new .REP file in the outbound directory. "
                                  "Further action is aborted."));
       return;
+    case PackResult::RepliesChanged:
+      Warn(owner, QStringLiteral("Replies of ") + id +
+                      QStringLiteral(" were stored or deleted while packing. Further action is "
+                                     "aborted; please pack again."));
+      return;
     case PackResult::RepliesKept:
       Warn(owner, QStringLiteral("Unable to remove the packed replies of ") + id +
                       QStringLiteral(" from its directory. Further action is aborted."));
