@@ -7,10 +7,9 @@
 #include "reader/settings/program_options.h"
 
 namespace tavro {
-namespace {
 
-void ApplyColors(QWidget* control, std::int32_t foreground, std::int32_t background,
-                 std::int32_t hiliteForeground, std::int32_t hiliteBackground) {
+void ApplyColorIndexes(QWidget* control, std::int32_t foreground, std::int32_t background,
+                       std::int32_t hiliteForeground, std::int32_t hiliteBackground) {
   if (!control) return;
   QPalette palette = control->palette();
   const auto set = [&palette](std::int32_t index,
@@ -25,8 +24,6 @@ void ApplyColors(QWidget* control, std::int32_t foreground, std::int32_t backgro
   set(hiliteBackground, {QPalette::Highlight});
   control->setPalette(palette);
 }
-
-}  // namespace
 
 std::optional<QColor> ColorFromIndex(std::int32_t index) {
   static const QColor kColors[] = {
@@ -55,14 +52,14 @@ std::optional<QColor> ColorFromIndex(std::int32_t index) {
 
 void ApplyListColors(QWidget* control) {
   const Colors& colors = Options().colors;
-  ApplyColors(control, colors.listForeground, colors.listBackground, colors.listHiliteForeground,
-              colors.listHiliteBackground);
+  ApplyColorIndexes(control, colors.listForeground, colors.listBackground,
+                    colors.listHiliteForeground, colors.listHiliteBackground);
 }
 
 void ApplyMessageColors(QWidget* control) {
   const Colors& colors = Options().colors;
-  ApplyColors(control, colors.messageForeground, colors.messageBackground,
-              colors.messageHiliteForeground, colors.messageHiliteBackground);
+  ApplyColorIndexes(control, colors.messageForeground, colors.messageBackground,
+                    colors.messageHiliteForeground, colors.messageHiliteBackground);
 }
 
 }  // namespace tavro

@@ -13,7 +13,11 @@ namespace tavro {
 // The colour of one of the 18 colour indexes (-2 .. 15); none for others.
 std::optional<QColor> ColorFromIndex(std::int32_t index);
 // Foreground, background, highlight foreground and highlight background
-// from the list colours or the message colours of the settings.
+// of `control`, in every state, from four colour indexes; an index outside
+// the table leaves its colour alone.
+void ApplyColorIndexes(QWidget* control, std::int32_t foreground, std::int32_t background,
+                       std::int32_t hiliteForeground, std::int32_t hiliteBackground);
+// The same from the list colours or the message colours of the settings.
 void ApplyListColors(QWidget* control);
 void ApplyMessageColors(QWidget* control);
 

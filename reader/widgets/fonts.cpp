@@ -79,12 +79,8 @@ void ApplyListFont(QWidget* control, const std::string* nameSize) {
   }
 }
 
-void ApplyMessageFont(QWidget* control) {
-  if (!control) return;
-  if (Options().messageFont.recordLength != 0) {
-    control->setFont(FontFromAttributes(Options().messageFont));
-    return;
-  }
+QFont MessageFont() {
+  if (Options().messageFont.recordLength != 0) return FontFromAttributes(Options().messageFont);
   // Messages are 80-column text with boxes, tables and pictures drawn in
   // characters: without a chosen font they keep their columns.
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -94,7 +90,11 @@ void ApplyMessageFont(QWidget* control) {
   } else if (application.pixelSize() > 0) {
     fixed.setPixelSize(application.pixelSize());
   }
-  control->setFont(fixed);
+  return fixed;
+}
+
+void ApplyMessageFont(QWidget* control) {
+  if (control) control->setFont(MessageFont());
 }
 
 }  // namespace tavro

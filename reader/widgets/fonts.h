@@ -25,6 +25,7 @@ FontAttributes AttributesFromFont(const QFont& font);
 void ApplyListFont(QWidget* control, const std::string* nameSize = nullptr);
 // The chosen message font; with none chosen (the all-zero record) the
 // system's fixed-width font at the size of the application font.
+QFont MessageFont();
 void ApplyMessageFont(QWidget* control);
 
 }  // namespace tavro
