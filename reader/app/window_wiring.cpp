@@ -1,5 +1,6 @@
 #include "reader/app/window_wiring.h"
 
+#include "reader/app/options_wiring.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/compose/windows/envelope_dialog.h"
@@ -29,6 +30,7 @@ void WireReaderWindows(MainWindow& main) {
     return ShowEnvelope(&owner, use, session) == EnvelopeDialog::kConfirmed;
   });
   ProgramTaglines();
+  WireOptionsDialogs(main);
   // Without the help panels the help commands stay disabled.
   if (const HelpInstance* help = CurrentHelpInstance(); help && help->IsAvailable()) {
     main.SetCommandHandler(MainCommand::UsingHelp, [](MainWindow&) { ShowUsingHelp(); });

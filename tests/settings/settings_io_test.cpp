@@ -10,45 +10,13 @@
 #include <vector>
 
 #include "reader/settings/profile_store.h"
+#include "tests/settings/options_description.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
 namespace {
 
 using testsupport::TempDir;
-
-template <std::size_t N>
-std::string Hex(const std::array<unsigned char, N>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char byte : bytes) {
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
-  }
-  return out;
-}
-
-// Every field, so that a mismatch names the field that differs.
-std::string Describe(const ProgramOptions& o) {
-  std::string out = "editor " + std::to_string(o.editorSessionType) + "." + o.editorPath + "\n";
-  for (const std::string* text : {&o.inboundPath, &o.outboundPath, &o.zipCommand, &o.unzipCommand,
-                                  &o.lzhCommand, &o.arcCommand, &o.arjCommand, &o.zooCommand,
-                                  &o.listBoxFont, &o.attribution, &o.profilePath})
-    out += "text " + *text + "\n";
-  out += "colors " + Hex(EncodeColors(o.colors)) + "\n";
-  out += "preferences " + Hex(EncodePreferences(o.preferences)) + "\n";
-  out += "prefs2 " + Hex(EncodePrefs2(o.prefs2)) + "\n";
-  out += "main " + Hex(EncodePlacement(o.mainWindowPos)) + "\n";
-  out += "bbs " + Hex(EncodePlacement(o.bbsWindowPos)) + "\n";
-  out += "readmsg " + Hex(EncodePlacement(o.readMsgPos)) + "\n";
-  out += "winlist " + Hex(EncodePlacement(o.winListPos)) + "\n";
-  out += "goto " + Hex(EncodePlacement(o.gotoPos)) + "\n";
-  out += "sort";
-  for (const auto value : o.defaultSort) out += " " + std::to_string(value);
-  out += "\nfont " + Hex(EncodeFontAttributes(o.messageFont)) + "\n";
-  out += "tag " + std::to_string(o.lastTagNo) + " changed " + std::to_string(o.optionsChanged);
-  return out;
-}
 
 template <std::size_t N>
 std::vector<unsigned char> Block(const std::array<unsigned char, N>& bytes, std::size_t size = N) {

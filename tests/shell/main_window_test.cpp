@@ -158,7 +158,7 @@ void MainWindowTest::commandsWaitForTheirHandlers() {
                               MainCommand::KeysHelp, MainCommand::HelpIndex}) {
     QVERIFY(main->CommandAction(command)->isEnabled());
   }
-  QVERIFY(!main->CommandAction(MainCommand::ProductInformation)->isEnabled());
+  QVERIFY(main->CommandAction(MainCommand::ProductInformation)->isEnabled());
 }
 
 void MainWindowTest::f3ClosesTheProgram() {

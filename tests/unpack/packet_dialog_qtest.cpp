@@ -1,6 +1,7 @@
 // The "Select QWK packet" dialog: its lines and notices after the
 // identification, the questions before an unpack in their order, the
 // refusals, and deleting packets.
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -12,7 +13,9 @@
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/files/tags.h"
 #include "reader/resources/help_table.h"
+#include "reader/settings/option_checks.h"
 #include "reader/settings/program_options.h"
+#include "reader/settings/windows/paths_dialog.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
@@ -28,6 +31,7 @@ class PacketDialogTest : public QObject {
   void linesAndNotices_data();
   void linesAndNotices();
   void noticeLeadsToThePathsDialogAndFillsAgain();
+  void thePathsDialogsNewInboundPathIsScanned();
   void keysStartOnTheFirstLine();
   void helpShowsTheDialogsPanel();
   void overwriteQuestionComesBeforeTheRepliesQuestion();
@@ -86,7 +90,8 @@ void PacketDialogTest::linesAndNotices() {
   QFETCH(QStringList, inbound);
   QFETCH(QStringList, lines);
   QFETCH(QString, notice);
-  BrowseReader reader;
+  // Cancel on the notice: Enter would go on into the paths dialog.
+  BrowseReader reader(QMessageBox::Cancel);
   for (const QString& name : inbound) {
     if (name.startsWith('-')) {
       // Plain junk is never identified; a broken zip is tagged "Not a QWK Packet".
@@ -139,6 +144,49 @@ void PacketDialogTest::noticeLeadsToThePathsDialogAndFillsAgain() {
   QCOMPARE(shown, QStringList{"DEMO1    * 26-01-11 09:00 * DEMO1.QWK"});
 }
 
+// The program's own paths dialog behind the notice: the inbound path the
+// user gives there is scanned when the dialog fills again.
+void PacketDialogTest::thePathsDialogsNewInboundPathIsScanned() {
+  BrowseReader reader(QMessageBox::Cancel);
+  reader.boxes.AnswerInTurn({QMessageBox::Ok});
+  const std::string elsewhere = reader.Home() + "/elsewhere";
+  QVERIFY(std::filesystem::create_directory(elsewhere));
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  std::filesystem::rename(reader.Inbound() + "/DEMO1.QWK", elsewhere + "/DEMO1.QWK");
+  reader.Start();
+  int pathsShown = 0;
+  QStringList shown;
+  // Both dialogs are answered from their own loops: the paths dialog runs
+  // inside the packet dialog's.
+  QTimer answer;
+  connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* paths = qobject_cast<PathsDialog*>(modal)) {
+      ++pathsShown;
+      paths->Field(kInboundField)->setText(QString::fromStdString(elsewhere));
+      // Archivers this machine lacks would be refused.
+      for (std::size_t field = kZipField; field < kPathFieldCount; ++field) {
+        QLineEdit* edit = paths->Field(PathField(field));
+        if (!NamesProgram(edit->text().toStdString())) edit->clear();
+      }
+      paths->OkButton()->click();
+    } else if (auto* packets = qobject_cast<PacketDialog*>(modal);
+               packets && !packets->IsFilling() && packets->List()->count() > 0) {
+      shown = Lines(*packets);
+      packets->reject();
+    }
+  });
+  answer.start(20);
+  // Whatever happens, the test ends.
+  QTimer::singleShot(kUnarchiverWait, [] {
+    while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  reader.Main()->RunCommand(MainCommand::Unpack);
+  QCOMPARE(pathsShown, 1);
+  QCOMPARE(Options().inboundPath, elsewhere);
+  QCOMPARE(shown, QStringList{"DEMO1    * 26-01-11 09:00 * DEMO1.QWK"});
+}
+
 void PacketDialogTest::keysStartOnTheFirstLine() {
   BrowseReader reader;
   for (const char* packet : {"MULTICNF.QWK", "DEMO1.QWK", "ANSI_DEMO.QWK"}) {
@@ -167,7 +215,7 @@ void PacketDialogTest::keysStartOnTheFirstLine() {
 // The help table names the dialog's controls as they are named; its Help
 // button shows the same panel.
 void PacketDialogTest::helpShowsTheDialogsPanel() {
-  BrowseReader reader;
+  BrowseReader reader(QMessageBox::Cancel);  // the notice of the empty inbound
   reader.Start();
   QStringList panels;
   QString shown;

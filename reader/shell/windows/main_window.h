@@ -113,6 +113,8 @@ class MainWindow : public QMainWindow,
   QWidget* Dialog(OwnedDialog dialog) const;
   // Kept until it goes or another takes its place; none forgets it.
   void SetDialog(OwnedDialog dialog, QWidget* window);
+  // The copy of the editor setting the editor sessions start with.
+  void SetEditorSetting(EditorSetting setting) { editor_ = std::move(setting); }
   // The running edit sessions, newest first.
   const std::forward_list<EditSessionRecord>& EditSessions() const { return sessions_; }
   bool IsClosing() const { return closing_; }

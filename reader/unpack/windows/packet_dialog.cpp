@@ -210,9 +210,8 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
   const QMessageBox::StandardButton answer =
       ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption), text,
                      QMessageBox::Ok | QMessageBox::Cancel);
-  // Enter leads to the paths dialog once the options dialogs are there.
-  QAction* paths = main_.CommandAction(MainCommand::Paths);
-  if (answer != QMessageBox::Ok || !paths || !paths->isEnabled()) return;
+  // Enter leads to the paths dialog.
+  if (answer != QMessageBox::Ok) return;
   main_.RunCommand(MainCommand::Paths);
   list_->clear();
   SetBusy(true);

@@ -1,0 +1,61 @@
+#include "reader/app/options_wiring.h"
+
+#include "reader/settings/program_options.h"
+#include "reader/settings/windows/color_setup_dialog.h"
+#include "reader/settings/windows/editor_setup_dialog.h"
+#include "reader/settings/windows/font_dialog.h"
+#include "reader/settings/windows/more_preferences_dialog.h"
+#include "reader/settings/windows/paths_dialog.h"
+#include "reader/settings/windows/preferences_dialog.h"
+#include "reader/settings/windows/product_information_dialog.h"
+#include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/unpack/archivers.h"
+
+namespace tavro {
+namespace {
+
+void ShowControlHelp(const QWidget* control) { ShowHelpPanel(HelpPanelForFocus(control)); }
+
+void RunFontCommand(MainWindow& main, FontSetting setting) {
+  FontDialogHooks hooks;
+  hooks.help = ShowControlHelp;
+  hooks.fontsChanged = [&main] { Send(&main, FontsChosen{}); };
+  hooks.opened = [&main, setting](QWidget* dialog) {
+    Send(&main, FontDialogOpened{setting == FontSetting::Messages ? FontDialogKind::Messages
+                                                                  : FontDialogKind::ListBoxes,
+                                 dialog});
+  };
+  if (RunFontDialog(&main, setting, hooks)) Send(&main, FontsChosen{});
+}
+
+}  // namespace
+
+void WireOptionsDialogs(MainWindow& main) {
+  main.SetCommandHandler(MainCommand::MessageFont,
+                         [](MainWindow& m) { RunFontCommand(m, FontSetting::Messages); });
+  main.SetCommandHandler(MainCommand::ListFont,
+                         [](MainWindow& m) { RunFontCommand(m, FontSetting::ListBoxes); });
+  main.SetCommandHandler(MainCommand::Colors, [](MainWindow& m) {
+    if (RunOptionsDialog<ColorSetupDialog>(&m, ShowControlHelp)) m.PostBroadcast(ColorsChanged{});
+  });
+  main.SetCommandHandler(MainCommand::Paths, [](MainWindow& m) {
+    // The packet dialog scans the inbound path anew each time it fills.
+    if (RunOptionsDialog<PathsDialog>(&m, ShowControlHelp)) RefreshUnarchivers();
+  });
+  main.SetCommandHandler(MainCommand::Editor, [](MainWindow& m) {
+    if (RunOptionsDialog<EditorSetupDialog>(&m, ShowControlHelp)) {
+      m.SetEditorSetting(EditorSetting{Options().editorPath, Options().editorSessionType});
+    }
+  });
+  main.SetCommandHandler(MainCommand::Preferences, [](MainWindow& m) {
+    RunOptionsDialog<PreferencesDialog>(&m, ShowControlHelp);
+  });
+  main.SetCommandHandler(MainCommand::MorePreferences, [](MainWindow& m) {
+    RunOptionsDialog<MorePreferencesDialog>(&m, ShowControlHelp);
+  });
+  main.SetCommandHandler(MainCommand::ProductInformation,
+                         [](MainWindow& m) { RunProductInformationDialog(&m); });
+}
+
+}  // namespace tavro
