@@ -323,7 +323,9 @@ void ConferenceList::On(StoredRepliesChanged& message) {
   // reply file changed tells its replies view.
   ConferenceRow* replies = model_->Row(kRepliesRow);
   const std::uint16_t total = CountIndex(bbs_->directory, kRepliesSelector);
-  if (total == replies->total) return;
+  const bool ours = !message.directory.empty() &&
+                    strcasecmp(message.directory.c_str(), bbs_->directory.c_str()) == 0;
+  if (total == replies->total && !ours) return;
   Post(model_->Reader(kRepliesRow), message);
   replies->total = total;
   model_->RowChanged(kRepliesRow);

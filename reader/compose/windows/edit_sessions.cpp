@@ -164,7 +164,7 @@ void EditSessionCycle::Finish(EditSession& session) {
   const FinishResult result = FinishReply(session, GetString(kCutlineText), Options());
   const int error = errno;
   if (result == FinishResult::kStored) {
-    Send(main_.BbsListWindow(), StoredRepliesChanged{});
+    Send(main_.BbsListWindow(), StoredRepliesChanged{session.directory});
     Send(&main_, StoredRepliesChanged{});
     return;
   }

@@ -27,9 +27,9 @@ namespace {
 // Everyone who shows stored replies: the BBS list passes it to the
 // conference lists and they to their replies views; the main window to
 // the package dialog.
-void TellStoredRepliesChanged() {
+void TellStoredRepliesChanged(const std::string& directory) {
   if (MainWindow* main = MainWindow::Instance()) {
-    Post(main->BbsListWindow(), StoredRepliesChanged{});
+    Post(main->BbsListWindow(), StoredRepliesChanged{directory});
     Post(main, StoredRepliesChanged{});
   }
 }
@@ -95,7 +95,7 @@ bool ReEditStoredReply(ReadingWindow& window) {
       return false;
     }
     Send(&window, StoredRepliesChanged{});
-    TellStoredRepliesChanged();
+    TellStoredRepliesChanged(state.directory);
     return true;
   }
   ShowMessageBox(&window, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
@@ -137,7 +137,7 @@ bool DiscardStoredReply(ReadingWindow& window, bool ask) {
     if (state.position >= count) state.position = static_cast<std::uint16_t>(count - 1);
     Send(&window, ShowMessage{OrderToIndex(state, state.position)});
   }
-  TellStoredRepliesChanged();
+  TellStoredRepliesChanged(state.directory);
   return true;
 }
 

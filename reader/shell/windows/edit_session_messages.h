@@ -42,7 +42,12 @@ struct EditSessionEnded {
 // A reply was stored or a stored one deleted. The BBS list passes it to the
 // conference lists, the list whose reply file changed to its replies view,
 // which reloads; the main window posts it on to the package dialog.
-struct StoredRepliesChanged {};
+struct StoredRepliesChanged {
+  // The BBS directory whose replies changed, where the sender knows it: its
+  // list tells its replies view also when their count stayed (a stored
+  // reply put back in a new form).
+  std::string directory;
+};
 
 // Answered by the "Active Edit Sessions" window: whether an editor session
 // writes into the BBS directory `directory`. None while no session runs.

@@ -1,0 +1,414 @@
+// The envelope in the running reader on the offscreen platform: the
+// conference a new message proposes wherever it is started, what the
+// envelope after an editor stores, and the replies view's commands on
+// stored replies, with what the reply file and the other windows hold
+// afterwards.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+
+#include "reader/app/window_wiring.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/bbs_windows.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
+#include "reader/files/reply_file.h"
+#include "reader/reading/windows/reading_window.h"
+#include "reader/settings/program_options.h"
+#include "reader/shell/windows/main_window.h"
+#include "shell_test_support.h"
+#include "tests/compose/envelope_driver.h"
+#include "tests/support/named_widgets.h"
+#include "tests/support/packet_builder.h"
+#include "tests/support/reply_file_walk.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using testsupport::EnvelopeDriver;
+using testsupport::MessageSpec;
+using testsupport::PacketBuilder;
+using Command = ReadingWindow::Command;
+using Field = ReadingWindow::HeaderField;
+
+constexpr const char* kBbsId = "TESTBBS";
+constexpr int kEditorWait = 30000;
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string NameField(const MessageHeader& h, std::size_t offset) {
+  return Trimmed(HeaderField(h, offset, header::kNameWidth));
+}
+
+// The reader started on a home whose BBS has a message in each of the
+// conferences 0, 7 and 12 and the stored replies "Reply 1" to "Reply
+// <count>" to Joe Smith; its conference list is open, and the editor is a
+// script that writes "Edited text" into its file.
+class ReaderHome {
+ public:
+  explicit ReaderHome(int count, bool qwke = false) {
+    directory_ = home_.Path().toStdString() + "/" + kBbsId;
+    QDir().mkpath(QString::fromStdString(directory_));
+    PacketBuilder packet;
+    packet.Control().conferences = {{0, "Main Board"}, {7, "Seven"}, {12, "Twelve"}};
+    for (const std::uint16_t conference : {0, 7, 12}) {
+      MessageSpec message;
+      message.conference = conference;
+      message.from = "JOE SMITH";
+      message.subject = "Hello in " + std::to_string(conference);
+      message.text = "Hello\n";
+      packet.Add(message);
+    }
+    if (qwke) packet.AddFile("Toreader.Ext", "");
+    packet.WriteDirectory(directory_);
+    for (int i = 1; i <= count; ++i) {
+      MessageSpec reply;
+      reply.to = "Joe Smith";
+      reply.from = "TEST USER";
+      reply.subject = "Reply " + std::to_string(i);
+      reply.number = "0";  // a reply's number field holds its conference
+      reply.status = '*';
+      MessageHeader header = PacketBuilder::MakeHeader(reply, 1, "0");
+      AppendReply(directory_, header, "Text of reply " + std::to_string(i) + "\n", kBbsId);
+      stored_.push_back(header);  // with the block count the reply file gave it
+    }
+    const std::string editor = temp_.File("editor");
+    temp_.Write("editor", "#!/bin/sh\nprintf 'Edited text\\n' > \"$1\"\n");
+    chmod(editor.c_str(), 0755);
+    session_ = StartReader({}, [editor](MainWindow& main) {
+      WireReaderWindows(main);
+      Options().editorPath = editor;
+      Options().editorSessionType = kSessionDirect;
+    });
+    auto* bbs = qobject_cast<BbsList*>(session_->mainWindow->BbsListWindow());
+    bbs->Container()->setCurrentIndex(bbs->Model()->index(0, 0));
+    NamedButton(bbs, "openButton")->click();
+    conferences_ = BbsWindows::Instance().ConferenceListOf(*bbs->Model()->Entry(0));
+  }
+
+  MessageBoxDriver& Boxes() { return boxes_; }
+  EnvelopeDriver& Envelopes() { return envelopes_; }
+  const std::string& Directory() const { return directory_; }
+  ConferenceList* Conferences() const { return conferences_; }
+  // The header of the i-th reply (from 0) as it was stored at the start.
+  const MessageHeader& StoredHeader(std::size_t i) const { return stored_[i]; }
+
+  void Select(ConferenceSelector selector) {
+    ConferenceListModel* model = conferences_->Model();
+    conferences_->Container()->setCurrentIndex(
+        model->index(model->PositionOfSelector(selector), 0));
+  }
+  ReadingWindow* View(ConferenceSelector selector) {
+    Select(selector);
+    NamedButton(conferences_, "viewButton")->click();
+    ConferenceListModel* model = conferences_->Model();
+    return qobject_cast<ReadingWindow*>(model->Reader(model->PositionOfSelector(selector)));
+  }
+  // What the conference list's Replies row counts.
+  std::uint32_t RepliesTotal() const {
+    ConferenceListModel* model = conferences_->Model();
+    return model->Row(model->PositionOfSelector(kRepliesSelector))->total;
+  }
+  // The replies of the reply file, by a walk of its bytes that checks
+  // Replies.NDX too; a broken file fails the test.
+  std::vector<testsupport::WalkedReply> Stored() const {
+    testsupport::ReplyFileWalk walk = testsupport::WalkReplyFile(
+        testsupport::ReadFileBytes(directory_ + "/" + ReplyFileName(kBbsId)),
+        testsupport::ReadFileBytes(directory_ + "/Replies.NDX"), kBbsId);
+    if (!walk.error.empty()) qWarning("%s", walk.error.c_str());
+    return walk.error.empty() ? std::move(walk.replies) : std::vector<testsupport::WalkedReply>{};
+  }
+  QStringList StoredSubjects() const {
+    QStringList subjects;
+    for (const testsupport::WalkedReply& reply : Stored()) {
+      subjects << QString::fromStdString(NameField(reply.header, header::kSubject));
+    }
+    return subjects;
+  }
+
+ private:
+  TestHome home_;
+  MessageBoxDriver boxes_{QMessageBox::Yes};
+  EnvelopeDriver envelopes_;
+  testsupport::TempDir temp_;
+  testsupport::ScopedEnv tempVariable_{"TEMP", temp_.Path()};
+  std::string directory_;
+  std::vector<MessageHeader> stored_;
+  std::unique_ptr<ReaderSession> session_;
+  ConferenceList* conferences_ = nullptr;
+};
+
+QString Text(ReadingWindow* window, Field field) { return window->Field(field)->text(); }
+
+template <typename Widget>
+Widget* Control(const EnvelopeDialog& envelope, const char* name) {
+  return EnvelopeDriver::Control<Widget>(envelope, name);
+}
+
+// Re-addressed in the envelope, then OK.
+EnvelopeDriver::Answer Readdress(const QString& recipient, const QString& subject) {
+  return [recipient, subject](EnvelopeDialog& envelope) {
+    Control<QComboBox>(envelope, "recipientBox")->setEditText(recipient);
+    Control<QLineEdit>(envelope, "subjectField")->setText(subject);
+    EnvelopeDriver::Ok(envelope);
+  };
+}
+
+}  // namespace
+
+class EnvelopeUsesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A new message proposes the conference it was started from: the
+  // conference list's row, none (the first) from a pseudo-conference or
+  // the personal view, the reading window's own conference.
+  void newMessageProposesItsConference_data() {
+    QTest::addColumn<bool>("fromReadingWindow");
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("conference row") << false << 7 << "7/Seven";
+    QTest::newRow("Personal Msgs row") << false << int(kPersonalSelector) << "0/Main Board";
+    QTest::newRow("Bookmarks row") << false << int(kBookmarksSelector) << "0/Main Board";
+    QTest::newRow("reading window of a conference") << true << 12 << "12/Twelve";
+  }
+  void newMessageProposesItsConference() {
+    QFETCH(bool, fromReadingWindow);
+    QFETCH(int, selector);
+    QFETCH(QString, proposed);
+    ReaderHome home(0);
+    QString shown;
+    home.Envelopes().Then([&shown](EnvelopeDialog& envelope) {
+      shown = Control<QComboBox>(envelope, "conferenceBox")->currentText();
+      EnvelopeDriver::Cancel(envelope);
+    });
+    if (fromReadingWindow) {
+      ReadingWindow* view = home.View(static_cast<ConferenceSelector>(selector));
+      QVERIFY(view);
+      QVERIFY(view->Button(Command::Enter)->isEnabled());
+      view->Button(Command::Enter)->click();
+    } else {
+      home.Select(static_cast<ConferenceSelector>(selector));
+      NamedButton(home.Conferences(), "messageButton")->click();
+    }
+    QCOMPARE(home.Envelopes().shown, 1);
+    QCOMPARE(shown, proposed);
+    // Cancelled before the editor: nothing asked, nothing started.
+    QVERIFY(home.Boxes().texts.isEmpty());
+    QVERIFY(MainWindow::Instance()->EditSessions().empty());
+  }
+
+  // A new message addressed in the envelope goes to the editor; the
+  // envelope after it stores what it says.
+  void newMessageIsStoredAsAddressed() {
+    ReaderHome home(0);
+    home.Envelopes().Then([](EnvelopeDialog& envelope) {
+      Control<QComboBox>(envelope, "conferenceBox")->setCurrentIndex(2);
+      Readdress(QStringLiteral("Sysop"), QStringLiteral("A question"))(envelope);
+    });
+    home.Envelopes().Then([](EnvelopeDialog& envelope) {
+      // The new message's own envelope again, with its subject as it was.
+      QCOMPARE(Control<QComboBox>(envelope, "recipientBox")->currentText(),
+               QStringLiteral("Sysop"));
+      Control<QLineEdit>(envelope, "subjectField")->setText(QStringLiteral("A question"));
+      Control<QCheckBox>(envelope, "privateBox")->setChecked(true);
+      EnvelopeDriver::Ok(envelope);
+    });
+    home.Select(0);
+    NamedButton(home.Conferences(), "messageButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(home.RepliesTotal(), 1u, kEditorWait);
+    const std::vector<testsupport::WalkedReply> stored = home.Stored();
+    QCOMPARE(stored.size(), std::size_t(1));
+    const MessageHeader& h = stored[0].header;
+    QCOMPARE(NameField(h, header::kTo), std::string("Sysop"));
+    QCOMPARE(NameField(h, header::kSubject), std::string("A question"));
+    QCOMPARE(h.bytes[header::kStatus], '*');
+    QCOMPARE(HeaderConference(h), 12);
+    QVERIFY(stored[0].text.rfind("Edited text\n", 0) == 0);
+  }
+
+  // A reply to a QWKE BBS keeps a subject longer than the header's field
+  // in the line its text starts with.
+  void qwkeReplyKeepsItsLongSubject() {
+    ReaderHome home(0, true);
+    const QString subject = QStringLiteral("Forty characters of subject, all of them");
+    home.Envelopes().Then([subject](EnvelopeDialog& envelope) {
+      Control<QLineEdit>(envelope, "subjectField")->setText(subject);
+      EnvelopeDriver::Ok(envelope);
+    });
+    ReadingWindow* view = home.View(0);
+    QVERIFY(view);
+    view->Button(Command::Reply)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(home.RepliesTotal(), 1u, kEditorWait);
+    const std::vector<testsupport::WalkedReply> stored = home.Stored();
+    QCOMPARE(stored.size(), std::size_t(1));
+    QCOMPARE(NameField(stored[0].header, header::kSubject), subject.left(25).toStdString());
+    QCOMPARE(NameField(stored[0].header, header::kTo), std::string("JOE SMITH"));
+    QVERIFY(stored[0].text.rfind("Subject: " + subject.toStdString() + "\n\nEdited text\n", 0) ==
+            0);
+  }
+
+  // Two of three stored replies re-addressed, the middle one deleted: the
+  // reply file and Replies.NDX hold exactly the other two, with their new
+  // addresses and their texts, and the replies view shows them.
+  void readdressTwoThenDeleteTheMiddleOne() {
+    ReaderHome home(3);
+    ReadingWindow* view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    home.Envelopes().Then(Readdress(QStringLiteral("Sysop"), QStringLiteral("Changed 1")));
+    view->Button(Command::Reply)->click();
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Changed 1"));
+    view->Button(Command::Next)->click();
+    view->Button(Command::Next)->click();
+    home.Envelopes().Then(Readdress(QStringLiteral("Moderator"), QStringLiteral("Changed 3")));
+    view->Button(Command::Reply)->click();
+    QCOMPARE(home.Envelopes().shown, 2);
+    view->Button(Command::Previous)->click();
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Reply 2"));
+    view->Button(Command::Enter)->click();
+
+    const std::vector<testsupport::WalkedReply> stored = home.Stored();
+    QCOMPARE(stored.size(), std::size_t(2));
+    const struct {
+      std::size_t original;
+      const char* to;
+      const char* subject;
+    } expected[] = {{0, "Sysop", "Changed 1"}, {2, "Moderator", "Changed 3"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      MessageHeader h = home.StoredHeader(expected[i].original);
+      std::memset(h.bytes + header::kTo, ' ', header::kNameWidth);
+      std::memcpy(h.bytes + header::kTo, expected[i].to, std::strlen(expected[i].to));
+      std::memset(h.bytes + header::kSubject, ' ', header::kNameWidth);
+      std::memcpy(h.bytes + header::kSubject, expected[i].subject,
+                  std::strlen(expected[i].subject));
+      QCOMPARE(QByteArray(reinterpret_cast<const char*>(stored[i].header.bytes), kBlockSize),
+               QByteArray(reinterpret_cast<const char*>(h.bytes), kBlockSize));
+      QCOMPARE(Trimmed(stored[i].text),
+               "Text of reply " + std::to_string(expected[i].original + 1) + "\n");
+    }
+    QCOMPARE(Text(view, Field::Position), QStringLiteral("#2 of 2"));
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Changed 3"));
+    QCOMPARE(Text(view, Field::Receiver), QStringLiteral("Moderator"));
+    view->Button(Command::Previous)->click();
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Changed 1"));
+    QTRY_COMPARE(home.RepliesTotal(), 2u);
+  }
+
+  // "~Edit" takes a stored reply back into the editor; it stays stored
+  // until the edited text is, so a cancelled envelope keeps it, and a
+  // confirmed one replaces it.
+  void reEditReplacesTheReplyOnlyOnceStored_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+  }
+  void reEditReplacesTheReplyOnlyOnceStored() {
+    QFETCH(bool, confirm);
+    ReaderHome home(2);
+    ReadingWindow* view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    const std::string before =
+        testsupport::ReadFileBytes(home.Directory() + "/" + ReplyFileName(kBbsId));
+    home.Envelopes().Then([](EnvelopeDialog& envelope) {
+      Control<QLineEdit>(envelope, "subjectField")->setText(QStringLiteral("Edited again"));
+      EnvelopeDriver::Button(envelope, "editButton")->click();
+    });
+    home.Envelopes().Then(confirm ? EnvelopeDriver::Answer(&EnvelopeDriver::Ok)
+                                  : EnvelopeDriver::Answer(&EnvelopeDriver::Cancel));
+    view->Button(Command::Reply)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(home.Envelopes().shown, 2, kEditorWait);
+    QTRY_VERIFY(MainWindow::Instance()->EditSessions().empty());
+    QCOMPARE(home.Boxes().texts.first(),
+             QStringLiteral("The reply goes back into your editor. It stays among the replies "
+                            "until the edited text is stored in its place."));
+    if (!confirm) {
+      QCOMPARE(home.Boxes().texts.last(),
+               QStringLiteral("You are about to discard this message. Is this OK?"));
+      QCOMPARE(testsupport::ReadFileBytes(home.Directory() + "/" + ReplyFileName(kBbsId)), before);
+      return;
+    }
+    QTRY_COMPARE(home.StoredSubjects(), (QStringList{"Reply 2", "Re: Edited again"}));
+    const std::vector<testsupport::WalkedReply> stored = home.Stored();
+    QCOMPARE(NameField(stored[1].header, header::kTo), std::string("Joe Smith"));
+    QCOMPARE(stored[1].header.bytes[header::kStatus], '*');
+    QVERIFY(stored[1].text.rfind("Edited text\n", 0) == 0);
+    QTRY_COMPARE(Text(view, Field::Position), QStringLiteral("#1 of 2"));
+  }
+
+  // "dele~Te" asks first; No keeps the reply, Yes deletes it and shows the
+  // reply that took its place, the one before it after the last.
+  void deleteAsksFirst() {
+    ReaderHome home(3);
+    ReadingWindow* view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Reply 1"));
+    view->Button(Command::Next)->click();
+    QVERIFY(view->Button(Command::Enter)->isEnabled());
+
+    home.Boxes().SetAnswer(QMessageBox::No);
+    view->Button(Command::Enter)->click();
+    QCOMPARE(home.Boxes().texts,
+             QStringList{QStringLiteral("You are about to discard this message. Is this OK?")});
+    QCOMPARE(home.Boxes().defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(home.StoredSubjects().size(), 3);
+
+    home.Boxes().SetAnswer(QMessageBox::Yes);
+    view->Button(Command::Enter)->click();
+    QCOMPARE(home.StoredSubjects(), (QStringList{"Reply 1", "Reply 3"}));
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Reply 3"));
+    QCOMPARE(Text(view, Field::Position), QStringLiteral("#2 of 2"));
+    QTRY_COMPARE(home.RepliesTotal(), 2u);
+
+    view->Button(Command::Enter)->click();
+    QCOMPARE(home.StoredSubjects(), QStringList{"Reply 1"});
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Reply 1"));
+    QCOMPARE(Text(view, Field::Position), QStringLiteral("#1 of 1"));
+  }
+
+  // Deleting the only reply closes the view and removes the files.
+  void deletingTheLastReplyClosesTheView() {
+    ReaderHome home(1);
+    QPointer<ReadingWindow> view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    view->Button(Command::Enter)->click();
+    QTRY_VERIFY(!view);
+    QVERIFY(!QFile::exists(QString::fromStdString(home.Directory() + "/Replies.NDX")));
+    QTRY_COMPARE(home.RepliesTotal(), 0u);
+  }
+
+  void aFailedDeletionSaysSo() {
+    ReaderHome home(2);
+    ReadingWindow* view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    QVERIFY(QFile::remove(QString::fromStdString(home.Directory() + "/" + ReplyFileName(kBbsId))));
+    view->Button(Command::Enter)->click();
+    QCOMPARE(home.Boxes().texts.size(), 2);
+    QCOMPARE(home.Boxes().texts.last(),
+             QStringLiteral("An Error has occured while deleting a message!  \nThe set of "
+                            "replies may be in an inconsistant state!"));
+    QCOMPARE(home.Boxes().captions.last(), QStringLiteral("TAVRO Error!"));
+    QVERIFY(view->isVisible());
+  }
+};
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::EnvelopeUsesTest)
+#include "envelope_uses_qtest.moc"
