@@ -48,7 +48,7 @@ ProductInformationDialog::ProductInformationDialog(QWidget* owner)
                     Line("Version:", QStringLiteral(TAVRO_VERSION)) +
                     Line("Built:", QStringLiteral(__DATE__)) +
                     Line("Qt:", QString::fromLatin1(qVersion())) +
-                    Line("Licence:", QStringLiteral("none granted yet: all rights reserved")) +
+                    Line("Licence:", QStringLiteral("MIT (the LICENSE file beside the source)")) +
                     Line("Home:", home) + Line("Profile:", profile) + QStringLiteral("</table>"));
 
   QHBoxLayout* row = MakeButtonRow(this, {{&okButton_, "okButton", "OK"}});
