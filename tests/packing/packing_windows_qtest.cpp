@@ -20,7 +20,10 @@
 #include <functional>
 
 #include "browse_test_home.h"
+#include "reader/browse/conference_rows.h"
 #include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
 #include "reader/files/reply_file.h"
 #include "reader/packing/reply_lists.h"
 #include "reader/packing/windows/package_dialog.h"
@@ -43,6 +46,7 @@ class PackingWindowsTest : public QObject {
   void packageListFollowsStoredReplies();
   void failuresAreReportedAndKeepTheReplies();
   void noUsableArchiverEndsTheRun();
+  void conferenceListCountsWhatIsStillStored();
   void unwritableOutboundFallsBackToTheCurrentDirectory();
   void pathDialogTakesOnlyExistingDirectories();
   void noteStandsWhileTheArchiverRuns();
@@ -352,6 +356,22 @@ void PackingWindowsTest::noUsableArchiverEndsTheRun() {
   QCOMPARE(reader.boxes.captions, QStringList{"TAVRO Error!"});
   QVERIFY(FileExists("DEMO1/DEMO1.MSG"));
   QVERIFY(FileExists("DEMO2/DEMO2.MSG"));
+}
+
+void PackingWindowsTest::conferenceListCountsWhatIsStillStored() {
+  PackingReader reader;
+  reader.Store("One", "one\n");
+  ConferenceList* conferences = reader.OpenConferenceList(0);
+  QVERIFY(conferences);
+  const auto replies = [conferences] { return conferences->Model()->Row(kRepliesRow)->total; };
+  QCOMPARE(replies(), 1);
+  const std::string zip = Options().zipCommand;
+  Options().zipCommand = "false";
+  QVERIFY(reader.Pack({ChooseBbses({"DEMO1"}), Click("savePacketDialog", "packButton")}));
+  QCOMPARE(replies(), 1);  // the replies are still there
+  Options().zipCommand = zip;
+  QVERIFY(reader.Pack({ChooseBbses({"DEMO1"}), Click("savePacketDialog", "packButton")}));
+  QCOMPARE(replies(), 0);
 }
 
 void PackingWindowsTest::unwritableOutboundFallsBackToTheCurrentDirectory() {
