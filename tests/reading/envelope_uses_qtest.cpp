@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 #include <cstring>
@@ -60,10 +61,11 @@ std::string NameField(const MessageHeader& h, std::size_t offset) {
 // The reader started on a home whose BBS has a message in each of the
 // conferences 0, 7 and 12 and the stored replies "Reply 1" to "Reply
 // <count>" to Joe Smith; its conference list is open, and the editor is a
-// script that writes "Edited text" into its file.
+// script that writes "Edited text" into its file. A QWKE BBS's replies may
+// have a long subject, which their texts start with.
 class ReaderHome {
  public:
-  explicit ReaderHome(int count, bool qwke = false) {
+  explicit ReaderHome(int count, bool qwke = false, const std::string& longSubject = {}) {
     directory_ = home_.Path().toStdString() + "/" + kBbsId;
     QDir().mkpath(QString::fromStdString(directory_));
     PacketBuilder packet;
@@ -82,11 +84,13 @@ class ReaderHome {
       MessageSpec reply;
       reply.to = "Joe Smith";
       reply.from = "TEST USER";
-      reply.subject = "Reply " + std::to_string(i);
+      reply.subject =
+          longSubject.empty() ? "Reply " + std::to_string(i) : longSubject.substr(0, 25);
       reply.number = "0";  // a reply's number field holds its conference
       reply.status = '*';
       MessageHeader header = PacketBuilder::MakeHeader(reply, 1, "0");
-      AppendReply(directory_, header, "Text of reply " + std::to_string(i) + "\n", kBbsId);
+      const std::string lines = longSubject.empty() ? "" : "Subject: " + longSubject + "\n\n";
+      AppendReply(directory_, header, lines + "Text of reply " + std::to_string(i) + "\n", kBbsId);
       stored_.push_back(header);  // with the block count the reply file gave it
     }
     const std::string editor = temp_.File("editor");
@@ -311,6 +315,29 @@ class EnvelopeUsesTest : public QObject {
     QTRY_COMPARE(home.RepliesTotal(), 2u);
   }
 
+  // A QWKE reply's long subject shows whole in its envelope; changed, the
+  // reply is stored again with its new line and the old one goes.
+  void qwkeReplyReaddressedWithItsLongSubject() {
+    const std::string before = "The first subject of forty characters ok";
+    const std::string after = "Another subject, forty characters long!!";
+    ReaderHome home(1, true, before);
+    ReadingWindow* view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    QString shown;
+    home.Envelopes().Then([&shown, after](EnvelopeDialog& envelope) {
+      shown = Control<QLineEdit>(envelope, "subjectField")->text();
+      Control<QLineEdit>(envelope, "subjectField")->setText(QString::fromStdString(after));
+      EnvelopeDriver::Ok(envelope);
+    });
+    view->Button(Command::Reply)->click();
+    QCOMPARE(shown.toStdString(), before);
+    const std::vector<testsupport::WalkedReply> stored = home.Stored();
+    QCOMPARE(stored.size(), std::size_t(1));
+    QCOMPARE(NameField(stored[0].header, header::kSubject), after.substr(0, 25));
+    QCOMPARE(Trimmed(stored[0].text), "Subject: " + after + "\n\nText of reply 1\n");
+    QCOMPARE(Text(view, Field::Position), QStringLiteral("#1 of 1"));
+  }
+
   // "~Edit" takes a stored reply back into the editor; it stays stored
   // until the edited text is, so a cancelled envelope keeps it, and a
   // confirmed one replaces it.
@@ -380,6 +407,25 @@ class EnvelopeUsesTest : public QObject {
     QCOMPARE(home.StoredSubjects(), QStringList{"Reply 1"});
     QCOMPARE(Text(view, Field::Subject), QStringLiteral("Reply 1"));
     QCOMPARE(Text(view, Field::Position), QStringLiteral("#1 of 1"));
+  }
+
+  // The list reloaded while the question was open (a reply deleted
+  // elsewhere): the reply shown is no longer at its place, and nothing is
+  // deleted.
+  void aReloadWhileAskingDeletesNothing() {
+    ReaderHome home(3);
+    ReadingWindow* view = home.View(kRepliesSelector);
+    QVERIFY(view);
+    view->Button(Command::Next)->click();
+    QTimer::singleShot(0, [&home, view] {
+      QCOMPARE(DeleteReply(home.Directory(), 0, kBbsId), 1);
+      Send(view, StoredRepliesChanged{});
+    });
+    view->Button(Command::Enter)->click();
+    QCOMPARE(home.StoredSubjects(), (QStringList{"Reply 2", "Reply 3"}));
+    QCOMPARE(
+        home.Boxes().texts.last(),
+        QStringLiteral("The stored replies changed meanwhile, so this one was left as it is."));
   }
 
   // Deleting the only reply closes the view and removes the files.

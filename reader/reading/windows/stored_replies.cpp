@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,23 @@ void ReportUnchanged(ReadingWindow& window) {
                  QStringLiteral("The reply could not be changed; it is stored as it was."));
 }
 
+// While a question was open the list may have been reloaded (a reply
+// stored or deleted elsewhere): the reply at `messageIndex` is then another
+// than the one shown, and is left alone.
+bool ShowsAnother(ReadingWindow& window, std::uint16_t messageIndex) {
+  const ReadingState& state = window.State();
+  MessageHeader block;
+  if (ReadReplyBlock(state.directory, state.index, messageIndex, block, state.control.bbsId) !=
+          static_cast<int>(kBlockSize) ||
+      std::memcmp(block.bytes, state.header.bytes, kBlockSize) == 0) {
+    return false;
+  }
+  ShowMessageBox(&window, Alarm::Note, QMessageBox::Information, StringText(kNoticeCaption),
+                 QStringLiteral("The stored replies changed meanwhile, so this one was left as "
+                                "it is."));
+  return true;
+}
+
 // OK of the ReEdit use: the stored reply at `messageIndex` takes the
 // header `block`, and the lines of the session's long fields when they
 // changed from `oldLines`.
@@ -66,7 +84,6 @@ bool ReEditStoredReply(ReadingWindow& window) {
   MainWindow* main = MainWindow::Instance();
   ReadingState& state = window.State();
   if (!main || IndexCount(state.index) == 0) return false;
-  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
   EditSession session;
   session.kind = EditKind::ReEdit;
   session.directory = state.directory;
@@ -82,6 +99,8 @@ bool ReEditStoredReply(ReadingWindow& window) {
   if (result == EnvelopeDialog::kCancelled) return false;
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
+  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
+  if (ShowsAnother(window, messageIndex)) return false;
   MessageHeader stored;
   if (ReadReplyBlock(state.directory, state.index, messageIndex, stored, state.control.bbsId) !=
       static_cast<int>(kBlockSize)) {
@@ -121,9 +140,10 @@ bool DiscardStoredReply(ReadingWindow& window, bool ask) {
   ReadingState& state = window.State();
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
+  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
+  if (ShowsAnother(window, messageIndex)) return false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool deleted =
-      DeleteReply(state.directory, OrderToIndex(state, state.position), state.control.bbsId) == 1;
+  const bool deleted = DeleteReply(state.directory, messageIndex, state.control.bbsId) == 1;
   QGuiApplication::restoreOverrideCursor();
   if (!deleted) {
     ShowMessageBox(&window, Alarm::Error, QMessageBox::Critical, StringText(kErrorCaption),
