@@ -1,26 +1,62 @@
 #include "reader/app/window_wiring.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "reader/addressbook/address_book_file.h"
+#include "reader/addressbook/windows/address_book_dialog.h"
 #include "reader/app/options_wiring.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/compose/windows/envelope_dialog.h"
 #include "reader/compose/windows/program_taglines.h"
 #include "reader/packing/windows/package_dialog.h"
+#include "reader/platform/file_system.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/reading/windows/window_sizing_sample.h"
 #include "reader/resources/help_table.h"
+#include "reader/shell/startup_options.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/shell/windows/window_list.h"
 #include "reader/unpack/windows/packet_dialog.h"
 
 namespace tavro {
+namespace {
+
+// One address book at a time: a second "~Address book" brings it forward.
+void RunAddressBook(MainWindow& main) {
+  QWidget* open = main.Dialog(OwnedDialog::AddressBook);
+  if (!open) {
+    const std::string path =
+        ResolveName(AddressBookPath(ReaderProgramPath(ReaderHomeDirectory().value_or("."))));
+    auto* dialog = new AddressBookDialog(path, {[] { ShowHelpPanel(kAddressBookHelpPanel); },
+                                                [](QWidget& closed) {
+                                                  RemoveWindowListEntry(&closed);
+                                                  Post(MainWindow::Instance(),
+                                                       DestroyDialog{OwnedDialog::AddressBook});
+                                                }});
+    main.AddSubWindow(dialog);
+    AddWindowListEntry(dialog->windowTitle(), dialog);
+    main.SetDialog(OwnedDialog::AddressBook, dialog);
+    open = dialog;
+  }
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
+    frame->show();
+    main.Workspace()->setActiveSubWindow(frame);
+  }
+}
+
+}  // namespace
 
 void WireReaderWindows(MainWindow& main) {
   // The conference lists open their reading windows through this factory.
   main.SetBbsListFactory([](MainWindow& m) { return BbsList::Create(m, &OpenReadingWindow); });
   main.SetCommandHandler(MainCommand::Unpack, &RunPacketDialog);
   main.SetCommandHandler(MainCommand::Pack, &RunPackageDialog);
+  main.SetCommandHandler(MainCommand::AddressBook, &RunAddressBook);
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);
   main.SetCommandHandler(MainCommand::DefaultSorting,
                          [](MainWindow& m) { RunDefaultSortDialog(&m); });

@@ -42,7 +42,8 @@ const std::vector<ControlPanel>& ControlPanels() {
        "select-packet"},
       // Windows still to come: each of their controls shows the panel.
       {"addressBookDialog", {}, kAddressBookHelpPanel},
-      {"copyDialog", {}, "copy-message"},
+      {"addressEntryDialog", {}, kAddressBookHelpPanel},
+      {"copyDialog", {}, kCopyHelpPanel},
       {"editSessionsWindow", {}, "active-edit-sessions"},
       {"envelopeDialog", {}, "envelope"},
       // The options dialogs and the product information.

@@ -15,6 +15,7 @@ constexpr std::string_view kGeneralHelpPanel = "general-help";
 constexpr std::string_view kKeysHelpPanel = "keys-help";
 constexpr std::string_view kAddressBookHelpPanel = "address-book";
 constexpr std::string_view kConferenceListHelpPanel = "conference-list";
+constexpr std::string_view kCopyHelpPanel = "copy-message";
 constexpr std::string_view kReadingHelpPanel = "reading-messages";
 constexpr std::string_view kSortingHelpPanel = "sorting-options";
 constexpr std::string_view kMessageListHelpPanel = "message-list";
