@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "reader/compose/message_copy.h"
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
 #include "reader/platform/ready_event.h"
@@ -60,6 +61,7 @@ struct ReadingState {
   std::uint16_t minHeight = 0;
   std::array<std::int16_t, 2> placement = {};  // distance from the parent's left and top edges
   std::shared_ptr<FilterSettings> filter;
+  CopyOptions copy;  // the choices of the window's last copy
 
   // Written by the header loader while it runs; read only after waiting for
   // headersReady.

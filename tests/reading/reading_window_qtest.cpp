@@ -457,9 +457,14 @@ void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
   // At the first message "-" only beeps.
   Press(text, Qt::Key_Minus, Qt::NoModifier, "-");
   QCOMPARE(reader.beeps.beeps, 1);
-  // Disabled commands do nothing; Copy waits for its dialog.
+  // "c" opens the copy dialog.
+  QString opened;
+  OnModal([&opened](QWidget* modal) {
+    opened = modal->objectName();
+    NamedButton(modal, "cancelButton")->click();
+  });
   Press(text, Qt::Key_C, Qt::NoModifier, "c");
-  QVERIFY(!window->Button(Command::Copy)->isEnabled());
+  QCOMPARE(opened, QStringLiteral("copyDialog"));
 
   // The status line names the button under the pointer or with the focus.
   QEvent enter(QEvent::Enter);

@@ -62,6 +62,10 @@ void MessageTextPresenter::Show(const std::string& text, bool qwke, bool utf8) {
   Refill();
 }
 
+QString MessageTextPresenter::HiddenKludgeText() const {
+  return withKludges_ ? QString() : Decoded(kludges_.kludges);
+}
+
 void MessageTextPresenter::ToggleKludgeLines() {
   withKludges_ = !withKludges_;
   Refill();

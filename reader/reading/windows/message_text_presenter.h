@@ -26,6 +26,10 @@ class MessageTextPresenter {
   // The kludge lines of the message shown; views into its text, kept here.
   const KludgeBlock& Kludges() const { return kludges_; }
 
+  // The kludge lines the area does not show (decoded as the text is), for a
+  // copy that asks for them; empty while they are shown.
+  QString HiddenKludgeText() const;
+
   void ToggleKludgeLines();
   void ToggleRawText();
   bool ShowsKludgeLines() const { return withKludges_; }

@@ -76,8 +76,6 @@ ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject
     buttons_[static_cast<std::size_t>(spec.command)] = button;
     layout->addWidget(button);
   }
-  // Copying comes with its own window.
-  Button(Command::Copy)->setEnabled(false);
   Button(Command::DeleteBookmark)->hide();
 }
 

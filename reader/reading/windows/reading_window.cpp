@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "reader/browse/windows/user_icons.h"
+#include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/bookmarks.h"
@@ -380,6 +382,9 @@ void ReadingWindow::RunCommand(Command command) {
     case Command::List:
       ShowList();
       return;
+    case Command::Copy:
+      CopyMessage();
+      return;
     case Command::Reply:
       if (state_->selector != kRepliesSelector) {
         Reply();
@@ -394,9 +399,16 @@ void ReadingWindow::RunCommand(Command command) {
         EnterMessage();
       }
       return;
-    case Command::Copy:
-      return;  // the commands of windows still to come
   }
+}
+
+void ReadingWindow::CopyMessage() {
+  const QTextCursor marked = text_->textCursor();
+  CopySource source{text_->toPlainText(),  marked.selectionStart(),
+                    marked.selectionEnd(), textPresenter_->HiddenKludgeText(),
+                    &state_->control,      &state_->header};
+  CopyDialog dialog(this, std::move(source), state_->copy);
+  dialog.exec();
 }
 
 void ReadingWindow::Next() {

@@ -144,6 +144,7 @@ class ReadingWindow : public QWidget,
   void EnterMessage();
   void Sort();
   void ShowList();
+  void CopyMessage();
   void AddBookmarkHere();
   void DeleteBookmarkHere();
   // Tells the bookmarks view and the owner.
