@@ -111,10 +111,10 @@ bool IsSortKey(std::uint16_t key) { return key >= kSortNumber && key <= kSortSub
 // Names the header's 25 characters leave equal, where the packet gives the
 // whole of one of them: the whole names decide, ignoring case, a name that
 // ends first sorting first. The Subject key keeps to its 21 characters.
+// `key` is the Sender or the Receiver key.
 int CompareWholeNames(std::uint16_t key, const MessageHeader& a, const MessageHeader& b,
                       const std::optional<LongFields>& wholeA,
                       const std::optional<LongFields>& wholeB) {
-  if (key != kSortSender && key != kSortReceiver) return 0;
   const std::size_t offset = key == kSortSender ? header::kFrom : header::kTo;
   std::string_view LongFields::*field = key == kSortSender ? &LongFields::from : &LongFields::to;
   const auto whole = [offset, field](const MessageHeader& h,
@@ -141,7 +141,8 @@ int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const Messa
   int r = 0;
   for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
     r = CompareSortKey(sort[level], a, b);
-    if (r == 0 && fields && fields->Count() > 0) {
+    const bool nameKey = sort[level] == kSortSender || sort[level] == kSortReceiver;
+    if (r == 0 && nameKey && fields && fields->Count() > 0) {
       r = CompareWholeNames(sort[level], a, b, fields->Find(indexA), fields->Find(indexB));
     }
     if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;

@@ -65,15 +65,18 @@ class SectionCursor {
 
 ViewFields::ViewFields(std::size_t messages) : slots_(messages, 0) {}
 
-void ViewFields::Set(std::uint16_t messageIndex, const LongFields& fields) {
+void ViewFields::Set(std::uint16_t messageIndex, const LongFields& fields, const SectionIds* ids) {
   if (slots_.size() <= messageIndex) slots_.resize(static_cast<std::size_t>(messageIndex) + 1, 0);
   Entry entry;
   entry.start = static_cast<std::uint32_t>(texts_.size());
   entry.utf8 = fields.utf8;
-  const std::string_view parts[3] = {fields.to, fields.from, fields.subject};
-  for (std::size_t i = 0; i < 3; ++i) {
-    // Longer fields are never taken (kMaxLongField).
-    const std::string_view part = parts[i].substr(0, kMaxLongField);
+  entry.section = ids != nullptr;
+  const std::string_view parts[5] = {fields.to, fields.from, fields.subject,
+                                     ids ? ids->messageId : std::string_view(),
+                                     ids ? ids->inReplyTo : std::string_view()};
+  for (std::size_t i = 0; i < 5; ++i) {
+    // Fields are at most kMaxLongField bytes, ids one HEADERS.DAT line.
+    const std::string_view part = parts[i].substr(0, i < 3 ? kMaxLongField : kMaxHeadersDatLine);
     entry.lengths[i] = static_cast<std::uint16_t>(part.size());
     texts_.append(part);
   }
@@ -95,19 +98,33 @@ void ViewFields::Append(const ViewFields& later) {
   texts_ += later.texts_;
 }
 
+const ViewFields::Entry* ViewFields::EntryOf(std::uint16_t messageIndex) const {
+  if (messageIndex >= slots_.size() || slots_[messageIndex] == 0) return nullptr;
+  return &entries_[slots_[messageIndex] - 1];
+}
+
 std::optional<LongFields> ViewFields::Find(std::uint16_t messageIndex) const {
-  if (messageIndex >= slots_.size() || slots_[messageIndex] == 0) return std::nullopt;
-  const Entry& entry = entries_[slots_[messageIndex] - 1];
+  const Entry* entry = EntryOf(messageIndex);
+  if (!entry) return std::nullopt;
   const std::string_view texts(texts_);
-  std::size_t at = entry.start;
+  std::size_t at = entry->start;
   LongFields fields;
   std::string_view* parts[3] = {&fields.to, &fields.from, &fields.subject};
   for (std::size_t i = 0; i < 3; ++i) {
-    *parts[i] = texts.substr(at, entry.lengths[i]);
-    at += entry.lengths[i];
+    *parts[i] = texts.substr(at, entry->lengths[i]);
+    at += entry->lengths[i];
   }
-  fields.utf8 = entry.utf8;
+  fields.utf8 = entry->utf8;
   return fields;
+}
+
+std::optional<SectionIds> ViewFields::FindIds(std::uint16_t messageIndex) const {
+  const Entry* entry = EntryOf(messageIndex);
+  if (!entry || !entry->section) return std::nullopt;
+  const std::size_t at = entry->start + entry->lengths[0] + entry->lengths[1] + entry->lengths[2];
+  const std::string_view texts(texts_);
+  return SectionIds{texts.substr(at, entry->lengths[3]),
+                    texts.substr(at + entry->lengths[3], entry->lengths[4])};
 }
 
 std::optional<HeadersDat> ReadPacketHeadersDat(const std::string& directory) {
@@ -148,8 +165,11 @@ ViewFields ReadFieldsOf(const std::string& messagesPath, const Index& index,
     found.from = LongerOnly(views.from, header, header::kFrom);
     found.subject = LongerOnly(views.subject, header, header::kSubject);
     found.utf8 = views.utf8;
-    if (found.utf8 || !found.to.empty() || !found.from.empty() || !found.subject.empty()) {
-      fields.Set(static_cast<std::uint16_t>(m), found);
+    const SectionIds ids{views.section ? views.section->messageId : std::string_view(),
+                         views.section ? views.section->inReplyTo : std::string_view()};
+    if (views.section || found.utf8 || !found.to.empty() || !found.from.empty() ||
+        !found.subject.empty()) {
+      fields.Set(static_cast<std::uint16_t>(m), found, views.section ? &ids : nullptr);
     }
   }
   return fields;

@@ -29,26 +29,38 @@ struct LongFields {
   bool utf8 = false;  // the fields and the text are UTF-8, not CP437
 };
 
+// The ids of the HEADERS.DAT section a message's fields came from (either
+// may be empty), for the thread order; views as LongFields are.
+struct SectionIds {
+  std::string_view messageId;
+  std::string_view inReplyTo;
+};
+
 // Kept only for the messages that have any, by message index, their texts
 // in one block.
 class ViewFields {
  public:
   // Room for `messages` message indexes; Set makes more as needed.
   explicit ViewFields(std::size_t messages = 0);
-  void Set(std::uint16_t messageIndex, const LongFields& fields);
+  // `ids`: those of the section used, nullptr when none was.
+  void Set(std::uint16_t messageIndex, const LongFields& fields, const SectionIds* ids);
   // Takes over the fields of `later`, which were read for messages this
   // one has none for.
   void Append(const ViewFields& later);
   // nullopt when the message has none.
   std::optional<LongFields> Find(std::uint16_t messageIndex) const;
+  // nullopt when no section was used for the message.
+  std::optional<SectionIds> FindIds(std::uint16_t messageIndex) const;
   std::size_t Count() const { return entries_.size(); }
 
  private:
   struct Entry {
-    std::uint32_t start = 0;  // of its fields in texts_, one after the other
-    std::uint16_t lengths[3] = {};
+    std::uint32_t start = 0;        // of its texts in texts_, one after the other
+    std::uint16_t lengths[5] = {};  // to, from, subject, message id, reply id
     bool utf8 = false;
+    bool section = false;
   };
+  const Entry* EntryOf(std::uint16_t messageIndex) const;
   std::vector<std::uint32_t> slots_;  // by message index: 0 none, else entry + 1
   std::vector<Entry> entries_;
   std::string texts_;

@@ -87,8 +87,9 @@ TEST(ViewFields, TheLoaderTakesWholeFieldsFromHeadersDatAndQwkeLines) {
   // 3: nothing beyond the header.
   packet.Add(Message("GRACE LIN", "Plain", "Text\n"));
   const std::string headersDat =
-      SectionName(b0) + "Utf8: true\nSender: " + kLongSender + "\nSubject: " + kUtf8Subject + "\n" +
-      SectionName(b2) + "Utf8: yes\nSender: Bartholomew Fitzgerald-Okonkwo\n" +
+      SectionName(b0) + "Utf8: true\nMessage-ID: <5@lakeside>\nSender: " + kLongSender +
+      "\nSubject: " + kUtf8Subject + "\n" + SectionName(b2) +
+      "Utf8: yes\nSender: Bartholomew Fitzgerald-Okonkwo\n" +
       // Hostile leftovers: a line far past the limit, a section past the file.
       std::string(kMaxHeadersDatLine * 3, 'x') + "\n[7fffff80]\nSender: Nobody at all\n";
   ASSERT_NE(b1, 0);
@@ -105,6 +106,13 @@ TEST(ViewFields, TheLoaderTakesWholeFieldsFromHeadersDatAndQwkeLines) {
   ExpectShown(state, 2, {"ALL", "KIM SORENSEN", "Upload ratios", false});
   ExpectShown(state, 3, {"ALL", "GRACE LIN", "Plain", false});
   EXPECT_EQ(state.fields.Count(), 2u);  // only what differs is kept
+  // The ids of the section used, for the thread order; none from a section
+  // that does not fit.
+  ASSERT_TRUE(state.fields.FindIds(0));
+  EXPECT_EQ(state.fields.FindIds(0)->messageId, "<5@lakeside>");
+  EXPECT_EQ(state.fields.FindIds(0)->inReplyTo, "");
+  EXPECT_FALSE(state.fields.FindIds(1));
+  EXPECT_FALSE(state.fields.FindIds(2));
   // Past the loaded headers there is nothing to show.
   ExpectShown(state, 4, {"", "", "", false});
 }
@@ -124,8 +132,9 @@ TEST(ViewFields, WithoutQwkeTheLinesAreTextAndTheHeaderStands) {
 
 TEST(ViewFields, FieldsOfTwoHalvesMergeByMessage) {
   ViewFields first(4), later(6);
-  first.Set(1, {"", "Whole sender one", "", false});
-  later.Set(4, {"Whole receiver", "", "Whole subject", true});
+  const SectionIds ids{"<4@lakeside>", "<1@lakeside>"};
+  first.Set(1, {"", "Whole sender one", "", false}, nullptr);
+  later.Set(4, {"Whole receiver", "", "Whole subject", true}, &ids);
   first.Append(later);
   ASSERT_TRUE(first.Find(1));
   EXPECT_EQ(first.Find(1)->from, "Whole sender one");
@@ -133,6 +142,10 @@ TEST(ViewFields, FieldsOfTwoHalvesMergeByMessage) {
   EXPECT_EQ(first.Find(4)->to, "Whole receiver");
   EXPECT_EQ(first.Find(4)->subject, "Whole subject");
   EXPECT_TRUE(first.Find(4)->utf8);
+  EXPECT_FALSE(first.FindIds(1));
+  ASSERT_TRUE(first.FindIds(4));
+  EXPECT_EQ(first.FindIds(4)->messageId, "<4@lakeside>");
+  EXPECT_EQ(first.FindIds(4)->inReplyTo, "<1@lakeside>");
   EXPECT_FALSE(first.Find(0));
   EXPECT_FALSE(first.Find(5));
   EXPECT_FALSE(first.Find(40));
