@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
@@ -90,6 +93,19 @@ std::optional<std::uint64_t> SectionOffset(std::string_view line) {
     offset = offset << 4 | static_cast<unsigned>(digit);
   }
   return offset;
+}
+
+// Sections by offset, the first of each offset kept, as in file order.
+void SortAndKeepFirst(std::vector<HeadersDatEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const HeadersDatEntry& a, const HeadersDatEntry& b) {
+                     return a.headerOffset < b.headerOffset;
+                   });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const HeadersDatEntry& a, const HeadersDatEntry& b) {
+                              return a.headerOffset == b.headerOffset;
+                            }),
+                entries.end());
 }
 
 }  // namespace
@@ -188,18 +204,7 @@ HeadersDat HeadersDatParser::Finish(bool ended) {
   if (ended && !skippingLine_ && !partial_.empty() && !Full()) Line(partial_);
   partial_.clear();
   auto& entries = result_.entries_;
-  if (!sorted_) {
-    // The first section of an offset is the one kept, as in file order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const HeadersDatEntry& a, const HeadersDatEntry& b) {
-                       return a.headerOffset < b.headerOffset;
-                     });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const HeadersDatEntry& a, const HeadersDatEntry& b) {
-                                return a.headerOffset == b.headerOffset;
-                              }),
-                  entries.end());
-  }
+  if (!sorted_) SortAndKeepFirst(entries);
   return std::move(result_);
 }
 
@@ -290,6 +295,54 @@ HeadersDat ParseHeadersDat(std::string_view bytes, std::uint64_t messagesSize,
   return parser.Finish();
 }
 
+namespace {
+
+// Feeds [begin, end) of the file to `parser` in pieces; false when a read
+// fails.
+bool FeedRange(const File& file, std::uint64_t begin, std::uint64_t end, HeadersDatParser& parser) {
+  std::string piece(kReadPiece, '\0');
+  for (std::uint64_t offset = begin; offset < end && !parser.Full();) {
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, end - offset));
+    const long long got = file.ReadAt(offset, piece.data(), length);
+    if (got < 0) return false;
+    if (got == 0) break;
+    parser.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// Files from this size on are read in two halves at once.
+constexpr std::uint64_t kSplitFrom = 1024 * 1024;
+
+// Where the later half of the first `end` bytes starts: just after the
+// first line feed past the middle that a section name follows, looked for
+// within one piece; 0 when there is none.
+std::uint64_t SplitPoint(const File& file, std::uint64_t end) {
+  std::string piece(kReadPiece, '\0');
+  const std::uint64_t middle = end / 2;
+  const std::size_t length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, end - middle));
+  const long long got = file.ReadAt(middle, piece.data(), length);
+  if (got <= 0) return 0;
+  const std::string_view bytes(piece.data(), static_cast<std::size_t>(got));
+  const std::size_t found = bytes.find("\n[");
+  return found == std::string_view::npos ? 0 : middle + found + 1;
+}
+
+}  // namespace
+
+void HeadersDat::Append(HeadersDat&& later, std::size_t maxSections) {
+  for (auto& block : later.blocks_) blocks_.push_back(std::move(block));
+  const bool sorted = entries_.empty() || later.entries_.empty() ||
+                      entries_.back().headerOffset < later.entries_.front().headerOffset;
+  entries_.insert(entries_.end(), later.entries_.begin(), later.entries_.end());
+  later = HeadersDat();
+  if (!sorted) SortAndKeepFirst(entries_);
+  if (entries_.size() > maxSections) entries_.resize(maxSections);
+}
+
 std::optional<HeadersDat> ReadHeadersDat(const std::string& directory, std::uint64_t messagesSize,
                                          std::size_t messageCount) {
   File file = File::Open(JoinPath(directory, "HEADERS.DAT"), OpenMode::Read);
@@ -300,20 +353,48 @@ std::optional<HeadersDat> ReadHeadersDat(const std::string& directory, std::uint
       std::max<std::uint64_t>(kMinHeadersDatBytes, static_cast<std::uint64_t>(messageCount) *
                                                        kMaxHeadersDatBytesPerSection);
   const std::uint64_t toRead = std::min(*size, limit);
-  // Short of the limit, the file is read to its end, and its last line may
-  // lack a line feed; at the limit that line is cut and left out.
-  HeadersDatParser parser(messagesSize, messageCount, toRead);
-  std::string piece(kReadPiece, '\0');
-  for (std::uint64_t offset = 0; offset < toRead && !parser.Full();) {
-    const std::size_t length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, toRead - offset));
-    const long long got = file.ReadAt(offset, piece.data(), length);
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    parser.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
-    offset += static_cast<std::uint64_t>(got);
+  // A large file is parsed in two halves at once, the later one on a thread
+  // of its own, split where a section starts; otherwise in one go.
+  const std::uint64_t split = toRead >= kSplitFrom ? SplitPoint(file, toRead) : 0;
+  std::optional<HeadersDat> later;
+  bool laterFailed = false;
+  std::thread second;
+  if (split > 0) {
+    try {
+      second = std::thread([&] {
+        try {
+          HeadersDatParser parser(messagesSize, messageCount, toRead - split);
+          if (FeedRange(file, split, toRead, parser)) {
+            later = parser.Finish(toRead == *size);
+          } else {
+            laterFailed = true;
+          }
+        } catch (const std::bad_alloc&) {
+          laterFailed = true;
+        }
+      });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
   }
-  return parser.Finish(toRead == *size);
+  const std::uint64_t firstEnd = second.joinable() ? split : toRead;
+  // Short of the limit, the file is read to its end, and its last line may
+  // lack a line feed; at the limit that line is cut and left out. A first
+  // half ends with a line feed.
+  bool read = false;
+  std::optional<HeadersDat> first;
+  try {
+    HeadersDatParser parser(messagesSize, messageCount, firstEnd);
+    read = FeedRange(file, 0, firstEnd, parser);
+    if (read) first = parser.Finish(firstEnd != toRead || toRead == *size);
+  } catch (const std::bad_alloc&) {
+    if (second.joinable()) second.join();
+    throw;
+  }
+  if (second.joinable()) second.join();
+  if (!read || laterFailed) return std::nullopt;
+  if (later) first->Append(std::move(*later), messageCount);
+  return first;
 }
 
 }  // namespace tavro

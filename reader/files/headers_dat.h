@@ -65,6 +65,10 @@ class HeadersDat {
   const HeadersDatEntry* Find(std::uint64_t headerOffset) const;
   std::size_t Count() const { return entries_.size(); }
   const std::vector<HeadersDatEntry>& Entries() const { return entries_; }
+  // Takes over the sections of `later`, read from the rest of the same
+  // file: a repeated offset keeps this one's section; past `maxSections`
+  // the highest offsets go.
+  void Append(HeadersDat&& later, std::size_t maxSections);
 
  private:
   friend class HeadersDatParser;
@@ -121,7 +125,7 @@ HeadersDat ParseHeadersDat(std::string_view bytes, std::uint64_t messagesSize,
 // HEADERS.DAT of the BBS directory (name case ignored), for a Messages.Dat
 // of `messagesSize` bytes holding `messageCount` messages: nullopt when the
 // file is missing or cannot be read. Reads no more than the limits above
-// allow, in pieces of a fixed size.
+// allow, in pieces of a fixed size (a large file in two halves at once).
 std::optional<HeadersDat> ReadHeadersDat(const std::string& directory, std::uint64_t messagesSize,
                                          std::size_t messageCount);
 

@@ -244,6 +244,40 @@ TEST(HeadersDatTest, FileEntryFindsTheFileAndReadsNoMoreThanTheLimit) {
   EXPECT_EQ(whole->Find(0x100)->sender, "Kim");
 }
 
+// A large file is read in two halves at once: what comes out is what one
+// pass over the same bytes gives, an offset repeated across the halves
+// keeping its first section and sections out of order sorted.
+TEST(HeadersDatTest, ALargeFileReadInHalvesGivesWhatOnePassGives) {
+  constexpr std::size_t kSections = 6000;
+  constexpr std::uint64_t kSize = (kSections + 2) * 128;
+  std::string bytes;
+  for (std::size_t i = 1; i <= kSections; ++i) {
+    // The last sections name the first ones again, and one comes early.
+    const std::size_t offset = i > kSections - 3 ? kSections - i + 1 : i == 2 ? kSections + 1 : i;
+    bytes += SectionName(offset * 128) + "Sender: Writer " + std::to_string(i) +
+             "\nSubject: " + std::string(150, static_cast<char>('a' + i % 26)) + "\n";
+  }
+  ASSERT_GT(bytes.size(), 1024u * 1024u);
+  TempDir dir;
+  ASSERT_TRUE(dir.Write("HEADERS.DAT", bytes));
+  const auto read = ReadHeadersDat(dir.Path(), kSize, kSections + 1);
+  ASSERT_TRUE(read);
+  const HeadersDat parsed = ParseHeadersDat(bytes, kSize, kSections + 1);
+  ASSERT_EQ(Offsets(*read), Offsets(parsed));
+  for (const HeadersDatEntry& entry : parsed.Entries()) {
+    const HeadersDatEntry* found = read->Find(entry.headerOffset);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->sender, entry.sender);
+    EXPECT_EQ(found->subject, entry.subject);
+  }
+  EXPECT_EQ(read->Find(128)->sender, "Writer 1");
+  EXPECT_EQ(read->Find((kSections + 1) * 128)->sender, "Writer 2");
+  // Fewer sections allowed than the file holds: no more than that many.
+  const auto fewer = ReadHeadersDat(dir.Path(), kSize, 1000);
+  ASSERT_TRUE(fewer);
+  EXPECT_LE(fewer->Count(), 1000u);
+}
+
 TEST(HeadersDatTest, ZoneOfTheTimeWritten) {
   struct Case {
     const char* when;
