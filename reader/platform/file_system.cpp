@@ -150,7 +150,10 @@ bool CreateDirectory(const std::string& path) {
 bool RemoveDirectory(const std::string& path) { return rmdir(ResolveName(path).c_str()) == 0; }
 
 bool MoveFile(const std::string& from, const std::string& to) {
-  return Rename(ResolveName(from), ResolveName(to));
+  const std::string source = ResolveName(from), target = ResolveName(to);
+  // Another case of the file's own name resolves to the file itself: the
+  // rename is to the spelling asked for.
+  return Rename(source, target == source ? to : target);
 }
 
 void SyncDirectoryOf(const std::string& path) {

@@ -22,7 +22,9 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 bool DeleteFile(const std::string& path);       // regular file or link, case ignored
 bool CreateDirectory(const std::string& path);  // true when it exists afterwards
 bool RemoveDirectory(const std::string& path);  // empty directory only
-// Renames `from` over `to` (both resolved ignoring case); atomic on one file system.
+// Renames `from` over `to` (both resolved ignoring case); atomic on one file
+// system. A `to` that differs from `from` in case only gives the file that
+// spelling.
 bool MoveFile(const std::string& from, const std::string& to);
 // Makes a creation, rename or deletion of `path` durable by syncing the
 // directory that holds it. Best effort: some file systems cannot sync a

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -109,6 +111,33 @@ TEST(FileSystem, ReplaceFileContentsSwapsWholeFiles) {
   EXPECT_EQ(FindEntries(dir.Path(), "*", FindKind::Files),
             (std::vector<std::string>{"Bookmark.NDX"}));
   EXPECT_FALSE(ReplaceFileContents(dir.File("missing/dir/file"), "x"));
+}
+
+TEST(FileSystem, MoveFileResolvesNamesIgnoringCase) {
+  struct Case {
+    std::vector<std::string> before;
+    const char* from;
+    const char* to;
+    std::vector<std::string> after;  // the names left, sorted; "moved" holds the moved bytes
+  } cases[] = {
+      {{"demo.rep"}, "DEMO.REP", "new.rep", {"new.rep"}},
+      // A target that exists in another case is replaced under its own spelling.
+      {{"a.msg", "Target.MSG"}, "a.msg", "TARGET.msg", {"Target.MSG"}},
+      // Another case of the file's own name renames it.
+      {{"demo.rep"}, "demo.rep", "DEMO.REP", {"DEMO.REP"}},
+      {{"LongBbs.MSG"}, "LONGBBS.msg", "LONGBBS.MSG", {"LONGBBS.MSG"}},
+      // The same spelling is left as it is.
+      {{"same.rep"}, "same.rep", "same.rep", {"same.rep"}},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    for (const auto& name : c.before) Touch(dir.File(name), name == c.before[0] ? "moved" : "old");
+    EXPECT_TRUE(MoveFile(dir.File(c.from), dir.File(c.to))) << c.from << " -> " << c.to;
+    EXPECT_EQ(FindEntries(dir.Path(), "*", FindKind::Files), c.after) << c.from << " -> " << c.to;
+    EXPECT_EQ(ReadWholeFile(dir.File(c.after[0]), 100), "moved") << c.from << " -> " << c.to;
+  }
+  testsupport::TempDir dir;
+  EXPECT_FALSE(MoveFile(dir.File("missing"), dir.File("MISSING")));
 }
 
 TEST(FileSystem, RemoveSymbolicLinksReachesSubdirectories) {
