@@ -312,8 +312,12 @@ std::string ReplyFilePath(const std::string& directory, const std::string& bbsId
   const std::string path = JoinPath(directory, ReplyFileName(bbsId));
   if (bbsId.size() > kBbsIdLength) {
     // Stored before the reply file took the short name: adopted, not lost.
+    // Until the rename succeeds the long-named file stays the one in use,
+    // so that no second reply file starts under the short name.
     const std::string longPath = JoinPath(directory, bbsId + ".MSG");
-    if (!FileExists(path) && FileExists(longPath)) MoveFile(longPath, path);
+    if (!FileExists(path) && FileExists(longPath) && !MoveFile(longPath, path)) {
+      return ResolveName(longPath);
+    }
   }
   return path;
 }

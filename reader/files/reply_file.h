@@ -31,7 +31,8 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
 std::string ReplyFileName(const std::string& bbsId);
 // The reply file of the BBS in `directory`. A reply file stored under the
 // whole of a longer id is renamed to ReplyFileName first, unless a file of
-// that name exists already (then the long one is left alone).
+// that name exists already (then the long one is left alone); while that
+// rename fails, the long-named file is the reply file.
 std::string ReplyFilePath(const std::string& directory, const std::string& bbsId);
 
 // What RepairReplyFiles found: what an operation a crash cut off left.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "reader/files/message_base.h"
+#include "reader/platform/fault_injection.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -479,6 +481,18 @@ TEST(LongBbsIdTest, TheReplyFileTakesTheFirstEightCharacters) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("NOWHEREBBS.MSG")));
 }
 
+void CheckReplies(const TempDir& dir, std::size_t replies) {
+  const auto after = ReadIndex(dir.Path(), kRepliesSelector);
+  ASSERT_TRUE(after);
+  ASSERT_EQ(IndexCount(*after), replies);
+  for (std::uint16_t p = 0; p < replies; ++p) {
+    MessageHeader h;
+    const auto text = ReadReply(dir.Path(), &*after, p, h, kLongId);
+    ASSERT_TRUE(text) << p;
+    EXPECT_NE(text->find("\n"), std::string::npos) << p;
+  }
+}
+
 TEST(LongBbsIdTest, AReplyFileUnderTheWholeIdIsTakenOverOnFirstUse) {
   struct Case {
     const char* use;
@@ -511,28 +525,26 @@ TEST(LongBbsIdTest, AReplyFileUnderTheWholeIdIsTakenOverOnFirstUse) {
        },
        2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.use);
-    TempDir dir;
-    for (const char* text : {"first\n", "second\n"}) {
-      MessageHeader h = ReplyHeader(text);
-      ASSERT_EQ(AppendReply(dir.Path(), h, text, kLongId), 1);
-    }
-    std::filesystem::rename(dir.File("NOWHEREB.MSG"), dir.File("NOWHEREBBS.MSG"));
-    const auto index = ReadIndex(dir.Path(), kRepliesSelector);
-    ASSERT_TRUE(index);
-    EXPECT_TRUE(c.run(dir.Path(), *index));
+  // A rename that fails leaves the use to the long-named file: a reply
+  // file started under the short name would be a second one.
+  for (const bool renameFails : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.use) + (renameFails ? ", the rename failing" : ""));
+      TempDir dir;
+      for (const char* text : {"first\n", "second\n"}) {
+        MessageHeader h = ReplyHeader(text);
+        ASSERT_EQ(AppendReply(dir.Path(), h, text, kLongId), 1);
+      }
+      std::filesystem::rename(dir.File("NOWHEREB.MSG"), dir.File("NOWHEREBBS.MSG"));
+      const auto index = ReadIndex(dir.Path(), kRepliesSelector);
+      ASSERT_TRUE(index);
+      if (renameFails) ArmFault({SystemCall::Rename, 1, EACCES, false});
+      EXPECT_TRUE(c.run(dir.Path(), *index));
+      DisarmFault();
 
-    EXPECT_TRUE(std::filesystem::exists(dir.File("NOWHEREB.MSG")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("NOWHEREBBS.MSG")));
-    const auto after = ReadIndex(dir.Path(), kRepliesSelector);
-    ASSERT_TRUE(after);
-    ASSERT_EQ(IndexCount(*after), c.replies);
-    for (std::uint16_t p = 0; p < c.replies; ++p) {
-      MessageHeader h;
-      const auto text = ReadReply(dir.Path(), &*after, p, h, kLongId);
-      ASSERT_TRUE(text) << p;
-      EXPECT_NE(text->find("\n"), std::string::npos) << p;
+      EXPECT_NE(std::filesystem::exists(dir.File("NOWHEREB.MSG")), renameFails);
+      EXPECT_EQ(std::filesystem::exists(dir.File("NOWHEREBBS.MSG")), renameFails);
+      CheckReplies(dir, c.replies);
     }
   }
 }
