@@ -444,4 +444,58 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
   return DeleteOneOfSeveral(*index, position, indexPath, replyPath);
 }
 
+bool RemovePackedReplies(const std::string& directory, const std::string& bbsId) {
+  const std::string replyPath = ResolveName(ReplyFilePath(directory, bbsId));
+  const std::string indexPath = ResolveName(RepliesIndexPath(directory));
+  const auto removeBoth = [&] {
+    if (!DeleteFile(replyPath) && FileExists(replyPath)) return false;
+    DeleteFile(indexPath);
+    SyncDirectoryOf(replyPath);
+    return true;
+  };
+  if (!FileExists(replyPath)) return true;
+  const auto index = ReadIndex(directory, kRepliesSelector);
+  if (!index || IndexCount(*index) == 0) return removeBoth();
+
+  File reply = File::Open(replyPath, OpenMode::Read);
+  const auto size = reply.Size();
+  if (!size) return false;
+  // Each record names a whole reply after the one before (appends go to the
+  // end, and a deletion keeps the order); anything else is not the reader's
+  // and stays as it is.
+  struct Range {
+    std::uint64_t begin, end;
+  };
+  std::vector<Range> ranges;
+  std::string records;
+  std::uint64_t previousEnd = kBlockSize, keptEnd = kBlockSize;
+  for (std::uint16_t position = 0; position < IndexCount(*index); ++position) {
+    const auto start = HeaderOffset(*index, position, reply);
+    MessageHeader h;
+    if (!start || *start < previousEnd ||
+        reply.ReadAt(*start, h.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
+      return false;
+    }
+    const std::uint64_t length = std::uint64_t{HeaderBlockCount(h)} * kBlockSize;
+    if (length == 0 || *start + length > *size) return false;
+    ranges.push_back({*start, *start + length});
+    records +=
+        IndexRecord({static_cast<std::int32_t>(keptEnd / kBlockSize), (*index)[position].extra});
+    previousEnd = *start + length;
+    keptEnd += length;
+  }
+  // Already without packed replies: a finish cut off after its rewrite.
+  if (ranges.front().begin == kBlockSize && keptEnd == *size) return true;
+  return ReplaceFilePair(
+      replyPath,
+      [&](File& out) {
+        if (!CopyRange(reply, 0, kBlockSize, out)) return false;
+        for (const Range& range : ranges) {
+          if (!CopyRange(reply, range.begin, range.end, out)) return false;
+        }
+        return true;
+      },
+      indexPath, [&](File& out) { return out.Write(records.data(), records.size()); });
+}
+
 }  // namespace tavro

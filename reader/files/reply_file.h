@@ -52,6 +52,14 @@ enum class ReplyFinding {
 // as it is. No finding when all is well.
 std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const std::string& bbsId);
 
+// Once a packing has taken Replies.NDX along (its mark that the packet holds
+// the replies), takes the packed replies out of the BBS: those stored since,
+// which the BBS's Replies.NDX names, stay, moved to the front of the reply
+// file with their index rewritten; without any, the reply file goes. False
+// when a file cannot be read or replaced, or a record names no whole reply
+// after the one before; nothing changed then.
+bool RemovePackedReplies(const std::string& directory, const std::string& bbsId);
+
 // Writes the reply file `from` as packing hands it to the archiver, at the
 // new path `to`: the same bytes (a second link when the file system allows
 // it), followed, when `older` names another reply file, by the replies of

@@ -203,11 +203,10 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
     return undo(PackResult::PacketNotStored);
   }
   SyncDirectoryOf(original);
-  if (!DeleteFile(reply) && FileExists(reply)) {
+  if (!RemovePackedReplies(directory, request.bbsId)) {
     work.Keep();
     return finish(PackResult::RepliesKept);
   }
-  SyncDirectoryOf(reply);
   // A side file holds the summary by name: written again for the name the
   // packet now has (an attribute moved with the file and is only rewritten);
   // an empty one clears what it may say about the old packet.
@@ -226,12 +225,12 @@ PackingFinding RecoverPacking(const std::string& directory, const std::string& b
     DeleteFile(fresh);
     return RemoveTree(work) ? PackingFinding::Undone : PackingFinding::Unfinished;
   }
-  const std::string reply = ReplyFilePath(ResolveName(directory), bbsId);
+  // Replies stored since a start that could not finish this are the BBS's
+  // own again: only the packed ones leave.
   if ((FileExists(fresh) && !MoveFile(fresh, ResolveName(packet))) ||
-      (!DeleteFile(reply) && FileExists(reply))) {
+      !RemovePackedReplies(ResolveName(directory), bbsId)) {
     return PackingFinding::Unfinished;
   }
-  SyncDirectoryOf(reply);
   return RemoveTree(work) ? PackingFinding::Finished : PackingFinding::Unfinished;
 }
 

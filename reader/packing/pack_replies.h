@@ -51,8 +51,9 @@ struct PackOutcome {
 // is one of its kind (a zip must list the reply file at its full size).
 // Then the packet gets its reply summary and is synced, Replies.NDX moves
 // into the work directory (from then on the packing counts as done), the
-// packet is renamed over the old one, and the reply file goes. Any failure
-// leaves the old packet, the reply file and its index as they were.
+// packet is renamed over the old one, and the packed replies leave the BBS
+// (RemovePackedReplies). Any failure leaves the old packet, the reply file
+// and its index as they were.
 PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& options,
                         const StopSignal& stop);
 

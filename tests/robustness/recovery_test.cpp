@@ -3,6 +3,7 @@
 // the reader leaves, left alone.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "reader/files/message_base.h"
 #include "reader/packing/reply_recovery.h"
+#include "reader/platform/fault_injection.h"
 #include "tests/robustness/reply_home.h"
 #include "tests/support/run_program.h"
 
@@ -232,6 +234,72 @@ TEST(RecoveryTest, ACutOffPackingIsUndoneOrFinishedByItsMark) {
                               {"outbound/ROBUST.REP", "zip of ROBUST.MSG\n" + replies}}));
     } else {
       EXPECT_EQ(files, stored);
+    }
+  }
+}
+
+// A start that cannot finish a packing leaves the session to store new
+// replies beside the packed ones; the next start's finishing takes out the
+// packed replies only. Packed replies both small (which the first start's
+// repair may take for a first append cut off) and past what one append
+// writes.
+TEST(RecoveryTest, RepliesStoredWhileAPackingWaitsToBeFinishedSurviveItsFinish) {
+  struct Session {
+    const char* stores;
+    std::function<void(const ReplyHome&)> run;
+  };
+  const std::vector<Session> sessions = {
+      {"nothing", [](const ReplyHome&) {}},
+      {"one reply", [](const ReplyHome& home) { EXPECT_TRUE(home.Append("Three", "third\n")); }},
+      {"two replies, then deletes the first and readdresses the other",
+       [](const ReplyHome& home) {
+         EXPECT_TRUE(home.Append("Three", "third\n"));
+         EXPECT_TRUE(home.Append("Four", "fourth\n"));
+         EXPECT_TRUE(home.Delete(0));
+         EXPECT_TRUE(home.Readdress(0, "Vier"));
+       }},
+  };
+  for (const bool big : {false, true}) {
+    for (const Session& session : sessions) {
+      SCOPED_TRACE(std::string(big ? "big" : "small") + " packed replies; the session stores " +
+                   session.stores);
+      Files stored;  // what a BBS without the packed replies holds after the session
+      {
+        ReplyHome fresh;
+        session.run(fresh);
+        for (const auto& [path, bytes] : fresh.Files()) {
+          if (path == kReply || path == kIndex) stored[path] = bytes;
+        }
+      }
+      ReplyHome home;
+      ASSERT_TRUE(home.Append("One", big ? std::string(40000, 'a') + "\n" : "first\n"));
+      ASSERT_TRUE(home.Append("Two", big ? std::string(40000, 'b') + "\n" : "second\n"));
+      const std::string packed = ReadFileBytes(kReply);
+      ASSERT_TRUE(fs::create_directories(kWork));
+      fs::copy_file(kReply, kWork + "/ROBUST.MSG");
+      ASSERT_EQ(
+          testsupport::RunProgram({"zip", "-q", "-j", "-m", kFreshPacket, kWork + "/ROBUST.MSG"}),
+          0);
+      fs::rename(kIndex, kWork + "/Replies.NDX");
+
+      ArmFault({SystemCall::Rename, 1, EACCES, true});  // the packet cannot take its place
+      const auto first = RecoverStoredReplies(ReplyHome::kOutbound);
+      DisarmFault();
+      ASSERT_EQ(first.size(), 1u);
+      ASSERT_EQ(first[0].packing, PackingFinding::Unfinished);
+
+      session.run(home);
+      const auto second = RecoverStoredReplies(ReplyHome::kOutbound);
+      ASSERT_EQ(second.size(), 1u);
+      EXPECT_EQ(second[0].packing, PackingFinding::Finished);
+      Files expected = stored;
+      expected["ROBUST/"] = "";
+      expected["outbound/"] = "";
+      expected["outbound/ROBUST.REP"] = "zip of ROBUST.MSG\n" + packed;
+      Files files = home.Files();
+      files.erase("ROBUST/CONTROL.DAT");
+      EXPECT_EQ(files, expected);
+      EXPECT_TRUE(RecoverStoredReplies(ReplyHome::kOutbound).empty());  // nothing more to do
     }
   }
 }
