@@ -149,7 +149,11 @@ EnvelopeCheck ApplyEnvelope(EnvelopeUse use, const EnvelopeAnswer& answer, EditS
     std::memset(h.bytes, ' ', sizeof h.bytes);
   }
   h.bytes[header::kStatus] = answer.isPrivate ? '*' : ' ';
-  if (answer.conferenceNumber) PutConference(h, *answer.conferenceNumber);
+  if (answer.conferenceNumber) {
+    PutConference(h, *answer.conferenceNumber);
+  } else if (use == EnvelopeUse::NewMessage) {
+    PutConference(h, 0);  // a BBS without conferences: not the blanks'
+  }
   switch (use) {
     case EnvelopeUse::Reply:
       PutName(h, header::kFrom, answer.recipient, session.longFrom);

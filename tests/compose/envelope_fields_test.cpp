@@ -197,8 +197,14 @@ TEST(EnvelopeFieldsTest, NewMessageRefusesMissingFields) {
   EXPECT_EQ(ApplyEnvelope(EnvelopeUse::NewMessage, answer, session, options),
             EnvelopeCheck::kNoSubject);
   EXPECT_EQ(std::memcmp(before.bytes, session.header.bytes, kBlockSize), 0);
+  // A BBS without conferences: conference 0, not the blanks of the header.
+  answer.subject = "Hello";
+  EXPECT_EQ(ApplyEnvelope(EnvelopeUse::NewMessage, answer, session, options),
+            EnvelopeCheck::kAccepted);
+  EXPECT_EQ(HeaderConference(session.header), 0);
   // The other uses take empty fields.
   answer.recipient.clear();
+  answer.subject.clear();
   EXPECT_EQ(ApplyEnvelope(EnvelopeUse::Reply, answer, session, options), EnvelopeCheck::kAccepted);
   EXPECT_EQ(ApplyEnvelope(EnvelopeUse::ReEdit, answer, session, options), EnvelopeCheck::kAccepted);
 }
