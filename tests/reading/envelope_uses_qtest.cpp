@@ -48,6 +48,8 @@ using Field = ReadingWindow::HeaderField;
 
 constexpr const char* kBbsId = "TESTBBS";
 constexpr int kEditorWait = 30000;
+// The writer of a QWKE BBS's messages: longer than a header's field.
+constexpr const char* kLongSender = "Bartholomew Fitzgerald-Smythe III";
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -73,9 +75,9 @@ class ReaderHome {
     for (const std::uint16_t conference : {0, 7, 12}) {
       MessageSpec message;
       message.conference = conference;
-      message.from = "JOE SMITH";
+      message.from = qwke ? std::string(kLongSender, 25) : "JOE SMITH";
       message.subject = "Hello in " + std::to_string(conference);
-      message.text = "Hello\n";
+      message.text = qwke ? "From: " + std::string(kLongSender) + "\n\nHello\n" : "Hello\n";
       packet.Add(message);
     }
     if (qwke) packet.AddFile("Toreader.Ext", "");
@@ -248,12 +250,15 @@ class EnvelopeUsesTest : public QObject {
     QVERIFY(stored[0].text.rfind("Edited text\n", 0) == 0);
   }
 
-  // A reply to a QWKE BBS keeps a subject longer than the header's field
-  // in the line its text starts with.
+  // A reply to a QWKE BBS proposes the whole name of the message's writer
+  // and keeps it and a subject longer than the header's field in the lines
+  // its text starts with.
   void qwkeReplyKeepsItsLongSubject() {
     ReaderHome home(0, true);
     const QString subject = QStringLiteral("Forty characters of subject, all of them");
-    home.Envelopes().Then([subject](EnvelopeDialog& envelope) {
+    QString proposed;
+    home.Envelopes().Then([subject, &proposed](EnvelopeDialog& envelope) {
+      proposed = Control<QComboBox>(envelope, "recipientBox")->currentText();
       Control<QLineEdit>(envelope, "subjectField")->setText(subject);
       EnvelopeDriver::Ok(envelope);
     });
@@ -264,9 +269,12 @@ class EnvelopeUsesTest : public QObject {
     const std::vector<testsupport::WalkedReply> stored = home.Stored();
     QCOMPARE(stored.size(), std::size_t(1));
     QCOMPARE(NameField(stored[0].header, header::kSubject), subject.left(25).toStdString());
-    QCOMPARE(NameField(stored[0].header, header::kTo), std::string("JOE SMITH"));
-    QVERIFY(stored[0].text.rfind("Subject: " + subject.toStdString() + "\n\nEdited text\n", 0) ==
-            0);
+    // The sender's whole name, from the line of the message answered.
+    QCOMPARE(proposed, QString::fromLatin1(kLongSender));
+    QCOMPARE(NameField(stored[0].header, header::kTo), std::string(kLongSender, 25));
+    QVERIFY(stored[0].text.rfind("To: " + std::string(kLongSender) +
+                                     "\nSubject: " + subject.toStdString() + "\n\nEdited text\n",
+                                 0) == 0);
   }
 
   // Two of three stored replies re-addressed, the middle one deleted: the
