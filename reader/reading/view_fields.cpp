@@ -1,6 +1,7 @@
 #include "reader/reading/view_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -15,17 +16,23 @@
 namespace tavro {
 namespace {
 
-constexpr std::size_t kNameOffsets[] = {header::kTo, header::kFrom, header::kSubject};
 constexpr std::string_view HeadersDatEntry::*kSectionFields[] = {
     &HeadersDatEntry::to, &HeadersDatEntry::sender, &HeadersDatEntry::subject};
+
+// A header's To, From and Subject as StoredNameField gives them.
+using NameFields = std::array<std::string_view, 3>;
+NameFields NamesOf(const MessageHeader& header) {
+  return {StoredNameField(header, header::kTo), StoredNameField(header, header::kFrom),
+          StoredNameField(header, header::kSubject)};
+}
 
 // A QWKE door writes a long field's kludge line only when the header's 25
 // characters are filled; a text is read for them only when a field is full
 // and its section, if any, does not give that field. The loaded headers
 // keep 24 characters of each field (their terminator takes the 25th).
-bool MayHoldQwkeFields(const MessageHeader& header, const HeadersDatEntry* section) {
+bool MayHoldQwkeFields(const NameFields& names, const HeadersDatEntry* section) {
   for (std::size_t i = 0; i < 3; ++i) {
-    if (StoredNameField(header, kNameOffsets[i]).size() >= header::kNameWidth - 1 &&
+    if (names[i].size() >= header::kNameWidth - 1 &&
         (!section || (section->*kSectionFields[i]).empty())) {
       return true;
     }
@@ -34,11 +41,8 @@ bool MayHoldQwkeFields(const MessageHeader& header, const HeadersDatEntry* secti
 }
 
 // The field chosen when it says more than the header's own.
-std::string_view LongerOnly(std::string_view chosen, const MessageHeader& header,
-                            std::size_t offset) {
-  const auto* start = reinterpret_cast<const char*>(header.bytes);
-  const bool inHeader = chosen.data() >= start && chosen.data() < start + sizeof header.bytes;
-  return inHeader || chosen == StoredNameField(header, offset) ? std::string_view() : chosen;
+std::string_view LongerOnly(std::string_view chosen, std::string_view headerField) {
+  return chosen == headerField ? std::string_view() : chosen;
 }
 
 // The section of each header in index order: mostly the one after the
@@ -63,7 +67,12 @@ class SectionCursor {
 
 }  // namespace
 
-ViewFields::ViewFields(std::size_t messages) : slots_(messages, 0) {}
+ViewFields::ViewFields(std::size_t messages) : slots_(messages, 0) {
+  // Room for what a view of today's BBS has for most of its messages:
+  // their ids and a long name, so that the texts are seldom moved.
+  constexpr std::size_t kTypicalBytes = 64;
+  texts_.reserve(messages * kTypicalBytes);
+}
 
 void ViewFields::Set(std::uint16_t messageIndex, const LongFields& fields, const SectionIds* ids) {
   if (slots_.size() <= messageIndex) slots_.resize(static_cast<std::size_t>(messageIndex) + 1, 0);
@@ -151,7 +160,8 @@ ViewFields ReadFieldsOf(const std::string& messagesPath, const Index& index,
         sections ? sections->Find(static_cast<std::uint64_t>(block) * kBlockSize) : nullptr;
     std::optional<StoredMessage> message;
     KludgeBlock kludges;
-    const bool readText = qwke && MayHoldQwkeFields(header, section);
+    const NameFields names = NamesOf(header);
+    const bool readText = qwke && MayHoldQwkeFields(names, section);
     if (readText) {
       if (!texts) texts.emplace(messagesPath);
       message = texts->Read(block);
@@ -161,9 +171,9 @@ ViewFields ReadFieldsOf(const std::string& messagesPath, const Index& index,
     const MessageFieldViews views =
         ResolveMessageFieldViews(header, section, message ? &kludges : nullptr);
     LongFields found;
-    found.to = LongerOnly(views.to, header, header::kTo);
-    found.from = LongerOnly(views.from, header, header::kFrom);
-    found.subject = LongerOnly(views.subject, header, header::kSubject);
+    found.to = LongerOnly(views.to, names[0]);
+    found.from = LongerOnly(views.from, names[1]);
+    found.subject = LongerOnly(views.subject, names[2]);
     found.utf8 = views.utf8;
     const SectionIds ids{views.section ? views.section->messageId : std::string_view(),
                          views.section ? views.section->inReplyTo : std::string_view()};
