@@ -1,10 +1,13 @@
 // The BBS list over 200 BBS directories, and the conference list of a BBS
 // with 500 conferences: the scan and model of the one, the rows and the
-// whole window (with its progress dialog) of the other.
+// whole window (with its progress dialog) of the other; and the rows of a
+// BBS as big as a packet gets: 65 535 conferences, 10 000 index files and a
+// Messages.Dat of 3 GB that is mostly a hole.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/settings/program_options.h"
+#include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_generator.h"
 
@@ -60,6 +64,51 @@ const tavro::testsupport::TempDir& WideBbs() {
   return dir;
 }
 
+constexpr unsigned kHugeConferences = 65535;
+constexpr unsigned kIndexedConferences = 10000;
+constexpr std::uint64_t kHugeMessagesSize = std::uint64_t{3} << 30;
+
+// The first 10 000 conferences hold a message each, listed in its index;
+// `sparse`: Messages.Dat then grows to 3 GB with a hole.
+const tavro::testsupport::TempDir& HugeBbs(bool sparse) {
+  static const tavro::testsupport::TempDir dirs[2];
+  static bool written[2] = {false, false};
+  const tavro::testsupport::TempDir& dir = dirs[sparse];
+  if (!written[sparse]) {
+    tavro::testsupport::ControlSpec control;
+    control.conferences.clear();
+    for (unsigned n = 0; n < kHugeConferences; ++n) {
+      control.conferences.push_back({static_cast<std::uint16_t>(n), "C" + std::to_string(n)});
+    }
+    tavro::testsupport::PacketBuilder builder(control);
+    for (unsigned n = 0; n < kIndexedConferences; ++n) {
+      tavro::testsupport::MessageSpec message;
+      message.conference = static_cast<std::uint16_t>(n);
+      builder.Add(message);
+    }
+    const std::string directory = dir.MakeDirectory("TESTBBS");
+    if (directory.empty() || !builder.WriteDirectory(directory)) std::abort();
+    if (sparse) std::filesystem::resize_file(directory + "/MESSAGES.DAT", kHugeMessagesSize);
+    written[sparse] = true;
+  }
+  return dir;
+}
+
+void BM_ConferenceRowsOfAHugeBbs(benchmark::State& state) {
+  const bool sparse = state.range(0) != 0;
+  if (chdir(HugeBbs(sparse).Path().c_str()) != 0) std::abort();
+  const std::unique_ptr<tavro::BbsEntry> entry = tavro::LoadBbsEntry("TESTBBS");
+  if (!entry || entry->control.conferences.size() != kHugeConferences) std::abort();
+  for (auto _ : state) {
+    const tavro::ConferenceRows rows =
+        tavro::BuildConferenceRows(entry->directory, entry->control, false, nullptr);
+    if (rows.rows.size() != kHugeConferences + 3u ||
+        rows.rows[3 + kIndexedConferences - 1]->total != 1) {
+      state.SkipWithError("rows missing");
+    }
+  }
+}
+
 void BM_BbsListOf200(benchmark::State& state) {
   if (chdir(ManyBbses().Path().c_str()) != 0) std::abort();
   for (auto _ : state) {
@@ -98,6 +147,12 @@ void BM_ConferenceListWindowOf500(benchmark::State& state) {
 BENCHMARK(BM_BbsListOf200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConferenceRowsOf500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConferenceListWindowOf500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConferenceRowsOfAHugeBbs)
+    ->ArgName("sparse")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

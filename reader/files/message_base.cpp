@@ -1,6 +1,7 @@
 #include "reader/files/message_base.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -229,6 +230,10 @@ void ScanHeaders(const File& file, std::uint64_t fileSize, const std::string& us
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kMaxSpan]);
   std::uint64_t block = 1;
   while (block < blocks) {
+    // A hole reads as zeros, which hold no header: the scan goes on where
+    // data is (a sparse Messages.Dat of gigabytes is read in a moment).
+    block = std::max(block, file.DataFrom(block * kBlockSize) / kBlockSize);
+    if (block >= blocks) return;
     const std::uint64_t spanBlocks = std::min<std::uint64_t>(kMaxSpan / kBlockSize, blocks - block);
     const long long n = file.ReadAt(block * kBlockSize, buffer.get(),
                                     static_cast<std::size_t>(spanBlocks * kBlockSize));
@@ -354,8 +359,9 @@ std::string IndexFileName(ConferenceSelector selector) {
   return name;
 }
 
-std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector) {
-  const File file = File::Open(JoinPath(directory, IndexFileName(selector)), OpenMode::Read);
+namespace {
+
+std::optional<Index> ReadIndexFrom(const File& file, ConferenceSelector selector) {
   if (!file) return std::nullopt;
   const auto size = file.Size();
   if (!size) return std::nullopt;
@@ -384,6 +390,18 @@ std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector 
   }
   index[count] = IndexEntry{-1, 0};
   return index;
+}
+
+std::string UpperCase(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+std::optional<Index> ReadIndex(const std::string& directory, ConferenceSelector selector) {
+  return ReadIndexFrom(File::Open(JoinPath(directory, IndexFileName(selector)), OpenMode::Read),
+                       selector);
 }
 
 std::uint16_t CountIndex(const std::string& directory, ConferenceSelector selector) {
@@ -470,12 +488,18 @@ ViewHeaders ReadViewHeaders(const std::string& directory, ConferenceSelector sel
 
 MessageSurvey SurveyMessages(const std::string& directory, const std::string& userName) {
   MessageSurvey survey;
+  for (std::string& name : FindEntries(directory, "*.ndx", FindKind::Files)) {
+    survey.indexFiles.emplace(UpperCase(name), std::move(name));
+  }
   const File file = File::Open(JoinPath(directory, "Messages.Dat"), OpenMode::Read);
   if (!file) return survey;
   survey.fileSize = file.Size().value_or(0);
   ScanHeaders(file, survey.fileSize, userName,
               [&survey](std::int32_t block, MessageHeader&, std::uint16_t conference, bool toUser) {
                 survey.headers.push_back({block, conference, toUser});
+                std::uint16_t& headers = survey.conferenceHeaders[conference];
+                if (headers < kMaxLoadedMessages) ++headers;
+                if (toUser && survey.userHeaders < kMaxLoadedMessages) ++survey.userHeaders;
                 return true;
               });
   return survey;
@@ -484,7 +508,11 @@ MessageSurvey SurveyMessages(const std::string& directory, const std::string& us
 std::uint16_t CountViewMessages(const std::string& directory, ConferenceSelector selector,
                                 const MessageSurvey& survey) {
   if (!ConvertsFromFloat(selector)) return CountIndex(directory, selector);
-  const std::optional<Index> index = ReadIndex(directory, selector);
+  const auto named = survey.indexFiles.find(UpperCase(IndexFileName(selector)));
+  const std::optional<Index> index =
+      named == survey.indexFiles.end()
+          ? std::nullopt
+          : ReadIndexFrom(File::Open(JoinPath(directory, named->second), OpenMode::Read), selector);
   const std::uint16_t count = index ? IndexCount(*index) : 0;
   // The header loader takes on no longer view, so its index stays as read.
   if (count > kMaxLoadedMessages) return count;
@@ -492,11 +520,10 @@ std::uint16_t CountViewMessages(const std::string& directory, ConferenceSelector
       SurveyConfirms(directory, selector, *index, count, survey)) {
     return count;
   }
-  std::uint16_t taken = 0;
-  for (const SurveyedHeader& h : survey.headers) {
-    if (ScanTakes(selector, h.conference, h.toUser) && ++taken == kMaxLoadedMessages) break;
-  }
-  return taken;
+  if (selector == kPersonalSelector) return survey.userHeaders;
+  const auto counted =
+      survey.conferenceHeaders.find(static_cast<std::uint16_t>(SelectorNumber(selector)));
+  return counted == survey.conferenceHeaders.end() ? 0 : counted->second;
 }
 
 std::uint16_t ReadHeaders(const std::string& directory, const Index* index,

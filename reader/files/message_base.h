@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavro {
@@ -118,6 +119,14 @@ struct SurveyedHeader {
 struct MessageSurvey {
   std::uint64_t fileSize = 0;           // of Messages.Dat; 0 when it cannot be read
   std::vector<SurveyedHeader> headers;  // in file order
+  // What views without a sound index are made of, counted once for all:
+  // each conference's headers and those to the user, at most
+  // kMaxLoadedMessages.
+  std::unordered_map<std::uint16_t, std::uint16_t> conferenceHeaders;
+  std::uint16_t userHeaders = 0;
+  // The directory's index files by their names in upper case, listed once,
+  // so that no view looks for a missing index by reading the directory.
+  std::unordered_map<std::string, std::string> indexFiles;
 };
 MessageSurvey SurveyMessages(const std::string& directory, const std::string& userName);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <strings.h>
 #include <unistd.h>
@@ -265,6 +266,16 @@ std::optional<std::uint64_t> File::Size() const {
   struct stat info;
   if (fd_ < 0 || fstat(fd_, &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::uint64_t File::DataFrom(std::uint64_t offset) const {
+  if (fd_ < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return offset;
+  }
+  const off_t data = lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (data >= 0) return std::max<std::uint64_t>(offset, static_cast<std::uint64_t>(data));
+  if (errno == ENXIO) return std::max(offset, Size().value_or(offset));
+  return offset;
 }
 
 long long File::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {

@@ -77,6 +77,10 @@ class File {
   // Writes all bytes at the current position (the end, for Append).
   bool Write(const void* buffer, std::size_t length);
   bool Truncate(std::uint64_t length);
+  // The first offset at or after `offset` that is not inside a hole of a
+  // sparse file (the size when only a hole follows); `offset` itself when
+  // the file system cannot tell.
+  std::uint64_t DataFrom(std::uint64_t offset) const;
   bool Sync();
   void Close();
 

@@ -3,6 +3,7 @@
 // count the conference list shows for the same view.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,6 +212,36 @@ TEST(PersonalView, WithoutARightIndexItHoldsTheMessagesToTheUser) {
   viewed = View(dir.Path(), kPersonalSelector);
   EXPECT_EQ(viewed.subjects, mine);
   EXPECT_EQ(viewed.listed, 2);
+}
+
+// A Messages.Dat with a hole (a sparse file: the scan goes on where data
+// is), and an index file named in another case than the reader spells it.
+TEST(ConferenceView, MessagesPastAHoleAndIndexesInAnyCaseAreCounted) {
+  TempDir dir;
+  PacketBuilder packet(TwoConferences());
+  packet.Add(Message(1, "Before"));
+  const std::int32_t after = packet.Add(Message(1, "After"));
+  ASSERT_TRUE(packet.IndexFiles(false).WriteDirectory(dir.Path()));
+  const std::string& bytes = packet.MessagesBytes();
+  constexpr std::int32_t kHoleBlocks = 64 * 1024;  // 8 MiB
+  {
+    std::ofstream messages(dir.File("MESSAGES.DAT"), std::ios::binary | std::ios::trunc);
+    messages.write(bytes.data(), after * kBlockSize);
+    messages.seekp((after + kHoleBlocks) * kBlockSize);
+    messages.write(bytes.data() + after * kBlockSize, bytes.size() - after * kBlockSize);
+  }
+  const std::vector<std::string> both = {"Before", "After"};
+  const Viewed scanned = View(dir.Path(), 1);
+  EXPECT_TRUE(scanned.scanned);
+  EXPECT_EQ(scanned.subjects, both);
+  EXPECT_EQ(scanned.blocks, (std::vector<std::int32_t>{1, after + kHoleBlocks}));
+  EXPECT_EQ(scanned.listed, 2);
+
+  ASSERT_TRUE(dir.Write("001.ndx", PacketBuilder::IndexBytes({{after + kHoleBlocks, 1}, {1, 1}})));
+  const Viewed indexed = View(dir.Path(), 1);
+  EXPECT_FALSE(indexed.scanned);
+  EXPECT_EQ(indexed.subjects, (std::vector<std::string>{"After", "Before"}));
+  EXPECT_EQ(indexed.listed, 2);
 }
 
 TEST(ConferenceView, WithoutMessagesDatEveryViewIsEmpty) {
