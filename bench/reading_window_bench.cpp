@@ -6,11 +6,12 @@
 // whose whole fields the loader reads too. Beside them, one sequential read
 // of the conference's Messages.Dat. And Reply pressed in that window until
 // the editor runs: the reply's file written and the editor spawned, the
-// session listed.
+// session listed. And a 64 KB ANSI message drawn into a text area.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -26,11 +27,13 @@
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/file_system.h"
 #include "reader/platform/process.h"
+#include "reader/reading/windows/message_text_presenter.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "tests/support/temp_dir.h"
+#include "tools/packet_extensions.h"
 #include "tools/packet_generator.h"
 
 namespace {
@@ -145,6 +148,20 @@ void BM_OpenReadingWindow(benchmark::State& bench, bool modern) {
 BENCHMARK_CAPTURE(BM_OpenReadingWindow, Plain, false)->Unit(benchmark::kMillisecond);
 // HEADERS.DAT is read on a thread of its own beside the header load.
 BENCHMARK_CAPTURE(BM_OpenReadingWindow, WithHeadersDat, true)->Unit(benchmark::kMillisecond);
+
+// A 64 KB ANSI text into a reading window's text area: the screen played
+// and drawn in its colours, as showing such a message does.
+void BM_ShowAnsiMessage64K(benchmark::State& bench) {
+  const std::string art = tavro::packetgen::AnsiArtText(65536);
+  QPlainTextEdit area;
+  tavro::MessageTextPresenter presenter(&area);
+  for (auto _ : bench) {
+    presenter.Show(art, false, false);
+    if (!presenter.ShowsRendered()) bench.SkipWithError("not drawn");
+  }
+  bench.counters["rows"] = area.document()->blockCount();
+}
+BENCHMARK(BM_ShowAnsiMessage64K)->Unit(benchmark::kMillisecond);
 
 // Reply on a message in the middle of the conference; the envelope at the
 // end is cancelled, so nothing is stored and the file goes.

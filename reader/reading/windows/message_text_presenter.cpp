@@ -7,6 +7,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "reader/platform/cp437.h"
@@ -33,6 +35,8 @@ QTextCharFormat CellFormat(unsigned char attribute, const QFont& font) {
 // attribute.
 void DrawScreen(QTextCursor& cursor, const AnsiScreen& screen) {
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  // One format per attribute, made when first met.
+  std::array<std::optional<QTextCharFormat>, 256> formats;
   cursor.beginEditBlock();
   std::string run;
   for (std::size_t row = 0; row < screen.rows; ++row) {
@@ -45,7 +49,8 @@ void DrawScreen(QTextCursor& cursor, const AnsiScreen& screen) {
       for (std::size_t c = start; c < column; ++c) {
         run += static_cast<char>(screen.At(row, c).character);
       }
-      cursor.insertText(QString::fromStdString(Cp437ToUtf8(run)), CellFormat(attribute, fixed));
+      if (!formats[attribute]) formats[attribute] = CellFormat(attribute, fixed);
+      cursor.insertText(QString::fromStdString(Cp437ToUtf8(run)), *formats[attribute]);
       start = column;
     }
   }
