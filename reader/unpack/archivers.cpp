@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <strings.h>
 
 #include "reader/files/control_file.h"
@@ -30,6 +31,14 @@ std::optional<ProgramCommand> Unpacker(std::uint16_t kind, const ProgramOptions&
   if (!entry || !entry->unpacker) return std::nullopt;
   return ParseProgramSetting(options.*(entry->unpacker));
 }
+
+// lha's "x" extracting below `directory` ("w="), overwriting without asking
+// ("f"). It refuses names that climb out with "..", and writes absolute names
+// below the directory too.
+std::string LzhExtractInto(const std::string& directory) { return "xfw=" + directory; }
+
+// lha and arc match member names as given; these are the ways packets spell it.
+const char* const kControlDatSpellings[] = {"Control.Dat", "CONTROL.DAT", "control.dat"};
 
 std::string WithSeparator(const std::string& directory) {
   return !directory.empty() && directory.back() == '/' ? directory : directory + "/";
@@ -105,10 +114,12 @@ std::optional<ProgramCommand> ControlDatCommand(std::uint16_t kind, const std::s
       a.insert(a.end(), {"-oC", packetPath, WithSeparator(targetDirectory), "Control.Dat"});
       break;
     case kArchiverLzh:
-      a.insert(a.end(), {"x", packetPath, targetDirectory, "Control.Dat", "/o"});
+      a.insert(a.end(), {LzhExtractInto(targetDirectory), packetPath});
+      a.insert(a.end(), std::begin(kControlDatSpellings), std::end(kControlDatSpellings));
       break;
     default:
-      a.insert(a.end(), {"xo", packetPath, JoinPath(targetDirectory, "Control.Dat")});
+      a.insert(a.end(), {"xo", packetPath});
+      for (const char* name : kControlDatSpellings) a.push_back(JoinPath(targetDirectory, name));
       break;
   }
   return command;
@@ -127,10 +138,11 @@ std::optional<ProgramCommand> UnpackCommand(std::uint16_t kind, const std::strin
       a.insert(a.end(), {"-oC", packet, WithSeparator(targetDirectory), "*"});
       break;
     case kArchiverLzh:
-      a.insert(a.end(), {"X", "/o", packet, targetDirectory, "*.*"});
+      a.insert(a.end(), {LzhExtractInto(targetDirectory), packet});
       break;
-    default:
-      a.insert(a.end(), {"o", packet, JoinPath(targetDirectory, "*.*")});
+    default:  // arc writes into the directory of the name given ("*.*" takes
+              // names without a dot too) and refuses archives holding a "/" name
+      a.insert(a.end(), {"xo", packet, JoinPath(targetDirectory, "*.*")});
       break;
   }
   return command;

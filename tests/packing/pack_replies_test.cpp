@@ -253,7 +253,8 @@ TEST_F(Packing, ALongIdPacksUnderItsFirstEightCharacters) {
   EXPECT_TRUE(Tree("NOWHEREB").empty());
 }
 
-// Lzh and Arc packets, when those programs are installed.
+// Lzh and Arc packets, when those programs are installed: packed, then
+// appended onto, which unpacks the older packet with the same program.
 class ThirdPartyPacking : public Packing {
  protected:
   void PacksWith(std::uint16_t kind, const std::string& program) {
@@ -261,17 +262,33 @@ class ThirdPartyPacking : public Packing {
     Store("First", "one\n");
     Store("Second", "two\n");
     const std::string replies = ReplyBytes();
+    EXPECT_EQ(PackedReplies(kind, program, 2u, "packed"), replies);
+
+    Store("Third", "three\n");
+    const std::string third = ReplyBytes();
+    EXPECT_EQ(PackedReplies(kind, program, 3u, "appended"), third + replies.substr(128));
+    const Lines summary = Summary(Packet());
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_NE(summary[0].find("Sb: Third"), std::string::npos);
+    EXPECT_NE(summary[1].find("Sb: First"), std::string::npos);
+    EXPECT_NE(summary[2].find("Sb: Second"), std::string::npos);
+  }
+
+  // Packs with Append chosen and returns the reply file as the program
+  // itself extracts it from the packet into the directory `into`.
+  std::string PackedReplies(std::uint16_t kind, const std::string& program, std::size_t replies,
+                            const std::string& into) const {
     const PackOutcome outcome = Pack(true, kind);
-    ASSERT_EQ(outcome.result, PackResult::Packed);
-    EXPECT_EQ(outcome.replies, 2u);
+    EXPECT_EQ(outcome.result, PackResult::Packed);
+    EXPECT_EQ(outcome.replies, replies);
     EXPECT_EQ(DetectArchiver(Packet()), kind);
-    EXPECT_TRUE(Tree("DEMO1").empty());
-    const std::string into = root_.MakeDirectory("extracted");
-    ASSERT_EQ(testsupport::RunProgram(
-                  {"sh", "-c", "cd '" + into + "' && " + program + " x '" + Packet() + "'"}),
+    EXPECT_TRUE(Tree("DEMO1").empty());  // a merge's work directory gone too
+    const std::string directory = root_.MakeDirectory(into);
+    EXPECT_EQ(testsupport::RunProgram(
+                  {"sh", "-c", "cd '" + directory + "' && " + program + " x '" + Packet() + "'"}),
               0);
-    EXPECT_EQ(Tree(into), Lines{"DEMO1.MSG"});  // no directory part
-    EXPECT_EQ(ReadFileBytes(into + "/DEMO1.MSG"), replies);
+    EXPECT_EQ(Tree(directory), Lines{"DEMO1.MSG"});  // no directory part
+    return ReadFileBytes(directory + "/DEMO1.MSG");
   }
 };
 

@@ -125,11 +125,12 @@ TEST_F(Archivers, CommandLinesOfEachKind) {
        {program, "-q", "-oC", "in/P.QWK", "TVRWork.$$$/", "Control.Dat"},
        {program, "-q", "-oC", "in/P.QWK", "DEMO1/", "*"}},
       {kArchiverLzh,
-       {program, "x", "in/P.QWK", "TVRWork.$$$", "Control.Dat", "/o"},
-       {program, "X", "/o", "in/P.QWK", "DEMO1", "*.*"}},
+       {program, "xfw=TVRWork.$$$", "in/P.QWK", "Control.Dat", "CONTROL.DAT", "control.dat"},
+       {program, "xfw=DEMO1", "in/P.QWK"}},
       {kArchiverArc,
-       {program, "xo", "in/P.QWK", "TVRWork.$$$/Control.Dat"},
-       {program, "o", "in/P.QWK", "DEMO1/*.*"}},
+       {program, "xo", "in/P.QWK", "TVRWork.$$$/Control.Dat", "TVRWork.$$$/CONTROL.DAT",
+        "TVRWork.$$$/control.dat"},
+       {program, "xo", "in/P.QWK", "DEMO1/*.*"}},
   };
   for (const auto& c : cases) {
     const auto controlDat = ControlDatCommand(c.kind, "in/P.QWK", "TVRWork.$$$");

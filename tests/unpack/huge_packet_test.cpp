@@ -159,20 +159,20 @@ TEST_F(HugePacket, WhatTheUnarchiverWritesIsWatched) {
   const struct Case {
     const char* what;
     std::uint16_t kind;
-    std::string script;  // the LZH unarchiver; its 4th argument is the target
+    std::string script;  // the LZH unarchiver; its 1st argument is "xfw=" and the target
     PacketCheck refusal;
   } cases[] = {
       {"unzip of a lying directory", kArchiverZip, "", PacketCheck::TooLarge},
       {"a writer that never ends", kArchiverLzh,
-       "cd \"$4\" && exec dd if=/dev/zero of=MESSAGES.DAT bs=64k 2>/dev/null\n",
+       "cd \"${1#xfw=}\" && exec dd if=/dev/zero of=MESSAGES.DAT bs=64k 2>/dev/null\n",
        PacketCheck::TooLarge},
       {"a burst that ends before it is looked at", kArchiverLzh,
-       "exec head -c 40000000 /dev/zero > \"$4/MESSAGES.DAT\"\n", PacketCheck::TooLarge},
+       "exec head -c 40000000 /dev/zero > \"${1#xfw=}/MESSAGES.DAT\"\n", PacketCheck::TooLarge},
       {"files without end", kArchiverLzh,
-       "cd \"$4\" && i=0 && while :; do : > \"$i.NDX\"; i=$((i+1)); done\n",
+       "cd \"${1#xfw=}\" && i=0 && while :; do : > \"$i.NDX\"; i=$((i+1)); done\n",
        PacketCheck::TooManyEntries},
-      {"directories without end", kArchiverLzh, "cd \"$4\" && while mkdir d && cd d; do :; done\n",
-       PacketCheck::TooManyEntries},
+      {"directories without end", kArchiverLzh,
+       "cd \"${1#xfw=}\" && while mkdir d && cd d; do :; done\n", PacketCheck::TooManyEntries},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
