@@ -272,9 +272,13 @@ std::uint64_t File::DataFrom(std::uint64_t offset) const {
   if (fd_ < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     return offset;
   }
+  // The seek moves the descriptor's position, which Write goes on from.
+  const off_t position = lseek(fd_, 0, SEEK_CUR);
   const off_t data = lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  const int error = errno;
+  if (position >= 0) lseek(fd_, position, SEEK_SET);
   if (data >= 0) return std::max<std::uint64_t>(offset, static_cast<std::uint64_t>(data));
-  if (errno == ENXIO) return std::max(offset, Size().value_or(offset));
+  if (error == ENXIO) return std::max(offset, Size().value_or(offset));
   return offset;
 }
 

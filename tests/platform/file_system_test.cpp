@@ -103,6 +103,26 @@ TEST(FileSystem, FileReadsAndWritesAtOffsets) {
   EXPECT_EQ(file.Size(), 5u);
 }
 
+// Where a file system keeps holes, the scan skips them; it never skips
+// data, and the descriptor writes on where it was.
+TEST(FileSystem, DataFromPassesHolesOnly) {
+  testsupport::TempDir dir;
+  File file = File::Open(dir.File("sparse"), OpenMode::Create);
+  ASSERT_TRUE(file);
+  constexpr std::uint64_t kData = 4 << 20;
+  ASSERT_TRUE(file.WriteAt(kData, "data", 4));
+  ASSERT_TRUE(file.Write("ab", 2));
+  EXPECT_EQ(file.DataFrom(0), 0u);
+  constexpr std::uint64_t kInHole = 1 << 16;
+  const std::uint64_t found = file.DataFrom(kInHole);
+  EXPECT_TRUE(found == kInHole || found == kData) << found;  // without holes kept: where asked
+  EXPECT_EQ(file.DataFrom(kData + 1), kData + 1);
+  EXPECT_EQ(file.DataFrom(kData + 4), kData + 4);  // only a hole follows: the end
+  ASSERT_TRUE(file.Write("cd", 2));
+  file.Close();
+  EXPECT_EQ(ReadWholeFile(dir.File("sparse"), 8 << 20).value_or("").substr(0, 4), "abcd");
+}
+
 TEST(FileSystem, ReplaceFileContentsSwapsWholeFiles) {
   testsupport::TempDir dir;
   Touch(dir.File("Bookmark.NDX"), "old");
