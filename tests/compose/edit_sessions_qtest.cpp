@@ -39,6 +39,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tools/packet_extensions.h"
 
 namespace tavro {
 namespace {
@@ -145,11 +146,14 @@ struct SessionReader {
   ConferenceList* conferences = nullptr;
   std::string bbs;  // its directory, in the home
 
-  // The BBS TESTBBS with `messages` in conference 0, user TEST USER.
-  [[nodiscard]] bool WriteBbs(const std::vector<MessageSpec>& messages) {
+  // The BBS TESTBBS with `messages` in conference 0, user TEST USER, and
+  // `files` (name, bytes) beside them.
+  [[nodiscard]] bool WriteBbs(const std::vector<MessageSpec>& messages,
+                              const std::vector<std::pair<std::string, std::string>>& files = {}) {
     bbs = "TESTBBS";
     testsupport::PacketBuilder packet;
     for (const MessageSpec& message : messages) packet.Add(message);
+    for (const auto& [name, bytes] : files) packet.AddFile(name, bytes);
     const QString directory = home.Path() + "/" + QString::fromStdString(bbs);
     return QDir().mkpath(directory) && packet.WriteDirectory(directory.toStdString());
   }
@@ -231,6 +235,8 @@ class EditSessionsTest : public QObject {
   void envelopeDecidesWhatIsStored();
   void newMessageStartsFromItsEnvelope();
   void networkAddressGoesWithTheReplyAndItsReEdit();
+  void replyQuotesTheTextAsShown_data();
+  void replyQuotesTheTextAsShown();
   void sessionsWindowSwitchesAndFollowsItsFrame();
 };
 
@@ -534,6 +540,78 @@ void EditSessionsTest::networkAddressGoesWithTheReplyAndItsReEdit() {
   QVERIFY2(second->rfind("To: 1:234/56\n\n", 0) == 0, second->c_str());
   QCOMPARE(QString::fromStdString(*second).count("Again"), 2);
   QCOMPARE(QString::fromStdString(*second).count(" ---\n"), 1);
+}
+
+void EditSessionsTest::replyQuotesTheTextAsShown_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<bool>("qwke");  // the packet is QWKE
+  QTest::addColumn<bool>("utf8");  // HEADERS.DAT says the message is UTF-8
+  QTest::addColumn<QString>("quoted");
+  QTest::addColumn<QStringList>("hidden");
+  QTest::addColumn<QByteArray>("address");
+  QTest::newRow("plain") << QByteArray("Hello.\n") << false << false << " TS> Hello.\n"
+                         << QStringList() << QByteArray();
+  QTest::newRow("kludge lines")
+      << QByteArray(
+             "@MSGID: 1:2/3 0badcafe\n@VIA: 1:2/3 @20261220\n\x01PID: Door\n"
+             "@REPLY: 1:2/4 0feedbee\n@TZ: c1a4\n\nHello.\n")
+      << false << false << " TS> Hello.\n"
+      << QStringList{"0badcafe", "PID", "0feedbee", "c1a4", "\u263A"} << QByteArray();
+  QTest::newRow("QWKE lines") << QByteArray(
+                                     "To: Everybody On This Board\nFrom: Test Sysop Himself\n"
+                                     "Subject: A subject longer than its field\n\nHello.\n")
+                              << true << false << " TS> Hello.\n"
+                              << QStringList{"Everybody", "Himself", "longer"} << QByteArray();
+  QTest::newRow("UTF-8") << QByteArray(
+                                "Caf\xC3\xA9 \xE2\x82\xAC"
+                                "5\n")
+                         << false << true << QStringLiteral(" TS> Caf\u00E9 ?5\n")
+                         << QStringList{"\u00C3"} << QByteArray();
+  QTest::newRow("network address")
+      << QByteArray("From: 1:234/56\nHi there.\n") << false << false << " TS> Hi there.\n"
+      << QStringList{"1:234/56"} << QByteArray("1:234/56");
+  QTest::newRow("network address, QWKE")
+      << QByteArray("From: 1:234/56\n@MSGID: 1:234/56 1\nHi there.\n") << true << false
+      << " TS> Hi there.\n"
+      << QStringList{"1:234/56"} << QByteArray("1:234/56");
+}
+
+// A reply quotes what the reading window shows of the message answered,
+// in the editor's character set; the network address still comes from the
+// first line of the message as stored.
+void EditSessionsTest::replyQuotesTheTextAsShown() {
+  QFETCH(QByteArray, text);
+  QFETCH(bool, qwke);
+  QFETCH(bool, utf8);
+  QFETCH(QString, quoted);
+  QFETCH(QStringList, hidden);
+  QFETCH(QByteArray, address);
+  SessionReader reader;
+  MessageSpec message;
+  message.text = text.toStdString();
+  std::vector<std::pair<std::string, std::string>> files;
+  if (qwke) files.emplace_back("TOREADER.EXT", "");
+  if (utf8) {
+    packetgen::HeadersDatSection section;
+    section.headerOffset = 128;  // the first message's header, after the packet's own block
+    section.keys = {{"Utf8", "true"}};
+    files.emplace_back("Headers.Dat", packetgen::HeadersDatText({section}));
+  }
+  QVERIFY(reader.WriteBbs({message}, files));
+  QVERIFY(reader.Start(reader.Editor("cp \"$1\" \"$1.seen\"\necho Again >> \"$1\"\n")));
+  Reply(reader.View());
+  QTRY_COMPARE_WITH_TIMEOUT(reader.RepliesRow(), 1u, kEditorWait);
+  const QString seen = QString::fromStdString(ReadFileBytes(reader.TempFile(0) + ".seen"));
+  QVERIFY2(seen.contains(quoted), qPrintable(seen));
+  for (const QString& line : hidden) QVERIFY2(!seen.contains(line), qPrintable(seen));
+
+  std::optional<Index> index = ReadIndex(reader.bbs, kRepliesSelector);
+  QVERIFY(index);
+  MessageHeader h;
+  const std::optional<std::string> stored = ReadReply(reader.bbs, &*index, 0, h, "TESTBBS");
+  QVERIFY(stored);
+  const std::string addressLine = "To: " + address.toStdString() + "\n\n";
+  QCOMPARE(stored->rfind(address.isEmpty() ? "To: " : addressLine, 0) == 0, !address.isEmpty());
 }
 
 // The "Active Edit Sessions" window: its line, Switch To where the desktop

@@ -196,7 +196,7 @@ bool StartReply(MainWindow& main, const ShownMessage& message) {
 
   std::string text;
   WriteAttribution(text, message.header, Options());
-  WriteQuotedText(text, message.text,
+  WriteQuotedText(text, message.quoted,
                   MakeQuotePrefix(HeaderField(message.header, header::kFrom, header::kNameWidth)),
                   Options());
   return EditSessionCycle::Of(main).Launch(std::move(record), text);

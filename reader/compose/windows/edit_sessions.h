@@ -45,6 +45,9 @@ struct ShownMessage {
   // A re-edit: the stored reply's header as the reply file holds it; that
   // reply is taken out once the new text is stored.
   std::optional<MessageHeader> replaces = std::nullopt;
+  // A reply: the text as the reading window shows it, which the reply
+  // quotes (CP437, line feeds for line ends).
+  std::string quoted = std::string();
 };
 
 // Shows the envelope of `session` in `use`, owned by `owner`, and returns

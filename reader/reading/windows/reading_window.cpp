@@ -22,6 +22,7 @@
 #include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/cp437.h"
+#include "reader/reading/answered_text.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
 #include "reader/reading/sort_order.h"
@@ -478,9 +479,11 @@ void ReadingWindow::Reply() {
     return;
   }
   const ReadingState& state = *state_;
-  StartReply(*main, ShownMessage{state.directory, state.control,
-                                 static_cast<std::uint16_t>(state.selector), state.position,
-                                 state.header, state.text});
+  const bool utf8 = MessageShownFields(state, OrderToIndex(state, state.position)).utf8;
+  StartReply(*main,
+             ShownMessage{state.directory, state.control,
+                          static_cast<std::uint16_t>(state.selector), state.position, state.header,
+                          state.text, std::nullopt, AnsweredText(state.text, state.qwke, utf8)});
 }
 
 void ReadingWindow::EnterMessage() {

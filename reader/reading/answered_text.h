@@ -1,0 +1,18 @@
+// The text of a message as a reply quotes it: what the reading window shows
+// of it, in the code page the reply is written in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavro {
+
+// `text` (as the reading state keeps it) without the kludge lines at its
+// top (with `qwke`, its long-field lines too), decoded from UTF-8 when
+// `utf8` says the packet carries it so (characters the code page lacks
+// become "?"), and a text of ANSI sequences as its screen shows it, one line
+// per row without the blanks that end it. CP437 bytes, line feeds for line
+// ends.
+std::string AnsweredText(std::string_view text, bool qwke, bool utf8);
+
+}  // namespace tavro
