@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -15,9 +14,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 #include <QtTest>
-#include <deque>
 #include <filesystem>
-#include <functional>
 
 #include "browse_test_home.h"
 #include "reader/browse/conference_rows.h"
@@ -32,6 +29,7 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -57,51 +55,10 @@ class PackingWindowsTest : public QObject {
 
 namespace {
 
+using testsupport::ClickLater;
+using testsupport::ModalScript;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
-
-// Acts on the modal windows as they come up, in turn: each step waits until
-// a window of its objectName is the active modal one. Message boxes are
-// left to the MessageBoxDriver. An action must not block: it clicks what
-// opens the next window with ClickLater. Past the time limit every dialog
-// still open is rejected, so that a failing test ends.
-class ModalScript : public QObject {
- public:
-  struct Step {
-    QString window;
-    std::function<void(QWidget&)> act;
-  };
-
-  explicit ModalScript(std::initializer_list<Step> steps) : steps_(steps) {
-    connect(&timer_, &QTimer::timeout, this, &ModalScript::Poll);
-    timer_.start(20);
-    clock_.start();
-  }
-  bool Done() const { return steps_.empty(); }
-  QString Next() const { return steps_.empty() ? QString() : steps_.front().window; }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (clock_.elapsed() > 120000) {
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(0);
-      return;
-    }
-    if (!modal || steps_.empty() || modal->objectName() != steps_.front().window) return;
-    const Step step = steps_.front();
-    steps_.pop_front();
-    step.act(*modal);
-  }
-
-  std::deque<Step> steps_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-};
-
-void ClickLater(QAbstractButton* button) {
-  QVERIFY(button);
-  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-}
 
 QStringList Lines(const QListWidget* list) {
   QStringList lines;
