@@ -149,6 +149,36 @@ class HelpTest : public QObject {
     QVERIFY(help.ShowPanel(kGeneralHelpPanel));
   }
 
+  // Help asked for in a modal dialog answers the mouse, which the dialog
+  // would hold back from any window outside it; then it returns to its frame.
+  void HelpInAModalDialogCanBeClosed() {
+    QWidget frame;
+    HelpInstance help;
+    help.Associate(&frame);
+    QVERIFY(help.ShowPanel(kGeneralHelpPanel));
+    QDialog dialog(&frame);
+    bool closed = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      if (help.ShowPanel(kGeneralHelpPanel)) {
+        HelpWindow* window = help.Window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPushButton* close = nullptr;
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+          if (button->text() == QStringLiteral("&Close")) close = button;
+        }
+        QVERIFY(close);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          close->mapTo(window, close->rect().center()));
+        closed = !window->isVisible();
+      }
+      dialog.reject();
+    });
+    dialog.exec();
+    QVERIFY(closed);
+    QVERIFY(help.ShowPanel(kGeneralHelpPanel));
+    QCOMPARE(help.Window()->parentWidget(), &frame);
+  }
+
   // The first widget of ours from the focus outwards is the control; a
   // window with a panel of its own takes precedence over the control table.
   void FocusFindsControlAndWindow() {

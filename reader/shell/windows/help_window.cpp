@@ -106,7 +106,16 @@ void HelpInstance::Associate(QWidget* frame) {
 
 bool HelpInstance::Show(const QString& fileName) {
   if (!available_) return false;
-  if (!window_) window_ = new HelpWindow(directory_, frame_);
+  // Help asked for in a modal dialog (its F1 or Help button) belongs to
+  // that dialog: a window outside it would be blocked, unable to close and
+  // in front of the dialog's buttons.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = frame_;
+  if (!window_) {
+    window_ = new HelpWindow(directory_, owner);
+  } else if (window_->parentWidget() != owner) {
+    window_->setParent(owner, Qt::Window);
+  }
   return window_->ShowPage(fileName);
 }
 
