@@ -1,6 +1,6 @@
 #include "reader/reading/message_display.h"
 
-#include <cstdio>
+#include <string>
 #include <strings.h>
 
 namespace tavro {
@@ -49,9 +49,7 @@ std::string ShownName(std::string shown, const std::string& text, std::string_vi
 std::string ConferenceLabel(const ControlInfo& control, std::uint16_t number) {
   const std::size_t position = FindConference(control, number);
   if (position == 0) return std::string();
-  char label[32];
-  std::snprintf(label, sizeof label, "%u/%s", number, control.conferences[position - 1].name);
-  return label;
+  return std::to_string(number) + "/" + FullConferenceName(control.conferences[position - 1]);
 }
 
 HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& text,

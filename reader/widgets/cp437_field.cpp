@@ -5,7 +5,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "reader/platform/cp437.h"
+#include "reader/widgets/display_text.h"
 
 namespace tavro {
 namespace {
@@ -34,12 +34,6 @@ class Cp437Validator : public QValidator {
 
 void SetCp437Text(QLineEdit* edit, const QString& text) {
   edit->setText(Cp437Display(Cp437Bytes(text)).left(edit->maxLength()));
-}
-
-std::string Cp437Bytes(const QString& text) { return Utf8ToCp437(text.toStdString()); }
-
-QString Cp437Display(const std::string& bytes) {
-  return QString::fromStdString(Cp437ToUtf8(bytes));
 }
 
 void LimitToCp437(QLineEdit* edit, int limit) {

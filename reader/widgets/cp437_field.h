@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <string>
 
 class QComboBox;
 class QLineEdit;
@@ -20,9 +19,5 @@ void LimitToCp437(QComboBox* box, int limit);
 // Puts `text` into the field as typing it would: held to the field's
 // limit, "?" for what has no CP437 form.
 void SetCp437Text(QLineEdit* edit, const QString& text);
-
-// The CP437 bytes of a field's text, and the text that shows them.
-std::string Cp437Bytes(const QString& text);
-QString Cp437Display(const std::string& bytes);
 
 }  // namespace tavro

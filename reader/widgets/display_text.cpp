@@ -1,5 +1,6 @@
 #include "reader/widgets/display_text.h"
 
+#include "reader/platform/cp437.h"
 #include "reader/shell/string_table.h"
 
 namespace tavro {
@@ -19,5 +20,11 @@ QString MenuText(const std::string& text) {
   }
   return result;
 }
+
+QString Cp437Display(const std::string& bytes) {
+  return QString::fromStdString(Cp437ToUtf8(bytes));
+}
+
+std::string Cp437Bytes(const QString& text) { return Utf8ToCp437(text.toStdString()); }
 
 }  // namespace tavro

@@ -8,7 +8,7 @@
 
 #include "reader/addressbook/windows/address_fields.h"
 #include "reader/widgets/command_buttons.h"
-#include "reader/widgets/cp437_field.h"
+#include "reader/widgets/display_text.h"
 
 namespace tavro {
 namespace {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "reader/widgets/cp437_field.h"
+#include "reader/widgets/display_text.h"
 #include "reader/widgets/raised_frame.h"
 
 namespace tavro {

@@ -19,7 +19,6 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/files/control_file.h"
-#include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/resources/help_table.h"
 #include "reader/shell/string_table.h"
@@ -43,8 +42,6 @@ namespace {
 
 const char* const kTitle = "BBS List";
 const char* const kUnpackingTitle = "BBS List - Unpacking";
-
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
 ConferenceList* ListOf(const BbsEntry& bbs) { return BbsWindows::Instance().ConferenceListOf(bbs); }
 
@@ -161,7 +158,7 @@ bool BbsList::ConfirmDelete(const BbsEntry& bbs, bool messagesOnly) {
     return false;
   }
   const QString question =
-      Display(DeleteQuestion(bbs.control.bbsId, StoredReplyCount(bbs), messagesOnly));
+      Cp437Display(DeleteQuestion(bbs.control.bbsId, StoredReplyCount(bbs), messagesOnly));
   for (;;) {
     const QMessageBox::StandardButton answer = ShowMessageBox(
         this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption), question,

@@ -4,14 +4,10 @@
 #include <strings.h>
 
 #include "reader/browse/bbs_list_rows.h"
-#include "reader/platform/cp437.h"
+#include "reader/widgets/display_text.h"
 
 namespace tavro {
-namespace {
-
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
-
-}  // namespace
+namespace {}  // namespace
 
 int BbsListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -26,13 +22,13 @@ QVariant BbsListModel::data(const QModelIndex& index, int role) const {
   if (!entry || role != Qt::DisplayRole) return QVariant();
   switch (index.column()) {
     case kBbsColumn:
-      return Display(entry->control.bbsId);
+      return Cp437Display(entry->control.bbsId);
     case kDateColumn:
-      return Display(entry->control.packetDate);
+      return Cp437Display(entry->control.packetDate);
     case kTimeColumn:
-      return Display(BbsRowTime(entry->control));
+      return Cp437Display(BbsRowTime(entry->control));
     case kDescriptionColumn:
-      return Display(entry->control.bbsName);
+      return Cp437Display(entry->control.bbsName);
     default:
       return QVariant();
   }

@@ -21,7 +21,6 @@
 #include "reader/browse/windows/conference_progress.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/compose/windows/edit_sessions.h"
-#include "reader/platform/cp437.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
@@ -46,8 +45,6 @@ namespace {
 // The frame is never tracked smaller than this.
 constexpr int kMinimumWidth = 342;
 constexpr int kMinimumHeight = 200;
-
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
 MainWindow* Main() { return MainWindow::Instance(); }
 
@@ -88,13 +85,13 @@ ConferenceList::ConferenceList(BbsEntry& bbs, ReadingWindowFactory openReader)
   bbs_->listOpenedBefore = true;
 
   const ControlInfo& control = bbs_->control;
-  AddWindowListEntry(QStringLiteral("%1 CONFERENCES").arg(Display(control.bbsId)), this);
-  setWindowTitle(
-      QStringLiteral("%1   ( %2 %3 )")
-          .arg(Display(control.bbsName), Display(control.packetDate), Display(control.packetTime)));
-  sysop_->setText(Display(control.sysop));
+  AddWindowListEntry(QStringLiteral("%1 CONFERENCES").arg(Cp437Display(control.bbsId)), this);
+  setWindowTitle(QStringLiteral("%1   ( %2 %3 )")
+                     .arg(Cp437Display(control.bbsName), Cp437Display(control.packetDate),
+                          Cp437Display(control.packetTime)));
+  sysop_->setText(Cp437Display(control.sysop));
   const bool knownSystem = bbs_->door && !bbs_->door->system.empty();
-  software_->setText(knownSystem ? Display(bbs_->door->system) : QStringLiteral("Unknown"));
+  software_->setText(knownSystem ? Cp437Display(bbs_->door->system) : QStringLiteral("Unknown"));
   sysop_->setObjectName(QStringLiteral("sysopField"));
   software_->setObjectName(QStringLiteral("softwareField"));
 
@@ -155,7 +152,7 @@ ConferenceList::~ConferenceList() = default;
 void ConferenceList::BuildRows() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QWidget* owner = Main() ? Main()->BbsListWindow() : nullptr;
-  ConferenceProgressDialog progress(Display(bbs_->control.bbsName), owner ? owner : this);
+  ConferenceProgressDialog progress(Cp437Display(bbs_->control.bbsName), owner ? owner : this);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     if (progress.width() < area.width() && progress.height() < area.height()) {
@@ -168,7 +165,7 @@ void ConferenceList::BuildRows() {
       bbs_->directory, bbs_->control, Options().preferences.showOnlyActive != 0,
       [&progress](ConferenceSelector selector, const std::string& name) {
         Send(&progress, ConferenceInserting{static_cast<std::uint16_t>(SelectorNumber(selector)),
-                                            Display(name)});
+                                            Cp437Display(name)});
       });
   BbsWindows& shown = BbsWindows::Instance();
   std::vector<QPointer<QWidget>> readers(built.rows.size());

@@ -98,7 +98,7 @@ EnvelopeDialog::EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& ses
   conference_ = Named(new QComboBox(fields_), "conferenceBox");
   for (const ConferenceEntry& entry : session.control.conferences) {
     conference_->addItem(
-        QString::number(entry.number) + QLatin1Char('/') + Cp437Display(entry.name), entry.number);
+        QString::number(entry.number) + QLatin1Char('/') + Cp437Display(FullConferenceName(entry)), entry.number);
   }
   conference_->setCurrentIndex(static_cast<int>(proposed.conference));
   form->addRow(QStringLiteral("Conference:"), conference_);

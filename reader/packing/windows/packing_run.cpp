@@ -9,7 +9,6 @@
 
 #include "reader/packing/windows/packing_messages.h"
 #include "reader/packing/windows/wait_pointer.h"
-#include "reader/platform/cp437.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
@@ -18,17 +17,16 @@
 namespace tavro {
 namespace {
 
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
-
 // Stands until the packing thread reports; Esc and the window's Close do
 // nothing, since an archiver stopped halfway would only waste its work.
 class PackingNote : public QDialog, public Receives<PackingEnded> {
  public:
   PackingNote(QWidget* owner, const std::string& bbsId) : QDialog(owner) {
     setObjectName(QStringLiteral("packingNote"));
-    setWindowTitle(Display(bbsId));
+    setWindowTitle(Cp437Display(bbsId));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
-    auto* text = new QLabel(QStringLiteral("Packing ") + Display(bbsId) + QStringLiteral("..."));
+    auto* text =
+        new QLabel(QStringLiteral("Packing ") + Cp437Display(bbsId) + QStringLiteral("..."));
     text->setObjectName(QStringLiteral("packingText"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
@@ -76,7 +74,7 @@ PackOutcome PackWithNote(QWidget* owner, const PackRequest& request) {
 }
 
 void ReportPackOutcome(QWidget* owner, const PackOutcome& outcome) {
-  const QString id = Display(outcome.bbsId);
+  const QString id = Cp437Display(outcome.bbsId);
   switch (outcome.result) {
     case PackResult::Packed:
       ShowMessageBox(owner, Alarm::None, QMessageBox::Information, id,

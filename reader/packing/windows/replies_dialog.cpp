@@ -7,16 +7,14 @@
 
 #include "reader/packing/reply_lists.h"
 #include "reader/packing/windows/wait_pointer.h"
-#include "reader/platform/cp437.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
+#include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/raised_frame.h"
 
 namespace tavro {
 namespace {
-
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
 void ShowLines(QWidget* owner, const QString& title, const std::vector<std::string>& lines) {
   RepliesDialog dialog(owner, title, lines);
@@ -38,7 +36,7 @@ RepliesDialog::RepliesDialog(QWidget* owner, const QString& title,
   list_->setUniformItemSizes(true);
   QStringList texts;
   texts.reserve(static_cast<int>(lines.size()));
-  for (const std::string& line : lines) texts << Display(line);
+  for (const std::string& line : lines) texts << Cp437Display(line);
   list_->addItems(texts);
 
   QPushButton* okButton = nullptr;
@@ -74,7 +72,7 @@ void ShowPendingReplies(QWidget* owner, const std::string& directory, const std:
     const WaitPointer wait;
     lines = PendingReplyLines(directory, bbsId);
   }
-  ShowLines(owner, QStringLiteral("Pending Replies: ") + Display(bbsId), lines);
+  ShowLines(owner, QStringLiteral("Pending Replies: ") + Cp437Display(bbsId), lines);
 }
 
 void ShowPacketReplies(QWidget* owner, const std::string& packetPath, const std::string& bbsId) {
@@ -83,7 +81,7 @@ void ShowPacketReplies(QWidget* owner, const std::string& packetPath, const std:
     const WaitPointer wait;
     lines = PacketReplyLines(packetPath);
   }
-  ShowLines(owner, QStringLiteral("Existing Replies: ") + Display(bbsId),
+  ShowLines(owner, QStringLiteral("Existing Replies: ") + Cp437Display(bbsId),
             lines.value_or(std::vector<std::string>{
                 "This REP packet was not created by TAVRO, cannot list contents."}));
 }

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "reader/platform/cp437.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/shell/string_table.h"
 #include "reader/widgets/colors.h"
@@ -38,8 +37,6 @@ static_assert(std::size(kFieldNames) == MessageHeaderPanel::kFieldCount,
               "one name per header text");
 
 constexpr std::size_t IndexOf(HeaderField field) { return static_cast<std::size_t>(field); }
-
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
 }  // namespace
 
@@ -148,21 +145,21 @@ void MessageHeaderPanel::SetMarked(QLabel* label, bool red) {
 }
 
 void MessageHeaderPanel::ShowHeader(const HeaderDisplay& shown, bool withConference) {
-  Field(HeaderField::Number)->setText(Display(shown.number));
-  Field(HeaderField::Date)->setText(Display(shown.date));
-  Field(HeaderField::Time)->setText(Display(shown.time));
+  Field(HeaderField::Number)->setText(Cp437Display(shown.number));
+  Field(HeaderField::Date)->setText(Cp437Display(shown.date));
+  Field(HeaderField::Time)->setText(Cp437Display(shown.time));
   // A message written in UTF-8 has its names in UTF-8 too.
   const auto name = [&shown](const std::string& bytes) {
     return shown.utf8 ? QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()))
-                      : Display(bytes);
+                      : Cp437Display(bytes);
   };
   Field(HeaderField::Receiver)->setText(name(shown.receiver));
   SetMarked(Field(HeaderField::Receiver), shown.receiverIsUser);
   Field(HeaderField::Sender)->setText(name(shown.sender));
   SetMarked(Field(HeaderField::Sender), shown.senderIsUser);
   Field(HeaderField::Subject)->setText(name(shown.subject));
-  if (withConference) Field(HeaderField::Conference)->setText(Display(shown.conference));
-  Field(HeaderField::Reference)->setText(Display(shown.reference));
+  if (withConference) Field(HeaderField::Conference)->setText(Cp437Display(shown.conference));
+  Field(HeaderField::Reference)->setText(Cp437Display(shown.reference));
   Field(HeaderField::Privacy)->setText(StringText(shown.isPrivate ? kPrivateText : kPublicText));
   SetMarked(Field(HeaderField::Privacy), shown.isPrivate);
   Field(HeaderField::New)->setText(StringText(shown.isNew ? kNewText : kSeenText));
@@ -176,7 +173,7 @@ void MessageHeaderPanel::ShowPosition(std::uint16_t position, std::uint16_t coun
 
 void MessageHeaderPanel::ShowReadMark(bool read) {
   QLabel* mark = Field(HeaderField::ReadMark);
-  mark->setText(read ? Display("READ \x07") : QStringLiteral("UNREAD"));
+  mark->setText(read ? Cp437Display("READ \x07") : QStringLiteral("UNREAD"));
   SetMarked(mark, !read);
 }
 

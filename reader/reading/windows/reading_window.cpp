@@ -21,7 +21,6 @@
 #include "reader/browse/windows/user_icons.h"
 #include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/windows/edit_sessions.h"
-#include "reader/platform/cp437.h"
 #include "reader/reading/answered_text.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
@@ -61,8 +60,6 @@ using Command = ReadingWindow::Command;
 // The image of the replies view's "dele~Te".
 const char* const kDeleteImage = "\u2717";
 
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
-
 QMdiArea* WorkspaceOf(const QWidget* window) {
   const auto* frame = qobject_cast<const QMdiSubWindow*>(FrameOf(const_cast<QWidget*>(window)));
   return frame ? frame->mdiArea() : nullptr;
@@ -85,11 +82,11 @@ QString ViewTitle(const ReadingState& state) {
     default:
       if (const std::size_t position =
               FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
-        name = Display(FullConferenceName(state.control.conferences[position - 1]));
+        name = Cp437Display(FullConferenceName(state.control.conferences[position - 1]));
       }
       break;
   }
-  return Display(state.control.bbsId) + QStringLiteral(": ") + name;
+  return Cp437Display(state.control.bbsId) + QStringLiteral(": ") + name;
 }
 
 void ReadingWindow::SetBeepHook(BeepHook hook) { beepHook = std::move(hook); }
@@ -193,7 +190,8 @@ bool ReadingWindow::LoadConference(ConferenceSelector selector) {
   setWindowTitle(ViewTitle(state));
   if (selector >= 0) {
     Field(HeaderField::Conference)
-        ->setText(Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
+        ->setText(
+            Cp437Display(ConferenceLabel(state.control, static_cast<std::uint16_t>(selector))));
   }
   if (selector == kRepliesSelector) {
     Button(Command::Enter)->setText(QString::fromUtf8(kDeleteImage));

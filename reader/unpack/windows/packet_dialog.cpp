@@ -14,7 +14,6 @@
 #include <mutex>
 
 #include "reader/files/control_file.h"
-#include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
@@ -40,8 +39,6 @@ constexpr int kScanPollMilliseconds = 50;
 constexpr int kBbsIdRole = Qt::UserRole;
 constexpr int kFileNameRole = Qt::UserRole + 1;
 constexpr int kLineRole = Qt::UserRole + 2;
-
-QString Display(const std::string& bytes) { return QString::fromStdString(Cp437ToUtf8(bytes)); }
 
 // The texts name packet bytes (CP437) and file paths (the system's own).
 template <typename... Args>
@@ -221,7 +218,8 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
 void PacketDialog::On(AddPacketLine& message) {
   const PacketEntry& entry = message.entry;
   const std::string id = entry.line.substr(0, std::min<std::size_t>(entry.line.size(), 28));
-  const QString text = Display(id) + QFile::decodeName(QByteArray::fromStdString(entry.fileName));
+  const QString text =
+      Cp437Display(id) + QFile::decodeName(QByteArray::fromStdString(entry.fileName));
   const int row = InsertItemSorted(list_, text, QByteArray::fromStdString(entry.bbsId));
   QListWidgetItem* item = list_->item(row);
   item->setData(kFileNameRole, QByteArray::fromStdString(entry.fileName));
@@ -258,7 +256,7 @@ bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& f
   }
   const std::string directory = ShortBbsId(bbsId);
   if (const std::optional<PacketStamp> stamp = ExistingMessages(directory)) {
-    const QString text = Display(
+    const QString text = Cp437Display(
         Format(GetString(kMessagesExistText), stamp->bbsId, stamp->packetDate, stamp->packetTime));
     if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
@@ -266,7 +264,7 @@ bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& f
     }
   }
   if (RepliesExist(directory)) {
-    const QString text = Display(Format(GetString(kRepliesExistText), bbsId.c_str()));
+    const QString text = Cp437Display(Format(GetString(kRepliesExistText), bbsId.c_str()));
     if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
                        QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Cancel) != QMessageBox::Ok) {
@@ -323,8 +321,9 @@ bool OfferDeletePacket(QWidget* owner, const ControlInfo& control) {
   const std::optional<PacketMatch> packet = FindBbsPacket(Options().inboundPath, control);
   if (!packet) return false;
   const std::string id = ShortBbsId(control.bbsId);
-  const QString text = Display("Do you also want to delete the original QWK packet for " + id +
-                               " (dated " + packet->dateText + ") from your inbound directory?");
+  const QString text =
+      Cp437Display("Do you also want to delete the original QWK packet for " + id + " (dated " +
+                   packet->dateText + ") from your inbound directory?");
   if (ShowMessageBox(owner, Alarm::None, QMessageBox::Question, StringText(kNoticeCaption), text,
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes ||
       !DeleteFile(packet->path)) {
