@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "reader/files/control_file.h"
+#include "reader/files/line_ends.h"
 #include "reader/files/reply_file.h"
 #include "reader/platform/file_system.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr std::size_t kRecordSize = sizeof(IndexEntry);
 constexpr std::size_t kMaxCount = std::numeric_limits<std::uint16_t>::max();
 
-constexpr unsigned char kLineEnd = 0xE3;
 constexpr unsigned char kActiveMessage = 0xE1;
 constexpr unsigned char kKilledMessage = 0xE2;
 
@@ -283,8 +283,8 @@ bool SurveyConfirms(const std::string& directory, ConferenceSelector selector, c
 }
 
 std::optional<std::string> ReadMessageFrom(const std::string& path, const Index* index,
-                                           std::uint16_t position, MessageHeader& h,
-                                           Source source) {
+                                           std::uint16_t position, MessageHeader& h, Source source,
+                                           bool utf8) {
   // ReadIndex keeps -1 for the terminator alone, so the entry at the
   // position tells whether the position lies before it.
   if (!index || position >= index->size() || (*index)[position].block == -1) return std::nullopt;
@@ -305,7 +305,7 @@ std::optional<std::string> ReadMessageFrom(const std::string& path, const Index*
   std::string text(length, '\0');
   const long long n = file.ReadAt(start, text.data(), length);
   text.resize(n > 0 ? std::min(static_cast<std::size_t>(n), text.find('\0')) : 0);
-  std::replace(text.begin(), text.end(), static_cast<char>(kLineEnd), '\n');
+  ReplaceLineEnds(text, utf8);
   return text;
 }
 
@@ -537,15 +537,16 @@ std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
 }
 
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
-                                       std::uint16_t position, MessageHeader& header) {
+                                       std::uint16_t position, MessageHeader& header, bool utf8) {
   return ReadMessageFrom(JoinPath(directory, "Messages.Dat"), index, position, header,
-                         Source::Messages);
+                         Source::Messages, utf8);
 }
 
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId) {
-  return ReadMessageFrom(ReplyFilePath(directory, bbsId), index, position, header, Source::Replies);
+  return ReadMessageFrom(ReplyFilePath(directory, bbsId), index, position, header, Source::Replies,
+                         false);
 }
 
 std::int32_t MbfToLong(unsigned char* field) {

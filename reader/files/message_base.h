@@ -143,14 +143,16 @@ std::uint16_t ReadHeaders(const std::string& directory, const Index* index,
 std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
                                std::vector<MessageHeader>& headers, const std::string& bbsId);
 
-// The message's header into `header` and its text (0xE3 turned into line
-// feeds, up to the first zero byte), or nullopt when the index is null, the
-// entry at the position is the terminator or lies past the vector's end, or
-// the file cannot be opened.
+// The message's header into `header` and its text (its line-ending 0xE3
+// bytes turned into line feeds, see IsLineEndAt; up to the first zero
+// byte), or nullopt when the index is null, the entry at the position is the
+// terminator or lies past the vector's end, or the file cannot be opened.
 // The text is what the file holds of the header's block count: empty for a
 // count of 0, blank or not a number, cut short at the end of the file.
+// `utf8`: the message's HEADERS.DAT section says its text is UTF-8.
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
-                                       std::uint16_t position, MessageHeader& header);
+                                       std::uint16_t position, MessageHeader& header,
+                                       bool utf8 = false);
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId);

@@ -78,13 +78,17 @@ std::string_view ShownText(std::string_view stored) {
   return stored.substr(0, length);
 }
 
-void JoinShownLines(std::string_view shown, std::string& lines) {
+void JoinShownLines(std::string_view shown, std::string& lines, bool utf8) {
   lines.clear();
   if (shown.empty()) return;
   // Most texts end their lines with 0xE3 alone: then a copy with the line
   // ends replaced is all.
-  if (!std::memchr(shown.data(), '\n', shown.size()) &&
-      !std::memchr(shown.data(), '\r', shown.size())) {
+  const bool only0xE3 = !std::memchr(shown.data(), '\n', shown.size()) &&
+                        !std::memchr(shown.data(), '\r', shown.size());
+  if (only0xE3 && utf8) {
+    lines.assign(shown);
+    ReplaceLineEnds(lines, true);
+  } else if (only0xE3) {
     // In place, in pieces of a fixed size: the compiler turns that into
     // vector instructions, and this runs over every text a search reads.
     lines.assign(shown);
@@ -102,13 +106,15 @@ void JoinShownLines(std::string_view shown, std::string& lines) {
       if (static_cast<unsigned char>(text[i]) == 0xE3) text[i] = '\n';
     }
   } else {
+    const auto endsLine = [&](std::size_t i) {
+      return shown[i] == '\n' || shown[i] == '\r' || IsLineEndAt(shown, i, utf8);
+    };
     lines.reserve(shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
-      const auto c = static_cast<unsigned char>(shown[i]);
-      if (!IsLineEndByte(c)) {
-        lines += static_cast<char>(c);
-      } else if (c != '\r' || i + 1 == shown.size() || shown[i + 1] == '\r' ||
-                 !IsLineEndByte(static_cast<unsigned char>(shown[i + 1]))) {
+      if (!endsLine(i)) {
+        lines += shown[i];
+      } else if (shown[i] != '\r' || i + 1 == shown.size() || shown[i + 1] == '\r' ||
+                 !endsLine(i + 1)) {
         lines += '\n';
       }
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/files/line_ends.h"
 #include "reader/files/message_base.h"
 #include "reader/platform/file_system.h"
 
@@ -53,12 +54,13 @@ std::string_view ShownText(std::string_view stored);
 // Bytes that end a line as the reading window breaks lines: 0xE3 (the
 // format's own), a line feed and a carriage return, where a carriage return
 // just before one of the other two is part of that one line end.
-inline bool IsLineEndByte(unsigned char c) { return c == 0xE3 || c == '\n' || c == '\r'; }
+inline bool IsLineEndByte(unsigned char c) { return c == kLineEndByte || c == '\n' || c == '\r'; }
 
 // The lines of a shown text into `lines`, each line end one line feed, the
 // last line without one (a text that ends in a line end has no empty line
 // after it). Lines, not a text, so the text "\xE3" is one empty line and an
-// empty text none: the caller tells them apart by `shown`.
-void JoinShownLines(std::string_view shown, std::string& lines);
+// empty text none: the caller tells them apart by `shown`. In a `utf8` text
+// a 0xE3 that starts a character is not a line end (IsLineEndAt).
+void JoinShownLines(std::string_view shown, std::string& lines, bool utf8 = false);
 
 }  // namespace tavro

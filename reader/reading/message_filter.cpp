@@ -68,7 +68,7 @@ MatchResult MatchMessage(const FilterInput& input, std::size_t i, MessageMatcher
     if (MessageTextSource* source = texts.Get()) {
       // A text that cannot be read matches nothing; its fields were tried.
       if (const std::optional<StoredMessage> message = source->Read(input.index[i].block)) {
-        const MatchResult result = matcher.MatchText(message->text);
+        const MatchResult result = matcher.MatchText(message->text, whole && whole->utf8);
         if (result == MatchResult::kMatch) return result;
         limitHit |= result == MatchResult::kLimitHit;
       }

@@ -221,7 +221,7 @@ MatchResult MessageMatcher::MatchField(std::string_view field) {
   return Contains(field) ? MatchResult::kMatch : MatchResult::kNoMatch;
 }
 
-MatchResult MessageMatcher::MatchText(std::string_view stored) {
+MatchResult MessageMatcher::MatchText(std::string_view stored, bool utf8) {
   const std::string_view shown = ShownText(stored);
   if (shown.empty()) return MatchResult::kNoMatch;
   if (!pattern_) {
@@ -231,7 +231,7 @@ MatchResult MessageMatcher::MatchText(std::string_view stored) {
     if (needleHasLineEnd_) return MatchResult::kNoMatch;
     return Contains(shown) ? MatchResult::kMatch : MatchResult::kNoMatch;
   }
-  JoinShownLines(shown, pattern_->lines);
+  JoinShownLines(shown, pattern_->lines, utf8);
   const std::string_view lines = pattern_->lines;
   // One match over all lines first; a match within one line is a line's
   // match, and no line before the one where the match starts has one. A

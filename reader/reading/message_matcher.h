@@ -44,8 +44,8 @@ class MessageMatcher {
   MatchResult MatchField(std::string_view field);
   // A text as the file stores it, searched as the reader shows it (see
   // ShownText and JoinShownLines): a match lies within one line. An empty
-  // text never matches.
-  MatchResult MatchText(std::string_view stored);
+  // text never matches. `utf8`: the message's text is UTF-8.
+  MatchResult MatchText(std::string_view stored, bool utf8 = false);
 
   // Whether regular expressions run as compiled machine code.
   bool IsCompiled() const;

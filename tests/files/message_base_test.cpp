@@ -235,6 +235,17 @@ TEST_F(MessagesTest, TextTurnsLineEndsIntoLineFeedsAndKeepsThePadding) {
                        std::string(256 - 162, ' '));
 }
 
+TEST_F(MessagesTest, AUtf8TextKeepsTheCharactersWhoseLeadByteIsTheLineEnd) {
+  MessageSpec message;
+  message.text = "\xE3\x81\x82\n\xE3\x80\x8C";  // "あ", a line end, "「"
+  packet.Add(message);
+  Write();
+  MessageHeader h;
+  const std::string padding(128 - 7, ' ');
+  EXPECT_EQ(ReadMessage(dir.Path(), &index, 0, h, true), "\xE3\x81\x82\n\xE3\x80\x8C" + padding);
+  EXPECT_EQ(ReadMessage(dir.Path(), &index, 0, h, false), "\n\x81\x82\n\n\x80\x8C" + padding);
+}
+
 TEST_F(MessagesTest, TextEndsAtTheFirstZeroByte) {
   MessageSpec message;
   message.text = std::string("before") + '\0' + "after\n";

@@ -223,7 +223,8 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   const std::optional<std::string> text =
       state.selector == kRepliesSelector
           ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
-          : ReadMessage(state.directory, &state.index, messageIndex, header);
+          : ReadMessage(state.directory, &state.index, messageIndex, header,
+                        MessageShownFields(state, messageIndex).utf8);
   if (!text) return;
   state.header = header;
   state.position = IndexToOrder(state, messageIndex);
