@@ -112,6 +112,11 @@ class ReaderHome {
   MessageBoxDriver& Boxes() { return boxes_; }
   EnvelopeDriver& Envelopes() { return envelopes_; }
   const std::string& Directory() const { return directory_; }
+  // The text of a file in the temporary directory the editor sessions use;
+  // empty when there is no such file.
+  std::string TemporaryFileText(const char* name) const {
+    return testsupport::ReadFileBytes(temp_.File(name));
+  }
   ConferenceList* Conferences() const { return conferences_; }
   // The header of the i-th reply (from 0) as it was stored at the start.
   const MessageHeader& StoredHeader(std::size_t i) const { return stored_[i]; }
@@ -275,6 +280,26 @@ class EnvelopeUsesTest : public QObject {
     QVERIFY(stored[0].text.rfind("To: " + std::string(kLongSender) +
                                      "\nSubject: " + subject.toStdString() + "\n\nEdited text\n",
                                  0) == 0);
+  }
+
+  // Closed with nobody to answer (a termination signal) while a reply's
+  // envelope is open: the program ends without asking, stores nothing and
+  // keeps the text where the editor left it.
+  void anUnattendedCloseKeepsTheOpenEnvelopesText() {
+    ReaderHome home(0);
+    bool closed = false;
+    home.Envelopes().Then([&closed](EnvelopeDialog&) {
+      MainWindow::Instance()->CloseUnattended();
+      closed = MainWindow::Instance()->IsClosing();
+    });
+    ReadingWindow* view = home.View(0);
+    QVERIFY(view);
+    view->Button(Command::Reply)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(closed, kEditorWait);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(home.Boxes().texts.isEmpty());
+    QVERIFY(home.Stored().empty());
+    QCOMPARE(home.TemporaryFileText("tvrreply.000"), std::string("Edited text\n"));
   }
 
   // Two of three stored replies re-addressed, the middle one deleted: the

@@ -154,7 +154,9 @@ void EditSessionCycle::On(EditorEnded& message) {
   if (!unlisted.record) return;
   EditSession& session = *unlisted.record;
   if (!RunEnvelope(main_, EnvelopeUse::Reply, session)) {
-    DeleteFile(session.temporaryFile);
+    // Cancelled by the user, who confirmed throwing the text away; cancelled
+    // by an unattended close, which keeps it where the editor left it.
+    if (!main_.IsClosingUnattended()) DeleteFile(session.temporaryFile);
     return;
   }
   Finish(session);

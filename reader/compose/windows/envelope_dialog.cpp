@@ -22,6 +22,7 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
+#include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/cp437_field.h"
@@ -98,7 +99,8 @@ EnvelopeDialog::EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& ses
   conference_ = Named(new QComboBox(fields_), "conferenceBox");
   for (const ConferenceEntry& entry : session.control.conferences) {
     conference_->addItem(
-        QString::number(entry.number) + QLatin1Char('/') + Cp437Display(FullConferenceName(entry)), entry.number);
+        QString::number(entry.number) + QLatin1Char('/') + Cp437Display(FullConferenceName(entry)),
+        entry.number);
   }
   conference_->setCurrentIndex(static_cast<int>(proposed.conference));
   form->addRow(QStringLiteral("Conference:"), conference_);
@@ -175,7 +177,10 @@ void EnvelopeDialog::FillTaglines() {
 }
 
 void EnvelopeDialog::reject() {
-  if (use_ == EnvelopeUse::Reply &&
+  // Closing unattended keeps the text, so there is nothing to confirm.
+  const MainWindow* main = MainWindow::Instance();
+  const bool unattended = main && main->IsClosingUnattended();
+  if (use_ == EnvelopeUse::Reply && !unattended &&
       ShowMessageBox(this, Alarm::None, QMessageBox::Warning, StringText(kCautionCaption),
                      StringText(kDiscardMessageText), QMessageBox::Yes | QMessageBox::No,
                      QMessageBox::No) != QMessageBox::Yes) {

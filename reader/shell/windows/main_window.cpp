@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMdiArea>
@@ -371,6 +372,18 @@ void MainWindow::ShutDownAfterFailure() {
 
 void MainWindow::CloseUnattended() {
   unattended_ = true;
+  // Each cancelled dialog leaves the modal stack, so the count of dialogs
+  // open bounds the loop; one that stays (it refused) is left to the close.
+  for (QWidget* modal = QApplication::activeModalWidget(); modal;) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == modal) break;
+    modal = next;
+  }
   close();
 }
 

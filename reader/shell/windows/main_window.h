@@ -118,6 +118,9 @@ class MainWindow : public QMainWindow,
   // The running edit sessions, newest first.
   const std::forward_list<EditSessionRecord>& EditSessions() const { return sessions_; }
   bool IsClosing() const { return closing_; }
+  // Closing with nobody there to answer: dialogs end without their questions
+  // and throw nothing away.
+  bool IsClosingUnattended() const { return unattended_; }
 
   // Puts `window` into the workspace as a sub-window. Without `closeEnabled`
   // its Close is disabled: it closes only with the main window.
@@ -147,7 +150,8 @@ class MainWindow : public QMainWindow,
   // Ends the program with nobody there to answer (a termination signal, the
   // event loop left from outside): the close rules without their questions.
   // Running edit sessions do not hold it, and changed options are saved, as
-  // the question's default answer would.
+  // the question's default answer would. Open modal dialogs are cancelled
+  // first: their own event loops would hold the program until answered.
   void CloseUnattended();
   // The desktop session is ending: everything a close saves is saved, but
   // the windows stay. With `interactive` the options question is asked, and
