@@ -87,8 +87,6 @@ MainWindow::MainWindow() : workspace_(new QMdiArea(this)) {
   workspace_->viewport()->installEventFilter(this);
   BuildMenu();
   SetUpMainFrame(this);
-  // The tagline loader (StartTaglineLoad with kSampleTaglineText) starts here once the
-  // taglines exist.
   connect(qApp, &QGuiApplication::saveStateRequest, this,
           [this](QSessionManager&) { SavePlacements(); });
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
