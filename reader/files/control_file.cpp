@@ -112,16 +112,23 @@ std::unique_ptr<ControlInfo> ReadControlFile(const std::string& directory) {
   }
   // Stable, so entries with equal numbers keep the file's order. The
   // entries past the listed ones are all conference 0 without a name: they
-  // go after the listed conference 0s, which sorts them without a sort over
-  // up to 65 535 entries that a short file may announce.
+  // belong after the listed conference 0s, so the listed conferences above 0
+  // move to the end and blank entries take their places. That sorts them
+  // without touching the up to 65 535 entries a short file may announce.
   const auto byNumber = [](const ConferenceEntry& a, const ConferenceEntry& b) {
     return a.number < b.number;
   };
   auto& conferences = info->conferences;
   const auto listedEnd = conferences.begin() + static_cast<std::ptrdiff_t>(listed);
   std::stable_sort(conferences.begin(), listedEnd, byNumber);
-  std::rotate(std::upper_bound(conferences.begin(), listedEnd, ConferenceEntry{}, byNumber),
-              listedEnd, conferences.end());
+  const auto aboveZero =
+      std::upper_bound(conferences.begin(), listedEnd, ConferenceEntry{}, byNumber);
+  const std::ptrdiff_t moved = listedEnd - aboveZero;
+  const std::ptrdiff_t unlisted = conferences.end() - listedEnd;
+  if (moved > 0 && unlisted > 0) {
+    std::move_backward(aboveZero, listedEnd, conferences.end());
+    std::fill(aboveZero, aboveZero + std::min(moved, unlisted), ConferenceEntry{});
+  }
   return info;
 }
 
@@ -145,9 +152,12 @@ std::unique_ptr<DoorInfo> ReadDoorFile(const std::string& directory) {
 
 std::size_t FindConference(const ControlInfo& info, std::uint16_t number) {
   const auto& list = info.conferences;
-  const auto found = std::find_if(
-      list.begin(), list.end(), [number](const ConferenceEntry& e) { return e.number == number; });
-  return found == list.end() ? 0 : static_cast<std::size_t>(found - list.begin()) + 1;
+  const auto found =
+      std::lower_bound(list.begin(), list.end(), number,
+                       [](const ConferenceEntry& e, std::uint16_t n) { return e.number < n; });
+  return found == list.end() || found->number != number
+             ? 0
+             : static_cast<std::size_t>(found - list.begin()) + 1;
 }
 
 std::string FullConferenceName(const ConferenceEntry& conference) {

@@ -87,10 +87,16 @@ void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageH
   if (!std::is_sorted(wanted.begin(), wanted.end(), byOffset)) {
     std::stable_sort(wanted.begin(), wanted.end(), byOffset);
   }
-  // Not zeroed: only bytes the read delivered are copied out.
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kMaxSpan]);
+  const std::optional<std::uint64_t> fileSize = file.Size();
+  if (!fileSize) return;
+  // The buffer grows to the longest span read, which the file bounds: a
+  // small file needs no megabyte. Not zeroed: only bytes the read delivered
+  // are copied out.
+  std::unique_ptr<unsigned char[]> buffer;
+  std::size_t capacity = 0;
   for (std::size_t first = 0; first < wanted.size();) {
     const std::uint64_t start = wanted[first].offset;
+    if (start >= *fileSize) return;  // in offset order: no later block is in the file
     std::uint64_t end = start + kBlockSize;
     std::size_t last = first + 1;
     while (last < wanted.size() && wanted[last].offset <= end + kMaxGap &&
@@ -98,7 +104,13 @@ void ReadHeaderBlocks(const File& file, const Index& index, std::vector<MessageH
       end = std::max(end, wanted[last].offset + kBlockSize);
       ++last;
     }
-    const long long n = file.ReadAt(start, buffer.get(), static_cast<std::size_t>(end - start));
+    const auto length = static_cast<std::size_t>(std::min(end, *fileSize) - start);
+    if (length > capacity) {
+      capacity = static_cast<std::size_t>(
+          std::min<std::uint64_t>(std::max(length, 2 * capacity), kMaxSpan));
+      buffer.reset(new unsigned char[capacity]);
+    }
+    const long long n = file.ReadAt(start, buffer.get(), length);
     const std::uint64_t got = n > 0 ? static_cast<std::uint64_t>(n) : 0;
     for (std::size_t k = first; k < last; ++k) {
       const std::uint64_t at = wanted[k].offset - start;
@@ -227,7 +239,9 @@ void ScanHeaders(const File& file, std::uint64_t fileSize, const std::string& us
   // Blocks are numbered in 32 bits; only whole blocks can hold a header.
   const std::uint64_t blocks = std::min<std::uint64_t>(
       fileSize / kBlockSize, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kMaxSpan]);
+  if (blocks <= 1) return;
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<std::size_t>(
+      std::min<std::uint64_t>((blocks - 1) * kBlockSize, kMaxSpan))]);
   std::uint64_t block = 1;
   while (block < blocks) {
     // A hole reads as zeros, which hold no header: the scan goes on where
@@ -282,13 +296,12 @@ bool SurveyConfirms(const std::string& directory, ConferenceSelector selector, c
   return true;
 }
 
-std::optional<std::string> ReadMessageFrom(const std::string& path, const Index* index,
+std::optional<std::string> ReadMessageFrom(const File& file, const Index* index,
                                            std::uint16_t position, MessageHeader& h, Source source,
                                            bool utf8) {
   // ReadIndex keeps -1 for the terminator alone, so the entry at the
   // position tells whether the position lies before it.
   if (!index || position >= index->size() || (*index)[position].block == -1) return std::nullopt;
-  const File file = File::Open(path, OpenMode::Read);
   if (!file) return std::nullopt;
   const std::int32_t block = (*index)[position].block;
   const std::size_t got = ReadHeaderBlock(file, block, h);
@@ -538,15 +551,20 @@ std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
 
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
                                        std::uint16_t position, MessageHeader& header, bool utf8) {
-  return ReadMessageFrom(JoinPath(directory, "Messages.Dat"), index, position, header,
-                         Source::Messages, utf8);
+  return ReadMessage(File::Open(JoinPath(directory, "Messages.Dat"), OpenMode::Read), index,
+                     position, header, utf8);
+}
+
+std::optional<std::string> ReadMessage(const File& messages, const Index* index,
+                                       std::uint16_t position, MessageHeader& header, bool utf8) {
+  return ReadMessageFrom(messages, index, position, header, Source::Messages, utf8);
 }
 
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId) {
-  return ReadMessageFrom(ReplyFilePath(directory, bbsId), index, position, header, Source::Replies,
-                         false);
+  return ReadMessageFrom(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index,
+                         position, header, Source::Replies, false);
 }
 
 std::int32_t MbfToLong(unsigned char* field) {

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "reader/platform/file_system.h"
+
 namespace tavro {
 
 constexpr std::size_t kBlockSize = 128;
@@ -151,6 +153,11 @@ std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
 // count of 0, blank or not a number, cut short at the end of the file.
 // `utf8`: the message's HEADERS.DAT section says its text is UTF-8.
 std::optional<std::string> ReadMessage(const std::string& directory, const Index* index,
+                                       std::uint16_t position, MessageHeader& header,
+                                       bool utf8 = false);
+// The same from a Messages.Dat the caller keeps open while it reads many
+// messages in a row.
+std::optional<std::string> ReadMessage(const File& messages, const Index* index,
                                        std::uint16_t position, MessageHeader& header,
                                        bool utf8 = false);
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,

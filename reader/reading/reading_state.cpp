@@ -82,8 +82,11 @@ void LoadHeadersThread(ReadingState* state, Index index) {
     }
   };
   const bool wantsHeadersDat = selector != kRepliesSelector;  // the user's replies have none
+  // Most packets have none: no thread is started to find that out.
+  const bool hasHeadersDat =
+      wantsHeadersDat && FileExists(JoinPath(state->directory, "HEADERS.DAT"));
   std::thread headersDatReader;
-  if (wantsHeadersDat) {
+  if (hasHeadersDat) {
     try {
       headersDatReader = std::thread(readHeadersDat);
     } catch (const std::system_error&) {
@@ -112,7 +115,7 @@ void LoadHeadersThread(ReadingState* state, Index index) {
   }
   if (headersDatReader.joinable()) {
     headersDatReader.join();
-  } else if (wantsHeadersDat) {
+  } else if (hasHeadersDat) {
     readHeadersDat();  // no second thread to be had: one after the other
   }
   if (wantsHeadersDat) {

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "reader/files/control_file.h"
 #include "reader/files/qwke_fields.h"
@@ -64,17 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& conferences = control->conferences;
     FUZZ_CHECK(conferences.size() == control->conferenceCount);
     // A short file may announce 65 535 conferences, most of them one
-    // number: each number is looked up once.
-    std::unordered_map<std::uint16_t, std::size_t> lookups;
+    // number: each number is looked up once, at the first entry that has it,
+    // which is the one FindConference must give.
     for (std::size_t i = 0; i < conferences.size(); ++i) {
       const ConferenceEntry& entry = conferences[i];
       FUZZ_CHECK(std::memchr(entry.name, '\0', sizeof entry.name) != nullptr);
       FUZZ_CHECK(i == 0 || conferences[i - 1].number <= entry.number);
-      const auto lookup = lookups.find(entry.number);
-      const std::size_t found =
-          lookup != lookups.end() ? lookup->second
-                                  : lookups[entry.number] = FindConference(*control, entry.number);
-      FUZZ_CHECK(found >= 1 && found <= i + 1 && conferences[found - 1].number == entry.number);
+      if (i == 0 || conferences[i - 1].number != entry.number) {
+        FUZZ_CHECK(FindConference(*control, entry.number) == i + 1);
+      }
     }
   } else {
     FUZZ_CHECK(stamp.bbsId[0] == '\0' && stamp.packetDate[0] == '\0' &&

@@ -87,10 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MessageTextSource source(messagesPath);
   FUZZ_CHECK(source.IsOpen());
+  // The first message through the entry that opens the file, the others
+  // through the open file it calls.
+  const File messagesFile = File::Open(messagesPath, OpenMode::Read);
+  FUZZ_CHECK(messagesFile.IsOpen());
   for (std::uint16_t position = 0; position < state.headerCount && position < kMostReadMessages;
        ++position) {
     MessageHeader header;
-    const auto text = ReadMessage(directory, &state.index, position, header);
+    const auto text = position == 0 ? ReadMessage(directory, &state.index, position, header)
+                                    : ReadMessage(messagesFile, &state.index, position, header);
     const std::int32_t block = state.index[position].block;
     const auto stored = source.Read(block);
     if (!stored) continue;
