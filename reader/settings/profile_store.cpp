@@ -79,6 +79,7 @@ std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& at) {
 
 std::optional<std::string> ReadHex(std::string_view line, std::size_t& at) {
   std::string bytes;
+  bytes.reserve((line.size() - at) / 2);
   while (at < line.size() && line[at] != ' ' && line[at] != '\t') {
     if (at + 1 >= line.size()) return std::nullopt;
     const int high = HexValue(line[at]);
@@ -133,14 +134,16 @@ Profile::~Profile() { Close(); }
 
 bool Profile::Open(ProfileStore& store) {
   Close();
-  const auto contents = store.Load();
+  auto contents = store.Load();
   if (!contents || contents->size() > kProfileFileLimit) return false;
-  Parse(*contents);
+  contents_ = std::move(*contents);
+  Parse();
   store_ = &store;
   return true;
 }
 
-void Profile::Parse(const std::string& contents) {
+void Profile::Parse() {
+  const std::string& contents = contents_;
   std::optional<std::size_t> current;  // no section before the first header
   bool runOpen = false;                // lines_.back() is a run of unread lines that goes on
   std::size_t start = 0;
@@ -162,7 +165,7 @@ void Profile::Parse(const std::string& contents) {
     if (at < line.size() && line[at] == '[' && line[close] == ']') {
       if (const auto name = Unescape(line.substr(at + 1, close - at - 1))) {
         current = SectionIndex(*name);
-        lines_.push_back(Line{Kind::Unread, {}, {}, std::string(line), std::string(end)});
+        lines_.push_back(Line{Kind::Unread, {}, {}, line, end, {}});
         sections_[*current].lastLine = lines_.size() - 1;
         runOpen = false;
         continue;
@@ -187,7 +190,7 @@ void Profile::Parse(const std::string& contents) {
         SkipBlanks(line, at);
         // A key seen before keeps its first value; the repeat stays as it is.
         if (value && at == line.size() && !sections_[*current].keys.count(*key)) {
-          entry = Line{kind, *key, std::move(*value), {}, {}};
+          entry = Line{kind, *key, std::move(*value), {}, {}, {}};
         }
       }
     }
@@ -198,12 +201,13 @@ void Profile::Parse(const std::string& contents) {
       sections_[*current].keys[lines_.back().key] = &lines_.back();
       runOpen = false;
     } else if (runOpen) {
+      // The run's lines lie one after the other in contents_.
       Line& run = lines_.back();
-      run.text += run.end;
-      run.text += line;
+      run.text = std::string_view(
+          run.text.data(), static_cast<std::size_t>(line.data() + line.size() - run.text.data()));
       run.end = end;
     } else {
-      lines_.push_back(Line{Kind::Unread, {}, {}, std::string(line), std::string(end)});
+      lines_.push_back(Line{Kind::Unread, {}, {}, line, end, {}});
       runOpen = true;
     }
     if (current) sections_[*current].lastLine = lines_.size() - 1;
@@ -262,11 +266,11 @@ void Profile::Store(const std::string& app, const std::string& key, Kind kind, s
     line->value = std::move(value);
   } else {
     Section& section = sections_[SectionIndex(app)];
-    section.added.push_back(Line{kind, key, std::move(value), {}, newLineEnd_});
+    section.added.push_back(Line{kind, key, std::move(value), {}, newLineEnd_, {}});
     line = &section.added.back();
-    section.keys[key] = line;
+    section.keys[line->key] = line;
   }
-  line->text =
+  line->written =
       Quote(key) + " = " + (kind == Kind::Text ? Quote(line->value) : "hex:" + Hex(line->value));
   changed_ = true;
 }
@@ -274,7 +278,7 @@ void Profile::Store(const std::string& app, const std::string& key, Kind kind, s
 void Profile::AppendLine(std::string& out, const Line& line) const {
   // The file's last line had no line feed, and now a line follows it.
   if (!out.empty() && out.back() != '\n') out += out.back() == '\r' ? "\n" : newLineEnd_;
-  out += line.text;
+  out += line.written.empty() ? line.text : std::string_view(line.written);
   out += line.end;
 }
 
@@ -284,6 +288,7 @@ std::string Profile::Render() const {
     if (section.lastLine) addedAfter[*section.lastLine] = &section;
   }
   std::string out;
+  out.reserve(contents_.size());
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     AppendLine(out, lines_[i]);
     if (addedAfter[i]) {
@@ -292,7 +297,7 @@ std::string Profile::Render() const {
   }
   for (const Section& section : sections_) {
     if (section.lastLine) continue;
-    AppendLine(out, Line{Kind::Unread, {}, {}, '[' + Escape(section.name) + ']', newLineEnd_});
+    AppendLine(out, Line{Kind::Unread, {}, {}, {}, newLineEnd_, '[' + Escape(section.name) + ']'});
     for (const Line& line : section.added) AppendLine(out, line);
   }
   return out;
@@ -307,10 +312,11 @@ bool Profile::Close() {
   }
   store_ = nullptr;
   changed_ = false;
-  newLineEnd_.clear();
+  newLineEnd_ = std::string_view();
   lines_.clear();
   sections_.clear();
   sectionIndex_.clear();
+  contents_.clear();
   return written;
 }
 

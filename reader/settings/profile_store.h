@@ -15,9 +15,11 @@
 
 #include <cstddef>
 #include <deque>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,21 +101,24 @@ class Profile {
     Kind kind = Kind::Unread;
     std::string key;
     std::string value;
-    // The line as the file has it, without its end; for a run of unread
-    // lines all of them, with the ends of all but the last.
-    std::string text;
-    std::string end;  // carriage returns and the line feed; "" at the end of the file
+    // The line as the file has it, without its end, in contents_; for a run
+    // of unread lines all of them, with the ends of all but the last.
+    std::string_view text;
+    std::string_view end;  // carriage returns and the line feed; "" at the end of the file
+    std::string written;   // when not empty, the line a write made, in place of `text`
   };
   struct Section {
     std::string name;
     // Lines of the file from its header to the end of its last block of
     // lines (a repeated header adds a block); new keys go after them.
     std::optional<std::size_t> lastLine;  // into lines_
-    std::deque<Line> added;
-    std::map<std::string, Line*> keys;
+    // A list, stable for the pointers into it and free while empty.
+    std::list<Line> added;
+    std::map<std::string_view, Line*> keys;  // views of the lines' own keys
   };
 
-  void Parse(const std::string& contents);
+  // Splits contents_ into lines_ and sections_.
+  void Parse();
   std::size_t SectionIndex(const std::string& app);  // adds the section when missing
   Line* FindLine(const std::string& app, const std::string& key) const;
   void Store(const std::string& app, const std::string& key, Kind kind, std::string value);
@@ -122,7 +127,8 @@ class Profile {
 
   ProfileStore* store_ = nullptr;
   bool changed_ = false;
-  std::string newLineEnd_;        // for added lines: the file's first line end
+  std::string contents_;          // the text read, which the lines view
+  std::string_view newLineEnd_;   // for added lines: the file's first line end
   std::deque<Line> lines_;        // the file's lines in order, section headers included
   std::deque<Section> sections_;  // one per name; never moved, for the pointers into them
   std::map<std::string, std::size_t> sectionIndex_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reader/settings/profile_store.h"
@@ -16,8 +17,8 @@ namespace tavro {
 namespace {
 
 // The lines of a text, each with its end.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t feed = text.find('\n', start);
     const std::size_t next = feed == std::string::npos ? text.size() : feed + 1;
@@ -28,11 +29,11 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // `after` is `before` kept, or given its missing last line end.
-bool SameLine(const std::string& before, const std::string& after, bool lastOfBefore) {
+bool SameLine(std::string_view before, std::string_view after, bool lastOfBefore) {
   if (before == after) return true;
   if (!lastOfBefore || (!before.empty() && before.back() == '\n')) return false;
   if (after.compare(0, before.size(), before) != 0) return false;
-  const std::string added = after.substr(before.size());
+  const std::string_view added = after.substr(before.size());
   return added == "\n" || added == "\r\n";
 }
 
@@ -40,7 +41,7 @@ bool SameLine(const std::string& before, const std::string& after, bool lastOfBe
 // one place, where it may hold up to `inserted` lines more.
 bool KeepsOtherLines(const std::string& before, const std::string& after, std::size_t changed,
                      std::size_t inserted) {
-  const std::vector<std::string> b = Lines(before), a = Lines(after);
+  const std::vector<std::string_view> b = Lines(before), a = Lines(after);
   std::size_t head = 0;
   while (head < b.size() && head < a.size() && SameLine(b[head], a[head], head + 1 == b.size()))
     ++head;
