@@ -35,6 +35,15 @@ void AddLine(const std::string& raw, std::size_t limit, std::vector<std::string>
   }
 }
 
+// Seeds for the lists' generators from one device per process: opening a
+// device per list costs more than loading a short file.
+std::mt19937::result_type RandomSeed() {
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard<std::mutex> lock(mutex);
+  return device();
+}
+
 bool EndsInCarriageReturn(const std::string& path) {
   const File file = File::Open(path, OpenMode::Read);
   const auto size = file ? file.Size() : std::nullopt;
@@ -73,7 +82,7 @@ std::size_t TaglineLimit(const ProgramOptions& options) {
 TaglineList::TaglineList(std::string directory)
     : path_(directory.empty() ? kTaglineFileName : JoinPath(directory, kTaglineFileName)),
       taglines_(std::make_shared<const std::vector<std::string>>()),
-      random_(std::random_device{}()) {
+      random_(RandomSeed()) {
   loaded_.Post();  // nothing is loading yet
 }
 
