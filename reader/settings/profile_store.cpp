@@ -20,9 +20,7 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendEscaped(std::string& out, const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
@@ -34,10 +32,13 @@ std::string Escape(const std::string& text) {
       out += c;
     }
   }
-  return out;
 }
 
-std::string Quote(const std::string& text) { return '"' + Escape(text) + '"'; }
+void AppendQuoted(std::string& out, const std::string& text) {
+  out += '"';
+  AppendEscaped(out, text);
+  out += '"';
+}
 
 std::optional<std::string> Unescape(std::string_view text) {
   std::string out;
@@ -91,15 +92,12 @@ std::optional<std::string> ReadHex(std::string_view line, std::size_t& at) {
   return bytes;
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
+void AppendHex(std::string& out, const std::string& bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0x0F];
   }
-  return out;
 }
 
 std::string CutText(const std::string& text, std::size_t maxLength) {
@@ -173,7 +171,7 @@ void Profile::Parse() {
     }
     Line entry;
     if (current) {
-      const auto key = ReadQuoted(line, at);
+      auto key = ReadQuoted(line, at);
       SkipBlanks(line, at);
       if (key && at < line.size() && line[at] == '=') {
         ++at;
@@ -190,7 +188,7 @@ void Profile::Parse() {
         SkipBlanks(line, at);
         // A key seen before keeps its first value; the repeat stays as it is.
         if (value && at == line.size() && !sections_[*current].keys.count(*key)) {
-          entry = Line{kind, *key, std::move(*value), {}, {}, {}};
+          entry = Line{kind, std::move(*key), std::move(*value), {}, {}, {}};
         }
       }
     }
@@ -270,8 +268,18 @@ void Profile::Store(const std::string& app, const std::string& key, Kind kind, s
     line = &section.added.back();
     section.keys[line->key] = line;
   }
-  line->written =
-      Quote(key) + " = " + (kind == Kind::Text ? Quote(line->value) : "hex:" + Hex(line->value));
+  // Built in one buffer: a profile save writes every setting.
+  std::string& text = line->written;
+  text.clear();
+  text.reserve(key.size() + 2 * line->value.size() + 10);
+  AppendQuoted(text, key);
+  text += " = ";
+  if (kind == Kind::Text) {
+    AppendQuoted(text, line->value);
+  } else {
+    text += "hex:";
+    AppendHex(text, line->value);
+  }
   changed_ = true;
 }
 
@@ -297,7 +305,10 @@ std::string Profile::Render() const {
   }
   for (const Section& section : sections_) {
     if (section.lastLine) continue;
-    AppendLine(out, Line{Kind::Unread, {}, {}, {}, newLineEnd_, '[' + Escape(section.name) + ']'});
+    Line header{Kind::Unread, {}, {}, {}, newLineEnd_, "["};
+    AppendEscaped(header.written, section.name);
+    header.written += ']';
+    AppendLine(out, header);
     for (const Line& line : section.added) AppendLine(out, line);
   }
   return out;
