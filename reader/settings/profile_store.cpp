@@ -170,6 +170,7 @@ void Profile::Parse() {
       }
     }
     Line entry;
+    decltype(Section::keys)::iterator place;  // where a new key goes in its section's keys
     if (current) {
       auto key = ReadQuoted(line, at);
       SkipBlanks(line, at);
@@ -187,8 +188,11 @@ void Profile::Parse() {
         }
         SkipBlanks(line, at);
         // A key seen before keeps its first value; the repeat stays as it is.
-        if (value && at == line.size() && !sections_[*current].keys.count(*key)) {
-          entry = Line{kind, std::move(*key), std::move(*value), {}, {}, {}};
+        if (value && at == line.size()) {
+          auto& keys = sections_[*current].keys;
+          place = keys.lower_bound(*key);
+          if (place == keys.end() || place->first != *key)
+            entry = Line{kind, std::move(*key), std::move(*value), {}, {}, {}};
         }
       }
     }
@@ -196,7 +200,7 @@ void Profile::Parse() {
       entry.text = line;
       entry.end = end;
       lines_.push_back(std::move(entry));
-      sections_[*current].keys[lines_.back().key] = &lines_.back();
+      sections_[*current].keys.emplace_hint(place, lines_.back().key, &lines_.back());
       runOpen = false;
     } else if (runOpen) {
       // The run's lines lie one after the other in contents_.
