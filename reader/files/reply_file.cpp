@@ -194,39 +194,47 @@ int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::st
 // beside the pair (see DeleteOnlyReply and DeleteOneOfSeveral).
 std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
                                            const std::string& replyName) {
-  const std::string indexAside = ResolveName(indexName + kOldFileSuffix);
-  const std::string freshIndex = ResolveName(indexName + kNewFileSuffix);
-  const std::string replyAside = ResolveName(replyName + kOldFileSuffix);
-  const std::string freshReply = ResolveName(replyName + kNewFileSuffix);
+  // The names beside the pair are seldom there: one listing of the
+  // directory answers for all of them.
+  const std::vector<std::optional<std::string>> beside =
+      FindNames({indexName + kOldFileSuffix, indexName + kNewFileSuffix,
+                 replyName + kOldFileSuffix, replyName + kNewFileSuffix});
+  const std::optional<std::string>& indexAside = beside[0];
+  const std::optional<std::string>& freshIndex = beside[1];
+  const std::optional<std::string>& replyAside = beside[2];
+  const std::optional<std::string>& freshReply = beside[3];
+  const auto exists = [](const std::optional<std::string>& name) {
+    return name && FileExists(*name);
+  };
   const auto asideOf = [](const std::string& aside) {
     return aside.substr(0, aside.size() - std::strlen(kOldFileSuffix));
   };
   std::optional<ReplyFinding> finding;
-  if (FileExists(indexAside) && !FileExists(indexName)) {
+  if (exists(indexAside) && !FileExists(indexName)) {
     // The only reply: the index went aside before the reply file went.
     if (FileExists(replyName)) {
-      if (!MoveFile(indexAside, asideOf(indexAside))) return ReplyFinding::CannotRepair;
+      if (!MoveFile(*indexAside, asideOf(*indexAside))) return ReplyFinding::CannotRepair;
       finding = ReplyFinding::DeletionUndone;
     } else {
-      DeleteFile(indexAside);
+      DeleteFile(*indexAside);
       finding = ReplyFinding::DeletionFinished;
     }
   }
-  if (FileExists(freshIndex)) {
+  if (exists(freshIndex)) {
     // Cut off before the new index took the old one's place: the old pair holds.
-    if (FileExists(replyAside) && !MoveFile(replyAside, asideOf(replyAside))) {
+    if (exists(replyAside) && !MoveFile(*replyAside, asideOf(*replyAside))) {
       return ReplyFinding::CannotRepair;
     }
-    DeleteFile(freshReply);
-    DeleteFile(freshIndex);
+    if (freshReply) DeleteFile(*freshReply);
+    DeleteFile(*freshIndex);
     return ReplyFinding::DeletionUndone;
   }
-  if (FileExists(replyAside)) {
-    DeleteFile(replyAside);
+  if (exists(replyAside)) {
+    DeleteFile(*replyAside);
     return ReplyFinding::DeletionFinished;
   }
-  if (FileExists(freshReply)) {
-    DeleteFile(freshReply);
+  if (exists(freshReply)) {
+    DeleteFile(*freshReply);
     return ReplyFinding::DeletionUndone;
   }
   return finding;
@@ -247,13 +255,30 @@ std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const s
     findings.push_back(finding);
     return findings;
   };
-  if (const auto finding = FinishDeletion(ResolveName(RepliesIndexPath(directory)),
-                                          ResolveName(ReplyFilePath(directory, bbsId)))) {
-    findings.push_back(*finding);
-    if (*finding == ReplyFinding::CannotRepair) return findings;
+  // The index and the reply file as they are named now, from one listing
+  // when both are missing; nullopt: no such file.
+  struct Pair {
+    std::string indexPath, replyPath;
+    std::optional<std::string> index, reply;
+  };
+  const auto findPair = [&] {
+    Pair pair{RepliesIndexPath(directory), ReplyFilePath(directory, bbsId), {}, {}};
+    const auto found = FindNames({pair.indexPath, pair.replyPath});
+    pair.index = found[0];
+    pair.reply = found[1];
+    return pair;
+  };
+  {
+    const Pair before = findPair();
+    if (const auto finding = FinishDeletion(before.index.value_or(before.indexPath),
+                                            before.reply.value_or(before.replyPath))) {
+      findings.push_back(*finding);
+      if (*finding == ReplyFinding::CannotRepair) return findings;
+    }
   }
-  const std::string indexName = ResolveName(RepliesIndexPath(directory));
-  const std::string replyName = ResolveName(ReplyFilePath(directory, bbsId));
+  const Pair pair = findPair();
+  const std::string indexName = pair.index.value_or(pair.indexPath);
+  const std::string replyName = pair.reply.value_or(pair.replyPath);
   const auto cutIndex = [&indexName](std::uint64_t length) {
     File index = File::Open(indexName, OpenMode::Update);
     return index && index.Truncate(length) && index.Sync();
@@ -267,7 +292,7 @@ std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const s
     return true;
   };
 
-  const auto indexSize = FileSize(indexName);
+  const auto indexSize = pair.index ? FileSize(indexName) : std::nullopt;
   if (indexSize && *indexSize % kRecordSize != 0) {
     if (!cutIndex(*indexSize / kRecordSize * kRecordSize)) {
       return found(ReplyFinding::CannotRepair);
@@ -277,7 +302,7 @@ std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const s
   // What no operation of the reader leaves (an index without its reply
   // file, records that disagree with it, a foreign file) is left alone:
   // the readers bound what they take from such files.
-  if (!FileExists(replyName)) return findings;
+  if (!pair.reply || !FileExists(replyName)) return findings;
   File reply = File::Open(replyName, OpenMode::Update);
   const auto size = reply.Size();
   if (!size) return found(ReplyFinding::CannotRepair);

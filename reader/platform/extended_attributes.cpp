@@ -122,11 +122,17 @@ bool ParseEntry(const std::string& line, SideEntry& entry) {
 // The side file's lines; a missing side file has none.
 int LoadSideFile(const std::string& sidePath, std::vector<std::string>& lines) {
   lines.clear();
-  if (!FileExists(sidePath)) return 0;
-  const auto size = FileSize(sidePath);
-  if (size && *size > kMaxTagSideFile) return EFBIG;
+  // One open serves the checks and the read. ENOENT says there is no side
+  // file under any case of its name; other failures ask what is there.
   errno = 0;
-  const auto contents = ReadWholeFile(sidePath, kMaxTagSideFile);
+  const File file = File::Open(sidePath, OpenMode::Read);
+  const int openError = errno;
+  if (!file && (openError == ENOENT || !FileExists(sidePath))) return 0;
+  const auto size = file ? file.Size() : FileSize(sidePath);
+  if (size && *size > kMaxTagSideFile) return EFBIG;
+  if (!file) return openError != 0 ? openError : EIO;
+  errno = 0;
+  const auto contents = ReadWholeFile(file, kMaxTagSideFile);
   if (!contents) return LastError();
   std::size_t start = 0;
   while (start < contents->size()) {

@@ -34,9 +34,15 @@ void SplitPath(const std::string& path, std::string& directory, std::string& nam
   }
 }
 
+// lstat of the entry `path` names ignoring case. The name as given is the
+// usual case: it is tried before anything resolves it again.
+bool StatResolved(const std::string& path, struct stat& info) {
+  return lstat(path.c_str(), &info) == 0 || lstat(ResolveName(path).c_str(), &info) == 0;
+}
+
 bool IsKind(const std::string& path, mode_t kind) {
   struct stat info;
-  return lstat(ResolveName(path).c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+  return StatResolved(path, info) && (info.st_mode & S_IFMT) == kind;
 }
 
 bool WildcardFrom(const char* name, const char* pattern) {
@@ -108,19 +114,56 @@ bool WriteSyncedFile(const std::string& path, const std::function<bool(File&)>& 
 std::string ResolveName(const std::string& path) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) == 0) return path;
-  std::string directory, name;
-  SplitPath(path, directory, name);
-  if (name.empty()) return path;
-  DirHandle dir(opendir(directory.c_str()));
-  if (!dir) return path;
-  while (dirent* entry = readdir(dir.get())) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      return directory == "." && path.find('/') == std::string::npos
-                 ? std::string(entry->d_name)
-                 : path.substr(0, path.size() - name.size()) + entry->d_name;
+  return FindNames({path}).front().value_or(path);
+}
+
+std::vector<std::optional<std::string>> FindNames(const std::vector<std::string>& paths) {
+  std::vector<std::optional<std::string>> found(paths.size());
+  struct Missing {
+    std::size_t slot;
+    std::string directory, name;
+    bool listed = false;
+  };
+  std::vector<Missing> missing;
+  for (std::size_t slot = 0; slot < paths.size(); ++slot) {
+    const std::string& path = paths[slot];
+    struct stat info;
+    if (path.empty()) continue;
+    if (lstat(path.c_str(), &info) == 0) {
+      found[slot] = path;
+      continue;
+    }
+    Missing m{slot, {}, {}};
+    SplitPath(path, m.directory, m.name);
+    if (!m.name.empty()) missing.push_back(std::move(m));
+  }
+  for (Missing& first : missing) {
+    if (first.listed) continue;
+    // One listing answers every missing name of this directory.
+    std::vector<const Missing*> group;
+    for (Missing& m : missing) {
+      if (!m.listed && m.directory == first.directory) {
+        m.listed = true;
+        group.push_back(&m);
+      }
+    }
+    DirHandle dir(opendir(first.directory.c_str()));
+    if (!dir) continue;
+    std::size_t left = group.size();
+    while (left > 0) {
+      const dirent* entry = readdir(dir.get());
+      if (!entry) break;
+      for (const Missing* m : group) {
+        if (found[m->slot] || strcasecmp(entry->d_name, m->name.c_str()) != 0) continue;
+        const std::string& path = paths[m->slot];
+        found[m->slot] = m->directory == "." && path.find('/') == std::string::npos
+                             ? std::string(entry->d_name)
+                             : path.substr(0, path.size() - m->name.size()) + entry->d_name;
+        --left;
+      }
     }
   }
-  return path;
+  return found;
 }
 
 bool FileExists(const std::string& path) { return IsKind(path, S_IFREG); }
@@ -132,7 +175,7 @@ bool DirectoryExists(const std::string& path) {
 
 std::optional<std::uint64_t> FileSize(const std::string& path) {
   struct stat info;
-  if (lstat(ResolveName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!StatResolved(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -237,7 +280,20 @@ File File::Open(const std::string& path, OpenMode mode) {
       break;
   }
   const mode_t permissions = mode == OpenMode::CreateNew ? 0600 : 0644;
-  const int fd = open(ResolveName(path).c_str(), flags, permissions);
+  // An existing file is mostly named as it is spelt: opened as named, it
+  // needs no lookup, and another spelling is looked for only when that
+  // fails. A name that may be created is looked up first.
+  const bool creates = (flags & O_CREAT) != 0;
+  int fd = creates ? -1 : open(path.c_str(), flags, permissions);
+  if (fd < 0) {
+    const int error = errno;
+    const std::string resolved = ResolveName(path);
+    if (creates || resolved != path) {
+      fd = open(resolved.c_str(), flags, permissions);
+    } else {
+      errno = error;
+    }
+  }
   if (fd < 0) return File();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -353,7 +409,10 @@ void File::Close() {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
-  File file = File::Open(path, OpenMode::Read);
+  return ReadWholeFile(File::Open(path, OpenMode::Read), limit);
+}
+
+std::optional<std::string> ReadWholeFile(const File& file, std::size_t limit) {
   if (!file) return std::nullopt;
   const auto size = file.Size();
   if (!size || *size > limit) return std::nullopt;

@@ -15,6 +15,11 @@ namespace tavro {
 // component ignoring case (an exact match wins); `path` unchanged when none
 // exists, so that a new file takes the spelling it was given.
 std::string ResolveName(const std::string& path);
+// For each path, the existing entry its last component names ignoring case
+// (an exact match wins), spelt as ResolveName spells it; nullopt when there
+// is none. Each directory is listed once at most, however many of its names
+// are asked for: the way to look up several names of one directory.
+std::vector<std::optional<std::string>> FindNames(const std::vector<std::string>& paths);
 
 bool FileExists(const std::string& path);       // regular file, case ignored
 bool DirectoryExists(const std::string& path);  // directory, case ignored
@@ -92,6 +97,7 @@ class File {
 // Whole contents of a file, or nullopt when it cannot be read or is larger
 // than `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
+std::optional<std::string> ReadWholeFile(const File& file, std::size_t limit);
 
 // The names beside a file while it is replaced: the new one, written first,
 // and the old one, kept aside until the new one is in place.

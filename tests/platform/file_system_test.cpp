@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -58,6 +59,32 @@ TEST(FileSystem, ExistingNamesResolveIgnoringCase) {
   Touch(dir.File("Control.Dat"));
   EXPECT_EQ(ResolveName(dir.File("Control.Dat")), dir.File("Control.Dat"));
   EXPECT_TRUE(DeleteFile(dir.File("control.dat")) || DeleteFile(dir.File("CONTROL.DAT")));
+}
+
+TEST(FileSystem, FindNamesAnswersEachNameAsResolveNameDoes) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(CreateDirectory(dir.File("Sub")));
+  Touch(dir.File("REPLIES.NDX"));
+  Touch(dir.File("Exact.msg"));
+  Touch(dir.File("Sub/INNER.TXT"));
+  const std::vector<std::string> paths = {
+      dir.File("Replies.ndx"),   // another case
+      dir.File("Exact.msg"),     // as spelt
+      dir.File("missing.old"),   // none
+      dir.File("sub/inner.txt"), // a directory of another case: not looked through
+      dir.File("SUB"),           // the directory itself
+      dir.File("replies.NDX"),   // the same entry asked for twice
+      "",
+  };
+  const std::vector<std::optional<std::string>> found = FindNames(paths);
+  const std::vector<std::optional<std::string>> expected = {
+      dir.File("REPLIES.NDX"), dir.File("Exact.msg"), std::nullopt,      std::nullopt,
+      dir.File("Sub"),         dir.File("REPLIES.NDX"), std::nullopt,
+  };
+  EXPECT_EQ(found, expected);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(ResolveName(paths[i]), found[i].value_or(paths[i])) << paths[i];
+  }
 }
 
 TEST(FileSystem, FindEntriesSortsAndSkipsLinks) {
