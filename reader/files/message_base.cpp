@@ -563,8 +563,13 @@ std::optional<std::string> ReadMessage(const File& messages, const Index* index,
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId) {
-  return ReadMessageFrom(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index,
-                         position, header, Source::Replies, false);
+  return ReadReply(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index, position,
+                   header);
+}
+
+std::optional<std::string> ReadReply(const File& replies, const Index* index,
+                                     std::uint16_t position, MessageHeader& header) {
+  return ReadMessageFrom(replies, index, position, header, Source::Replies, false);
 }
 
 std::int32_t MbfToLong(unsigned char* field) {

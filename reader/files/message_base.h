@@ -163,6 +163,9 @@ std::optional<std::string> ReadMessage(const File& messages, const Index* index,
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
                                      const std::string& bbsId);
+// The same from a reply file the caller keeps open.
+std::optional<std::string> ReadReply(const File& replies, const Index* index,
+                                     std::uint16_t position, MessageHeader& header);
 
 // Microsoft binary format single in `field` to an integer, written back over
 // the four bytes; returns it. Values outside the 32-bit range, and those that

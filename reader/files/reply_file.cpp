@@ -197,8 +197,8 @@ std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
   // The names beside the pair are seldom there: one listing of the
   // directory answers for all of them.
   const std::vector<std::optional<std::string>> beside =
-      FindNames({indexName + kOldFileSuffix, indexName + kNewFileSuffix,
-                 replyName + kOldFileSuffix, replyName + kNewFileSuffix});
+      FindNames({indexName + kOldFileSuffix, indexName + kNewFileSuffix, replyName + kOldFileSuffix,
+                 replyName + kNewFileSuffix});
   const std::optional<std::string>& indexAside = beside[0];
   const std::optional<std::string>& freshIndex = beside[1];
   const std::optional<std::string>& replyAside = beside[2];
@@ -431,11 +431,16 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
 
 int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                    MessageHeader& block, const std::string& bbsId) {
-  const File file = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read);
-  if (!file) return 0;
-  const auto offset = HeaderOffset(index, position, file);
+  return ReadReplyBlock(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index,
+                        position, block);
+}
+
+int ReadReplyBlock(const File& replies, const Index& index, std::uint16_t position,
+                   MessageHeader& block) {
+  if (!replies) return 0;
+  const auto offset = HeaderOffset(index, position, replies);
   if (!offset ||
-      file.ReadAt(*offset, block.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
+      replies.ReadAt(*offset, block.bytes, kBlockSize) != static_cast<long long>(kBlockSize)) {
     return 0;
   }
   return static_cast<int>(kBlockSize);

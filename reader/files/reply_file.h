@@ -21,6 +21,10 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
 // 128 on success, 0 when the file cannot be opened or the position is bad.
 int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                    MessageHeader& block, const std::string& bbsId);
+// The same from a reply file the caller keeps open while it reads many
+// replies in a row.
+int ReadReplyBlock(const File& replies, const Index& index, std::uint16_t position,
+                   MessageHeader& block);
 int WriteReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                     const MessageHeader& block, const std::string& bbsId);
 // 1 when removed, 0 otherwise; the reply file and its index always agree.

@@ -76,11 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint16_t count = index ? IndexCount(*index) : 0;
   std::vector<MessageHeader> headers;
   FUZZ_CHECK(ReadReplyHeaders(directory, index ? &*index : nullptr, headers, bbsId) <= count);
+  // The first reply through the entries that open the file, the others
+  // through the open file they call.
+  const File replies = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read);
   for (std::uint16_t position = 0; index && position < count && position < kMostReadReplies;
        ++position) {
     MessageHeader read;
-    ReadReply(directory, &*index, position, read, bbsId);
-    ReadReplyBlock(directory, *index, position, read, bbsId);
+    if (position == 0) {
+      ReadReply(directory, &*index, position, read, bbsId);
+      ReadReplyBlock(directory, *index, position, read, bbsId);
+    } else {
+      ReadReply(replies, &*index, position, read);
+      ReadReplyBlock(replies, *index, position, read);
+    }
   }
 
   const std::string replyBefore = ReadFileBytes(replyPath);
