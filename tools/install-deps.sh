@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages tavro needs to build, test and run, when missing;
-# jlha-utils and arc let the tests pack Lzh and Arc replies.
+# jlha-utils and arc let the tests pack Lzh and Arc replies; libqt6svg6 draws the
+# program's SVG icon.
 # Sourced by test.sh and run.sh.
 tavro_install_deps() {
   local packages=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev libxcb1-dev
-                  libgtest-dev libgmock-dev libbenchmark-dev unzip zip
+                  libgtest-dev libgmock-dev libbenchmark-dev libqt6svg6 unzip zip
                   jlha-utils arc "$@")
   local missing=()
   local p
