@@ -6,6 +6,10 @@ namespace kivex {
 
 bool AsksForHelp(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--help") == 0; }
 
+bool AsksForVersion(int argc, char** argv) {
+  return argc == 2 && std::strcmp(argv[1], "--version") == 0;
+}
+
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   // Only the first argument can hold the options.

@@ -20,8 +20,9 @@ struct CommandLine {
   std::optional<std::string> outputDirectory;
 };
 
-// True for the lone argument "--help".
+// True for the lone argument "--help", and for the lone "--version".
 bool AsksForHelp(int argc, char** argv);
+bool AsksForVersion(int argc, char** argv);
 
 // nullopt when the command line calls for the usage text: no arguments, or
 // options without a zip name.

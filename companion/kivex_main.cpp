@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     messages.Usage();
     return 0;
   }
+  if (kivex::AsksForVersion(argc, argv)) {
+    messages.Version();
+    return 0;
+  }
   const std::optional<std::string> program = kivex::LocateProgram(programName);
   if (!program) {
     messages.CantLocateProgram(programName);

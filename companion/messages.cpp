@@ -19,7 +19,7 @@ void Messages::Print(const std::string& text) {
 
 void Messages::Usage() {
   Print(
-      "Kivex 1.00\n"
+      "Kivex " KIVEX_VERSION "\n"
       "\n"
       "Kivex is a front end processor for Info-ZIP's UNZIP to help make\n"
       "it more command line compatible with PKUnZip.\n"
@@ -37,6 +37,8 @@ void Messages::Usage() {
       "environment variable to \"iunzip\".\n"
       "\n");
 }
+
+void Messages::Version() { Print("kivex " KIVEX_VERSION "\n"); }
 
 void Messages::CantLocateProgram(const std::string& programName) {
   Print("** Can't locate program file " + programName + " **\n\n");

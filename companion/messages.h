@@ -14,6 +14,8 @@ class Messages {
   explicit Messages(const char* logPath);
 
   void Usage();
+  // "kivex <version>".
+  void Version();
   void CantLocateProgram(const std::string& programName);
   void FailureExecuting(const std::string& programPath);
   void NoFilesFound(const std::string& zipName);

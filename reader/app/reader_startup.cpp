@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/app/termination_signals.h"
+#include "reader/app/usage_text.h"
 #include "reader/app/window_wiring.h"
 #include "reader/packing/reply_recovery.h"
 #include "reader/resources/help_table.h"
@@ -67,7 +69,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
 
   Options() = DefaultProgramOptions();
   LoadProgramOptions(programPath);
-  ApplyStartupSwitches(ScanCommandLine(arguments), Options());
+  ApplyStartupSwitches(ParseCommandLine(arguments).switches, Options());
   CheckAddressBook(programPath);
   RecoverReplies();
 
@@ -87,8 +89,14 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
 }
 
 int RunReader(int argc, char** argv) {
-  QApplication application(argc, argv);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Answered before anything else: no display is needed, nothing is made.
+  const CommandLine line = ParseCommandLine(arguments);
+  if (line.request != CommandLineRequest::Run) {
+    const std::string text = line.request == CommandLineRequest::Help ? UsageText() : VersionText();
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  QApplication application(argc, argv);
   std::unique_ptr<ReaderSession> session = StartReader(arguments, WireReaderWindows);
   if (!session->mainWindow) return 1;
   const TerminationSignals termination(*session->mainWindow);

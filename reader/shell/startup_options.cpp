@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "reader/platform/file_system.h"
@@ -29,12 +30,17 @@ std::optional<std::string> UserHome() {
   return std::nullopt;
 }
 
-bool HasSwitch(const std::vector<std::string>& arguments, char lower, char upper) {
-  for (const std::string& argument : arguments) {
-    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) continue;
-    if (argument[1] == lower || argument[1] == upper) return true;
-  }
-  return false;
+// A directory is no packet: "/" alone stays the switch prefix it always was.
+bool NamesExistingFile(const std::string& argument) {
+  struct stat status {};
+  return stat(argument.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.front() == '/') return path;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return path;
+  return std::string(here) + "/" + path;
 }
 
 }  // namespace
@@ -70,11 +76,27 @@ std::string ReaderProgramPath(const std::string& home) {
   return home + "/tavro";
 }
 
-StartupSwitches ScanCommandLine(const std::vector<std::string>& arguments) {
-  StartupSwitches switches;
-  switches.resetPlacements = HasSwitch(arguments, 'x', 'X');
-  switches.noSliderBar = HasSwitch(arguments, '2', '2');
-  return switches;
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      line.request = CommandLineRequest::Help;
+      return line;
+    }
+    if (argument == "--version") line.request = CommandLineRequest::Version;
+  }
+  if (line.request != CommandLineRequest::Run) return line;
+  for (const std::string& argument : arguments) {
+    const bool switchForm = argument.size() >= 1 && (argument[0] == '/' || argument[0] == '-');
+    if (argument.empty() || (switchForm && !NamesExistingFile(argument))) {
+      if (argument.size() < 2) continue;
+      if (argument[1] == 'x' || argument[1] == 'X') line.switches.resetPlacements = true;
+      if (argument[1] == '2') line.switches.noSliderBar = true;
+      continue;
+    }
+    line.packets.push_back(AbsolutePath(argument));
+  }
+  return line;
 }
 
 void ApplyStartupSwitches(const StartupSwitches& switches, ProgramOptions& options) {

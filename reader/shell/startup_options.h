@@ -1,5 +1,5 @@
 // What start-up decides before any window exists: the reader's home
-// directory and the two command-line switches.
+// directory, the command line with its two switches and its packets.
 #pragma once
 
 #include <optional>
@@ -26,9 +26,22 @@ struct StartupSwitches {
   bool noSliderBar = false;      // /2
 };
 
-// `arguments` are those after the program name. An argument counts only
-// when it starts with "/" or "-"; only its second character is looked at.
-StartupSwitches ScanCommandLine(const std::vector<std::string>& arguments);
+enum class CommandLineRequest { Run, Help, Version };
+
+struct CommandLine {
+  CommandLineRequest request = CommandLineRequest::Run;
+  StartupSwitches switches;
+  // The packets named, made absolute against the current directory.
+  std::vector<std::string> packets;
+};
+
+// `arguments` are those after the program name. "--help" or "-h" asks for
+// the usage text and "--version" for the version, wherever they stand. An
+// argument that names an existing file is a packet, also when it starts
+// with "/"; any other argument starting with "/" or "-" is a switch, of
+// which only the second character is looked at; the rest are packets too
+// (a missing one is reported when it is opened).
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Runs after the settings load: the placements of the main window and the
 // BBS list are dropped for this run, the slider bar is turned off.

@@ -20,7 +20,7 @@ namespace kivex_test {
 namespace fs = std::filesystem;
 
 const char kUsageText[] =
-    "Kivex 1.00\n"
+    "Kivex " TAVRO_VERSION "\n"
     "\n"
     "Kivex is a front end processor for Info-ZIP's UNZIP to help make\n"
     "it more command line compatible with PKUnZip.\n"

@@ -25,6 +25,14 @@ TEST(KivexUsage, HelpNeedsNoUnzipAndSucceeds) {
   EXPECT_EQ(result.output, kUsageText);
 }
 
+// The version comes from the project, not from a banner of its own.
+TEST(KivexUsage, VersionNeedsNoUnzipAndSucceeds) {
+  KivexSandbox sandbox;
+  const KivexResult result = sandbox.Run({"--version"}, {{"KIVEX", "nosuch"}});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "kivex " TAVRO_VERSION "\n");
+}
+
 TEST(KivexLog, AppendsEveryMessageBesideStandardOutput) {
   KivexSandbox sandbox;
   sandbox.MakeFile("kivex.log", "earlier\n");

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "reader/addressbook/address_book_file.h"
@@ -18,6 +19,8 @@ class StartupTest : public QObject {
  private slots:
   void switchesApplyAfterTheSettingsLoad_data();
   void switchesApplyAfterTheSettingsLoad();
+  void commandLineSeparatesPacketsFromSwitches_data();
+  void commandLineSeparatesPacketsFromSwitches();
   void startUpPreparesTheHome();
   void homeFollowsTheEnvironment_data();
   void homeFollowsTheEnvironment();
@@ -73,6 +76,60 @@ void StartupTest::switchesApplyAfterTheSettingsLoad() {
   const QWidget* main = session->mainWindow.get();
   QVERIFY(main->isVisible());
   QCOMPARE(main->width() == 500, !placementsReset);
+}
+
+void StartupTest::commandLineSeparatesPacketsFromSwitches_data() {
+  // "HERE" stands for the directory the arguments are given in, which holds
+  // the files "-xmas.qwk" and "xfer/A.QWK".
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("request");
+  QTest::addColumn<bool>("placementsReset");
+  QTest::addColumn<QStringList>("packets");
+  const int run = int(CommandLineRequest::Run);
+  QTest::newRow("existing file in switch form") << QStringList{"-xmas.qwk"} << run << false
+                                                << QStringList{"HERE/-xmas.qwk"};
+  QTest::newRow("missing file in switch form") << QStringList{"-xmas.q"} << run << true
+                                               << QStringList{};
+  QTest::newRow("absolute path of an existing file")
+      << QStringList{"HERE/xfer/A.QWK", "/2"} << run << false << QStringList{"HERE/xfer/A.QWK"};
+  QTest::newRow("relative names, missing or not")
+      << QStringList{"xfer/A.QWK", "LAKESIDE.QWK", "-x"} << run << true
+      << QStringList{"HERE/xfer/A.QWK", "HERE/LAKESIDE.QWK"};
+  QTest::newRow("a directory is no packet") << QStringList{"/", "xfer"} << run << false
+                                            << QStringList{"HERE/xfer"};
+  QTest::newRow("--help wins") << QStringList{"-x", "A.QWK", "--help"}
+                               << int(CommandLineRequest::Help) << false << QStringList{};
+  QTest::newRow("-h") << QStringList{"-h"} << int(CommandLineRequest::Help) << false
+                      << QStringList{};
+  QTest::newRow("--version") << QStringList{"--version", "-2"}
+                             << int(CommandLineRequest::Version) << false << QStringList{};
+}
+
+void StartupTest::commandLineSeparatesPacketsFromSwitches() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, request);
+  QFETCH(bool, placementsReset);
+  QFETCH(QStringList, packets);
+  QTemporaryDir here;
+  QVERIFY(QDir(here.path()).mkpath("xfer"));
+  for (const char* name : {"-xmas.qwk", "xfer/A.QWK"}) {
+    QFile file(here.path() + "/" + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(here.path()));
+  std::vector<std::string> args;
+  for (const QString& argument : arguments) {
+    args.push_back(QString(argument).replace("HERE", here.path()).toStdString());
+  }
+  const CommandLine line = ParseCommandLine(args);
+  QDir::setCurrent(before);
+  QCOMPARE(int(line.request), request);
+  QCOMPARE(line.switches.resetPlacements, placementsReset);
+  QStringList found;
+  for (const std::string& packet : line.packets) found << QString::fromStdString(packet);
+  for (QString& packet : packets) packet.replace("HERE", here.path());
+  QCOMPARE(found, packets);
 }
 
 void StartupTest::startUpPreparesTheHome() {
