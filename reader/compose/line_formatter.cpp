@@ -11,33 +11,23 @@ bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// A line end that stays one: the next line is indented, empty, or missing.
-bool IsHardLineEnd(std::string_view text, std::size_t at) {
-  const std::size_t next = at + 1;
-  return next == text.size() || text[next] == ' ' || text[next] == '\t' || text[next] == '\n';
-}
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-// Where the line starting at `start` breaks, for `usable` columns. The end of
-// the text is a position too (text.size()).
-std::size_t FindBreak(std::string_view text, std::size_t start, int usable) {
-  // Even a width without room for text looks at one character, so every
-  // line moves on.
-  const int limit = usable - 1 > 0 ? usable - 1 : 1;
+// Where the piece of a line starting at `start`, `column` columns in, breaks
+// for a line of `limit` columns; `end` is the line's end (its line end or
+// the end of the text), returned when the rest fits.
+std::size_t FindBreak(std::string_view text, std::size_t start, std::size_t end, int column,
+                      int limit) {
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t candidate = kNone;
-  int column = 0;
   std::size_t at = start;
   for (; column < limit; ++at) {
-    if (at == text.size()) return at;
+    if (at == end) return at;
     const char c = text[at];
     if (c == '\t') {
       // A tab on a tab stop (column 0 included) adds nothing.
       column = (column + kTabStop - 1) / kTabStop * kTabStop;
       candidate = at;
-    } else if (c == '\n') {
-      candidate = at;
-      if (IsHardLineEnd(text, at)) return at;
-      ++column;
     } else {
       if (c == ' ' || c == '-') candidate = at;
       ++column;
@@ -47,15 +37,34 @@ std::size_t FindBreak(std::string_view text, std::size_t start, int usable) {
   return candidate != kNone ? candidate : at - 1;
 }
 
-// The following line holds only blanks and tabs and has a line end: its
-// position, else npos.
-std::size_t EmptyLineEnd(std::string_view text, std::size_t lineEnd) {
-  std::size_t at = lineEnd + 1;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  return at < text.size() && text[at] == '\n' ? at : std::string_view::npos;
+bool OnlyBlanksAndTabs(std::string_view line) {
+  for (const char c : line) {
+    if (!IsBlankOrTab(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+std::string_view LeadingQuote(std::string_view line) {
+  // Each level: a blank or two, initials (at most kMaxInitials bytes, none
+  // of them a blank or an angle bracket), ">" and the blanks after it.
+  constexpr std::size_t kMaxBlanks = 2, kMaxInitials = 8;
+  std::size_t quoteEnd = 0;
+  for (std::size_t at = 0;;) {
+    const std::size_t levelStart = at;
+    while (at < line.size() && at - levelStart < kMaxBlanks && line[at] == ' ') ++at;
+    const std::size_t initials = at;
+    while (at < line.size() && at - initials < kMaxInitials && !IsWhiteSpace(line[at]) &&
+           line[at] != '>' && line[at] != '<') {
+      ++at;
+    }
+    if (at == line.size() || line[at] != '>') return line.substr(0, quoteEnd);
+    ++at;
+    while (at < line.size() && line[at] == ' ') ++at;
+    quoteEnd = at;
+  }
+}
 
 void FormatLines(std::string_view text, int width, const std::function<void(char)>& output,
                  std::string_view prefix) {
@@ -63,28 +72,48 @@ void FormatLines(std::string_view text, int width, const std::function<void(char
     for (const char c : prefix) output(c);
   };
   const int usable = width - (prefix.empty() ? 0 : static_cast<int>(prefix.size()) + 1);
+  // Even a width without room for text takes one character, so every line
+  // moves on.
+  const int limit = usable - 1 > 0 ? usable - 1 : 1;
   emitPrefix();
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t split = FindBreak(text, at, usable);
-    for (; at < split; ++at) output(text[at] == '\n' ? ' ' : text[at]);
-    if (split == text.size()) return;
-    const char c = text[split];
-    if (!IsWhiteSpace(c)) output(c);
-    if (c == '\n') {
-      // Each empty line becomes a line holding only the prefix.
-      for (std::size_t next; (next = EmptyLineEnd(text, split)) != std::string_view::npos;) {
+    std::size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    const std::string_view line = text.substr(at, lineEnd - at);
+    // A line of blanks and tabs that ends becomes an empty line.
+    if (lineEnd == text.size() || !OnlyBlanksAndTabs(line)) {
+      // Every piece of a quoted line starts with its quote, where the quote
+      // leaves room for the text.
+      std::string_view quote = LeadingQuote(line);
+      if (static_cast<int>(quote.size()) * 2 > limit) quote = {};
+      at += quote.size();
+      for (;;) {
+        for (const char c : quote) output(c);
+        const std::size_t split =
+            FindBreak(text, at, lineEnd, static_cast<int>(quote.size()), limit);
+        for (; at < split; ++at) output(text[at]);
+        if (split == lineEnd) break;
+        const char c = text[split];
+        if (!IsWhiteSpace(c)) output(c);
+        at = split + 1;
+        while (at < lineEnd && IsWhiteSpace(text[at])) ++at;
+        if (at == lineEnd) {
+          // Only blanks after the break: the line ends there.
+          if (lineEnd == text.size()) {
+            output('\n');
+            emitPrefix();
+          }
+          break;
+        }
         output('\n');
         emitPrefix();
-        split = next;
       }
     }
+    if (lineEnd == text.size()) return;
     output('\n');
     emitPrefix();
-    at = split + 1;
-    if (c != '\n') {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    }
+    at = lineEnd + 1;
   }
 }
 

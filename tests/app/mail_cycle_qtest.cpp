@@ -171,7 +171,7 @@ void MailCycleTest::replyTravelsFromThePacketToTheRepPacket() {
   QCOMPARE(field(header::kSubject, header::kNameWidth), "Re: TEST MESSAGE");
   QCOMPARE(field(header::kConference, 2), std::string(2, '\0'));
   const std::string& text = walk.replies[0].text;
-  QVERIFY2(text.find(" S> Hello from DEMO1! This is a single test message.\n") != std::string::npos,
+  QVERIFY2(text.find(" S> Hello from DEMO1!\n S> This is a single test message.\n") != std::string::npos,
            text.c_str());
   QVERIFY2(text.find(std::string(kAnswer) + "\n") != std::string::npos, text.c_str());
 

@@ -119,8 +119,12 @@ TEST(FinishReplyTest, StoredText) {
     return [text](Finishing& f) { f.session.tagline = text; };
   };
   const std::vector<Case> cases = {
-      {"re-wrapped, with tagline", "Hello\nthere\n", tagline("Carpe diem"),
-       "Hello there\n" + Signature(" Carpe diem\n")},
+      {"typed lines kept, with tagline", "Hello\nthere\n", tagline("Carpe diem"),
+       "Hello\nthere\n" + Signature(" Carpe diem\n")},
+      {"a long quoted line wrapped under its quote",
+       " JS> " + std::string(45, 'a') + " " + std::string(30, 'b') + "\nMe too.", nullptr,
+       " JS> " + std::string(45, 'a') + "\n JS> " + std::string(30, 'b') + "\nMe too." +
+           Signature("")},
       {"without tagline", "Hello", nullptr, "Hello" + Signature("")},
       {"cutline off leaves out the chosen tagline", "Hello",
        [](Finishing& f) {
@@ -144,7 +148,7 @@ TEST(FinishReplyTest, StoredText) {
        },
        "Hi" + Signature(" " + std::string(29, 'a') + " " + std::string(28, 'b') + "\n")},
       {"carriage returns go before the re-wrap", "one\r\ntwo\r\n", nullptr,
-       "one two\n" + Signature("")},
+       "one\ntwo\n" + Signature("")},
       {"Ctrl-Z ends the text", "kept\x1A lost", nullptr, "kept" + Signature("")},
       {"zero byte ends the text", std::string("kept\0lost", 9), nullptr, "kept" + Signature("")},
       {"byte-order mark dropped", "\xEF\xBB\xBFHello", nullptr, "Hello" + Signature("")},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavro {
@@ -38,7 +40,23 @@ const std::vector<FormatCase>& FormatCases() {
       {"blanks at the final break end with a line end", "abcdefgh  ", 10, "", "abcdefgh\n"},
       {"tab at column 0 counts no column", "\tab cdefghi", 10, "", "\tab\ncdefghi"},
       {"tab at column 3 counts to column 8", "abc\tde fghij", 12, "", "abc\tde\nfghij"},
-      {"single line ends between words become blanks", "one\ntwo\nthree", 40, "", "one two three"},
+      {"typed lines are never joined", "Hello all,\nShopping list:\nmilk\neggs\nbread", 78, "",
+       "Hello all,\nShopping list:\nmilk\neggs\nbread"},
+      {"a line above the attribution stays its own",
+       "Thanks!\nIn a message to ALL, JOE SMITH writes:\n\n JS> hello", 78, "",
+       "Thanks!\nIn a message to ALL, JOE SMITH writes:\n\n JS> hello"},
+      {"lines of different quotes stay apart", " LO> one\n EO> two\nthree", 78, " JS> ",
+       " JS>  LO> one\n JS>  EO> two\n JS> three"},
+      {"a wrapped line is not joined to the next", "aaaa bbbb cccc\ndd", 12, "",
+       "aaaa bbbb\ncccc\ndd"},
+      {"a wrapped nested quote keeps its quote on every piece",
+       " LO> We meet on Tuesday in the hall, as agreed by the board.\nSee you.", 60, " EO> ",
+       " EO>  LO> We meet on Tuesday in the hall, as agreed by\n"
+       " EO>  LO> the board.\n EO> See you."},
+      {"a wrapped quote in a reply keeps its quote", " JS> one two three four", 17, "",
+       " JS> one two\n JS> three four"},
+      {"a quote longer than half the line is not repeated", " ABCD> EFGH> ab cd", 12, "",
+       " ABCD>\nEFGH> ab\ncd"},
       {"line end before a blank stays", "one\n two", 40, "", "one\n two"},
       {"line end before a tab stays", "one\n\ttwo", 40, "", "one\n\ttwo"},
       {"empty line stays", "a\n\nb", 40, "> ", "> a\n> \n> b"},
@@ -61,6 +79,18 @@ TEST(FormatLinesTest, Table) {
   }
 }
 
+TEST(FormatLinesTest, LeadingQuote) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" JS> text", " JS> "},          {" EO>  LO> text", " EO>  LO> "},
+      {"JS>text", "JS>"},              {"> text", "> "},
+      {">> text", ">> "},              {" J> ", " J> "},
+      {"text > more", ""},             {"a longword> text", ""},
+      {"<b> bold", ""},                {"   JS> three blanks", ""},
+      {"", ""},                        {"\tJS> tab first", ""},
+  };
+  for (const auto& [line, quote] : cases) EXPECT_EQ(LeadingQuote(line), quote) << line;
+}
+
 TEST(FormatLinesTest, CallbackSeesOneCharacterPerCall) {
   std::string seen;
   FormatLines(
@@ -68,11 +98,20 @@ TEST(FormatLinesTest, CallbackSeesOneCharacterPerCall) {
   EXPECT_EQ(seen, "> one two");
 }
 
-// Over many texts of words, blanks, hyphens and line ends: every line fits,
-// and nothing but white space is lost or reordered.
+// Over many texts of words, blanks, hyphens, quotes and line ends: every
+// line fits, each line of the text gives one output line or more (each
+// piece after the first starting with the line's quote), and nothing but
+// white space is lost or reordered.
 TEST(FormatLinesTest, LinesFitAndWordsSurvive) {
   std::mt19937 random(12345);
-  const std::string alphabet = "abcdefghij     --\n\n";
+  const std::string alphabet = "abcdefghij     -->\n\n";
+  const auto visible = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      if (c != ' ' && c != '\n' && c != '\t') out += c;
+    }
+    return out;
+  };
   for (int round = 0; round < 500; ++round) {
     const int width = 2 + static_cast<int>(random() % 80);
     const std::string prefix = round % 2 ? std::string() : " JS> ";
@@ -84,28 +123,31 @@ TEST(FormatLinesTest, LinesFitAndWordsSurvive) {
     const std::string out = FormatText(text, width, prefix);
     // Width - 1 characters, width - 2 with a prefix; one at least.
     const int usable = width - (prefix.empty() ? 0 : static_cast<int>(prefix.size()) + 1);
-    const std::size_t most = prefix.size() + static_cast<std::size_t>(std::max(usable - 1, 1));
-    std::size_t lineStart = 0;
-    for (std::size_t end; lineStart <= out.size(); lineStart = end + 1) {
-      end = out.find('\n', lineStart);
-      if (end == std::string::npos) end = out.size();
-      ASSERT_EQ(out.compare(lineStart, prefix.size(), prefix), 0) << text;
-      ASSERT_LE(end - lineStart, most) << "width " << width << ": " << text;
+    const std::size_t limit = static_cast<std::size_t>(std::max(usable - 1, 1));
+    std::vector<std::string_view> bodies;
+    for (std::size_t lineStart = 0, end; lineStart <= out.size(); lineStart = end + 1) {
+      end = std::min(out.find('\n', lineStart), out.size());
+      const std::string_view line(out.data() + lineStart, end - lineStart);
+      ASSERT_EQ(line.substr(0, prefix.size()), prefix) << text;
+      ASSERT_LE(line.size() - prefix.size(), limit) << "width " << width << ": " << text;
+      bodies.push_back(line.substr(prefix.size()));
     }
-    std::string wordsIn, wordsOut;
-    for (const char c : text) {
-      if (c != ' ' && c != '\n') wordsIn += c;
-    }
-    std::size_t at = 0;
-    while (at < out.size()) {
-      if (!prefix.empty() && (at == 0 || out[at - 1] == '\n')) {
-        at += prefix.size();
-        continue;
+    std::size_t body = 0;
+    for (std::size_t lineStart = 0, end; lineStart <= text.size(); lineStart = end + 1) {
+      end = std::min(text.find('\n', lineStart), text.size());
+      const std::string_view line(text.data() + lineStart, end - lineStart);
+      std::string_view quote = LeadingQuote(line);
+      if (quote.size() * 2 > limit) quote = {};
+      ASSERT_LT(body, bodies.size()) << "width " << width << ": " << text;
+      std::string seen = visible(bodies[body++]);
+      while (seen.size() < visible(line).size() && body < bodies.size()) {
+        ASSERT_EQ(bodies[body].substr(0, quote.size()), quote) << "width " << width << ": " << text;
+        seen += visible(bodies[body++].substr(quote.size()));
       }
-      if (out[at] != ' ' && out[at] != '\n') wordsOut += out[at];
-      ++at;
+      ASSERT_EQ(seen, visible(line)) << "width " << width << ": " << text;
     }
-    ASSERT_EQ(wordsOut, wordsIn) << "width " << width << ": " << text;
+    // A break in the blanks ending the text leaves one empty line after it.
+    ASSERT_LE(bodies.size() - body, 1u) << "width " << width << ": " << text;
   }
 }
 

@@ -85,13 +85,13 @@ TEST(QuotedTextTest, Table) {
     std::string text;
     std::string expected;
   } cases[] = {
-      {"lines joined and prefixed", "Hello\nthere\n", " JS> Hello there\n JS> \n\n"},
+      {"every line prefixed", "Hello\nthere\n", " JS> Hello\n JS> there\n JS> \n\n"},
       {"address line left out", "From: 1:234/56.7\n\nHello", " JS> Hello\n\n"},
       {"address with leading blank left out", "From:  1:234/56.7\nHello", " JS> Hello\n\n"},
       {"address alone leaves the prefix", "From: 1:234/56.7", " JS> \n\n"},
-      {"name after From: is quoted", "From: Joe Smith\nHello", " JS> From: Joe Smith Hello\n\n"},
+      {"name after From: is quoted", "From: Joe Smith\nHello", " JS> From: Joe Smith\n JS> Hello\n\n"},
       {"address not on the first line is quoted", "Hi\nFrom: 1:234/56.7",
-       " JS> Hi From: 1:234/56.7\n\n"},
+       " JS> Hi\n JS> From: 1:234/56.7\n\n"},
       {"address with a letter is quoted", "From: 1:234/56.7x\n\nHello",
        " JS> From: 1:234/56.7x\n JS> \n JS> Hello\n\n"},
   };
