@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds tavro and kivex with warnings as errors,
-# runs every test, then builds and runs the suite again under
+# runs every test, then builds and runs the suite again with clang (its fuzz
+# harnesses as libFuzzer fuzzers over their corpora) and under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +14,12 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_WERROR=ON
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs" --timeout 600
+
+# The benchmarks are built once, above.
+cmake -S . -B build/clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTAVRO_WERROR=ON -DTAVRO_FUZZ=ON -DTAVRO_BUILD_BENCH=OFF
+cmake --build build/clang -j"$jobs"
+ctest --test-dir build/clang --output-on-failure -j"$jobs" --timeout 600
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRO_WERROR=ON -DTAVRO_SANITIZE=ON \
       -DTAVRO_BUILD_BENCH=OFF

@@ -829,7 +829,7 @@ void ReadingWindowTest::endingTheProgramKeepsWhatWasRead() {
 
 void ReadingWindowTest::repliesViewDiffersAndReloads() {
   Reader reader({Message("Original")});
-  const auto storeReply = [&reader](const std::string& subject) {
+  const auto storeReply = [](const std::string& subject) {
     MessageSpec spec = Message(subject, "My answer\n");
     spec.number = "0";  // a reply's number field holds its conference
     MessageHeader header = PacketBuilder::MakeHeader(spec, 1, "0");
