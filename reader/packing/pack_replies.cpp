@@ -1,5 +1,7 @@
 #include "reader/packing/pack_replies.h"
 
+#include <sys/stat.h>
+
 #include <limits.h>
 #include <unistd.h>
 
@@ -93,8 +95,11 @@ bool PacketIsSound(const std::string& packet, std::uint16_t kind, const std::str
          (kind != kArchiverZip || ZipHoldsFile(packet, name, size));
 }
 
-bool SyncFile(const std::string& path) {
+// The packet holds the user's mail: it is the user's alone, whatever modes
+// the archiver gave it (best effort: some file systems keep no modes).
+bool SealPacket(const std::string& path) {
   File file = File::Open(path, OpenMode::Read);
+  if (file) fchmod(file.Descriptor(), S_IRUSR | S_IWUSR);
   return file && file.Sync();
 }
 
@@ -180,7 +185,8 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   // The summary goes on first, so that it moves with the packet, and the
   // packet is on disk before the replies leave the BBS. An empty summary
   // takes nothing away from a new file.
-  if ((!summary.empty() && SetTag(fresh, kTagReplySummary, 0, summary) != 0) || !SyncFile(fresh)) {
+  if ((!summary.empty() && SetTag(fresh, kTagReplySummary, 0, summary) != 0) ||
+      !SealPacket(fresh)) {
     return undo(PackResult::PacketNotStored);
   }
   SyncDirectoryOf(fresh);

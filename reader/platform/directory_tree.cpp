@@ -147,6 +147,23 @@ bool RemoveTree(const std::string& directory) {
   return rmdir(directory.c_str()) == 0;
 }
 
+void RestrictTreeToOwner(const std::string& directory) {
+  const int root = open(directory.c_str(), kDirectoryFlags);
+  if (root < 0) return;
+  WalkTree(
+      root,
+      [](int dirFd, const Entry& e) {
+        // Links are left alone: fchmodat would follow them.
+        if (S_ISDIR(e.info.st_mode)) {
+          fchmodat(dirFd, e.name.c_str(), S_IRWXU, 0);
+        } else if (S_ISREG(e.info.st_mode)) {
+          fchmodat(dirFd, e.name.c_str(), S_IRUSR | S_IWUSR, 0);
+        }
+        return true;
+      },
+      [](int, const std::string&) {});
+}
+
 std::optional<std::uint64_t> FreeSpace(const std::string& path) {
   struct statvfs info;
   if (statvfs(path.empty() ? "." : path.c_str(), &info) != 0) return std::nullopt;

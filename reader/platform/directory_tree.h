@@ -24,6 +24,11 @@ TreeUsage MeasureTree(const std::string& directory, std::uint64_t maxEntries,
 // link. True when nothing of it is left.
 bool RemoveTree(const std::string& directory);
 
+// Gives every directory below `directory` mode 0700 and every regular file
+// 0600: what another program wrote there (an unarchiver keeps the modes a
+// packet carries) is made the user's alone, as the reader's own files are.
+void RestrictTreeToOwner(const std::string& directory);
+
 // Bytes that an unprivileged writer may still use on the file system that
 // holds `path`; nullopt when it cannot be asked.
 std::optional<std::uint64_t> FreeSpace(const std::string& path);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -179,6 +180,10 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+std::string DescribeFileError(const FileError& failure) {
+  return failure.path + ": " + std::strerror(failure.error);
+}
+
 bool DeleteFile(const std::string& path) {
   const std::string resolved = ResolveName(path);
   struct stat info;
@@ -187,7 +192,7 @@ bool DeleteFile(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) == 0) return true;
+  if (mkdir(path.c_str(), S_IRWXU) == 0) return true;
   return errno == EEXIST && DirectoryExists(path);
 }
 
@@ -279,7 +284,7 @@ File File::Open(const std::string& path, OpenMode mode) {
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
   }
-  const mode_t permissions = mode == OpenMode::CreateNew ? 0600 : 0644;
+  const mode_t permissions = S_IRUSR | S_IWUSR;
   // An existing file is mostly named as it is spelt: opened as named, it
   // needs no lookup, and another spelling is looked for only when that
   // fails. A name that may be created is looked up first.

@@ -21,10 +21,20 @@ std::string ResolveName(const std::string& path);
 // are asked for: the way to look up several names of one directory.
 std::vector<std::optional<std::string>> FindNames(const std::vector<std::string>& paths);
 
+// A file operation that failed: the file it was on and the system's reason
+// (an errno value), for a message that names both.
+struct FileError {
+  std::string path;
+  int error = 0;
+};
+// The file and the system's reason as one text: "path: reason".
+std::string DescribeFileError(const FileError& failure);
+
 bool FileExists(const std::string& path);       // regular file, case ignored
 bool DirectoryExists(const std::string& path);  // directory, case ignored
 std::optional<std::uint64_t> FileSize(const std::string& path);
 bool DeleteFile(const std::string& path);       // regular file or link, case ignored
+// Made for the user alone (0700): the reader's directories hold private mail.
 bool CreateDirectory(const std::string& path);  // true when it exists afterwards
 bool RemoveDirectory(const std::string& path);  // empty directory only
 // Renames `from` over `to` (both resolved ignoring case); atomic on one file
@@ -54,11 +64,12 @@ enum class OpenMode {
   Update,     // existing file, read and write
   Append,     // create when missing, writes go to the end
   Create,     // create or truncate, write only
-  CreateNew,  // create, failing with EEXIST when the name exists; owner only
+  CreateNew,  // create, failing with EEXIST when the name exists
 };
 
 // A file descriptor owned for the length of one operation. Opens never
-// follow a symbolic link in the last component.
+// follow a symbolic link in the last component. A file an open creates is
+// for the user alone (0600): what the reader writes is private mail.
 class File {
  public:
   File() = default;

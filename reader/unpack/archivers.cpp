@@ -9,6 +9,7 @@
 #include "reader/files/control_file.h"
 #include "reader/files/tags.h"
 #include "reader/platform/application_type.h"
+#include "reader/platform/directory_tree.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -192,6 +193,7 @@ RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetD
   }
   child.Kill();  // nothing when it has ended
   RemoveSymbolicLinks(targetDirectory);
+  RestrictTreeToOwner(targetDirectory);
   return outcome;
 }
 

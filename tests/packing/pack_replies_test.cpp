@@ -17,6 +17,7 @@
 #include "reader/unpack/archivers.h"
 #include "tests/packing/packing_home.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/zip_writer.h"
 
 namespace tavro {
@@ -48,9 +49,15 @@ TEST_F(Packing, StoredRepliesBecomeThePacketAndLeaveTheBbs) {
   const std::string replies = ReplyBytes();
   ASSERT_EQ(replies.size(), 128u * (1 + 2 + 3));
 
-  const PackOutcome outcome = Pack(true);
+  PackOutcome outcome;
+  {
+    // zip gives the packet the modes the umask allows: it is private mail.
+    testsupport::ScopedUmask permissive(0);
+    outcome = Pack(true);
+  }
   EXPECT_EQ(outcome.result, PackResult::Packed);
   EXPECT_EQ(outcome.replies, 2u);
+  EXPECT_EQ(testsupport::ModeOf(Packet()), 0600);
   const std::string packed = Unzipped(Packet(), "DEMO1.MSG");
   EXPECT_EQ(packed, replies);
   ASSERT_EQ(packed.size(), replies.size());

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -74,6 +75,27 @@ TEST_F(DirectoryTree, RemovesEverythingBelowAndNothingElse) {
   ASSERT_EQ(symlink(outside_.c_str(), tree_.c_str()), 0);
   EXPECT_FALSE(RemoveTree(tree_));
   EXPECT_EQ(access((outside_ + "/big").c_str(), F_OK), 0);
+}
+
+TEST_F(DirectoryTree, RestrictsWhatIsBelowToTheOwnerAndLeavesLinksAlone) {
+  ASSERT_EQ(chmod(dir_.File("tree/a").c_str(), 04755), 0);
+  ASSERT_EQ(chmod(dir_.File("tree/sub").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(tree_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir_.File("outside/big").c_str(), 0644), 0);
+  RestrictTreeToOwner(tree_);
+  const std::pair<const char*, int> expected[] = {
+      {"tree/a", 0600},
+      {"tree/sub", 0700},
+      {"tree/sub/deeper", 0700},
+      {"tree/sub/deeper/b", 0600},
+      {"tree/locked", 0700},
+      {"tree/locked/c", 0600},
+      {"tree", 0755},         // the directory itself is the caller's
+      {"outside/big", 0644},  // reached only through a link
+  };
+  for (const auto& [path, mode] : expected) {
+    EXPECT_EQ(testsupport::ModeOf(dir_.File(path)), mode) << path;
+  }
 }
 
 TEST(FreeSpace, OfTheFileSystemHoldingAPath) {

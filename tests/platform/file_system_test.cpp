@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -78,7 +79,7 @@ TEST(FileSystem, FindNamesAnswersEachNameAsResolveNameDoes) {
   };
   const std::vector<std::optional<std::string>> found = FindNames(paths);
   const std::vector<std::optional<std::string>> expected = {
-      dir.File("REPLIES.NDX"), dir.File("Exact.msg"), std::nullopt,      std::nullopt,
+      dir.File("REPLIES.NDX"), dir.File("Exact.msg"),   std::nullopt, std::nullopt,
       dir.File("Sub"),         dir.File("REPLIES.NDX"), std::nullopt,
   };
   EXPECT_EQ(found, expected);
@@ -210,6 +211,30 @@ TEST(FileSystem, DirectoriesAreCreatedAndRemoved) {
   EXPECT_FALSE(DeleteFile(dir.File("BBS")));
   EXPECT_TRUE(RemoveDirectory(dir.File("bbs")));
   EXPECT_FALSE(DirectoryExists(dir.File("BBS")));
+}
+
+TEST(FileSystem, WhatTheReaderCreatesIsTheUsersAloneWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+    testsupport::TempDir dir;
+    testsupport::ScopedUmask scoped(mask);
+    ASSERT_TRUE(CreateDirectory(dir.File("BBS")));
+    for (const OpenMode mode : {OpenMode::Create, OpenMode::Append, OpenMode::CreateNew}) {
+      const std::string path = dir.File("BBS/file" + std::to_string(static_cast<int>(mode)));
+      ASSERT_TRUE(File::Open(path, mode)) << path;
+      EXPECT_EQ(testsupport::ModeOf(path), 0600) << path << " umask " << mask;
+    }
+    ASSERT_TRUE(ReplaceFileContents(dir.File("BBS/replaced"), "new"));
+    EXPECT_EQ(testsupport::ModeOf(dir.File("BBS/replaced")), 0600);
+    EXPECT_EQ(testsupport::ModeOf(dir.File("BBS")), 0700);
+    // What exists keeps its mode: only what the reader makes is restricted.
+    Touch(dir.File("mine"));
+    ASSERT_EQ(chmod(dir.File("mine").c_str(), 0644), 0);
+    ASSERT_TRUE(File::Open(dir.File("mine"), OpenMode::Create));
+    EXPECT_EQ(testsupport::ModeOf(dir.File("mine")), 0644);
+    ASSERT_EQ(chmod(dir.File("BBS").c_str(), 0755), 0);
+    EXPECT_TRUE(CreateDirectory(dir.File("BBS")));
+    EXPECT_EQ(testsupport::ModeOf(dir.File("BBS")), 0755);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "reader/shell/startup_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "shell_test_support.h"
+#include "tests/support/scoped_umask.h"
 
 namespace tavro {
 
@@ -135,13 +136,33 @@ void StartupTest::commandLineSeparatesPacketsFromSwitches() {
 void StartupTest::startUpPreparesTheHome() {
   TestHome home;
   MessageBoxDriver boxes;
+  // A directory that is there keeps its modes; what the start makes is the
+  // user's alone, however permissive the umask.
+  QVERIFY(QDir().mkpath(home.Path()));
+  QVERIFY(QFile::setPermissions(home.Path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadOther |
+                                                 QFile::ExeOther));
   const QString nested = home.Path() + "/deeper/still";
   qputenv("TAVRO_HOME", nested.toUtf8());
-  std::unique_ptr<ReaderSession> session = StartReader({});
+  std::unique_ptr<ReaderSession> session;
+  {
+    testsupport::ScopedUmask permissive(0);
+    session = StartReader({});
+  }
   QVERIFY(session->mainWindow);
   QCOMPARE(QDir::currentPath(), nested);
   QVERIFY(QFile::exists(nested + "/tavro.ini"));
   QVERIFY(QFile::exists(nested + "/AddrBook.TVR"));
+  const std::pair<QString, int> modes[] = {
+      {home.Path(), 0705},
+      {home.Path() + "/deeper", 0700},
+      {nested, 0700},
+      {nested + "/tavro.ini", 0600},
+      {nested + "/AddrBook.TVR", 0600},
+  };
+  for (const auto& [path, mode] : modes) {
+    QCOMPARE(testsupport::ModeOf(path.toStdString()), mode);
+  }
   QCOMPARE(session->mainWindow->windowTitle(), QStringLiteral("Vandrel TAVRO Offline Mail Reader"));
   // The profile loaded at start-up stays the one beside the home's "tavro".
   QCOMPARE(QString::fromStdString(Options().profilePath), nested + "/tavro.ini");

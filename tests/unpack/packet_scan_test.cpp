@@ -17,6 +17,7 @@
 #include "reader/unpack/workers.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/unpack/unpack_home.h"
 
 namespace tavro {
@@ -125,11 +126,21 @@ TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
   ASSERT_EQ(mkdir("demo1", 0755), 0);
   ASSERT_TRUE(WriteFileBytes("demo1/OLD.TXT", "stale"));
 
-  const UnpackOutcome outcome = UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip});
+  ASSERT_EQ(chmod((inbound_ + "/DEMO1.QWK").c_str(), 0644), 0);
+  UnpackOutcome outcome;
+  {
+    // unzip gives what it writes the modes the packet carries, within the umask.
+    testsupport::ScopedUmask permissive(0);
+    outcome = UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip});
+  }
   EXPECT_EQ(outcome.bbsId, "DEMO1");
   EXPECT_EQ(outcome.code, 0);
   EXPECT_EQ(Tree(home_), (Names{"demo1/", "demo1/000.NDX", "demo1/CONTROL.DAT", "demo1/DOOR.ID",
                                 "demo1/HELLO", "demo1/MESSAGES.DAT"}));
+  for (const char* name : {"000.NDX", "CONTROL.DAT", "DOOR.ID", "HELLO", "MESSAGES.DAT"}) {
+    EXPECT_EQ(testsupport::ModeOf(std::string("demo1/") + name), 0600) << name;
+  }
+  EXPECT_EQ(testsupport::ModeOf(inbound_ + "/DEMO1.QWK"), 0644);  // the user's own file
   const auto control = ReadControlFile("demo1");
   ASSERT_TRUE(control);
   EXPECT_EQ(control->bbsId, "DEMO1");
