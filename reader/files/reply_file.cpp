@@ -1,6 +1,7 @@
 #include "reader/files/reply_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -128,17 +129,21 @@ TornTail FindTornTail(const Index& index, std::uint64_t size, const HeaderAt& he
 // The only reply: both files go. The index is moved aside first, so that a
 // reply file that cannot be deleted gets its index back; a crash in between
 // is put right at the next start (RepairReplyFiles).
-int DeleteOnlyReply(const std::string& indexPath, const std::string& replyPath) {
+std::optional<FileError> DeleteOnlyReply(const std::string& indexPath,
+                                         const std::string& replyPath) {
   const std::string index = ResolveName(indexPath);
   const std::string aside = index + kOldFileSuffix;
-  if (!MoveFile(index, aside)) return 0;
-  if (!DeleteFile(replyPath) && FileExists(replyPath)) {
-    MoveFile(aside, index);
-    return 0;
+  if (!MoveFile(index, aside)) return FileError{index, errno};
+  if (!DeleteFile(replyPath)) {
+    const int error = errno;
+    if (FileExists(replyPath)) {
+      MoveFile(aside, index);
+      return FileError{ResolveName(replyPath), error};
+    }
   }
   SyncDirectoryOf(index);
   DeleteFile(aside);
-  return 1;
+  return std::nullopt;
 }
 
 // Any reply of several: the reply file without it and the index without its
@@ -470,8 +475,19 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
   if (!index || position >= IndexCount(*index)) return 0;
   const std::string indexPath = RepliesIndexPath(directory);
   const std::string replyPath = ReplyFilePath(directory, bbsId);
-  if (index->size() - 1 == 1) return DeleteOnlyReply(indexPath, replyPath);
+  if (index->size() - 1 == 1) return DeleteOnlyReply(indexPath, replyPath) ? 0 : 1;
   return DeleteOneOfSeveral(*index, position, indexPath, replyPath);
+}
+
+std::optional<FileError> DeleteAllReplies(const std::string& directory, const std::string& bbsId) {
+  const std::string replyPath = ReplyFilePath(directory, bbsId);
+  const auto found = FindNames({RepliesIndexPath(directory), replyPath});
+  if (found[0]) return DeleteOnlyReply(*found[0], replyPath);
+  if (found[1] && !DeleteFile(*found[1])) {
+    const int error = errno;
+    if (FileExists(*found[1])) return FileError{*found[1], error};
+  }
+  return std::nullopt;
 }
 
 bool RemovePackedReplies(const std::string& directory, const std::string& bbsId) {

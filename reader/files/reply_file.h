@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reader/files/message_base.h"
+#include "reader/platform/file_system.h"
 
 namespace tavro {
 
@@ -29,6 +31,12 @@ int WriteReplyBlock(const std::string& directory, const Index& index, std::uint1
                     const MessageHeader& block, const std::string& bbsId);
 // 1 when removed, 0 otherwise; the reply file and its index always agree.
 int DeleteReply(const std::string& directory, std::uint16_t position, const std::string& bbsId);
+
+// Deletes every stored reply of the BBS: the reply file and its index go
+// together, the index first (moved aside, as DeleteReply does with the only
+// reply, so that RepairReplyFiles finishes or undoes a deletion a crash cuts
+// off). The file that could not be deleted, when one could not.
+std::optional<FileError> DeleteAllReplies(const std::string& directory, const std::string& bbsId);
 
 // The first 8 characters of the id (the ones naming the BBS directory) and
 // ".MSG": the name the REP packet's readers look for.

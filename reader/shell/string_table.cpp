@@ -52,8 +52,8 @@ constexpr std::pair<StringId, std::string_view> kTexts[] = {
     {kEditorWatchFailedText,
      "Cannot spawn thread to monitor user reply editor! The reply process is canceled."sv},
     {kReplyDeleteFailedText,
-     "An Error has occured while deleting a message!  \nThe set of replies may be in an "
-     "inconsistant state!"sv},
+     "An error has occurred while deleting a message!  \nThe set of replies may be in an "
+     "inconsistent state!"sv},
     // Said when the desktop cannot bring the editor's window to the front.
     {kSessionSwitchFailedText,
      "The editor is still open, but cannot be brought to the front: %s  \nSession ID: %u"sv},
@@ -62,25 +62,27 @@ constexpr std::pair<StringId, std::string_view> kTexts[] = {
      "cannot be used in this area."sv},
     {kListLoaderFailedText,
      "Cannot spawn thread to build the Conference \"List\"!  This feature will be disabled."sv},
-    {kOptionsSaveFailedText, "An error has occured attempting to save program options!"sv},
+    {kOptionsSaveFailedText, "An error has occurred attempting to save program options!"sv},
     {kClipboardFailedText, "Cannot access clipboard!"sv},
-    {kFileOpenFailedText, "Cannot open file! Please reenter name."sv},
+    {kFileOpenFailedText, "Cannot open file! Please re-enter the name."sv},
     {kDiscardMessageText, "You are about to discard this message. Is this OK?"sv},
     {kUnpackFailedText, "Error unpacking QWK packet into '%s'!"sv},
     {kCannotUnpackFileText, "Cannot unpack file '%s'!"sv},
     {kRepliesExistText,
-     "Replies exist for %s! If you procede, they will be erased! If you do not wish this, "
+     "Replies exist for %s! If you proceed, they will be erased! If you do not wish this, "
      "press 'Cancel'."sv},
     {kMessagesExistText,
-     "There already exists unpacked messages for %s dated %s at %s. Do you want to overwrite "
+     "There already exist unpacked messages for %s dated %s at %s. Do you want to overwrite "
      "these messages?"sv},
+    // Followed by the file and the system's reason.
+    {kMessagesDeleteFailedText, "The messages and replies of %s could not all be deleted:\n"sv},
     // The editor session types, named after what each does here.
     {kDefaultSessionText, "Default (by program type)"sv},
     {kFullScreenSessionText, "Terminal, full screen"sv},
     {kTerminalWindowSessionText, "Terminal window"sv},
     {kWindowSystemSessionText, "Window-system program"sv},
-    {kNormalSampleText, "This is sample of NORMAL message text."sv},
-    {kHighlightedSampleText, "This is sample of HIGLIGHTED message text."sv},
+    {kNormalSampleText, "This is a sample of NORMAL message text."sv},
+    {kHighlightedSampleText, "This is a sample of HIGHLIGHTED message text."sv},
     {kBookmarksViewText, "Bookmarks"sv},
     // The message list's column titles.
     {kListNumberTitle, "#"sv},

@@ -51,6 +51,7 @@ enum StringId : unsigned char {
   kCannotUnpackFileText,
   kRepliesExistText,
   kMessagesExistText,
+  kMessagesDeleteFailedText,
   kDefaultSessionText,
   kFullScreenSessionText,
   kTerminalWindowSessionText,

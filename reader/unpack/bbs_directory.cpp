@@ -1,5 +1,8 @@
 #include "reader/unpack/bbs_directory.h"
 
+#include <cerrno>
+
+#include "reader/files/reply_file.h"
 #include "reader/platform/file_system.h"
 #include "reader/platform/text_file.h"
 
@@ -18,14 +21,21 @@ Lookup CreateOrFind(const std::string& path) {
   for (const auto& entry : FindEntries(parent, "*", FindKind::Directories)) {
     if (entry == name) return Lookup::Existing;
   }
-  if (FileExists(resolved) || DirectoryExists(resolved)) return Lookup::Refused;
+  if (FileExists(resolved) || DirectoryExists(resolved)) {
+    errno = ENOTDIR;  // a file, or a link that only points at a directory
+    return Lookup::Refused;
+  }
   return CreateDirectory(path) ? Lookup::Created : Lookup::Refused;
 }
 
-void DeleteMatching(const std::string& directory, const char* pattern) {
+// The first file that could not be deleted, when one could not.
+std::optional<FileError> DeleteMatching(const std::string& directory, const char* pattern) {
+  std::optional<FileError> failure;
   for (const auto& name : FindEntries(directory, pattern, FindKind::Files)) {
-    DeleteFile(JoinPath(directory, name));
+    const std::string path = JoinPath(directory, name);
+    if (!DeleteFile(path) && !failure) failure = FileError{path, errno};
   }
+  return failure;
 }
 
 }  // namespace
@@ -52,19 +62,25 @@ bool RemoveBbsDirectory(const std::string& directory) {
   return PrepareDirectory(directory) && RemoveDirectory(directory);
 }
 
-bool ClearMessages(const std::string& directory) {
+std::optional<FileError> ClearMessages(const std::string& directory, const std::string& bbsId) {
   const Lookup lookup = CreateOrFind(directory);
-  if (lookup != Lookup::Existing) return lookup == Lookup::Created;
+  if (lookup == Lookup::Created) return std::nullopt;
+  if (lookup == Lookup::Refused) return FileError{directory, errno};
   const std::string resolved = ResolveName(directory);
+  // Replies kept after their messages went would be packed and sent later,
+  // though the user was told they were deleted.
+  if (auto failure = DeleteAllReplies(resolved, bbsId)) return failure;
   // Back under the name it had, whatever its case.
   const std::string control = ResolveName(JoinPath(resolved, "control.dat"));
   const std::string kept = JoinPath(resolved, "control.tmp");
   const bool moved = FileExists(control) && MoveFile(control, kept);
+  std::optional<FileError> failure;
   for (const char* pattern : {"*.ndx", "*.", "*.txt", "*.ptr", "*.dat", "*.red"}) {
-    DeleteMatching(resolved, pattern);
+    auto missed = DeleteMatching(resolved, pattern);
+    if (!failure) failure = std::move(missed);
   }
   if (moved) MoveFile(kept, control);
-  return true;
+  return failure;
 }
 
 std::optional<PacketStamp> ExistingMessages(const std::string& bbsId) {

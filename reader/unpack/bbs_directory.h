@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reader/files/control_file.h"
+#include "reader/platform/file_system.h"
 
 namespace tavro {
 
@@ -22,9 +23,12 @@ bool IsPlainBbsId(const std::string& id);
 bool PrepareDirectory(const std::string& directory);
 // PrepareDirectory, then removes the directory; false when it remains.
 bool RemoveBbsDirectory(const std::string& directory);
-// Deletes the packet's message files (*.ndx, *., *.txt, *.ptr, *.dat,
-// *.red) but keeps Control.Dat.
-bool ClearMessages(const std::string& directory);
+// Deletes the BBS's stored replies (DeleteAllReplies), then the packet's
+// message files (*.ndx, *., *.txt, *.ptr, *.dat, *.red) but keeps
+// Control.Dat. The file that could not be deleted, or the directory that
+// cannot be made or is no directory, when one could not; the messages stay
+// when the replies do.
+std::optional<FileError> ClearMessages(const std::string& directory, const std::string& bbsId);
 
 // The stamp of the messages already unpacked for the BBS, if any.
 std::optional<PacketStamp> ExistingMessages(const std::string& bbsId);

@@ -12,6 +12,8 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/files/reply_file.h"
+#include "reader/packing/reply_recovery.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/container_columns.h"
@@ -175,8 +177,10 @@ void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
   BrowseReader reader(QMessageBox::Yes);
   QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
   QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/ONE/AmtRead.Dat", std::string(8, '\0')));
-  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/ONE/ONE.MSG", "reply text"));
   reader.Start();
+  // A stored reply, as the envelope stores one.
+  MessageHeader header = testsupport::PacketBuilder::MakeHeader(testsupport::MessageSpec{}, 0, "1");
+  QCOMPARE(AppendReply("ONE", header, "a reply deleted with the messages", "ONE"), 1);
   BbsList* list = reader.List();
   SelectFirst(list);
   NamedButton(list, "deleteMessagesButton")->click();
@@ -185,8 +189,12 @@ void BbsListTest::deleteMessagesKeepsControlFileAndRow() {
     left.push_back(entry.path().filename().string());
   }
   std::sort(left.begin(), left.end());
-  QCOMPARE(left, (std::vector<std::string>{"CONTROL.DAT", "ONE.MSG"}));
+  // The question said the reply goes: nothing is left to pack, and the next
+  // start finds no reply cut off while it was stored.
+  QCOMPARE(left, (std::vector<std::string>{"CONTROL.DAT"}));
+  QVERIFY(RecoverStoredReplies(reader.Home()).empty());
   QCOMPARE(list->Model()->rowCount(), 1);
+  QCOMPARE(reader.boxes.texts.size(), 1);  // the question only
 }
 
 void BbsListTest::deleteBbsFailureKeepsTheRow() {
@@ -202,8 +210,8 @@ void BbsListTest::deleteBbsFailureKeepsTheRow() {
   QTest::keyClick(list->Container(), Qt::Key_Delete);  // clicks "Delete BBS"
   QCOMPARE(reader.boxes.texts.size(), 2);
   QCOMPARE(reader.boxes.texts.last(),
-           QStringLiteral("An error occured erasing files or removing the directory. The state "
-                          "of this BBS is indeterminant."));
+           QStringLiteral("An error occurred erasing files or removing the directory. The state "
+                          "of this BBS is uncertain."));
   QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Warning!"));
   QCOMPARE(list->Model()->rowCount(), 1);
 }

@@ -204,7 +204,7 @@ void CopyDialogTest::FileIsAppendedToOrReplacedNeverEmptied() {
   ArmFault({SystemCall::Write, 1, ENOSPC, true});
   copyToFile(false);
   DisarmFault();
-  QCOMPARE(reader.boxes.texts, (QStringList{confirm, "Cannot open file! Please reenter name."}));
+  QCOMPARE(reader.boxes.texts, (QStringList{confirm, "Cannot open file! Please re-enter the name."}));
   QCOMPARE(ReadFileBytes(path.toStdString()), "kept line\n" + text);
 
   reader.boxes.AnswerInTurn({QMessageBox::Yes});

@@ -480,8 +480,8 @@ class EnvelopeUsesTest : public QObject {
     view->Button(Command::Enter)->click();
     QCOMPARE(home.Boxes().texts.size(), 2);
     QCOMPARE(home.Boxes().texts.last(),
-             QStringLiteral("An Error has occured while deleting a message!  \nThe set of "
-                            "replies may be in an inconsistant state!"));
+             QStringLiteral("An error has occurred while deleting a message!  \nThe set of "
+                            "replies may be in an inconsistent state!"));
     QCOMPARE(home.Boxes().captions.last(), QStringLiteral("TAVRO Error!"));
     QVERIFY(view->isVisible());
   }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
+#include "reader/platform/fault_injection.h"
+#include "reader/platform/file_system.h"
 #include "tests/support/packet_builder.h"
 #include "tests/unpack/unpack_home.h"
 
@@ -79,24 +82,48 @@ TEST_F(BbsDirectories, RemoveTakesTheDirectoryOnlyWhenNothingIsLeft) {
   EXPECT_EQ(Tree(home_), (Names{"DEMO2/", "DEMO2/sub/"}));
 }
 
-TEST_F(BbsDirectories, ClearingMessagesKeepsControlDatAndTheReplies) {
+TEST_F(BbsDirectories, ClearingMessagesKeepsControlDatAndTakesTheRepliesAlong) {
   ASSERT_TRUE(PrepareDirectory("DEMO1"));
   for (const char* name :
        {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX", "PERSONAL.NDX", "HELLO", "NEWS.TXT", "x.ptr",
-        "000.red", "LastRead.Dat", "DEMO1.MSG", "DOOR.ID"}) {
+        "000.red", "LastRead.Dat", "DEMO1.MSG", "Replies.NDX", "DOOR.ID"}) {
     ASSERT_TRUE(WriteFileBytes(std::string("DEMO1/") + name, name));
   }
   ASSERT_EQ(mkdir("DEMO1/sub", 0755), 0);
-  EXPECT_TRUE(ClearMessages("DEMO1"));
-  EXPECT_EQ(Tree("DEMO1"), (Names{"CONTROL.DAT", "DEMO1.MSG", "DOOR.ID", "sub/"}));
+  EXPECT_EQ(ClearMessages("DEMO1", "DEMO1"), std::nullopt);
+  EXPECT_EQ(Tree("DEMO1"), (Names{"CONTROL.DAT", "DOOR.ID", "sub/"}));
   EXPECT_EQ(ReadFileBytes("DEMO1/CONTROL.DAT"), "CONTROL.DAT");
 
-  EXPECT_TRUE(ClearMessages("NEW"));  // created
+  // A reply file without its index, and one under the whole of a long id.
+  ASSERT_TRUE(PrepareDirectory("LONGBBSN"));
+  ASSERT_TRUE(WriteFileBytes("LONGBBSN/LONGBBSNAME.MSG", "reply"));
+  EXPECT_EQ(ClearMessages("LONGBBSN", "LONGBBSNAME"), std::nullopt);
+  EXPECT_EQ(Tree("LONGBBSN"), Names{});
+
+  EXPECT_EQ(ClearMessages("NEW", "NEW"), std::nullopt);  // created
   EXPECT_EQ(Tree("NEW"), Names{});
   ASSERT_EQ(symlink(outside_.c_str(), "LINKED"), 0);
   ASSERT_TRUE(WriteFileBytes(outside_ + "/MESSAGES.DAT", "x"));
-  EXPECT_FALSE(ClearMessages("LINKED"));
+  const auto refused = ClearMessages("LINKED", "LINKED");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->path, "LINKED");
+  EXPECT_EQ(refused->error, ENOTDIR);
   EXPECT_EQ(Tree(outside_), Names{"MESSAGES.DAT"});
+}
+
+TEST_F(BbsDirectories, RepliesThatCannotBeDeletedKeepTheMessagesAndNameTheFile) {
+  ASSERT_TRUE(PrepareDirectory("DEMO1"));
+  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "DEMO1.MSG", "REPLIES.NDX"}) {
+    ASSERT_TRUE(WriteFileBytes(std::string("DEMO1/") + name, name));
+  }
+  ArmFault({SystemCall::Rename, 1, EIO});
+  const auto failure = ClearMessages("DEMO1", "DEMO1");
+  DisarmFault();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, "DEMO1/REPLIES.NDX");
+  EXPECT_EQ(failure->error, EIO);
+  EXPECT_EQ(DescribeFileError(*failure), "DEMO1/REPLIES.NDX: Input/output error");
+  EXPECT_EQ(Tree("DEMO1"), (Names{"CONTROL.DAT", "DEMO1.MSG", "MESSAGES.DAT", "REPLIES.NDX"}));
 }
 
 TEST_F(BbsDirectories, ExistingMessagesAndReplies) {

@@ -251,10 +251,10 @@ void PacketDialogTest::overwriteQuestionComesBeforeTheRepliesQuestion() {
   QVERIFY(reader.WriteBbs("DEMO1", older));
   QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/DEMO1/Replies.NDX", std::string(5, '\0')));
   const QString overwrite =
-      "There already exists unpacked messages for DEMO1 dated 12-24-2025 at 18:30:00. Do you "
+      "There already exist unpacked messages for DEMO1 dated 12-24-2025 at 18:30:00. Do you "
       "want to overwrite these messages?";
   const QString replies =
-      "Replies exist for DEMO1! If you procede, they will be erased! If you do not wish this, "
+      "Replies exist for DEMO1! If you proceed, they will be erased! If you do not wish this, "
       "press 'Cancel'.";
 
   reader.Start();
@@ -369,7 +369,7 @@ void PacketDialogTest::deleteAsksAndRemovesTheLine() {
   QVERIFY(!enabledAfterLast);
   QCOMPARE(reader.boxes.texts.size(), 2);
   QCOMPARE(reader.boxes.texts.first(),
-           QStringLiteral("You are about the delete the QWK packet for the selected item from "
+           QStringLiteral("You are about to delete the QWK packet for the selected item from "
                           "your InBound directory! Is this what you wish to do?"));
   QCOMPARE(reader.boxes.defaults.first(), QMessageBox::No);
   QVERIFY(!std::filesystem::exists(reader.Inbound() + "/DEMO1.QWK"));

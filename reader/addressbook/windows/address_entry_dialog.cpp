@@ -17,7 +17,7 @@ namespace {
 constexpr int kFieldLimit = sizeof(AddressRecord::name) - 1;
 
 constexpr const char* kInstruction =
-    "    \nAdd/Edit Address Book Record Press Save to save record or Cancel to abort.";
+    "Add or edit an address book record.\nPress Save to save the record, or Cancel to abort.";
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -178,7 +179,12 @@ void BbsList::DeleteMessages() {
   if (MainWindow* main = MainWindow::Instance()) {
     main->Broadcast(BbsMessagesDeleted{bbs->directory});
   }
-  ClearMessages(bbs->directory);
+  if (const auto failure = ClearMessages(bbs->directory, bbs->control.bbsId)) {
+    ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
+                   QString::asprintf(GetString(kMessagesDeleteFailedText).c_str(),
+                                     bbs->control.bbsId.c_str()) +
+                       QFile::decodeName(QByteArray::fromStdString(DescribeFileError(*failure))));
+  }
 }
 
 void BbsList::DeleteBbs() {
@@ -197,8 +203,8 @@ void BbsList::DeleteBbs() {
   if (!removed) {
     const QMessageBox::StandardButton answer = ShowMessageBox(
         this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption),
-        QStringLiteral("An error occured erasing files or removing the directory. The state of "
-                       "this BBS is indeterminant."),
+        QStringLiteral("An error occurred erasing files or removing the directory. The state of "
+                       "this BBS is uncertain."),
         QMessageBox::Ok | QMessageBox::Help, QMessageBox::Ok);
     if (answer == QMessageBox::Help) ShowHelpPanel(kGeneralHelpPanel);
     return;

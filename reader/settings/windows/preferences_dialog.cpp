@@ -26,7 +26,7 @@ const BoxSpec kBoxes[PreferencesDialog::kBoxCount] = {
     {"beepOnPersonalBox", "Beep on personal messages", &Preferences::beepOnPersonal},
     {"showOnlyActiveBox", "Show only active conferences", &Preferences::showOnlyActive},
     {"attributeQuotesBox", "Attribute quotes", &Preferences::attributeQuotes},
-    {"prependReBox", "Prepend \"Re:\" to reponse subject lines", &Preferences::prependRe},
+    {"prependReBox", "Prepend \"Re:\" to response subject lines", &Preferences::prependRe},
     {"stripReBox", "Strip existing \"Re:\" from subject lines", &Preferences::stripRe},
     {"noSliderBarBox", "No slider bar in reading window", &Preferences::noSliderBar},
     {"useTaglinesBox", "Use Taglines", &Preferences::useTaglines},

@@ -282,7 +282,7 @@ void PacketDialog::Delete() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   if (selected.isEmpty()) return;
   if (ShowMessageBox(this, Alarm::Note, QMessageBox::Question, StringText(kNoticeCaption),
-                     QStringLiteral("You are about the delete the QWK packet for the selected item "
+                     QStringLiteral("You are about to delete the QWK packet for the selected item "
                                     "from your InBound directory! Is this what you wish to do?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
