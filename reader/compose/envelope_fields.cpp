@@ -112,8 +112,13 @@ EnvelopeFields OpenEnvelope(EnvelopeUse use, const EditSession& session, std::si
       fields.recipients.insert(fields.recipients.end(), std::begin(kFixedRecipients),
                                std::end(kFixedRecipients));
       fields.recipient = fields.recipients.front();
-      fields.subject = ReplySubject(
-          WholeField(h, header::kSubject, session.longSubject, fieldLength), fieldLength, options);
+      // After the editor every session confirms here; only a reply's
+      // subject is the answered message's, to be marked as answered. A new
+      // message or a stored reply edited again keeps the subject it has.
+      fields.subject = WholeField(h, header::kSubject, session.longSubject, fieldLength);
+      if (session.kind == EditKind::Reply) {
+        fields.subject = ReplySubject(fields.subject, fieldLength, options);
+      }
       break;
     }
     case EnvelopeUse::NewMessage: {

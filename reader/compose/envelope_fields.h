@@ -40,7 +40,8 @@ struct EnvelopeFields {
 };
 
 // The fields for `use` from `session`; recipient and subject at most
-// `fieldLength` characters (the header's width or kQwkeFieldLength).
+// `fieldLength` characters (the header's width or kQwkeFieldLength). The
+// Reply use proposes ReplySubject for a reply session only.
 EnvelopeFields OpenEnvelope(EnvelopeUse use, const EditSession& session, std::size_t fieldLength,
                             const ProgramOptions& options);
 

@@ -150,6 +150,31 @@ TEST(EnvelopeFieldsTest, HeaderPerUse) {
   }
 }
 
+// Every session confirms the Reply use once its editor has ended: "Re: "
+// goes before the subject of a reply only.
+TEST(EnvelopeFieldsTest, AfterTheEditorOnlyARepliesSubjectGetsRe) {
+  const struct {
+    EditKind kind;
+    std::string subject, proposed;
+  } cases[] = {
+      {EditKind::Reply, "Hello test", "Re: Hello test"},
+      {EditKind::Reply, "RE: Hello test", "RE: Hello test"},
+      {EditKind::NewMessage, "Hello test", "Hello test"},
+      {EditKind::ReEdit, "Hello test", "Hello test"},
+      {EditKind::ReEdit, "Re: Hello test", "Re: Hello test"},
+  };
+  ProgramOptions options;
+  options.preferences.prependRe = 1;
+  for (const auto& c : cases) {
+    EditSession session;
+    session.kind = c.kind;
+    session.control = Conferences();
+    session.header = AnsweredHeader(c.subject, ' ');
+    EXPECT_EQ(OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options).subject, c.proposed)
+        << c.subject;
+  }
+}
+
 TEST(EnvelopeFieldsTest, OpeningProposals) {
   ProgramOptions options;
   options.prefs2.uppercaseHeaders = 1;

@@ -404,7 +404,7 @@ class EnvelopeUsesTest : public QObject {
       QCOMPARE(testsupport::ReadFileBytes(home.Directory() + "/" + ReplyFileName(kBbsId)), before);
       return;
     }
-    QTRY_COMPARE(home.StoredSubjects(), (QStringList{"Reply 2", "Re: Edited again"}));
+    QTRY_COMPARE(home.StoredSubjects(), (QStringList{"Reply 2", "Edited again"}));
     const std::vector<testsupport::WalkedReply> stored = home.Stored();
     QCOMPARE(NameField(stored[1].header, header::kTo), std::string("Joe Smith"));
     QCOMPARE(stored[1].header.bytes[header::kStatus], '*');
