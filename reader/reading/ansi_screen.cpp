@@ -95,8 +95,7 @@ class Player {
         column_ = 0;
         pendingWrap_ = false;
       } else if (c == '\t') {
-        column_ = std::min(kLastColumn, (column_ / 8 + 1) * 8);
-        pendingWrap_ = false;
+        Tab();
       } else {
         Put(c);
       }
@@ -117,6 +116,17 @@ class Player {
       pendingWrap_ = true;
     } else {
       ++column_;
+    }
+  }
+
+  // A tab moves to the next multiple of 8 as far as the last column; one at
+  // the last column, or past it, wraps as a character there would.
+  void Tab() {
+    if (pendingWrap_) NextLine();
+    if (column_ == kLastColumn) {
+      pendingWrap_ = true;
+    } else {
+      column_ = std::min(kLastColumn, (column_ / 8 + 1) * 8);
     }
   }
 

@@ -47,8 +47,8 @@ struct AnsiScreen {
 // and restoring the cursor (CSI s/u, ESC 7/8); the cursor stays on the
 // screen. Other complete sequences do nothing. A line feed or 0xE3 (the
 // format's line end) starts the next line, a carriage return goes to the
-// line's start, a tab to the next multiple of 8; a character after column
-// 80 goes on at the next line's start. An escape that starts no complete
+// line's start, a tab to the next multiple of 8 (at most the last column); a character or
+// a tab after column 80 goes on at the next line's start. An escape that starts no complete
 // sequence within kAnsiMaxSequence bytes shows as a character, and what
 // follows it as text. Every other byte is a character, as the code page
 // shows it.

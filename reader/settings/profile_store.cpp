@@ -214,7 +214,10 @@ void Profile::Parse() {
     }
     if (current) sections_[*current].lastLine = lines_.size() - 1;
   }
-  if (newLineEnd_.empty()) newLineEnd_ = "\n";
+  // Without a line feed, carriage returns ending the file are a CR LF that
+  // lacks its LF: the next save completes it, so new lines take CR LF too.
+  if (newLineEnd_.empty())
+    newLineEnd_ = !lines_.empty() && !lines_.back().end.empty() ? "\r\n" : "\n";
 }
 
 std::size_t Profile::SectionIndex(const std::string& app) {

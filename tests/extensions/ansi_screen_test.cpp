@@ -153,6 +153,13 @@ TEST(AnsiScreenTest, CursorMovesAndErasing) {
       {"eighty, then a line end: one line", eighty + "\r\nb", {eighty, "b"}},
       {"eighty-one wrap", eighty + "bc", {eighty, "bc"}},
       {"a move clears a wrap to come", eighty + "\x1b[1Db", {std::string(78, 'a') + "ba"}},
+      {"a tab stops at the last column",
+       std::string(75, 'a') + "\tb",
+       {std::string(75, 'a') + "    b"}},
+      {"a tab after the last column wraps",
+       "\x1b[0m" + std::string(79, 'x') + "Y\tZ",
+       {std::string(79, 'x') + "Y", "        Z"}},
+      {"a tab at the last column wraps", std::string(79, 'x') + "\tZ", {std::string(79, 'x'), "Z"}},
       {"other sequences do nothing", "a\x1b[?25l\x1b[6n\x1b[1;31zb", {"ab"}},
   };
   for (const Case& c : cases) {

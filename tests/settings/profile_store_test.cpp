@@ -198,6 +198,8 @@ TEST(ProfileStore, RewritingKeepsEveryOtherLineAndItsLineEnd) {
        "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\n[Other]\n\"Arc\" = \"other\"\n[Vandrel TAVRO]\n; "
        "last\n"
        "\"Arc\" = \"arc\"\n"},
+      {"a lone carriage return ends the only line", "[Vandrel TAVRO]\r", std::nullopt,
+       "[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n\"Arc\" = \"arc\"\r\n"},
       {"no section yet", "; only a comment\r\n", std::nullopt,
        "; only a comment\r\n[Vandrel TAVRO]\r\n\"Zip\" = \"zip -j\"\r\n\"Arc\" = \"arc\"\r\n"},
       {"empty", "", std::nullopt, "[Vandrel TAVRO]\n\"Zip\" = \"zip -j\"\n\"Arc\" = \"arc\"\n"},
@@ -218,6 +220,25 @@ TEST(ProfileStore, RewritingKeepsEveryOtherLineAndItsLineEnd) {
     ASSERT_TRUE(profile.Open(text));
     EXPECT_EQ(profile.QueryString(kApp, "Zip"), "zip -j");
     EXPECT_EQ(profile.QueryString(kApp, "Arc"), "arc");
+  }
+}
+
+TEST(ProfileStore, SavesInARowWriteTheBytesOfOneSave) {
+  // Each save adds a key; the line ends it writes stay those of the file.
+  const std::string originals[] = {"[Vandrel TAVRO]\r", "; note\r\r", "; note",
+                                   "[Vandrel TAVRO]\r\n; note\r", "[Other]\n\"Zip\" = \"z\"\r"};
+  for (const std::string& original : originals) {
+    SCOPED_TRACE(::testing::PrintToString(original));
+    ProfileText once(original), inTurn(original);
+    const auto save = [](ProfileText& store, const std::vector<const char*>& keys) {
+      Profile profile;
+      ASSERT_TRUE(profile.Open(store));
+      for (const char* key : keys) profile.WriteString(kApp, key, key);
+      ASSERT_TRUE(profile.Close());
+    };
+    save(once, {"Zip", "Arc", "Lzh"});
+    for (const char* key : {"Zip", "Arc", "Lzh"}) save(inTurn, {key});
+    EXPECT_EQ(inTurn.Text(), once.Text());
   }
 }
 
