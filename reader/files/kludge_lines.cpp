@@ -34,6 +34,18 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// Keywords of FidoNet's kludge lines are capitals, digits and hyphens,
+// except the route line's "Via". Anything else after a 0x01 at a line's
+// start (a lower-case letter, "HHello") is a Ctrl-A attribute code and its
+// text: the line is the message's own.
+bool KludgeKeyword(std::string_view keyword) {
+  if (keyword == "Via") return true;
+  for (const char c : keyword) {
+    if (!(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
 // The line as a kludge line, or false when it is text.
 bool Classify(std::string_view line, bool qwke, KludgeLine& kludge) {
   kludge.line = line;
@@ -42,9 +54,11 @@ bool Classify(std::string_view line, bool qwke, KludgeLine& kludge) {
     const std::string_view rest = line.substr(1);
     const std::size_t end = std::min(rest.find(':'), rest.find(' '));
     const std::string_view keyword = rest.substr(0, end);
-    kludge.kind = keyword == "MSGID"   ? KludgeKind::MessageId
-                  : keyword == "REPLY" ? KludgeKind::Reply
-                                       : KludgeKind::Control;
+    if (!KludgeKeyword(keyword)) return false;
+    kludge.kind = keyword == "MSGID"                          ? KludgeKind::MessageId
+                  : keyword == "REPLY"                        ? KludgeKind::Reply
+                  : keyword == "CHRS" || keyword == "CHARSET" ? KludgeKind::Charset
+                                                              : KludgeKind::Control;
     kludge.value =
         end == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(end + 1));
     return true;

@@ -19,6 +19,7 @@ enum class KludgeKind {
   Reply,        // "@REPLY:", or 0x01 "REPLY:": the id of the message answered
   TimeZone,     // "@TZ:": the writer's time zone, as the BBS codes it
   ReplyTo,      // "@REPLYTO:": where replies should go
+  Charset,      // 0x01 "CHRS:" or 0x01 "CHARSET:": the character set of the text
   Control,      // any other line that starts with 0x01
 };
 

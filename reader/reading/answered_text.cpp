@@ -3,6 +3,8 @@
 #include "reader/files/kludge_lines.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/ansi_screen.h"
+#include "reader/reading/attribute_codes.h"
+#include "reader/reading/message_charset.h"
 
 namespace tavro {
 namespace {
@@ -24,12 +26,21 @@ std::string ScreenText(const AnsiScreen& screen) {
 }  // namespace
 
 std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
-  const std::string_view shown = SplitKludgeLines(text, qwke).shown;
+  const KludgeBlock kludges = SplitKludgeLines(text, qwke);
+  // The codes are ASCII: they go before the text is converted.
+  std::string shown = HoldsAttributeCodes(kludges.shown) ? WithoutAttributeCodes(kludges.shown)
+                                                         : std::string(kludges.shown);
+  const MessageCharset charset = CharsetOfMessage(kludges, utf8);
+  utf8 = charset.kind == MessageCharset::Kind::kUtf8;
+  if (std::optional<std::string> converted = MessageTextInUtf8(shown, charset)) {
+    shown = std::move(*converted);
+    utf8 = true;
+  }
   // The sequences are ASCII, so a UTF-8 text is converted before it is
   // played: its screen then holds the code page's own characters.
-  std::string cp437 = utf8 ? Utf8ToCp437(shown) : std::string(shown);
-  if (HoldsAnsi(cp437)) cp437 = ScreenText(RenderAnsi(cp437));
-  return cp437;
+  if (utf8) shown = Utf8ToCp437(shown);
+  if (HoldsAnsi(shown)) shown = ScreenText(RenderAnsi(shown));
+  return shown;
 }
 
 }  // namespace tavro

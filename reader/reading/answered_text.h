@@ -8,11 +8,12 @@
 namespace tavro {
 
 // `text` (as the reading state keeps it) without the kludge lines at its
-// top (with `qwke`, its long-field lines too), decoded from UTF-8 when
-// `utf8` says the packet carries it so (characters the code page lacks
-// become "?"), and a text of ANSI sequences as its screen shows it, one line
-// per row without the blanks that end it. CP437 bytes, line feeds for line
-// ends.
+// top (with `qwke`, its long-field lines too) and without its Ctrl-A
+// attribute codes, decoded from UTF-8 when `utf8` says the packet carries
+// it so or from the character set its kludge lines name (characters the
+// code page lacks become "?"), and a text of ANSI sequences as its screen
+// shows it, one line per row without the blanks that end it. CP437 bytes,
+// line feeds for line ends.
 std::string AnsweredText(std::string_view text, bool qwke, bool utf8);
 
 }  // namespace tavro

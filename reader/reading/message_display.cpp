@@ -1,5 +1,6 @@
 #include "reader/reading/message_display.h"
 
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -85,6 +86,21 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
   shown.isPrivate = status != ' ' && status != '-';
   shown.isNew = status == ' ' || status == '*';
   return shown;
+}
+
+void DescribeInCharset(HeaderDisplay& shown, const MessageCharset& charset) {
+  if (shown.utf8 || charset.kind == MessageCharset::Kind::kCodePage437) return;
+  if (charset.kind == MessageCharset::Kind::kUtf8) {
+    shown.utf8 = true;
+    return;
+  }
+  // iconv knows the set for every field or for none.
+  for (std::string* field : {&shown.sender, &shown.receiver, &shown.subject}) {
+    std::optional<std::string> converted = MessageTextInUtf8(*field, charset);
+    if (!converted) return;
+    *field = std::move(*converted);
+  }
+  shown.utf8 = true;
 }
 
 std::string PositionText(std::uint16_t position, std::uint16_t count, const std::string& of) {

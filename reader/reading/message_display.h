@@ -12,6 +12,7 @@
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
 #include "reader/files/network_address.h"
+#include "reader/reading/message_charset.h"
 #include "reader/reading/view_fields.h"
 
 namespace tavro {
@@ -38,6 +39,12 @@ struct HeaderDisplay {
 // (MessageShownFields): they are shown instead of the header's, uncut.
 HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& text,
                              const ControlInfo& control, const ShownFields* whole = nullptr);
+
+// The sender, receiver and subject of a message written in `charset`, when
+// they are not UTF-8 already, in UTF-8: converted by iconv, or taken as
+// UTF-8 where the set is. Fields of CP437 and of a set iconv does not know
+// stay as they are.
+void DescribeInCharset(HeaderDisplay& shown, const MessageCharset& charset);
 
 // "%d/%s" with a conference's number and name; "" when the list holds no
 // conference of that number.

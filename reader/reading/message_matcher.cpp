@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <pcre2.h>
 
+#include <cstring>
+
+#include "reader/files/kludge_lines.h"
 #include "reader/files/message_text_source.h"
+#include "reader/reading/attribute_codes.h"
 
 namespace tavro {
 namespace {
@@ -222,8 +226,18 @@ MatchResult MessageMatcher::MatchField(std::string_view field) {
 }
 
 MatchResult MessageMatcher::MatchText(std::string_view stored, bool utf8) {
-  const std::string_view shown = ShownText(stored);
+  std::string_view shown = ShownText(stored);
   if (shown.empty()) return MatchResult::kNoMatch;
+  // Attribute codes below the kludge lines are not what the reader shows:
+  // "\x01Rred" is found as "red". A kludge line's 0x01 stays.
+  if (std::memchr(shown.data(), '\x01', shown.size())) {
+    const KludgeBlock block = SplitKludgeLines(shown, true);
+    if (HoldsAttributeCodes(block.shown)) {
+      withoutCodes_.assign(block.kludges);
+      withoutCodes_ += WithoutAttributeCodes(block.shown);
+      shown = withoutCodes_;
+    }
+  }
   if (!pattern_) {
     // Lines break at the line-end bytes alone, and the shown text differs
     // from the stored one only in them: a search text without one is found

@@ -43,8 +43,9 @@ class MessageMatcher {
   // A header field as the list shows it (trimmed).
   MatchResult MatchField(std::string_view field);
   // A text as the file stores it, searched as the reader shows it (see
-  // ShownText and JoinShownLines): a match lies within one line. An empty
-  // text never matches. `utf8`: the message's text is UTF-8.
+  // ShownText and JoinShownLines, and without Ctrl-A attribute codes below
+  // its kludge lines): a match lies within one line. An empty text never
+  // matches. `utf8`: the message's text is UTF-8.
   MatchResult MatchText(std::string_view stored, bool utf8 = false);
 
   // Whether regular expressions run as compiled machine code.
@@ -62,6 +63,7 @@ class MessageMatcher {
   std::string needle_;
   bool caseSensitive_ = true;
   bool needleHasLineEnd_ = false;
+  std::string withoutCodes_;  // the text being matched, its attribute codes left out
   std::unique_ptr<Pattern> pattern_;
 };
 

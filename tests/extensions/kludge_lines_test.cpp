@@ -89,6 +89,18 @@ TEST(KludgeLinesTest, SplitsTheTopOfTheText) {
        {},
        "\x01" + longLine + "\nBody"},
       {"a lone 0x01", "\x01\nBody", false, {KludgeKind::Control}, {""}, "Body"},
+      {"FidoNet's route line and character set",
+       "\x01Via 1:2/3 @20240101\n\x01" "CHRS: CP850 2\n\x01" "CHARSET: LATIN-1\nBody",
+       false,
+       {KludgeKind::Control, KludgeKind::Charset, KludgeKind::Charset},
+       {"1:2/3 @20240101", "CP850 2", "LATIN-1"},
+       "Body"},
+      {"a line that starts with an attribute code is text",
+       "\x01MSGID: 1:2/3 1\n\x01HHello \x01yall\n\x01rred\n",
+       false,
+       {KludgeKind::MessageId},
+       {"1:2/3 1"},
+       "\x01HHello \x01yall\n\x01rred\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -117,6 +117,8 @@ class ModernReadingTest : public QObject {
   void wholeConferenceNamesInTheListAndTitles();
   void ansiFixtureInColourAndRawByKey();
   void brokenEscapeShowsAsText();
+  void attributeCodesInColourAndRawByKey();
+  void characterSetOfTheKludgeLine();
   void threadSortAndNextFollowsIt();
 };
 
@@ -230,6 +232,65 @@ void ModernReadingTest::brokenEscapeShowsAsText() {
     QVERIFY2(Shown(window).startsWith(QString::fromLatin1(shown)), qPrintable(Shown(window)));
     window->Button(Command::Next)->click();
   }
+  reader.list->close();
+}
+
+void ModernReadingTest::attributeCodesInColourAndRawByKey() {
+  Reader reader;
+  PacketBuilder packet;
+  packet.Add(Message("Colours", "\x01HBright \x01Rred\x01N, \x01" "4on blue\x01N and "
+                                "\x01[plain\nSecond line\n"));
+  QVERIFY(reader.Write(packet));
+  ReadingWindow* window = reader.View(0);
+  QVERIFY(window);
+  QVERIFY(window->TextPresenter().ShowsRendered());
+  QCOMPARE(Shown(window), QStringLiteral("Bright red, on blue and plain\nSecond line\n"));
+  struct Run {
+    const char* text;
+    QRgb foreground;
+    QRgb background;
+  };
+  const Run runs[] = {{"Bright", 0xFFFFFF, 0x000000},
+                      {"red", 0xFF5555, 0x000000},
+                      {"on blue", 0xAAAAAA, 0x0000AA},
+                      {"plain", 0xAAAAAA, 0x000000}};
+  for (const Run& run : runs) {
+    const QTextCharFormat format = FormatOf(window, QString::fromLatin1(run.text));
+    QCOMPARE(format.foreground().color().rgb() & 0xFFFFFF, run.foreground);
+    QCOMPARE(format.background().color().rgb() & 0xFFFFFF, run.background);
+  }
+  // The key that shows an ANSI text raw shows the codes as the code page
+  // draws 0x01.
+  Press(window->TextArea(), Qt::Key_T, Qt::ControlModifier);
+  QVERIFY(!window->TextPresenter().ShowsRendered());
+  QVERIFY(Shown(window).startsWith(QStringLiteral("☺HBright ☺Rred☺N, ☺4on blue")));
+  Press(window->TextArea(), Qt::Key_T, Qt::ControlModifier);
+  QVERIFY(window->TextPresenter().ShowsRendered());
+  reader.list->close();
+}
+
+void ModernReadingTest::characterSetOfTheKludgeLine() {
+  Reader reader;
+  PacketBuilder packet;
+  MessageSpec cp850 = Message("Nachricht \x9B", "\x01" "CHRS: CP850 2\n\x9B \xD2 \x82\n");
+  cp850.from = "J\x9Brgen";
+  packet.Add(cp850);
+  packet.Add(Message("Latin", "\x01" "CHARSET: LATIN-1\nK\xF6ln\n"));
+  packet.Add(Message("Plain", "\x01" "CHRS: IBMPC 2\n\x9B \x02\n"));
+  QVERIFY(reader.Write(packet));
+  ReadingWindow* window = reader.View(0);
+  QVERIFY(window);
+  QCOMPARE(Shown(window), QStringLiteral("ø Ê é\n"));
+  QCOMPARE(window->Field(Field::Sender)->text(), QStringLiteral("Jørgen"));
+  QCOMPARE(window->Field(Field::Subject)->text(), QStringLiteral("Nachricht ø"));
+  Press(window->TextArea(), Qt::Key_K, Qt::ControlModifier);
+  QCOMPARE(Shown(window), QStringLiteral("☺CHRS: CP850 2\nø Ê é\n"));
+  Press(window->TextArea(), Qt::Key_K, Qt::ControlModifier);
+  window->Button(Command::Next)->click();
+  QCOMPARE(Shown(window), QStringLiteral("Köln\n"));
+  window->Button(Command::Next)->click();
+  QCOMPARE(Shown(window), QStringLiteral("¢ ☻\n"));
+  QCOMPARE(window->Field(Field::Subject)->text(), QStringLiteral("Plain"));
   reader.list->close();
 }
 

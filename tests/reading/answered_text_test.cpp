@@ -38,6 +38,22 @@ TEST(AnsweredText, IsTheTextAsTheReadingWindowShowsIt) {
       {"ANSI as its screen shows it", "\x1B[1;31mRed\x1B[0m text   \nAB\x1B[1DX\n", false, false,
        "Red text\nAX"},
       {"UTF-8 ANSI", "\x1B[32m\xC3\xA9t\xC3\xA9\x1B[0m\n", false, true, "\x82t\x82"},
+      {"attribute codes hidden, kludge line kept out",
+       "\x01PID: Door 1.0\n\x01HBright \x01Rred\x01N and \x01" "Aone\x01\nx\x01", false, false,
+       "Bright red and \x01one\nx\x01"},
+      {"attribute codes beside ANSI", "\x1B[31m\x01HRed\x1B[0m\n", false, false, "Red"},
+      {"CP850 by its kludge line", "\x01" "CHRS: CP850 2\n\xD2ltimo \x9E \x82\n", false, false,
+       "?ltimo ? \x82\n"},
+      {"LATIN-1 by its older kludge line", "\x01" "CHARSET: LATIN-1\nK\xF6ln \xE9t\xE9\n", false,
+       false, "K\x94ln \x82t\x82\n"},
+      {"UTF-8 by its kludge line", "\x01" "CHRS: UTF-8 4\nK\xC3\xB6ln\n", false, false,
+       "K\x94ln\n"},
+      {"CP437 and ASCII keep the code page's graphics",
+       "\x01" "CHRS: IBMPC 2\n\x02 \x7F \xDB\n", false, false, "\x02 \x7F \xDB\n"},
+      {"a set iconv does not know stays CP437", "\x01" "CHRS: NO-SUCH-SET 2\n\x82\n", false, false,
+       "\x82\n"},
+      {"the section's UTF-8 wins over a kludge line", "\x01" "CHRS: CP850 2\nK\xC3\xB6ln\n", false,
+       true, "K\x94ln\n"},
   };
   for (const AnsweredCase& c : cases) {
     EXPECT_EQ(AnsweredText(c.text, c.qwke, c.utf8), c.answered) << c.name;

@@ -303,6 +303,34 @@ TEST(MessageMatcher, PlainTextRules) {
   EXPECT_EQ(MessageMatcher::Plain("a\rb", true).MatchText("a\rb"), MatchResult::kNoMatch);
 }
 
+TEST(MessageMatcher, AttributeCodesAreNotMatchedButKludgeLinesAre) {
+  struct Case {
+    const char* search;
+    bool regular;
+    std::string stored;
+    MatchResult expected;
+  };
+  const Case cases[] = {
+      {"bright red", false, "A \x01Hbright \x01Rred\x01N word", MatchResult::kMatch},
+      {"bright red$", true, "A \x01Hbright \x01Rred\x01N\xE3next", MatchResult::kMatch},
+      {"Hbright", false, "A \x01Hbright", MatchResult::kNoMatch},
+      // The kludge line above the text keeps its 0x01 and its letters.
+      {"\x01MSGID: 1:2/3", false, "\x01MSGID: 1:2/3 1\xE3\x01Ytext", MatchResult::kMatch},
+      {"^text", true, "\x01MSGID: 1:2/3 1\xE3\x01Ytext", MatchResult::kMatch},
+      // A text of no attribute code keeps its 0x01 bytes.
+      {"\x01[", false, "cursor \x01[ only", MatchResult::kMatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    PatternError error;
+    std::optional<MessageMatcher> matcher =
+        c.regular ? MessageMatcher::Regular(c.search, true, error)
+                  : std::optional<MessageMatcher>(MessageMatcher::Plain(c.search, true));
+    ASSERT_TRUE(matcher);
+    EXPECT_EQ(matcher->MatchText(c.stored), c.expected);
+  }
+}
+
 TEST(MessageMatcher, BacktrackingGivesUpOnALongLine) {
   PatternError error;
   auto matcher = MessageMatcher::Regular("(a+)+$", true, error);

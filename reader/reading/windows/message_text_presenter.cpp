@@ -13,6 +13,7 @@
 
 #include "reader/platform/cp437.h"
 #include "reader/reading/ansi_screen.h"
+#include "reader/reading/attribute_codes.h"
 
 namespace tavro {
 namespace {
@@ -61,14 +62,24 @@ void DrawScreen(QTextCursor& cursor, const AnsiScreen& screen) {
 
 void MessageTextPresenter::Show(const std::string& text, bool qwke, bool utf8) {
   text_ = text;
-  utf8_ = utf8;
   kludges_ = SplitKludgeLines(text_, qwke);
-  ansi_ = HoldsAnsi(kludges_.shown);
+  charset_ = CharsetOfMessage(kludges_, utf8);
+  utf8_ = charset_.kind == MessageCharset::Kind::kUtf8;
+  shown_ = kludges_;
+  whole_ = text_;
+  if (std::optional<std::string> converted = MessageTextInUtf8(text_, charset_)) {
+    shownText_ = std::move(*converted);
+    shown_ = SplitKludgeLines(shownText_, qwke);
+    whole_ = shownText_;
+    utf8_ = true;
+  }
+  ansi_ = HoldsAnsi(shown_.shown);
+  codes_ = !ansi_ && HoldsAttributeCodes(shown_.shown);
   Refill();
 }
 
 QString MessageTextPresenter::HiddenKludgeText() const {
-  return withKludges_ ? QString() : Decoded(kludges_.kludges);
+  return withKludges_ ? QString() : Decoded(shown_.kludges);
 }
 
 void MessageTextPresenter::ToggleKludgeLines() {
@@ -84,7 +95,8 @@ void MessageTextPresenter::ToggleRawText() {
 QString MessageTextPresenter::Decoded(std::string_view bytes) const {
   if (!utf8_) {
     QString decoded = QString::fromStdString(Cp437ToUtf8(bytes));
-    // The raw text shows its escapes as the code page draws the byte.
+    // The raw text shows its escapes as the code page draws the byte; its
+    // attribute codes show their 0x01 as the code page does anyway.
     if (ansi_) decoded.replace(QChar(0x1B), QChar(0x2190));
     return decoded;
   }
@@ -101,20 +113,39 @@ QString MessageTextPresenter::Decoded(std::string_view bytes) const {
   return decoded;
 }
 
+// The runs of the text's attribute codes in their colours, in the
+// fixed-width font the ANSI screen is drawn in.
+void MessageTextPresenter::DrawCodes() {
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  std::array<std::optional<QTextCharFormat>, 256> formats;
+  QTextCursor cursor(area_->document());
+  cursor.beginEditBlock();
+  if (withKludges_) cursor.insertText(Decoded(shown_.kludges));
+  for (const AttributeRun& run : SplitAttributeRuns(shown_.shown)) {
+    if (!formats[run.attribute]) formats[run.attribute] = CellFormat(run.attribute, fixed);
+    cursor.insertText(Decoded(run.text), *formats[run.attribute]);
+  }
+  cursor.endEditBlock();
+}
+
 void MessageTextPresenter::Refill() {
   area_->setUpdatesEnabled(false);
-  if (ShowsRendered()) {
-    area_->document()->clear();
+  area_->document()->clear();
+  if (ShowsRendered() && codes_) {
+    DrawCodes();
+  } else if (ShowsRendered()) {
     QTextCursor cursor(area_->document());
-    if (withKludges_) cursor.insertText(Decoded(kludges_.kludges));
+    if (withKludges_) cursor.insertText(Decoded(shown_.kludges));
     // The screen's cells are code page bytes: a UTF-8 text is drawn as the
-    // code page shows its bytes.
-    DrawScreen(cursor, RenderAnsi(kludges_.shown));
+    // code page shows its bytes. Attribute codes beside the sequences are
+    // hidden, not drawn.
+    DrawScreen(cursor, RenderAnsi(HoldsAttributeCodes(shown_.shown)
+                                      ? WithoutAttributeCodes(shown_.shown)
+                                      : std::string(shown_.shown)));
   } else {
     // Nothing of a drawn screen's colours and font carries over.
-    area_->document()->clear();
     area_->setCurrentCharFormat(QTextCharFormat());
-    area_->setPlainText(Decoded(withKludges_ ? std::string_view(text_) : kludges_.shown));
+    area_->setPlainText(Decoded(withKludges_ ? whole_ : shown_.shown));
   }
   area_->verticalScrollBar()->setValue(0);
   area_->horizontalScrollBar()->setValue(0);

@@ -245,7 +245,8 @@ void ReadingWindow::FillHeaderFields() {
   textPresenter_->Show(state.text, state.qwke, MessageShownFields(state, shownIndex).utf8);
 
   const ShownFields whole = DisplayedMessageFields(state, shownIndex, textPresenter_->Kludges());
-  const HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
+  HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
+  DescribeInCharset(shown, textPresenter_->Charset());
   if (state.selector == kRepliesSelector) {
     Field(HeaderField::NumberLabel)->setText(StringText(kConferenceLabelText));
   }
