@@ -1,14 +1,27 @@
 #include "reader/shell/placement_rules.h"
 
+#include <algorithm>
+
 namespace tavro {
 
 bool PlacementVisible(const WindowPlacement& placement, int referenceWidth, int referenceHeight,
                       int titleBarHeight) {
   // 64-bit sums: the record comes from the profile and may hold anything.
   const std::int64_t x = placement.x, y = placement.y, cx = placement.cx, cy = placement.cy;
+  if (cx <= 0 || cy <= 0) return false;
   if (x > referenceWidth || y > referenceHeight) return false;
   if (x + cx < 0 || y + cy < 0) return false;
   return y + cy - titleBarHeight <= referenceHeight;
+}
+
+WindowPlacement FittedPlacement(const WindowPlacement& placement, int referenceWidth,
+                                int referenceHeight) {
+  WindowPlacement fitted = placement;
+  fitted.cx = std::clamp(placement.cx, 1, std::max(1, referenceWidth));
+  fitted.cy = std::clamp(placement.cy, 1, std::max(1, referenceHeight));
+  fitted.x = std::clamp(placement.x, 0, std::max(0, referenceWidth - fitted.cx));
+  fitted.y = std::clamp(placement.y, 0, std::max(0, referenceHeight - fitted.cy));
+  return fitted;
 }
 
 WindowPlacement DefaultMainPlacement(int screenWidth, int screenHeight) {

@@ -21,12 +21,17 @@ inline bool IsMinimizedOrMaximized(const WindowPlacement& placement) {
   return (placement.fl & (kPlacementMinimized | kPlacementMaximized)) != 0;
 }
 
-// A saved placement is used only when part of the window and all of its
-// title bar can be seen inside the reference area. `titleBarHeight` is the
+// A saved placement is used only when it has a size and part of the window
+// and all of its title bar can be seen inside the reference area. `titleBarHeight` is the
 // part of the placed rectangle the title bar takes at its top (0 when the
 // title bar lies outside the rectangle).
 bool PlacementVisible(const WindowPlacement& placement, int referenceWidth, int referenceHeight,
                       int titleBarHeight);
+// A visible placement brought wholly inside the reference area, so that no
+// control of the window lies beyond it: a size larger than the area shrinks
+// to it, then the rectangle moves in from the edges it passes.
+WindowPlacement FittedPlacement(const WindowPlacement& placement, int referenceWidth,
+                                int referenceHeight);
 
 // The main window's place when none was saved: nearly the whole screen,
 // leaving its lower eighth free.

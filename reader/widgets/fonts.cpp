@@ -79,18 +79,32 @@ void ApplyListFont(QWidget* control, const std::string* nameSize) {
   }
 }
 
+namespace {
+
+// The system's fixed-width font at the size of `like`.
+QFont FixedFontLike(const QFont& like) {
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (like.pointSizeF() > 0) {
+    fixed.setPointSizeF(like.pointSizeF());
+  } else if (like.pixelSize() > 0) {
+    fixed.setPixelSize(like.pixelSize());
+  }
+  return fixed;
+}
+
+}  // namespace
+
+void ApplyColumnListFont(QWidget* control) {
+  if (!control) return;
+  ApplyListFont(control);
+  control->setFont(FixedFontLike(control->font()));
+}
+
 QFont MessageFont() {
   if (Options().messageFont.recordLength != 0) return FontFromAttributes(Options().messageFont);
   // Messages are 80-column text with boxes, tables and pictures drawn in
   // characters: without a chosen font they keep their columns.
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  const QFont application = QApplication::font();
-  if (application.pointSizeF() > 0) {
-    fixed.setPointSizeF(application.pointSizeF());
-  } else if (application.pixelSize() > 0) {
-    fixed.setPixelSize(application.pixelSize());
-  }
-  return fixed;
+  return FixedFontLike(QApplication::font());
 }
 
 void ApplyMessageFont(QWidget* control) {

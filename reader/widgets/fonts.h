@@ -23,6 +23,9 @@ FontAttributes AttributesFromFont(const QFont& font);
 // The list font (default the setting listBoxFont); a name of another form
 // leaves the control's font alone.
 void ApplyListFont(QWidget* control, const std::string* nameSize = nullptr);
+// For a list whose lines are laid out in columns: the list font's size in
+// the system's fixed-width face, so that the columns line up.
+void ApplyColumnListFont(QWidget* control);
 // The chosen message font; with none chosen (the all-zero record) the
 // system's fixed-width font at the size of the application font.
 QFont MessageFont();

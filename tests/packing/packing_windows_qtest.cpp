@@ -71,6 +71,8 @@ ModalScript::Step ChooseBbses(const QStringList& ids) {
   return {"packageDialog", [ids](QWidget& dialog) {
             auto* list = Named<QListWidget>(&dialog, "packageList");
             QVERIFY(!NamedButton(&dialog, "okButton")->isEnabled());
+            // Its lines are columns: id, count, name.
+            QVERIFY(KeepsColumns(list->font()));
             for (int row = 0; row < list->count(); ++row) {
               for (const QString& id : ids) {
                 if (list->item(row)->text().startsWith(id + " "))
@@ -89,8 +91,10 @@ ModalScript::Step Click(const QString& window, const char* button) {
 // the first line's subject.
 ModalScript::Step ExpectReplies(const QString& title, int count, const QString& first = {}) {
   return {"repliesDialog", [title, count, first](QWidget& dialog) {
-            const QStringList lines = Lines(Named<QListWidget>(&dialog, "repliesList"));
+            const auto* list = Named<QListWidget>(&dialog, "repliesList");
+            const QStringList lines = Lines(list);
             ClickLater(NamedButton(&dialog, "okButton"));
+            QVERIFY(KeepsColumns(list->font()));
             QCOMPARE(dialog.windowTitle(), title);
             QCOMPARE(lines.size(), count);
             if (!first.isEmpty())

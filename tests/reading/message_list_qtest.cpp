@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTreeView>
 #include <QtTest>
@@ -485,7 +486,12 @@ void MessageListTest::clearCancelAndTheLastFilter() {
   window->Button(Command::Quit)->click();
   QTRY_VERIFY(!closing);
   MessageListWindow* other = List(reader.View(0));
-  QCOMPARE(other->size(), size);  // where the last list was put
+  // Where the last list was put, brought inside the screen of the tests,
+  // which is narrower than the list.
+  const QRect screen = other->screen()->availableGeometry();
+  QCOMPARE(other->height(), size.height());
+  QCOMPARE(other->width(),
+           std::max(other->minimumSizeHint().width(), std::min(size.width(), screen.width())));
   OnModal([](QWidget* dialog) {
     QCOMPARE(Named<QLineEdit>(dialog, "searchTextField")->text(), QStringLiteral("modem"));
     QVERIFY(Named<QCheckBox>(dialog, "messageBox")->isChecked());

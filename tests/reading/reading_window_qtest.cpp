@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -211,6 +212,7 @@ class ReadingWindowTest : public QObject {
   void lastMessageFocusFollowsThePreferences();
   void nextAtTheEndAsksForTheNextConference();
   void sliderShowsAndSetsThePosition();
+  void sliderArmRunsFromEndToEnd();
   void noSliderShrinksTheHeaderArea();
   void bookmarksViewFollowsAddsFromOtherWindows();
   void closedBookmarksViewHandsBackToTheConference();
@@ -223,6 +225,7 @@ class ReadingWindowTest : public QObject {
   void windowsOfTheBbsCloseOnRequest_data();
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
+  void everyControlHasAPlainName();
   void viewWithoutIndexOpensEmpty();
   void helpShowsTheReadingPanel();
 };
@@ -241,7 +244,8 @@ void ReadingWindowTest::viewReadsToTheEndAndResumes() {
   QCOMPARE(window->windowTitle(), QStringLiteral("TESTBBS: Main Board"));
   QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 4"));
   QCOMPARE(Text(window, Field::Subject), QStringLiteral("Alpha"));
-  QCOMPARE(Text(window, Field::ReadMark), QStringLiteral("UNREAD"));
+  // The message being read counts as read at once.
+  QCOMPARE(Text(window, Field::ReadMark), QString::fromUtf8("READ \u2022"));
   for (int step = 0; step < 3; ++step) {
     QCOMPARE(reader.beeps.beeps, 0);
     Click(window, Command::Next);
@@ -390,7 +394,8 @@ void ReadingWindowTest::headerFieldsAndMarks() {
   QCOMPARE(Text(window, Field::Date), QStringLiteral("03-04-26"));
   QCOMPARE(Text(window, Field::Time), QStringLiteral("09:15"));
   QCOMPARE(Text(window, Field::Conference), QStringLiteral("0/Main Board"));
-  QVERIFY(IsRed(window->Field(Field::ReadMark)));
+  QCOMPARE(Text(window, Field::ReadMark), QString::fromUtf8("READ \u2022"));
+  QVERIFY(!IsRed(window->Field(Field::ReadMark)));
   // No message font is saved: the text keeps its columns.
   QVERIFY(KeepsColumns(window->TextArea()->font()));
 
@@ -401,7 +406,7 @@ void ReadingWindowTest::headerFieldsAndMarks() {
   QCOMPARE(Text(window, Field::New), QStringLiteral("Seen"));
   QVERIFY(!IsRed(window->Field(Field::Receiver)));
   QCOMPARE(Text(window, Field::Reference), QStringLiteral("---"));
-  // Shown before, so now read: the bullet of code 7.
+  // Shown before, so read: the bullet of code 7.
   Click(window, Command::Previous);
   QCOMPARE(Text(window, Field::ReadMark), QString::fromUtf8("READ \u2022"));
   QVERIFY(!IsRed(window->Field(Field::ReadMark)));
@@ -469,10 +474,10 @@ void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
   // The status line names the button under the pointer or with the focus.
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(window->Button(Command::NextScreen), &enter);
-  QCOMPARE(window->StatusLine()->text(), QStringLiteral("neXt scrn"));
+  QCOMPARE(window->StatusLine()->text(), QStringLiteral("Next screen"));
   QFocusEvent focus(QEvent::FocusIn);
   QApplication::sendEvent(window->Button(Command::AddBookmark), &focus);
-  QCOMPARE(window->StatusLine()->text(), QStringLiteral("add Bkmrk"));
+  QCOMPARE(window->StatusLine()->text(), QStringLiteral("Add bookmark"));
   QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QApplication::sendEvent(window, &move);
@@ -554,15 +559,65 @@ void ReadingWindowTest::sliderShowsAndSetsThePosition() {
   QCOMPARE(Text(window, Field::Subject), QStringLiteral("Subject 40"));
 }
 
+// Of two messages, the first has the arm at the left end, the second at
+// the right end.
+void ReadingWindowTest::sliderArmRunsFromEndToEnd() {
+  Reader reader({Message("One"), Message("Two")});
+  ReadingWindow* window = reader.Open(0);
+  ScaledSlider* slider = window->PositionSlider();
+  QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 2"));
+  QCOMPARE(slider->value(), slider->minimum());
+  Click(window, Command::Next);
+  QCOMPARE(slider->value(), slider->maximum());
+  QCOMPARE(slider->MarkX(slider->minimum()), slider->MarkX(1));
+}
+
+// The preference is read as each window opens: set after the start, it
+// holds for the next window, and cleared again, the slider comes back.
 void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
-  Reader reader({Message("One")});
-  sliderEnabled = false;
+  Reader reader({Message("One"), Message("Two")});
+  reader.Main()->resize(900, 700);
+  reader.Main()->show();
+  Options().preferences.noSliderBar = 1;
   ReadingWindow* window = reader.Open(0);
   QVERIFY(!window->PositionSlider());
+  auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(window));
+  QTRY_VERIFY(frame->isVisible());
   QWidget* area = Named<QWidget>(window, "headerArea");
   QLabel* subject = window->Field(Field::SubjectLabel);
   const int subjectBottom = subject->mapTo(area, QPoint(0, subject->height())).y();
   QVERIFY2(area->height() - subjectBottom <= 12, "the header area ends below Subj:");
+  // The painted frame's lower line runs 6 pixels up from the area's edge.
+  QVERIFY2(subjectBottom <= area->height() - 6, "the frame line clears Subj:");
+
+  // The smallest size still shows the command row; so does maximizing.
+  QVERIFY(frame->minimumHeight() > 0);
+  QVERIFY(frame->minimumHeight() < reader.Main()->Workspace()->viewport()->height());
+  const auto rowShown = [window] {
+    QPushButton* quit = window->Button(Command::Quit);
+    const QRect inWindow(quit->mapTo(window, QPoint(0, 0)), quit->size());
+    return quit->isVisible() && window->rect().contains(inWindow);
+  };
+  QVERIFY(rowShown());
+  frame->showMaximized();
+  QTRY_VERIFY(rowShown());
+  QCOMPARE(frame->height(), reader.Main()->Workspace()->viewport()->height());
+  frame->showNormal();
+
+  // The saved placement has the window's own size.
+  const QSize shown = frame->size();
+  QPointer<QMdiSubWindow> closing = frame;
+  Click(window, Command::Quit);
+  QTRY_VERIFY(!closing);
+  WindowPlacement saved;
+  QVERIFY(LoadReadWindowPlacement("TESTBBS", 0, saved,
+                                  reader.Main()->Workspace()->viewport()->height()));
+  QCOMPARE(QSize(saved.cx, saved.cy), shown);
+
+  Options().preferences.noSliderBar = 0;
+  window = reader.Open(0);
+  QVERIFY(window->PositionSlider());
+  QVERIFY(window->PositionSlider()->isVisibleTo(window));
 }
 
 // The bookmarks view keeps its message when another window adds a bookmark.
@@ -842,11 +897,12 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   QCOMPARE(Text(window, Field::NumberLabel), QStringLiteral("Conf:"));
   QCOMPARE(Text(window, Field::Subject), QStringLiteral("First reply"));
   QCOMPARE(window->Button(Command::Reply)->toolTip(), QStringLiteral("Edit"));
-  QCOMPARE(window->Button(Command::Enter)->toolTip(), QStringLiteral("deleTe"));
+  QCOMPARE(window->Button(Command::Enter)->toolTip(), QStringLiteral("Delete"));
   QVERIFY(!window->Button(Command::AddBookmark)->isVisibleTo(window));
   QVERIFY(!window->Button(Command::DeleteBookmark)->isVisibleTo(window));
   QVERIFY(!window->Field(Field::ReadMark)->isVisibleTo(window));
   QVERIFY(window->PercentSlider()->isVisibleTo(window));
+  QCOMPARE(window->PercentSlider()->value(), 100);
   QCoreApplication::processEvents();
   // Reading replies leaves the read counts alone.
   QVERIFY(reader.owner.readCounts.empty());
@@ -858,6 +914,7 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 2"));
   QCOMPARE(Text(window, Field::Subject), QStringLiteral("First reply"));
   QVERIFY(window->Button(Command::Next)->isEnabled());
+  QCOMPARE(window->PercentSlider()->value(), 50);
 
   // Packing this BBS's replies closes the view with a notice; another's does not.
   const std::string other = kBbsDirectory;
@@ -911,6 +968,48 @@ void ReadingWindowTest::windowsOfTheBbsCloseOnRequest() {
   SendClosing(Closing(message), window, mixedCase);
   QTRY_VERIFY(!gone);
   QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
+}
+
+namespace {
+
+// The controls below `node` in the accessible tree that a screen reader
+// would announce without a name or with a label's mnemonic casing, each as
+// "role objectName 'name'".
+void CollectUnnamed(QAccessibleInterface* node, QStringList& unnamed) {
+  static const QList<QAccessible::Role> kControls = {
+      QAccessible::PushButton, QAccessible::Slider,   QAccessible::EditableText,
+      QAccessible::List,       QAccessible::Tree,     QAccessible::Table,
+      QAccessible::ComboBox,   QAccessible::CheckBox, QAccessible::ScrollBar};
+  if (!node || node->state().invisible) return;
+  const QString name = node->text(QAccessible::Name).trimmed();
+  // "neXt scrn" read aloud is no word: names are in sentence case.
+  const bool mnemonicCase = name.mid(1) != name.mid(1).toLower();
+  if (kControls.contains(node->role()) && (name.isEmpty() || mnemonicCase)) {
+    const QObject* object = node->object();
+    unnamed << QString::number(node->role()) + " " + (object ? object->objectName() : QString()) +
+                   " '" + name + "'";
+  }
+  for (int child = 0; child < node->childCount(); ++child) {
+    CollectUnnamed(node->child(child), unnamed);
+  }
+}
+
+}  // namespace
+
+// A screen reader finds a plain name on every control of the window, and
+// no name keeps the mnemonic casing of a label.
+void ReadingWindowTest::everyControlHasAPlainName() {
+  Reader reader({Message("One"), Message("Two")});
+  reader.Main()->show();
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  window->TextArea()->setPlainText(QString(40, QLatin1Char('\n')));  // with a scroll bar
+  QStringList unnamed;
+  CollectUnnamed(QAccessible::queryAccessibleInterface(window), unnamed);
+  QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+  QCOMPARE(window->Button(Command::NextScreen)->accessibleName(), QStringLiteral("Next screen"));
+  QCOMPARE(window->Button(Command::Enter)->toolTip(), QStringLiteral("Enter message"));
+  QCOMPARE(window->PositionSlider()->accessibleName(), QStringLiteral("Message position"));
 }
 
 void ReadingWindowTest::minimizingHidesTheControls() {

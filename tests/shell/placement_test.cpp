@@ -71,15 +71,28 @@ void PlacementTest::savedPlacementIsRestoredOnlyWhenItCanBeSeen_data() {
   QTest::addColumn<int>("cy");
   QTest::addColumn<bool>("titleBarOffset");  // y is given below the title-bar limit
   QTest::addColumn<bool>("applied");
-  QTest::newRow("inside") << 10 << 10 << 200 << 150 << false << true;
-  QTest::newRow("left edge at the right border") << 600 << 10 << 50 << 50 << false << true;
-  QTest::newRow("beyond the right border") << 601 << 10 << 50 << 50 << false << false;
-  QTest::newRow("beyond the top") << 10 << 401 << 50 << 50 << false << false;
-  QTest::newRow("right edge at the left border") << -50 << 10 << 50 << 50 << false << true;
-  QTest::newRow("left of the client") << -51 << 10 << 50 << 50 << false << false;
-  QTest::newRow("below the client") << 10 << -51 << 50 << 50 << false << false;
-  QTest::newRow("title bar's lower edge at the top") << 10 << 0 << 50 << 50 << true << true;
-  QTest::newRow("title bar above the top") << 10 << 1 << 50 << 50 << true << false;
+  // Where the frame goes (top-left origin): a window partly outside the
+  // client is brought inside it.
+  QTest::addColumn<QRect>("placed");
+  QTest::newRow("inside") << 10 << 10 << 200 << 150 << false << true << QRect(10, 240, 200, 150);
+  QTest::newRow("left edge at the right border")
+      << 600 << 10 << 50 << 50 << false << true << QRect(550, 340, 50, 50);
+  QTest::newRow("beyond the right border") << 601 << 10 << 50 << 50 << false << false << QRect();
+  QTest::newRow("beyond the top") << 10 << 401 << 50 << 50 << false << false << QRect();
+  QTest::newRow("right edge at the left border")
+      << -50 << 10 << 50 << 50 << false << true << QRect(0, 340, 50, 50);
+  QTest::newRow("left of the client") << -51 << 10 << 50 << 50 << false << false << QRect();
+  QTest::newRow("below the client") << 10 << -51 << 50 << 50 << false << false << QRect();
+  QTest::newRow("title bar's lower edge at the top")
+      << 10 << 0 << 50 << 50 << true << true << QRect(10, 0, 50, 50);
+  QTest::newRow("title bar above the top") << 10 << 1 << 50 << 50 << true << false << QRect();
+  // A height once saved as 0xFFAE: the buttons would lie far below.
+  QTest::newRow("taller than the client")
+      << 20 << -65054 << 300 << 65454 << false << true << QRect(20, 0, 300, 400);
+  QTest::newRow("larger than the client")
+      << -10 << -300 << 900 << 700 << false << true << QRect(0, 0, 600, 400);
+  QTest::newRow("no width") << 10 << 10 << 0 << 50 << false << false << QRect();
+  QTest::newRow("negative height") << 10 << 10 << 50 << -82 << false << false << QRect();
 }
 
 void PlacementTest::savedPlacementIsRestoredOnlyWhenItCanBeSeen() {
@@ -89,6 +102,7 @@ void PlacementTest::savedPlacementIsRestoredOnlyWhenItCanBeSeen() {
   QFETCH(int, cy);
   QFETCH(bool, titleBarOffset);
   QFETCH(bool, applied);
+  QFETCH(QRect, placed);
   Client client;
   QCOMPARE(client.area.viewport()->size(), QSize(600, 400));
   if (titleBarOffset) {
@@ -99,11 +113,7 @@ void PlacementTest::savedPlacementIsRestoredOnlyWhenItCanBeSeen() {
   }
   const QRect before = client.frame->geometry();
   QCOMPARE(RestorePlacement(client.window, Placement(x, y, cx, cy)), applied);
-  if (applied) {
-    QCOMPARE(client.frame->geometry(), QRect(x, 400 - (y + cy), cx, cy));
-  } else {
-    QCOMPARE(client.frame->geometry(), before);
-  }
+  QCOMPARE(client.frame->geometry(), applied ? placed : before);
 
   // Maximized or minimized records are applied whatever their coordinates.
   QVERIFY(RestorePlacement(client.window, Placement(5000, -5000, 10, 10, kPlacementMaximized)));

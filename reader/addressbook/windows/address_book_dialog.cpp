@@ -62,6 +62,7 @@ AddressBookDialog::AddressBookDialog(const std::string& path, Hooks hooks, QWidg
 void AddressBookDialog::BuildControls() {
   list_ = new QListWidget(this);
   list_->setObjectName("keyList");
+  list_->setAccessibleName(QStringLiteral("Address book entries"));
   auto* layout = new QGridLayout(this);
   fields_.Build(this, layout, list_, kFieldLimit);
   for (QLineEdit* field : {fields_.name, fields_.address}) field->setReadOnly(true);

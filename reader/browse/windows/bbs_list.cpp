@@ -81,6 +81,7 @@ BbsList::BbsList(ReadingWindowFactory openReader)
 
   view_->setModel(model_);
   view_->setObjectName(QStringLiteral("bbsView"));
+  view_->setAccessibleName(QStringLiteral("BBS list"));
   SetUpColumns(view_, {9, 11, 5, 255}, BbsListModel::kTimeColumn, kSplitPosition);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, &BbsList::ShowContextMenu);

@@ -97,6 +97,7 @@ ConferenceList::ConferenceList(BbsEntry& bbs, ReadingWindowFactory openReader)
 
   view_->setModel(model_);
   view_->setObjectName(QStringLiteral("conferenceView"));
+  view_->setAccessibleName(QStringLiteral("Conferences"));
   std::uint16_t split = kDefaultSplit;
   if (!LoadConferenceListSplit(control.bbsId, split) || split == 0) split = kDefaultSplit;
   SetUpColumns(view_, {16, 6, 6, 6}, ConferenceListModel::kConferenceColumn, split);

@@ -27,10 +27,6 @@ PackageDialog::PackageDialog(MainWindow& main)
   main_.SetDialog(OwnedDialog::PackageDialog, this);
   list_->setObjectName(QStringLiteral("packageList"));
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
-  QFont fixed = list_->font();
-  fixed.setStyleHint(QFont::Monospace);
-  fixed.setFamily(QStringLiteral("Monospace"));
-  list_->setFont(fixed);
 
   QHBoxLayout* buttons = MakeButtonRow(this, {{&okButton_, "okButton", "OK"},
                                               {&cancelButton_, "cancelButton", "Cancel"},
@@ -52,7 +48,7 @@ PackageDialog::PackageDialog(MainWindow& main)
   layout->addLayout(buttons);
   resize(520, 260);
   ApplyListColors(list_);
-  ApplyListFont(list_);
+  ApplyColumnListFont(list_);
   Fill();
 }
 
@@ -87,7 +83,7 @@ void PackageDialog::On(StoredRepliesChanged&) { Fill(); }
 
 void PackageDialog::On(ColorsChanged&) { ApplyListColors(list_); }
 
-void PackageDialog::On(FontsChanged&) { ApplyListFont(list_); }
+void PackageDialog::On(FontsChanged&) { ApplyColumnListFont(list_); }
 
 void PackageDialog::PackSelected() {
   std::vector<PackingBbs> chosen;

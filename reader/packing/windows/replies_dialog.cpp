@@ -29,10 +29,6 @@ RepliesDialog::RepliesDialog(QWidget* owner, const QString& title,
   setObjectName(QStringLiteral("repliesDialog"));
   setWindowTitle(title);
   list_->setObjectName(QStringLiteral("repliesList"));
-  QFont fixed = list_->font();
-  fixed.setStyleHint(QFont::Monospace);
-  fixed.setFamily(QStringLiteral("Monospace"));
-  list_->setFont(fixed);
   list_->setUniformItemSizes(true);
   QStringList texts;
   texts.reserve(static_cast<int>(lines.size()));
@@ -52,12 +48,12 @@ RepliesDialog::RepliesDialog(QWidget* owner, const QString& title,
   layout->addLayout(buttons);
   resize(620, 300);
   ApplyListColors(list_);
-  ApplyListFont(list_);
+  ApplyColumnListFont(list_);
 }
 
 void RepliesDialog::On(ColorsChanged&) { ApplyListColors(list_); }
 
-void RepliesDialog::On(FontsChanged&) { ApplyListFont(list_); }
+void RepliesDialog::On(FontsChanged&) { ApplyColumnListFont(list_); }
 
 void RepliesDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);

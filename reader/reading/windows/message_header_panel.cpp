@@ -105,6 +105,12 @@ MessageHeaderPanel::MessageHeaderPanel(QWidget* parent, bool withSliderBand) : Q
     stepBack_->setObjectName(QStringLiteral("stepBackButton"));
     stepForward_->setObjectName(QStringLiteral("stepForwardButton"));
     percentSlider_->setObjectName(QStringLiteral("percentSlider"));
+    positionSlider_->setAccessibleName(QStringLiteral("Message position"));
+    percentSlider_->setAccessibleName(QStringLiteral("Position in percent"));
+    stepBack_->setAccessibleName(QStringLiteral("One message back"));
+    stepForward_->setAccessibleName(QStringLiteral("One message forward"));
+    stepBack_->setToolTip(stepBack_->accessibleName());
+    stepForward_->setToolTip(stepForward_->accessibleName());
     positionSlider_->setTracking(false);
     percentSlider_->setAttribute(Qt::WA_TransparentForMouseEvents);
     percentSlider_->setFocusPolicy(Qt::NoFocus);
@@ -123,9 +129,8 @@ MessageHeaderPanel::MessageHeaderPanel(QWidget* parent, bool withSliderBand) : Q
   } else {
     // No band: the panel ends just below the "Subj:" label.
     bottomInset_ = kNoSliderBottomInset;
-    column->activate();
-    const int subjectBottom = 10 + grid->sizeHint().height();
-    setFixedHeight(subjectBottom + kBelowSubject);
+    column->setContentsMargins(12, 10, 12, kBelowSubject);
+    setFixedHeight(column->sizeHint().height());
   }
 }
 

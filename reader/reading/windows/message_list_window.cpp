@@ -76,6 +76,7 @@ MessageListWindow::MessageListWindow(ReadingState& state, ReadingWindow& reader)
   model_ = new MessageListModel(state_, this);
   view_ = new QTreeView(this);
   view_->setObjectName(QStringLiteral("messageList"));
+  view_->setAccessibleName(QStringLiteral("Messages"));
   view_->setModel(model_);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   ApplyListColors(view_);

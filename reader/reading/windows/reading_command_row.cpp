@@ -25,24 +25,26 @@ struct ButtonSpec {
   const char* name;  // the button's objectName
   const char* label;
   const char* image;  // what the button shows
+  const char* plain;  // the label in plain words, for tooltips and readers
 };
 
 // In the order of ReadingCommand; the images are glyphs of the system font.
 const ButtonSpec kButtons[] = {
-    {Command::Previous, "previousButton", "~Previous", "\u25C0"},
-    {Command::Next, "nextButton", "~Next", "\u25B6"},
-    {Command::PageUp, "pageUpButton", "page ~Up", "\u25B2"},
-    {Command::PageDown, "pageDownButton", "page ~Dn", "\u25BC"},
-    {Command::NextScreen, "nextScreenButton", "ne~Xt scrn", "\u00BB"},
-    {Command::Reply, "replyButton", "~Reply", "\u21B5"},
-    {Command::Enter, "enterButton", "~Enter msg", "\u270E"},
-    {Command::Copy, "copyButton", "~Copy", "\u2750"},
-    {Command::List, "listButton", "~List", "\u2630"},
-    {Command::Sort, "sortButton", "~Sort", "\u21C5"},
-    {Command::Help, "helpButton", "~Help", "?"},
-    {Command::AddBookmark, "addBookmarkButton", "add ~Bkmrk", "\u2605+"},
-    {Command::DeleteBookmark, "deleteBookmarkButton", "del ~Bkmrk", "\u2605\u2212"},
-    {Command::Quit, "quitButton", "~Quit", "\u2715"},
+    {Command::Previous, "previousButton", "~Previous", "\u25C0", "Previous"},
+    {Command::Next, "nextButton", "~Next", "\u25B6", "Next"},
+    {Command::PageUp, "pageUpButton", "page ~Up", "\u25B2", "Page up"},
+    {Command::PageDown, "pageDownButton", "page ~Dn", "\u25BC", "Page down"},
+    {Command::NextScreen, "nextScreenButton", "ne~Xt scrn", "\u00BB", "Next screen"},
+    {Command::Reply, "replyButton", "~Reply", "\u21B5", "Reply"},
+    {Command::Enter, "enterButton", "~Enter msg", "\u270E", "Enter message"},
+    {Command::Copy, "copyButton", "~Copy", "\u2750", "Copy"},
+    {Command::List, "listButton", "~List", "\u2630", "List"},
+    {Command::Sort, "sortButton", "~Sort", "\u21C5", "Sort"},
+    {Command::Help, "helpButton", "~Help", "?", "Help"},
+    {Command::AddBookmark, "addBookmarkButton", "add ~Bkmrk", "\u2605+", "Add bookmark"},
+    {Command::DeleteBookmark, "deleteBookmarkButton", "del ~Bkmrk", "\u2605\u2212",
+     "Delete bookmark"},
+    {Command::Quit, "quitButton", "~Quit", "\u2715", "Quit"},
 };
 static_assert(std::size(kButtons) == ReadingCommandRow::kCommandCount, "one button per command");
 
@@ -52,6 +54,18 @@ QChar Mnemonic(const QString& label) {
 }
 
 QString Label(const QWidget* button) { return button->property(kLabelProperty).toString(); }
+
+// The words a label abbreviates, in sentence case: "ne~Xt scrn" is
+// "Next screen", "dele~Te" is "Delete".
+QString PlainWords(const QString& label) {
+  for (const ButtonSpec& spec : kButtons) {
+    if (label == QLatin1String(spec.label)) return QString::fromLatin1(spec.plain);
+  }
+  QString plain = label.toLower();
+  plain.remove(QLatin1Char('~'));
+  if (!plain.isEmpty()) plain[0] = plain.at(0).toUpper();
+  return plain;
+}
 
 }  // namespace
 
@@ -95,8 +109,7 @@ bool ReadingCommandRow::PressMnemonic(QChar letter) const {
 
 void ReadingCommandRow::SetLabel(QPushButton* button, const QString& label, bool asText) {
   button->setProperty(kLabelProperty, label);
-  QString plain = label;
-  plain.remove(QLatin1Char('~'));
+  const QString plain = PlainWords(label);
   button->setToolTip(plain);
   button->setAccessibleName(plain);
   if (asText) button->setText(MenuText(label.toStdString()));
@@ -109,9 +122,7 @@ void ReadingCommandRow::PressReturn(QObject* watched, QWidget* fallback) {
 }
 
 QString ReadingCommandRow::StatusText(const QWidget* button) {
-  QString text = Label(button);
-  text.remove(QLatin1Char('~'));
-  return text.left(kStatusLength);
+  return PlainWords(Label(button)).left(kStatusLength);
 }
 
 QLabel* NewStatusField(QWidget* parent) {

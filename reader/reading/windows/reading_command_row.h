@@ -50,12 +50,14 @@ class ReadingCommandRow : public QWidget {
   // false when no visible button has it.
   bool PressMnemonic(QChar letter) const;
 
-  // The label keeps its "~" before the mnemonic; shown as the text when
-  // `asText`, else only as tooltip and accessible name.
+  // The label keeps its "~" before the mnemonic and is shown as the text
+  // when `asText`; its words spelled out ("Next screen" for "ne~Xt scrn")
+  // are the tooltip and the accessible name.
   static void SetLabel(QPushButton* button, const QString& label, bool asText);
   // The Return key: presses the focused button, else `fallback`.
   static void PressReturn(QObject* watched, QWidget* fallback);
-  // What the status line shows while `button` has the mouse or the focus.
+  // What the status line shows while `button` has the mouse or the focus:
+  // the label's words spelled out.
   static QString StatusText(const QWidget* button);
 
  private:

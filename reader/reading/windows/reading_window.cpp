@@ -161,7 +161,7 @@ void ReadingWindow::Open() {
   // nothing to list.
   if (!LoadConference(state.selector)) Button(Command::List)->setEnabled(false);
   if (windowTitle().isEmpty()) setWindowTitle(ViewTitle(state));
-  if (sliderEnabled) SetUpSlider(MessageCount());
+  SetUpSlider(MessageCount());
   const std::uint16_t start = StartPosition(state);
   const bool replies = state.selector == kRepliesSelector;
   const bool bookmarks = state.selector == kBookmarksSelector;
@@ -235,6 +235,8 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
     Post(owner_, ReadCountChanged{this, *count});
   }
+  // The message being read is read: its mark says so from the start.
+  header_->ShowReadMark(IsRead(state.readFlags, messageIndex) != 0);
   Send(list_.get(), ShownMessageChanged{});
 }
 
@@ -255,12 +257,7 @@ void ReadingWindow::FillHeaderFields() {
   const std::uint16_t count = MessageCount();
   header_->ShowPosition(state.position, count);
 
-  if (sliderEnabled) {
-    settingArm_ = true;
-    ScaledSlider* slider = scale_.percentage ? percentSlider_ : positionSlider_;
-    slider->setValue(ArmValue(scale_, state.position, count));
-    settingArm_ = false;
-  }
+  ShowArm();
 
   Button(Command::Previous)->setEnabled(state.position > 0);
   if (IsLast()) {
@@ -273,8 +270,6 @@ void ReadingWindow::FillHeaderFields() {
   }
   ApplyFocusRule();
   UpdateBookmarkButton();
-  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  header_->ShowReadMark(IsRead(state.readFlags, messageIndex) != 0);
 }
 
 void ReadingWindow::UpdateBookmarkButton() {
@@ -321,7 +316,7 @@ void ReadingWindow::ApplyFocusRule() {
 // The slider
 
 void ReadingWindow::SetUpSlider(std::uint16_t count) {
-  if (!sliderEnabled) return;
+  if (!positionSlider_) return;
   scale_ = ScaleFor(count, state_->selector);
   ScaledSlider* shown = scale_.percentage ? percentSlider_ : positionSlider_;
   ScaledSlider* hidden = scale_.percentage ? positionSlider_ : percentSlider_;
@@ -334,14 +329,21 @@ void ReadingWindow::SetUpSlider(std::uint16_t count) {
   hidden->setEnabled(false);
   stepBack_->setVisible(!scale_.percentage);
   stepForward_->setVisible(!scale_.percentage);
+  // A new count moves the arm of an unchanged position (a reply added).
+  ShowArm();
+}
+
+void ReadingWindow::ShowArm() {
+  if (!positionSlider_) return;
+  settingArm_ = true;
+  ScaledSlider* slider = scale_.percentage ? percentSlider_ : positionSlider_;
+  slider->setValue(ArmValue(scale_, state_->position, MessageCount()));
+  settingArm_ = false;
 }
 
 void ReadingWindow::SliderMoved(int value) {
-  if (settingArm_ || scale_.percentage) return;
-  if (value == 0) {
-    positionSlider_->setValue(1);  // shows the first message
-    return;
-  }
+  // The arm rests at 0 only in an empty view (the slider starts at 1).
+  if (settingArm_ || scale_.percentage || value == 0) return;
   ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(value - 1)));
 }
 
@@ -757,8 +759,12 @@ void ReadingWindow::On(ReadingWindowPlacing& message) {
   // The first size applied is the smallest the user may drag it to.
   state_->minWidth = static_cast<std::uint16_t>(message.placement.cx);
   QWidget* frame = FrameOf(this);
-  const int decoration = frame->height() - height();
-  state_->minHeight = static_cast<std::uint16_t>(header_->height() + decoration);
+  // The title bar and the borders, from the hints: the window may not be
+  // laid out inside its frame yet, so the two heights can disagree. The
+  // command row stays visible at the smallest height.
+  const int decoration = std::max(0, frame->sizeHint().height() - sizeHint().height());
+  const int smallest = header_->height() + row_->sizeHint().height() + decoration;
+  state_->minHeight = static_cast<std::uint16_t>(std::min(smallest, 0xFFFF));
   frame->setMinimumSize(state_->minWidth, state_->minHeight);
 }
 

@@ -128,6 +128,8 @@ class ReadingWindow : public QWidget,
   // "add ~Bkmrk" enabled unless the shown message is bookmarked.
   void UpdateBookmarkButton();
   void SetUpSlider(std::uint16_t count);
+  // The arm at the shown position, in the slider of the current mode.
+  void ShowArm();
   void SliderMoved(int value);
   std::uint16_t MessageCount() const;
   bool IsLast() const;

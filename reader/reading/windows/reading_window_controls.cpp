@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "reader/reading/windows/message_header_panel.h"
 #include "reader/reading/windows/scaled_slider.h"
+#include "reader/settings/program_options.h"
 #include "reader/shell/startup_options.h"
 
 namespace tavro {
@@ -20,6 +22,9 @@ ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsT
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
+  // The preference holds for each window as it opens, so a change in
+  // "Preferences" reaches the next window without a restart.
+  sliderEnabled = Options().preferences.noSliderBar == 0;
   MessageHeaderPanel* header = new MessageHeaderPanel(window, sliderEnabled);
   controls.header = header;
   if (ScaledSlider* positionSlider = header->PositionSlider()) {
@@ -33,6 +38,9 @@ ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsT
   auto* text = new QPlainTextEdit(window);
   controls.text = text;
   text->setObjectName(QStringLiteral("messageText"));
+  text->setAccessibleName(QStringLiteral("Message text"));
+  text->verticalScrollBar()->setAccessibleName(QStringLiteral("Message lines"));
+  text->horizontalScrollBar()->setAccessibleName(QStringLiteral("Message columns"));
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
   // Lets the last line scroll up to the top, as the next-screen rule needs.
@@ -54,7 +62,7 @@ ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsT
   const MessageHeaderPanel::Fields& fields = header->AllFields();
   hidden.insert(hidden.end(), fields.begin(), fields.end());
   hidden.push_back(text);
-  if (sliderEnabled) {
+  if (header->PositionSlider()) {
     hidden.insert(hidden.end(), {header->StepBack(), header->StepForward(),
                                  header->PositionSlider(), header->PercentSlider()});
   }

@@ -30,8 +30,13 @@ ScaledSlider::ScaledSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 
 void ScaledSlider::SetScale(const SliderScale& scale) {
   marks_ = SliderMarks(scale);
+  // Position 0 stands for no message: the position slider starts at the
+  // first one, so that "#1 of 2" has its arm at the left end, not half-way.
+  const int last = scale.positions > 0 ? scale.positions - 1 : 0;
+  const int first = scale.percentage ? 0 : std::min(1, last);
+  for (SliderMark& mark : marks_) mark.value = std::max(mark.value, first);
   const bool blocked = blockSignals(true);
-  setRange(0, scale.positions > 0 ? scale.positions - 1 : 0);
+  setRange(first, last);
   blockSignals(blocked);
   setPageStep(scale.step);
   update();

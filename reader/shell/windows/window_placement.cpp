@@ -128,6 +128,7 @@ bool RestorePlacement(QWidget* window, const WindowPlacement& placement) {
                           TitleBarHeight(frame))) {
       return false;
     }
+    applied = FittedPlacement(placement, reference.width(), reference.height());
     applied.fl &= ~kPlaceHide;
   }
   applied.fl |= kPlaceShow;
