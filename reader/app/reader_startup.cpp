@@ -53,6 +53,9 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
                                            const WindowWiring& wire) {
   auto session = std::make_unique<ReaderSession>();
   sliderEnabled = true;
+  // Before the home becomes the current directory: packet names are
+  // relative to the directory they were given in.
+  const CommandLine line = ParseCommandLine(arguments);
 
   const std::optional<std::string> home = ReaderHomeDirectory();
   if (!home || !EnterReaderHome(*home)) {
@@ -69,7 +72,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
 
   Options() = DefaultProgramOptions();
   LoadProgramOptions(programPath);
-  ApplyStartupSwitches(ParseCommandLine(arguments).switches, Options());
+  ApplyStartupSwitches(line.switches, Options());
   CheckAddressBook(programPath);
   RecoverReplies();
 
@@ -85,6 +88,7 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
   main->SetClosingStep([] { WaitPacketScan(kPacketScanWait); });
   main->Initialize();
   if (session->help->IsAvailable()) session->help->Associate(main);
+  main->OpenPackets(line.packets);
   return session;
 }
 

@@ -21,7 +21,8 @@ struct ReaderSession {
 // Everything up to the event loop, in order: the home directory, the
 // settings, the command-line switches, the address book check, the string
 // table, the main window with its title and its initialisation. Needs a
-// QApplication. `arguments` are those after the program name. `wire` runs
+// QApplication. `arguments` are those after the program name; the packets
+// they name are unpacked once the main window is ready. `wire` runs
 // on the new main window before its initialisation: there the windows of
 // the other subsystems set the BBS list factory and the command handlers.
 using WindowWiring = std::function<void(MainWindow&)>;

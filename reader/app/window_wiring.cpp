@@ -22,6 +22,7 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
 #include "reader/unpack/windows/packet_dialog.h"
+#include "reader/unpack/windows/packet_unpacking.h"
 
 namespace tavro {
 namespace {
@@ -55,6 +56,9 @@ void WireReaderWindows(MainWindow& main) {
   // The conference lists open their reading windows through this factory.
   main.SetBbsListFactory([](MainWindow& m) { return BbsList::Create(m, &OpenReadingWindow); });
   main.SetCommandHandler(MainCommand::Unpack, &RunPacketDialog);
+  main.SetPacketOpener([&main](const std::vector<std::string>& paths) {
+    PacketUnpacking::Of(main).UnpackFiles(paths);
+  });
   main.SetCommandHandler(MainCommand::Pack, &RunPackageDialog);
   main.SetCommandHandler(MainCommand::AddressBook, &RunAddressBook);
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);

@@ -5,15 +5,20 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSessionManager>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <optional>
 #include <string>
 
@@ -78,12 +83,23 @@ void ShowSessionError(QWidget* owner, const QString& text) {
   ShowMessageBox(owner, Alarm::Note, QMessageBox::Information, StringText(kErrorCaption), text);
 }
 
+// The local files a drag carries.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (!data) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
 }  // namespace
 
 MainWindow::MainWindow() : workspace_(new QMdiArea(this)) {
   instance = this;
   setObjectName(QStringLiteral("mainWindow"));
   setCentralWidget(workspace_);
+  setAcceptDrops(true);
   workspace_->viewport()->installEventFilter(this);
   BuildMenu();
   SetUpMainFrame(this);
@@ -437,6 +453,23 @@ void MainWindow::CloseFrameChildren() {
                             window == Dialog(OwnedDialog::EditSessions);
     if (!closedHere) frame->close();
   }
+}
+
+void MainWindow::OpenPackets(const std::vector<std::string>& paths) {
+  if (packetOpener_ && !paths.empty() && !closing_) packetOpener_(paths);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (packetOpener_ && !DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  // After the drop has ended: the unpack asks its questions in dialogs of
+  // their own.
+  QTimer::singleShot(0, this, [this, paths] { OpenPackets(paths); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@
 #include <forward_list>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "reader/shell/windows/edit_session_messages.h"
@@ -96,6 +97,8 @@ class MainWindow : public QMainWindow,
   using CommandHandler = std::function<void(MainWindow&)>;
   // Runs while the main window closes, once its windows have gone.
   using ClosingStep = std::function<void()>;
+  // Unpacks packet files from outside the inbound directory.
+  using PacketOpener = std::function<void(const std::vector<std::string>& paths)>;
 
   MainWindow();
   ~MainWindow() override;
@@ -138,6 +141,10 @@ class MainWindow : public QMainWindow,
 
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
   void SetClosingStep(ClosingStep step) { closingStep_ = std::move(step); }
+  void SetPacketOpener(PacketOpener opener) { packetOpener_ = std::move(opener); }
+  // Packets named on the command line, dropped on the window or handed
+  // over by another start; nothing happens before SetPacketOpener.
+  void OpenPackets(const std::vector<std::string>& paths);
   // Wires a menu command to its dialog and enables it.
   void SetCommandHandler(MainCommand command, CommandHandler handler);
   QAction* CommandAction(MainCommand command) const;
@@ -160,6 +167,10 @@ class MainWindow : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped anywhere on the window (its sub-windows pass on what
+  // they do not take) are packets to unpack.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -199,6 +210,7 @@ class MainWindow : public QMainWindow,
   bool closing_ = false;
   BbsListFactory bbsListFactory_;
   ClosingStep closingStep_;
+  PacketOpener packetOpener_;
   std::map<MainCommand, QAction*> actions_;
   std::map<MainCommand, CommandHandler> handlers_;
   WindowPlacement lastWorkspacePlacement_;

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cerrno>
-#include <mutex>
 
 #include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
@@ -20,7 +19,7 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
-#include "reader/unpack/unpack_request.h"
+#include "reader/unpack/windows/packet_unpacking.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/display_text.h"
@@ -40,52 +39,9 @@ constexpr int kBbsIdRole = Qt::UserRole;
 constexpr int kFileNameRole = Qt::UserRole + 1;
 constexpr int kLineRole = Qt::UserRole + 2;
 
-// The texts name packet bytes (CP437) and file paths (the system's own).
-template <typename... Args>
-std::string Format(const std::string& format, const Args&... args) {
-  char text[1024];
-  std::snprintf(text, sizeof text, format.c_str(), args...);
-  return text;
-}
-
 std::string RoleBytes(const QListWidgetItem* item, int role) {
   return item->data(role).toByteArray().toStdString();
 }
-
-// Where the unpack threads report: the BBS list while it exists. The
-// threads may outlive every window, so the record is never destroyed.
-class UnpackNotices {
- public:
-  static UnpackNotices& Instance() {
-    static auto* notices = new UnpackNotices;
-    return *notices;
-  }
-
-  void SetReceiver(QObject* receiver) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (receiver_ == receiver) return;
-    receiver_ = receiver;
-    if (!receiver) return;
-    QObject::connect(receiver, &QObject::destroyed, [this, receiver] {
-      std::lock_guard<std::mutex> gone(mutex_);
-      if (receiver_ == receiver) receiver_ = nullptr;
-    });
-  }
-
-  // On the unpack thread: the unpack has ended (code 0) or failed.
-  void Report(const UnpackOutcome& outcome) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (outcome.code == 0) {
-      Post(receiver_, UnpackEnded{outcome.bbsId});
-    } else {
-      Post(receiver_, UnpackFailed{outcome.bbsId});
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  QObject* receiver_ = nullptr;
-};
 
 }  // namespace
 
@@ -95,6 +51,8 @@ PacketDialog::PacketDialog(MainWindow& main)
   setWindowTitle(QStringLiteral("Select QWK packet"));
   main_.SetDialog(OwnedDialog::PacketDialog, this);
   list_->setObjectName(QStringLiteral("packetList"));
+  // Several packets may be unpacked or deleted at once.
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   QFont fixed = list_->font();
   fixed.setStyleHint(QFont::Monospace);
   fixed.setFamily(QStringLiteral("Monospace"));
@@ -239,47 +197,26 @@ void PacketDialog::RemoveLine(int row) {
 }
 
 void PacketDialog::Unpack() {
-  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  const QList<QListWidgetItem*> selected = SelectedInOrder();
   if (selected.isEmpty()) return;
-  StartUnpacking(RoleBytes(selected.first(), kBbsIdRole),
-                 RoleBytes(selected.first(), kFileNameRole));
+  std::vector<PacketChoice> packets;
+  for (const QListWidgetItem* item : selected) {
+    packets.push_back(PacketChoice{RoleBytes(item, kBbsIdRole), RoleBytes(item, kFileNameRole)});
+  }
+  PacketUnpacking::Of(main_).UnpackInbound(packets);
   accept();
 }
 
-bool PacketDialog::StartUnpacking(const std::string& bbsId, const std::string& fileName) {
-  const std::string path = PacketPath(Options().inboundPath, fileName);
-  std::uint16_t kind = kArchiverUnknown;
-  if (!PacketArchiver(path, kind)) {
-    ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
-                   QString::fromLocal8Bit(Format(GetString(kCannotUnpackFileText), path.c_str())));
-    return false;
+QList<QListWidgetItem*> PacketDialog::SelectedInOrder() const {
+  QList<QListWidgetItem*> selected;
+  for (int row = 0; row < list_->count(); ++row) {
+    if (list_->item(row)->isSelected()) selected << list_->item(row);
   }
-  const std::string directory = ShortBbsId(bbsId);
-  if (const std::optional<PacketStamp> stamp = ExistingMessages(directory)) {
-    const QString text = Cp437Display(
-        Format(GetString(kMessagesExistText), stamp->bbsId, stamp->packetDate, stamp->packetTime));
-    if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-      return false;
-    }
-  }
-  if (RepliesExist(directory)) {
-    const QString text = Cp437Display(Format(GetString(kRepliesExistText), bbsId.c_str()));
-    if (ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text,
-                       QMessageBox::Ok | QMessageBox::Cancel,
-                       QMessageBox::Cancel) != QMessageBox::Ok) {
-      return false;
-    }
-  }
-  Send(main_.BbsListWindow(), UnpackStarted{bbsId});
-  UnpackNotices::Instance().SetReceiver(main_.BbsListWindow());
-  StartUnpack(UnpackRequest{bbsId, fileName, kind},
-              [](const UnpackOutcome& outcome) { UnpackNotices::Instance().Report(outcome); });
-  return true;
+  return selected;
 }
 
 void PacketDialog::Delete() {
-  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  const QList<QListWidgetItem*> selected = SelectedInOrder();
   if (selected.isEmpty()) return;
   if (ShowMessageBox(this, Alarm::Note, QMessageBox::Question, StringText(kNoticeCaption),
                      QStringLiteral("You are about to delete the QWK packet for the selected item "
@@ -287,18 +224,20 @@ void PacketDialog::Delete() {
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
-  const std::string path =
-      PacketPath(Options().inboundPath, RoleBytes(selected.first(), kFileNameRole));
-  errno = 0;
-  if (DeleteFile(path)) {
-    RemoveLine(list_->row(selected.first()));
-    return;
+  for (QListWidgetItem* item : selected) {
+    const std::string path = PacketPath(Options().inboundPath, RoleBytes(item, kFileNameRole));
+    errno = 0;
+    if (DeleteFile(path)) {
+      RemoveLine(list_->row(item));
+      continue;
+    }
+    const unsigned error = static_cast<unsigned>(errno) & 0xFFFF;
+    ShowMessageBox(
+        this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
+        QStringLiteral("System Error 0x%1 while attempting to remove file '%2'.")
+            .arg(error, 4, 16, QLatin1Char('0'))
+            .arg(QFile::decodeName(QByteArray::fromStdString(path))));
   }
-  const unsigned error = static_cast<unsigned>(errno) & 0xFFFF;
-  ShowMessageBox(
-      this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
-      QString::fromLocal8Bit(Format("System Error 0x%04x while attempting to remove file '%s'.",
-                                    error, path.c_str())));
 }
 
 void PacketDialog::paintEvent(QPaintEvent*) {

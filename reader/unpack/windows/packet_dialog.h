@@ -14,6 +14,7 @@
 #include "reader/widgets/window_messages.h"
 
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace tavro {
@@ -52,9 +53,10 @@ class PacketDialog : public QDialog,
   void On(FontsChanged& message) override;
 
   void ShowNotice(PacketListNotice notice);
+  // Unpack and Delete take every selected line, top to bottom.
   void Unpack();
-  bool StartUnpacking(const std::string& bbsId, const std::string& fileName);
   void Delete();
+  QList<QListWidgetItem*> SelectedInOrder() const;
   void RemoveLine(int row);
   void SelectionChanged();
   void SetBusy(bool busy);

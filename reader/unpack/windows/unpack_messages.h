@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "reader/unpack/packet_scan.h"
 
@@ -38,5 +39,13 @@ struct AddPacketLine {
   PacketEntry entry;
 };
 struct PacketScanEnded {};
+
+// To the packet unpacking (packet_unpacking.h): the scan that identified
+// the packets copied in from elsewhere has ended, listing every packet it
+// found; and a queued unpack has ended, well or not.
+struct OutsidePacketsIdentified {
+  std::vector<PacketEntry> entries;
+};
+struct QueuedUnpackEnded {};
 
 }  // namespace tavro

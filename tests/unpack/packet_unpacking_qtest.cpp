@@ -1,0 +1,166 @@
+// Packets from outside the inbound directory (named on the command line,
+// dropped on the window) and several chosen in the packet dialog: copied
+// in, identified, unpacked one after the other under one progress note,
+// and the files that are no packets named.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QtTest>
+#include <filesystem>
+
+#include "browse_test_home.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/unpack/windows/packet_dialog.h"
+#include "reader/unpack/windows/packet_unpacking.h"
+#include "tests/support/named_widgets.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavro {
+
+class PacketUnpackingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void filesFromOutsideAreUnpackedInTurn();
+  void filesDroppedOnTheBbsListAreUnpacked();
+  void dialogUnpacksEverySelectedPacket();
+};
+
+namespace {
+
+// Watches a batch until the BBS list holds `rows` rows and nothing is left
+// to unpack; notes the most unpacks ever running at once and whether the
+// progress note showed.
+struct BatchWatch {
+  int mostAtOnce = 0;
+  bool noteShown = false;
+};
+
+bool WaitForBatch(BrowseReader& reader, int rows, BatchWatch& watch) {
+  PacketUnpacking& unpacking = PacketUnpacking::Of(*reader.Main());
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    watch.mostAtOnce = std::max(watch.mostAtOnce, reader.List()->UnpacksInProgress());
+    if (QProgressDialog* note = unpacking.ProgressNote(); note && note->isVisible()) {
+      watch.noteShown = true;
+    }
+  });
+  probe.start(5);
+  const bool done = QTest::qWaitFor(
+      [&] {
+        return reader.List()->Model()->rowCount() == rows && !unpacking.IsUnpacking() &&
+               unpacking.Waiting() == 0 && reader.List()->UnpacksInProgress() == 0;
+      },
+      kUnarchiverWait);
+  return done && QTest::qWaitFor([&] { return !unpacking.ProgressNote(); }, kUnarchiverWait);
+}
+
+std::string Fixture(const char* name) { return std::string(TAVRO_FIXTURE_DIR) + "/" + name; }
+
+// The widget a drop at `widget` reaches: the first one up its parents that
+// takes drops, as the window system's drop goes.
+QWidget* DropTarget(QWidget* widget) {
+  while (widget && !widget->acceptDrops() && !widget->isWindow()) widget = widget->parentWidget();
+  return widget && widget->acceptDrops() ? widget : nullptr;
+}
+
+}  // namespace
+
+void PacketUnpackingTest::filesFromOutsideAreUnpackedInTurn() {
+  BrowseReader reader;
+  testsupport::TempDir outside;
+  std::filesystem::copy_file(Fixture("DEMO1.QWK"), outside.File("DEMO1.QWK"));
+  std::filesystem::copy_file(Fixture("MULTICNF.QWK"), outside.File("multicnf.qwk"));
+  QVERIFY(outside.Write("NOTES.QWK", "plain text, no archive"));
+  reader.Start();
+  // The inbound directory already holds another packet named DEMO1.QWK: it
+  // stays, and the new one takes a name beside it.
+  QVERIFY(testsupport::WriteFileBytes(reader.Inbound() + "/DEMO1.QWK", "an older download"));
+
+  reader.Main()->OpenPackets({outside.File("DEMO1.QWK"), outside.File("multicnf.qwk"),
+                              outside.File("NOTES.QWK"), outside.File("GONE.QWK")});
+  BatchWatch watch;
+  QVERIFY(WaitForBatch(reader, 2, watch));
+  QCOMPARE(watch.mostAtOnce, 1);
+  QVERIFY(watch.noteShown);
+  QCOMPARE(reader.List()->Model()->Entry(0)->control.bbsId, std::string("DEMO1"));
+  QCOMPARE(reader.List()->Model()->Entry(1)->control.bbsId, std::string("MULTICNF"));
+  const QString inbound = QDir(QString::fromStdString(reader.Inbound())).canonicalPath();
+  QCOMPARE(reader.boxes.texts,
+           (QStringList{QString::fromStdString("The packet " + outside.File("GONE.QWK") +
+                                               " cannot be copied into the inbound directory ") +
+                            QString::fromStdString(reader.Inbound()) +
+                            ": No such file or directory.",
+                        QString::fromStdString(outside.File("NOTES.QWK") + " is not a QWK packet.")}));
+  // What came in stays in the inbound directory, the non-packet does not.
+  QCOMPARE(QDir(inbound).entryList(QDir::Files),
+           (QStringList{"DEMO1-2.QWK", "DEMO1.QWK", "multicnf.qwk"}));
+  QCOMPARE(testsupport::ReadFileBytes(reader.Inbound() + "/DEMO1.QWK"), "an older download");
+  QVERIFY(std::filesystem::exists(outside.File("NOTES.QWK")));
+}
+
+void PacketUnpackingTest::filesDroppedOnTheBbsListAreUnpacked() {
+  BrowseReader reader;
+  testsupport::TempDir outside;
+  std::filesystem::copy_file(Fixture("DEMO1.QWK"), outside.File("DEMO1.QWK"));
+  reader.Start();
+  QWidget* target = DropTarget(reader.List()->Container()->viewport());
+  QCOMPARE(target, static_cast<QWidget*>(reader.Main()));
+
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(outside.File("DEMO1.QWK")))});
+  QMimeData text;
+  text.setText(QStringLiteral("not a file"));
+  const QPoint at = target->rect().center();
+  QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &refused);
+  QVERIFY(!refused.isAccepted());
+  QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QVERIFY(drop.isAccepted());
+
+  BatchWatch watch;
+  QVERIFY(WaitForBatch(reader, 1, watch));
+  QVERIFY(!watch.noteShown);  // one packet needs no note
+  QVERIFY(std::filesystem::exists(reader.Inbound() + "/DEMO1.QWK"));
+  QCOMPARE(reader.boxes.texts, QStringList{});
+}
+
+void PacketUnpackingTest::dialogUnpacksEverySelectedPacket() {
+  BrowseReader reader;
+  for (const char* name : {"DEMO1.QWK", "MULTICNF.QWK", "ANSI_DEMO.QWK"}) {
+    QVERIFY(reader.CopyFixture(name, name));
+  }
+  reader.Start();
+  RunPacketDialogWith(reader.Main(), [](PacketDialog& dialog) {
+    QCOMPARE(dialog.List()->count(), 3);
+    dialog.List()->item(0)->setSelected(true);
+    dialog.List()->item(2)->setSelected(true);
+    NamedButton(&dialog, "unpackButton")->click();
+  });
+  BatchWatch watch;
+  QVERIFY(WaitForBatch(reader, 2, watch));
+  QCOMPARE(watch.mostAtOnce, 1);
+  QVERIFY(watch.noteShown);
+  QStringList ids;
+  for (int row = 0; row < 2; ++row) {
+    ids << QString::fromStdString(reader.List()->Model()->Entry(row)->control.bbsId);
+  }
+  ids.sort();
+  QCOMPARE(ids, (QStringList{"ANSIDEMO", "MULTICNF"}));
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::PacketUnpackingTest)
+#include "packet_unpacking_qtest.moc"
