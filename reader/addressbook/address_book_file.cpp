@@ -18,9 +18,11 @@ constexpr std::size_t kOlderAddressOffset = 25;
 constexpr std::size_t kOlderNotesOffset = 50;
 constexpr std::size_t kOlderTextSize = 999;
 
+// A text that fills its field keeps every character, as a message header's
+// 25-character names do; readers bound the field by its size.
 void CopyField(char* field, std::size_t size, const std::string& text) {
   std::memset(field, 0, size);
-  std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
+  std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
 }
 
 bool EntryExists(const std::string& path) {

@@ -610,18 +610,20 @@ void LongToMbf(std::int32_t value, unsigned char* field) {
 void TrimField(unsigned char* field, std::size_t width) {
   if (width == 0) return;
   width = std::min(width, kBlockSize);
-  // At most width - 1 characters; a zero byte among them ends the text as
-  // it stands, otherwise trailing blanks go. Only the terminator is written,
-  // so the field's later bytes and its neighbours stay as they were.
-  const auto* zero = static_cast<const unsigned char*>(std::memchr(field, 0, width - 1));
-  std::size_t length = zero ? static_cast<std::size_t>(zero - field) : width - 1;
+  // All `width` characters count: a name that fills its field keeps its
+  // last letter, so a reply reaches the one it answers. A zero byte ends
+  // the text as it stands, otherwise trailing blanks go. Only a terminator
+  // inside the field is written, so the neighbours stay as they were; a
+  // full field has none, and every reader bounds it by its width.
+  const auto* zero = static_cast<const unsigned char*>(std::memchr(field, 0, width));
+  std::size_t length = zero ? static_cast<std::size_t>(zero - field) : width;
   if (!zero) {
     // Eight blanks at a time first: every header of a list passes here
     // three times, and short names leave long runs of padding.
     while (length >= 8 && std::memcmp(field + length - 8, "        ", 8) == 0) length -= 8;
     while (length > 0 && field[length - 1] == ' ') --length;
   }
-  field[length] = 0;
+  if (length < width) field[length] = 0;
 }
 
 }  // namespace tavro

@@ -174,8 +174,9 @@ std::int32_t MbfToLong(unsigned char* field);
 // The inverse, for writers of test and demo packets.
 void LongToMbf(std::int32_t value, unsigned char* field);
 
-// Blank-padded field of `width` bytes into a terminated string of at most
-// width - 1 characters, in place.
+// Blank-padded field of `width` bytes into a string of at most `width`
+// characters, in place: terminated by a zero byte when shorter, bounded by
+// the width when full.
 void TrimField(unsigned char* field, std::size_t width = header::kNameWidth);
 
 }  // namespace tavro

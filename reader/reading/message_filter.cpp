@@ -7,21 +7,13 @@
 #include <system_error>
 
 #include "reader/files/control_file.h"
+#include "reader/files/message_fields.h"
 #include "reader/files/message_text_source.h"
 #include "reader/files/reply_file.h"
 #include "reader/reading/read_marks.h"
 
 namespace tavro {
 namespace {
-
-// A name field as the list shows it, without a copy: up to its first zero
-// byte, at most 24 characters, no trailing blanks.
-std::string_view NameField(const MessageHeader& h, std::size_t offset) {
-  const char* start = reinterpret_cast<const char*>(h.bytes + offset);
-  std::size_t length = strnlen(start, header::kNameWidth - 1);
-  while (length > 0 && start[length - 1] == ' ') --length;
-  return std::string_view(start, length);
-}
 
 struct FieldLocation {
   std::uint32_t flag;
@@ -59,7 +51,7 @@ MatchResult MatchMessage(const FilterInput& input, std::size_t i, MessageMatcher
     if (!(input.flags & location.flag)) continue;
     const bool longer = whole && !((*whole).*location.whole).empty();
     const MatchResult result =
-        matcher.MatchField(longer ? (*whole).*location.whole : NameField(h, location.offset));
+        matcher.MatchField(longer ? (*whole).*location.whole : StoredNameField(h, location.offset));
     if (result == MatchResult::kMatch) return result;
     limitHit |= result == MatchResult::kLimitHit;
   }

@@ -28,11 +28,10 @@ NameFields NamesOf(const MessageHeader& header) {
 
 // A QWKE door writes a long field's kludge line only when the header's 25
 // characters are filled; a text is read for them only when a field is full
-// and its section, if any, does not give that field. The loaded headers
-// keep 24 characters of each field (their terminator takes the 25th).
+// and its section, if any, does not give that field.
 bool MayHoldQwkeFields(const NameFields& names, const HeadersDatEntry* section) {
   for (std::size_t i = 0; i < 3; ++i) {
-    if (names[i].size() >= header::kNameWidth - 1 &&
+    if (names[i].size() >= header::kNameWidth &&
         (!section || (section->*kSectionFields[i]).empty())) {
       return true;
     }

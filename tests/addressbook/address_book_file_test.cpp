@@ -46,7 +46,8 @@ TEST(AddressBookFile, PathReplacesTheProgramsFileName) {
 TEST(AddressBookFile, RecordFieldsAreCutAndZeroFilled) {
   const AddressRecord record =
       MakeAddressRecord(std::string(30, 'k'), "Ann", "1:2/3", std::string(1000, 'n'));
-  EXPECT_EQ(AddressFieldText(record.searchKey, sizeof record.searchKey), std::string(24, 'k'));
+  // A name that fills the 25 characters of a message header keeps them all.
+  EXPECT_EQ(AddressFieldText(record.searchKey, sizeof record.searchKey), std::string(25, 'k'));
   EXPECT_EQ(AddressFieldText(record.name, sizeof record.name), "Ann");
   EXPECT_EQ(record.name[3], 0);
   EXPECT_EQ(record.name[24], 0);
@@ -159,7 +160,8 @@ TEST(AddressBookFile, LongTypeIsCutToTheBuffer) {
 TEST(AddressBookFile, HostileOlderRecordsBecomeWellFormed) {
   TempDir home;
   // A name filling its whole field, garbage after the address's end, notes
-  // without an end: every field of the new record still ends inside it.
+  // without an end: every field of the new record still ends inside it,
+  // the whole name kept.
   std::string older(kAddressRecordSize, 'x');
   older.replace(25, 4, std::string("1:1\0", 4));
   ASSERT_TRUE(home.Write("AddrBook.TVR", older));
@@ -168,8 +170,8 @@ TEST(AddressBookFile, HostileOlderRecordsBecomeWellFormed) {
   const std::string converted = ReadFileBytes(home.File("AddrBook.TVR"));
   ASSERT_EQ(converted.size(), kAddressRecordSize);
   const AddressRecord record = RecordAt(converted, 0);
-  EXPECT_EQ(AddressFieldText(record.searchKey, 25), std::string(24, 'x'));
-  EXPECT_EQ(AddressFieldText(record.name, 25), std::string(24, 'x'));
+  EXPECT_EQ(AddressFieldText(record.searchKey, 25), std::string(25, 'x'));
+  EXPECT_EQ(AddressFieldText(record.name, 25), std::string(25, 'x'));
   EXPECT_EQ(std::string(record.address, 25), std::string("1:1") + std::string(22, '\0'));
   EXPECT_EQ(AddressFieldText(record.notes, 948), std::string(948, 'x'));
   EXPECT_EQ(record.end, 0);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "reader/compose/finish_reply.h"
+#include "reader/compose/starting_text.h"
 #include "reader/files/reply_file.h"
 #include "tests/compose/envelope_test_support.h"
 #include "tests/compose/header_fields.h"
+#include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -173,6 +175,47 @@ TEST(EnvelopeFieldsTest, AfterTheEditorOnlyARepliesSubjectGetsRe) {
     EXPECT_EQ(OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options).subject, c.proposed)
         << c.subject;
   }
+}
+
+// A name that fills its 25 characters, read from a packet as the reading
+// window reads it, reaches the envelope, the attribution, the quote and
+// the reply's To whole: a door delivering by name finds her.
+TEST(EnvelopeFieldsTest, AReplyKeepsTheTwentyFifthCharacterOfTheNameItAnswers) {
+  const std::string name = "BARBARA ANN VERYLONGSURNA";
+  testsupport::TempDir dir;
+  testsupport::PacketBuilder packet;
+  testsupport::MessageSpec message;
+  message.from = name;
+  message.to = "ANOTHER FULL NAME OF 25 C";
+  message.subject = "A subject of 25 letters X";
+  message.text = "Hello\n";
+  packet.Add(message);
+  ASSERT_TRUE(packet.WriteDirectory(dir.Path()));
+  const std::optional<Index> index = ReadIndex(dir.Path(), 0);
+  ASSERT_TRUE(index);
+  EditSession session;
+  session.control = Conferences();
+  ASSERT_TRUE(ReadMessage(dir.Path(), &*index, 0, session.header));
+
+  ProgramOptions options;
+  options.preferences.prependRe = 0;
+  options.attribution = "%s to %r on %j";
+  const EnvelopeFields fields = OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options);
+  EXPECT_EQ(fields.recipient, name);
+  EXPECT_EQ(fields.recipients[1], message.to);
+  EXPECT_EQ(fields.subject, message.subject);
+  std::string attribution;
+  WriteAttribution(attribution, session.header, options);
+  EXPECT_EQ(attribution, name + " to " + message.to + " on " + message.subject + "\n\n");
+  EXPECT_EQ(MakeQuotePrefix(HeaderField(session.header, header::kFrom, kHeaderWidth)), " BA> ");
+
+  EnvelopeAnswer answer = Confirm(fields, session, false, EnvelopeUse::Reply);
+  answer.conferenceNumber.reset();
+  ASSERT_EQ(ApplyEnvelope(EnvelopeUse::Reply, answer, session, options), EnvelopeCheck::kAccepted);
+  const std::tm now{};
+  const MessageHeader reply = MakeReplyHeader(session.header, "Test User", now, options);
+  EXPECT_EQ(HeaderField(reply, header::kTo, kHeaderWidth), name);
+  EXPECT_EQ(HeaderField(reply, header::kSubject, kHeaderWidth), message.subject);
 }
 
 TEST(EnvelopeFieldsTest, OpeningProposals) {

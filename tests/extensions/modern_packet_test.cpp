@@ -108,7 +108,7 @@ TEST(ModernPacketTest, FieldsReadFromAGeneratedPacket) {
     const ReadMessageFields& read = byNumber.at(e.number);
     if (*e.from) {
       EXPECT_EQ(read.fields.from, e.from);
-      EXPECT_EQ(read.headerFrom, std::string(e.from).substr(0, header::kNameWidth - 1));
+      EXPECT_EQ(read.headerFrom, std::string(e.from).substr(0, header::kNameWidth));
     } else {
       EXPECT_EQ(read.fields.from, read.headerFrom);
     }

@@ -125,8 +125,8 @@ TEST(ViewFields, WithoutQwkeTheLinesAreTextAndTheHeaderStands) {
   ReadingState state;
   Load(state, dir.Path());
   EXPECT_FALSE(state.qwke);
-  // The loaded header keeps 24 characters of a field.
-  ExpectShown(state, 0, {"ALL", "PAT QUINN", kLongSubject.substr(0, 24), false});
+  // The loaded header keeps the 25 characters of a field.
+  ExpectShown(state, 0, {"ALL", "PAT QUINN", kLongSubject.substr(0, 25), false});
   EXPECT_EQ(state.fields.Count(), 0u);
 }
 

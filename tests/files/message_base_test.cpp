@@ -189,7 +189,7 @@ TEST_F(MessagesTest, HeadersComeBackWithTrimmedNames) {
   ASSERT_EQ(ReadHeaders(dir.Path(), &index, headers), 2);
   ASSERT_EQ(headers.size(), 2u);
   const MessageHeader& h = headers[0];
-  EXPECT_EQ(Name(h, header::kTo), std::string(24, 'T'));  // the 25th character is dropped
+  EXPECT_EQ(Name(h, header::kTo), std::string(25, 'T'));  // the 25th character too
   EXPECT_EQ(Name(h, header::kFrom), "SYSOP");
   EXPECT_EQ(Name(h, header::kSubject), "Hello there");
   EXPECT_EQ(HeaderField(h, header::kNumber, header::kNumberWidth), "4242   ");
@@ -375,13 +375,14 @@ TEST(ReplyReadTest, ReplyHeadersKeepTheirBytesAsStored) {
   EXPECT_EQ(ReadReplyHeaders(dir.Path(), &*index, headers, "OTHER"), 0);
 }
 
-TEST(TrimFieldTest, CutsAtTwentyFourCharactersAndDropsTrailingBlanks) {
+TEST(TrimFieldTest, KeepsAllTwentyFiveCharactersAndDropsTrailingBlanks) {
   struct Case {
     std::string field;
     std::string trimmed;
   } cases[] = {
       {"SYSOP" + std::string(20, ' '), "SYSOP"},
-      {std::string(25, 'X'), std::string(24, 'X')},
+      {std::string(25, 'X'), std::string(25, 'X')},
+      {std::string(24, 'X') + "Y", std::string(24, 'X') + "Y"},
       {std::string(24, 'X') + " ", std::string(24, 'X')},
       {"A B" + std::string(22, ' '), "A B"},
       {std::string(25, ' '), ""},

@@ -25,9 +25,18 @@ using testsupport::WriteFileBytes;
 
 enum Case : std::uint8_t { kNoFile, kUntagged, kTagged, kOldFileThere, kCaseCount };
 
-// The texts of a field of `size` bytes: up to its zero byte, cut to `size - 1`.
+// The text of a field of `size` bytes: up to its zero byte, cut to `keep`.
 std::string Cut(const char* field, std::size_t size, std::size_t keep) {
   return AddressFieldText(field, size).substr(0, keep);
+}
+
+// The field holds `text` and zero bytes after it.
+bool HoldsOnly(const char* field, std::size_t size, const std::string& text) {
+  if (AddressFieldText(field, size) != text) return false;
+  for (std::size_t at = text.size(); at < size; ++at) {
+    if (field[at] != 0) return false;
+  }
+  return true;
 }
 
 void CheckConverted(const std::string& older, const std::string& converted) {
@@ -36,14 +45,12 @@ void CheckConverted(const std::string& older, const std::string& converted) {
     AddressRecord record;
     std::memcpy(&record, converted.data() + at, sizeof record);
     const char* old = older.data() + at;
-    FUZZ_CHECK(record.searchKey[sizeof record.searchKey - 1] == 0);
-    FUZZ_CHECK(record.name[sizeof record.name - 1] == 0);
-    FUZZ_CHECK(record.address[sizeof record.address - 1] == 0);
     FUZZ_CHECK(record.end == 0);
-    const std::string name = Cut(old, 25, 24);
-    FUZZ_CHECK(AddressFieldText(record.name, sizeof record.name) == name);
-    FUZZ_CHECK(AddressFieldText(record.searchKey, sizeof record.searchKey) == name);
-    FUZZ_CHECK(AddressFieldText(record.address, sizeof record.address) == Cut(old + 25, 25, 24));
+    // Names and addresses keep all 25 characters; zero bytes fill the rest.
+    const std::string name = Cut(old, 25, 25);
+    FUZZ_CHECK(HoldsOnly(record.name, sizeof record.name, name));
+    FUZZ_CHECK(HoldsOnly(record.searchKey, sizeof record.searchKey, name));
+    FUZZ_CHECK(HoldsOnly(record.address, sizeof record.address, Cut(old + 25, 25, 25)));
     FUZZ_CHECK(AddressFieldText(record.notes, sizeof record.notes) ==
                Cut(old + 50, 949, sizeof record.notes));
   }

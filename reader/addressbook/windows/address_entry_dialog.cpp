@@ -14,7 +14,7 @@ namespace tavro {
 namespace {
 
 // The saved fields hold their text and a zero byte.
-constexpr int kFieldLimit = sizeof(AddressRecord::name) - 1;
+constexpr int kFieldLimit = sizeof(AddressRecord::name);
 
 constexpr const char* kInstruction =
     "Add or edit an address book record.\nPress Save to save the record, or Cancel to abort.";
