@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# installed_files.sh ROOT VERSION: the tree installed below ROOT/usr (by
+# cmake --install or from the Debian package) has the programs and the
+# desktop's files, and no test or benchmark program; the installed programs
+# run and tell the version; the desktop entry and the manual pages are sound.
+set -euo pipefail
+root=$1
+version=$2
+usr=$root/usr
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+for file in bin/tavro bin/kivex \
+            share/applications/io.github.tavro.tavro.desktop \
+            share/metainfo/io.github.tavro.tavro.metainfo.xml \
+            share/mime/packages/tavro.xml \
+            share/icons/hicolor/scalable/apps/tavro.svg \
+            share/man/man1/tavro.1 share/man/man1/kivex.1 \
+            share/doc/tavro/LICENSE; do
+  [ -f "$usr/$file" ] || fail "$file is not installed"
+done
+for program in bin/tavro bin/kivex; do
+  [ -x "$usr/$program" ] || fail "$program is not executable"
+done
+strays=$(cd "$root" && find . -type f \( -path './usr/*' -prune -o -print \))
+[ -z "$strays" ] || fail "installed outside /usr: $strays"
+shipped_tests=$(cd "$usr" && find . -type f \( -name '*test*' -o -name 'fuzz_*' \
+                                               -o -name '*bench*' -o -name '*packetgen*' \))
+[ -z "$shipped_tests" ] || fail "test programs installed: $shipped_tests"
+
+# Run without a display: both answer before they need one.
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/tavro" --version) || fail "tavro --version failed"
+[ "$answer" = "tavro $version" ] || fail "tavro --version said '$answer'"
+usage=$("$usr/bin/kivex" --help) || fail "kivex --help failed"
+[[ $usage == *zipfile* ]] || fail "kivex --help printed no usage: $usage"
+
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$usr/share/applications/io.github.tavro.tavro.desktop" ||
+    fail "the desktop entry is not valid"
+fi
+for page in tavro kivex; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1" 2>&1 > /dev/null)
+  [ -z "$warnings" ] || fail "$page.1: $warnings"
+  head -1 "$usr/share/man/man1/$page.1" | grep -q "\"tavro $version\"" ||
+    fail "$page.1 names another version than $version"
+done
+exit $status
