@@ -46,6 +46,9 @@ struct EditSession {
   // editor started. That reply is taken out once the new text is stored.
   std::optional<MessageHeader> replaces;
   std::string temporaryFile;   // the file the editor works on
+  // What the reader wrote into that file that is not the writer's own: a
+  // reply's attribution and quote (empty otherwise).
+  std::string givenText;
   std::string networkAddress;  // at most kNetworkAddressLength; becomes "To: "
   EditSessionId id = 0;
   pid_t processId = -1;  // the editor, or the terminal emulator running it

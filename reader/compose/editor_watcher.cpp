@@ -69,7 +69,7 @@ void EditorWatcher::Run() {
         watched_.erase(found);
       }
       ended.Wait(0);  // reaps it: a process descriptor is readable once its process has ended
-      ended_(ids[i]);
+      ended_(ids[i], ended.ExitCode());
     }
   }
 }

@@ -17,8 +17,9 @@ namespace tavro {
 class EditorWatcher {
  public:
   // Called on the watcher's thread, once per editor, after it has ended and
-  // been reaped; it must not destroy the watcher.
-  using EndedCallback = std::function<void(EditSessionId)>;
+  // been reaped, with its exit code (-1: ended by a signal); it must not
+  // destroy the watcher.
+  using EndedCallback = std::function<void(EditSessionId, int exitCode)>;
 
   explicit EditorWatcher(EndedCallback ended);
   // Stops the thread. Editors still open keep running: ending them would

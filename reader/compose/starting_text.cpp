@@ -1,5 +1,8 @@
 #include "reader/compose/starting_text.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "reader/compose/line_formatter.h"
 #include "reader/files/network_address.h"
 
@@ -130,6 +133,28 @@ void WriteQuotedText(std::string& out, std::string_view text, std::string_view p
                      const ProgramOptions& options) {
   out += FormatText(WithoutNetAddressLine(text, "From: "), options.preferences.wrapColumn, prefix);
   out += "\n\n";
+}
+
+bool HoldsWritersText(std::string_view edited, std::string_view given) {
+  const auto eachLine = [](std::string_view text, const auto& take) {
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      std::string_view line = text.substr(start, end - start);
+      const std::size_t first = line.find_first_not_of(" \t\r");
+      if (first != std::string_view::npos) {
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        if (take(line)) return true;
+      }
+      start = end + 1;
+    }
+    return false;
+  };
+  std::unordered_set<std::string_view> givenLines;
+  eachLine(given, [&](std::string_view line) {
+    givenLines.insert(line);
+    return false;
+  });
+  return eachLine(edited, [&](std::string_view line) { return givenLines.count(line) == 0; });
 }
 
 void WriteReEditText(std::string& out, std::string_view replyText, std::string_view cutline) {

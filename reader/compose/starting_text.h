@@ -32,6 +32,12 @@ void WriteAttribution(std::string& out, const MessageHeader& answered,
 void WriteQuotedText(std::string& out, std::string_view text, std::string_view prefix,
                      const ProgramOptions& options);
 
+// Whether `edited` holds a line of the writer's own: one with more than
+// blanks that is none of the lines of `given` (the text the reader put
+// there for the writer). An emptied text, or a quote left as it was, holds
+// none.
+bool HoldsWritersText(std::string_view edited, std::string_view given);
+
 // A stored reply as it is edited again: without its "To: " + network address
 // line, without the signature block that finishing adds again (" ---", the
 // tagline line when there is one, " " + `cutline`) and without the blanks

@@ -232,6 +232,8 @@ class EditSessionsTest : public QObject {
   void replyThatCannotBeStoredKeepsItsFile();
   void sessionThatCannotStartSaysWhy_data();
   void sessionThatCannotStartSaysWhy();
+  void failedOrEmptyEditAsksBeforeStoring_data();
+  void failedOrEmptyEditAsksBeforeStoring();
   void envelopeDecidesWhatIsStored();
   void newMessageStartsFromItsEnvelope();
   void networkAddressGoesWithTheReplyAndItsReEdit();
@@ -444,6 +446,51 @@ void EditSessionsTest::sessionThatCannotStartSaysWhy() {
   QCOMPARE(reader.boxes.captions.last(), StringText(kErrorCaption));
   QCOMPARE(reader.SessionCount(), 0);
   QVERIFY(!reader.Sessions());
+}
+
+void EditSessionsTest::failedOrEmptyEditAsksBeforeStoring_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::addColumn<QString>("why");
+  QTest::addColumn<bool>("store");
+  QTest::newRow("exit status 3, kept") << "echo Text >> \"$1\"\nexit 3\n"
+                                       << "The editor ended with exit status 3." << false;
+  QTest::newRow("exit status 3, stored") << "echo Text >> \"$1\"\nexit 3\n"
+                                         << "The editor ended with exit status 3." << true;
+  QTest::newRow("emptied") << ": > \"$1\"\n"
+                           << "The edited text holds nothing you wrote." << false;
+  QTest::newRow("quote left as it was")
+      << "exit 0\n" << "The edited text holds nothing you wrote." << false;
+}
+
+// An editor that failed, or a text without a line of the user's, is stored
+// only when the user says so (No is the default); otherwise its file stays
+// where the question says, and no envelope opens.
+void EditSessionsTest::failedOrEmptyEditAsksBeforeStoring() {
+  QFETCH(QString, editor);
+  QFETCH(QString, why);
+  QFETCH(bool, store);
+  SessionReader reader;
+  QVERIFY(reader.WriteBbs({MessageSpec()}));
+  QVERIFY(reader.Start(reader.Editor(editor.toStdString())));
+  FakeEnvelope envelope;
+  reader.boxes.SetAnswer(store ? QMessageBox::Yes : QMessageBox::No);
+  Reply(reader.View());
+  QTRY_VERIFY_WITH_TIMEOUT(!reader.boxes.texts.isEmpty(), kEditorWait);
+  const QString file = QString::fromStdString(reader.TempFile(0));
+  QCOMPARE(reader.boxes.texts.first(),
+           why + "\nStore it as a reply anyway? If not, its text stays in " + file + ".");
+  QCOMPARE(reader.boxes.defaults.first(), QMessageBox::No);
+  QTRY_COMPARE(reader.SessionCount(), 0);
+  if (store) {
+    QTRY_COMPARE_WITH_TIMEOUT(reader.RepliesRow(), 1u, kEditorWait);
+    QCOMPARE(envelope.uses, QList<EnvelopeUse>{EnvelopeUse::Reply});
+    QVERIFY(!QFile::exists(file));
+  } else {
+    QVERIFY(envelope.uses.isEmpty());
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(CountIndex(reader.bbs, kRepliesSelector), 0);
+    QCOMPARE(reader.boxes.texts.size(), 1);
+  }
 }
 
 // The envelope runs once for a reply, after its editor; cancelled, it

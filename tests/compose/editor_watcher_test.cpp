@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <memory>
 #include <signal.h>
+#include <utility>
 
 #include "reader/compose/editor_start.h"
 #include "reader/compose/temporary_reply_file.h"
@@ -59,7 +61,7 @@ class EditorWatcherTest : public ::testing::Test {
 TEST_F(EditorWatcherTest, AnEditorThatWritesAndExitsEndsItsSession) {
   const std::string editor =
       MakeScript(dir, "append line", "printf 'written in the editor\\n' >> \"$1\"\n");
-  EditorWatcher watcher([&](EditSessionId id) { ended.Add(id); });
+  EditorWatcher watcher([&](EditSessionId id, int) { ended.Add(id); });
   const Session session = Start(watcher, "'" + editor + "'", 3);
   EXPECT_EQ(ended.WaitFor(1), std::vector<EditSessionId>{session.id});
   EXPECT_EQ(watcher.Watching(), 0u);
@@ -68,15 +70,33 @@ TEST_F(EditorWatcherTest, AnEditorThatWritesAndExitsEndsItsSession) {
 }
 
 TEST_F(EditorWatcherTest, AnEditorThatExitsAtOnceUnchangedStillEndsItsSession) {
-  EditorWatcher watcher([&](EditSessionId id) { ended.Add(id); });
+  EditorWatcher watcher([&](EditSessionId id, int) { ended.Add(id); });
   const Session session = Start(watcher, "true", 3);
   EXPECT_EQ(ended.WaitFor(1), std::vector<EditSessionId>{session.id});
   EXPECT_EQ(ReadFileBytes(session.file), "quoted\n");
 }
 
+// The session's end carries how its editor ended, for the reader to ask
+// before storing the text of one that failed.
+TEST_F(EditorWatcherTest, AnEditorsEndCarriesItsExitCode) {
+  const std::pair<const char*, int> cases[] = {
+      {"exit 0\n", 0}, {"exit 3\n", 3}, {"kill -KILL $$\n", -1}};
+  for (const auto& [body, code] : cases) {
+    std::atomic<int> seen{-2};
+    EndedSessions ends;
+    EditorWatcher watcher([&](EditSessionId id, int exitCode) {
+      seen = exitCode;
+      ends.Add(id);
+    });
+    const Session session = Start(watcher, "'" + MakeScript(dir, "ends", body) + "'", 3);
+    EXPECT_EQ(ends.WaitFor(1), std::vector<EditSessionId>{session.id}) << body;
+    EXPECT_EQ(seen, code) << body;
+  }
+}
+
 TEST_F(EditorWatcherTest, SessionsEndWhenTheirEditorsDoInWhateverOrder) {
   const std::string editor = "'" + MakeWaitingEditor(dir) + "'";
-  EditorWatcher watcher([&](EditSessionId id) { ended.Add(id); });
+  EditorWatcher watcher([&](EditSessionId id, int) { ended.Add(id); });
   const Session first = Start(watcher, editor, 3, Held::Yes);
   const Session second = Start(watcher, editor, 3, Held::Yes);
   EXPECT_EQ(watcher.Watching(), 2u);
@@ -103,7 +123,7 @@ TEST_F(EditorWatcherTest, ATextModeEditorRunsInTheTerminalAndEndsWithIt) {
                                           "shift\nexec \"$@\"\n");
   ScopedEnv terminalVariable("TERMINAL", terminal);
   const std::string editor = MakeScript(dir, "append", "printf 'typed\\n' >> \"$1\"\n");
-  EditorWatcher watcher([&](EditSessionId id) { ended.Add(id); });
+  EditorWatcher watcher([&](EditSessionId id, int) { ended.Add(id); });
   const Session session = Start(watcher, editor, 0);
   EXPECT_EQ(ended.WaitFor(1), std::vector<EditSessionId>{session.id});
   EXPECT_EQ(ReadFileBytes(session.file), "quoted\ntyped\n");
@@ -115,7 +135,7 @@ TEST_F(EditorWatcherTest, ShutdownStopsWatchingAndLeavesTheEditorOpen) {
   const std::string editor = "'" + MakeWaitingEditor(dir) + "'";
   Session session;
   {
-    EditorWatcher watcher([&](EditSessionId id) { ended.Add(id); });
+    EditorWatcher watcher([&](EditSessionId id, int) { ended.Add(id); });
     session = Start(watcher, editor, 3, Held::Yes);
   }
   EXPECT_TRUE(ended.Now().empty());
@@ -129,7 +149,7 @@ TEST_F(EditorWatcherTest, ShutdownStopsWatchingAndLeavesTheEditorOpen) {
 }
 
 TEST_F(EditorWatcherTest, AnEditorThatDidNotStartIsNotWatched) {
-  EditorWatcher watcher([&](EditSessionId id) { ended.Add(id); });
+  EditorWatcher watcher([&](EditSessionId id, int) { ended.Add(id); });
   EXPECT_FALSE(watcher.Watch(NewEditSessionId(), Child()));
   EXPECT_EQ(watcher.Watching(), 0u);
 }

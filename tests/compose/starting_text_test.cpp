@@ -147,6 +147,26 @@ TEST(ReEditTextTest, Table) {
   }
 }
 
+TEST(WritersTextTest, Table) {
+  const std::string given =
+      "In a message to ALL <03-14-93 21:05>, JOE SMITH writes:\n\n JS> Hello\n JS> there\n\n";
+  const struct {
+    const char* name;
+    std::string edited, given;
+    bool holds;
+  } cases[] = {
+      {"quote left as it was", given, given, false},
+      {"emptied", "", given, false},
+      {"only blanks and line ends", "  \n\t\r\n\n", given, false},
+      {"quote trimmed, blanks moved", "  JS> Hello  \r\n", given, false},
+      {"a line typed", given + "Thanks!\n", given, true},
+      {"a quoted line changed", " JS> Hello world\n", given, true},
+      {"a new message with text", "Hi", "", true},
+      {"an emptied new message", "\n\n", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HoldsWritersText(c.edited, c.given), c.holds) << c.name;
+}
+
 TEST(NetAddressLineTest, Table) {
   const struct {
     std::string text;

@@ -50,6 +50,7 @@ EditSessionRecord NewRecord(EditKind kind, const std::string& directory,
 // Posted by the watcher's thread when the editor of session `id` has ended.
 struct EditorEnded {
   EditSessionId id;
+  int exitCode;  // -1: ended by a signal
 };
 
 QString WhereTheTextIs(const EditSession& session) {
@@ -100,9 +101,12 @@ class EditSessionCycle : public QObject, public Receives<EditorEnded> {
   explicit EditSessionCycle(MainWindow& main)
       : QObject(&main),
         main_(main),
-        watcher_([this](EditSessionId id) { Post(this, EditorEnded{id}); }) {}
+        watcher_([this](EditSessionId id, int exitCode) {
+          Post(this, EditorEnded{id, exitCode});
+        }) {}
 
   void On(EditorEnded& message) override;
+  bool MayStore(const EditSession& session, int exitCode);
   void Finish(EditSession& session);
 
   static inline QPointer<EditSessionCycle> current;
@@ -153,6 +157,7 @@ void EditSessionCycle::On(EditorEnded& message) {
   Send(&main_, unlisted);
   if (!unlisted.record) return;
   EditSession& session = *unlisted.record;
+  if (!MayStore(session, message.exitCode)) return;
   if (!RunEnvelope(main_, EnvelopeUse::Reply, session)) {
     // Cancelled by the user, who confirmed throwing the text away; cancelled
     // by an unattended close, which keeps it where the editor left it.
@@ -160,6 +165,31 @@ void EditSessionCycle::On(EditorEnded& message) {
     return;
   }
   Finish(session);
+}
+
+// An editor that failed, or a text with nothing of the writer's in it, goes
+// on to be stored only when the user says so; otherwise its file stays
+// where the question said.
+bool EditSessionCycle::MayStore(const EditSession& session, int exitCode) {
+  QString why;
+  if (exitCode > 0) {
+    why = QStringLiteral("The editor ended with exit status %1.").arg(exitCode);
+  } else if (exitCode < 0) {
+    why = QStringLiteral("The editor was ended by a signal.");
+  } else {
+    // A file that cannot be read is reported by the finishing step.
+    const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile);
+    if (!edited.read || HoldsWritersText(edited.text, session.givenText)) return true;
+    why = QStringLiteral("The edited text holds nothing you wrote.");
+  }
+  if (main_.IsClosingUnattended()) return false;
+  const QString where =
+      QFileInfo(QString::fromStdString(session.temporaryFile)).absoluteFilePath();
+  return ShowMessageBox(&main_, Alarm::Note, QMessageBox::Question, StringText(kCautionCaption),
+                        why + QStringLiteral("\nStore it as a reply anyway? If not, its text "
+                                             "stays in %1.")
+                                  .arg(where),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void EditSessionCycle::Finish(EditSession& session) {
@@ -201,6 +231,7 @@ bool StartReply(MainWindow& main, const ShownMessage& message) {
   WriteQuotedText(text, message.quoted,
                   MakeQuotePrefix(HeaderField(message.header, header::kFrom, header::kNameWidth)),
                   Options());
+  record->givenText = text;
   return EditSessionCycle::Of(main).Launch(std::move(record), text);
 }
 
