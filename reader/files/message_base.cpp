@@ -165,9 +165,8 @@ unsigned StatedBlockCount(const MessageHeader& h) {
   return hasDigits && i == width && value <= kMaxCount ? value : 0;
 }
 
-// Whether `h`, as read from `block` of a Messages.Dat of `fileSize` bytes, is
-// a message header. Block 0 is the packet's own text. The message's last
-// block may be cut short: the text readers stop at the end of the file.
+}  // namespace
+
 bool IsMessageHeader(const MessageHeader& h, std::int64_t block, std::uint64_t fileSize) {
   if (block < 1) return false;
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kBlockSize;
@@ -177,6 +176,8 @@ bool IsMessageHeader(const MessageHeader& h, std::int64_t block, std::uint64_t f
   const unsigned blocks = StatedBlockCount(h);
   return blocks >= 1 && start + std::uint64_t{blocks - 1} * kBlockSize < fileSize;
 }
+
+namespace {
 
 // Whether an index of the view may name a header of this conference: the
 // personal index names messages of any conference.

@@ -54,6 +54,13 @@ std::uint16_t HeaderBlockCount(const MessageHeader& h);
 // The conference number of bytes 123-124, little-endian.
 std::uint16_t HeaderConference(const MessageHeader& h);
 
+// Whether `h`, as read from `block` of a Messages.Dat of `fileSize` bytes, is
+// a message header: an active or killed message whose stated block count
+// (decimal, 1 to 65535, blank-padded) keeps it inside the file. Block 0 is
+// the packet's own text. The message's last block may be cut short: the
+// text readers stop at the end of the file.
+bool IsMessageHeader(const MessageHeader& h, std::int64_t block, std::uint64_t fileSize);
+
 #pragma pack(push, 1)
 struct IndexEntry {
   std::int32_t block = 0;  // 0-based block index once read

@@ -73,15 +73,16 @@ unsigned char Upper(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-// Whether the needle occurs in the text, A-Z folded when `fold` (the needle
-// is in lower case then). Candidates are the places where its first and its
+// Where the needle first occurs in the text, A-Z folded when `fold` (the
+// needle is in lower case then); npos when nowhere. Candidates are the places where its first and its
 // last byte both fit, in either case; they are looked for a piece of fixed
 // size at a time, which the compiler turns into vector instructions, and
 // only they are compared in full.
-bool Find(std::string_view text, std::string_view needle, bool fold) {
+std::size_t Find(std::string_view text, std::string_view needle, bool fold) {
+  constexpr std::size_t kNowhere = std::string_view::npos;
   const std::size_t m = needle.size();
-  if (m == 0) return true;
-  if (text.size() < m) return false;
+  if (m == 0) return 0;
+  if (text.size() < m) return kNowhere;
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
   const unsigned char first = n[0], last = n[m - 1];
@@ -109,13 +110,13 @@ bool Find(std::string_view text, std::string_view needle, bool fold) {
     }
     if (!any) continue;
     for (std::size_t j = 0; j < kPiece; ++j) {
-      if (candidate[j] && fits(at + j)) return true;
+      if (candidate[j] && fits(at + j)) return at + j;
     }
   }
   for (; at < starts; ++at) {
-    if (ends(at) && fits(at)) return true;
+    if (ends(at) && fits(at)) return at;
   }
-  return false;
+  return kNowhere;
 }
 
 std::string ErrorMessage(int code) {
@@ -203,7 +204,7 @@ std::optional<MessageMatcher> MessageMatcher::Regular(std::string_view pattern, 
 bool MessageMatcher::IsCompiled() const { return pattern_ && pattern_->compiled; }
 
 bool MessageMatcher::Contains(std::string_view text) const {
-  return Find(text, needle_, !caseSensitive_);
+  return Find(text, needle_, !caseSensitive_) != std::string_view::npos;
 }
 
 MatchResult MessageMatcher::Run(std::string_view subject) {
@@ -218,6 +219,18 @@ MatchResult MessageMatcher::Run(std::string_view subject) {
   // The limits, the compiled matcher's stack, memory: the subject could
   // not be decided.
   return MatchResult::kLimitHit;
+}
+
+std::optional<MatchSpan> MessageMatcher::Locate(std::string_view subject) {
+  if (!pattern_) {
+    const std::size_t at = Find(subject, needle_, !caseSensitive_);
+    if (at == std::string_view::npos) return std::nullopt;
+    return MatchSpan{at, needle_.size()};
+  }
+  if (Run(subject) != MatchResult::kMatch) return std::nullopt;
+  const PCRE2_SIZE* found = pcre2_get_ovector_pointer(pattern_->data.get());
+  if (found[0] > found[1] || found[1] > subject.size()) return std::nullopt;
+  return MatchSpan{found[0], found[1] - found[0]};
 }
 
 MatchResult MessageMatcher::MatchField(std::string_view field) {

@@ -28,6 +28,12 @@ struct PatternError {
   std::size_t offset = 0;
 };
 
+// Where a match lies in the field or line it was found in.
+struct MatchSpan {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
 class MessageMatcher {
  public:
   static MessageMatcher Plain(std::string_view searchText, bool caseSensitive);
@@ -47,6 +53,10 @@ class MessageMatcher {
   // its kludge lines): a match lies within one line. An empty text never
   // matches. `utf8`: the message's text is UTF-8.
   MatchResult MatchText(std::string_view stored, bool utf8 = false);
+
+  // The first match in one field or one shown line; nullopt when there is
+  // none or a regular expression hit its limit.
+  std::optional<MatchSpan> Locate(std::string_view subject);
 
   // Whether regular expressions run as compiled machine code.
   bool IsCompiled() const;
