@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "reader/reading/sort_order.h"
+
 namespace tavro {
 namespace {
 
@@ -40,17 +42,44 @@ void MarkRead(std::vector<std::uint16_t>& flags, std::uint16_t messageIndex, std
   if (messageIndex < flags.size()) flags[messageIndex] = value;
 }
 
+namespace {
+
+// Stores and returns the view's read count.
+std::uint16_t RecordReadCount(const ReadingState& state) {
+  const auto count =
+      static_cast<std::uint16_t>(std::count_if(state.readFlags.begin(), state.readFlags.end(),
+                                               [](std::uint16_t flag) { return flag != 0; }));
+  WriteReadCount(state.directory, state.control, state.selector, count);
+  return count;
+}
+
+}  // namespace
+
 std::optional<std::uint16_t> RecordDisplayedMessage(ReadingState& state,
                                                     std::uint16_t messageIndex) {
   if (!IsRead(state.readFlags, messageIndex)) MarkRead(state.readFlags, messageIndex, 1);
   if (state.selector == kRepliesSelector) return std::nullopt;
   WriteLastRead(state.directory, state.control, state.selector,
                 static_cast<std::uint16_t>(state.position + 1));
-  const auto count =
-      static_cast<std::uint16_t>(std::count_if(state.readFlags.begin(), state.readFlags.end(),
-                                               [](std::uint16_t flag) { return flag != 0; }));
-  WriteReadCount(state.directory, state.control, state.selector, count);
-  return count;
+  return RecordReadCount(state);
+}
+
+std::optional<std::uint16_t> RecordUnread(ReadingState& state, std::uint16_t messageIndex) {
+  if (state.selector == kRepliesSelector || state.selector == kBookmarksSelector ||
+      messageIndex >= state.readFlags.size()) {
+    return std::nullopt;
+  }
+  MarkRead(state.readFlags, messageIndex, 0);
+  return RecordReadCount(state);
+}
+
+std::optional<std::uint16_t> NextUnreadPosition(const ReadingState& state, std::uint16_t position) {
+  const std::uint16_t count = IndexCount(state.index);
+  for (std::uint32_t next = position + 1u; next < count; ++next) {
+    const auto at = static_cast<std::uint16_t>(next);
+    if (!IsRead(state.readFlags, OrderToIndex(state, at))) return at;
+  }
+  return std::nullopt;
 }
 
 std::uint16_t StartPosition(const ReadingState& state) {

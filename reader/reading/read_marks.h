@@ -31,6 +31,15 @@ void MarkRead(std::vector<std::uint16_t>& flags, std::uint16_t messageIndex, std
 std::optional<std::uint16_t> RecordDisplayedMessage(ReadingState& state,
                                                     std::uint16_t messageIndex);
 
+// Marks the message unread again and records the view's read count, which
+// it returns; nullopt in the views that keep no marks a reader sees (the
+// replies and the bookmarks) and for a message the flags do not hold.
+std::optional<std::uint16_t> RecordUnread(ReadingState& state, std::uint16_t messageIndex);
+
+// The first position after `position` in the display order whose message
+// is unread; nullopt when every later message is read.
+std::optional<std::uint16_t> NextUnreadPosition(const ReadingState& state, std::uint16_t position);
+
 // Where a newly opened reading window starts: the recorded position, or 0
 // when none is recorded or it is not a position of the view.
 std::uint16_t StartPosition(const ReadingState& state);

@@ -15,6 +15,7 @@
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/message_filter.h"
+#include "reader/reading/sort_order.h"
 #include "reader/reading/windows/filter_dialog.h"
 #include "reader/reading/windows/message_list_model.h"
 #include "reader/reading/windows/message_list_window.h"
@@ -174,6 +175,7 @@ class MessageListTest : public QObject {
   void rowsInDisplayOrderWithTotals();
   void goToShowsTheRowAndStoresThePlacement();
   void listAndReaderStayInStep();
+  void threadOrderIndentsTheReplies();
   void bookmarkFromTheList();
   void viewsOfSeveralConferences();
   void filterSearches_data();
@@ -277,6 +279,29 @@ void MessageListTest::listAndReaderStayInStep() {
   QCOMPARE(window->Field(Field::Subject)->text(), QStringLiteral("Backtrack"));
   QCOMPARE(Column(list, MessageListModel::kMarkColumn),
            (QStringList{"\u2022", " ", "\u2022", "\u2022"}));
+}
+
+// In the thread order a reply stands under the message it answers, its
+// subject indented; another order shows every subject as it is.
+void MessageListTest::threadOrderIndentsTheReplies() {
+  Reader reader;
+  ReadingWindow* window = reader.View(0);
+  MessageListWindow* list = List(window);
+  const auto sortBy = [window](int key) {
+    OnModal([key](QWidget* modal) {
+      auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->KeyButton(0, key)->click();
+      NamedButton(dialog, "okButton")->click();
+    });
+    window->Button(Command::Sort)->click();
+  };
+  sortBy(kSortThread);
+  QCOMPARE(Column(list, MessageListModel::kSubjectColumn),
+           (QStringList{"Modem trouble", "Printer driver", "   Re: Printer driver", "Backtrack"}));
+  sortBy(kSortNumber);
+  QCOMPARE(Column(list, MessageListModel::kSubjectColumn),
+           (QStringList{"Modem trouble", "Printer driver", "Re: Printer driver", "Backtrack"}));
 }
 
 // Bookmarks made in either window show in both; the same message may be

@@ -216,6 +216,32 @@ TEST(DisplayedMessage, MarksReadAndRecordsPositionAndCount) {
   EXPECT_EQ(SlotValue(ReadFileBytes(dir.File("AmtRead.Dat")), 4), 2);
 }
 
+TEST(DisplayedMessage, MarkedUnreadAgainLowersTheCount) {
+  TempDir dir;
+  const ControlInfo control = Conferences({0, 5});
+  ReadingState state;
+  OpenView(state, dir.Path(), control, 5, 3);
+  ASSERT_TRUE(LoadReadFlags(state));
+  RecordDisplayedMessage(state, 0);
+  RecordDisplayedMessage(state, 2);
+  EXPECT_EQ(RecordUnread(state, 2), 1);
+  EXPECT_EQ(state.readFlags, (std::vector<std::uint16_t>{1, 0, 0}));
+  EXPECT_EQ(ReadReadCount(dir.Path(), control, 5), 1);
+  EXPECT_EQ(RecordUnread(state, 3), std::nullopt);  // beyond the view
+  EXPECT_EQ(ReadReadCount(dir.Path(), control, 5), 1);
+}
+
+TEST(DisplayedMessage, NextUnreadFollowsTheDisplayOrder) {
+  ReadingState state;
+  state.index = IndexOf(5);
+  state.readFlags = {1, 0, 1, 0, 1};
+  state.order = {4, 3, 2, 1, 0};               // the display order runs backwards
+  EXPECT_EQ(NextUnreadPosition(state, 0), 1);  // position 1 holds message 3
+  EXPECT_EQ(NextUnreadPosition(state, 1), 3);
+  EXPECT_EQ(NextUnreadPosition(state, 3), std::nullopt);
+  EXPECT_EQ(NextUnreadPosition(state, 4), std::nullopt);
+}
+
 TEST(DisplayedMessage, TheRepliesViewOnlyKeepsItsFlags) {
   TempDir dir;
   const ControlInfo control = Conferences({0});
@@ -226,6 +252,7 @@ TEST(DisplayedMessage, TheRepliesViewOnlyKeepsItsFlags) {
   ASSERT_TRUE(LoadReadFlags(state));
   state.position = 1;
   EXPECT_FALSE(RecordDisplayedMessage(state, 1));
+  EXPECT_FALSE(RecordUnread(state, 1));  // no mark shown, none to take back
   EXPECT_EQ(SaveReadFlags(state), 1);
   EXPECT_EQ(ReadFileBytes(dir.File("replies.RED")), FlagBytes({0, 1}));
   EXPECT_FALSE(FileExists(dir.File("LastRead.Dat")));

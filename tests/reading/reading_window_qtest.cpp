@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QtTest>
@@ -24,6 +26,7 @@
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/files/reply_file.h"
 #include "reader/reading/read_marks.h"
+#include "reader/reading/windows/message_list_window.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/scaled_slider.h"
@@ -208,6 +211,8 @@ class ReadingWindowTest : public QObject {
   void headerFieldsAndMarks();
   void nextScreenPagesBeforeMovingOn();
   void keysOfTheWindowAndTheTextArea();
+  void desktopKeysOfTheReadingWindow();
+  void keysPanelListsTheBoundKeysOnce();
   void lastMessageFocusFollowsThePreferences_data();
   void lastMessageFocusFollowsThePreferences();
   void nextAtTheEndAsksForTheNextConference();
@@ -434,6 +439,141 @@ void ReadingWindowTest::nextScreenPagesBeforeMovingOn() {
   // Up in the text turns it on again, even with nothing to scroll.
   Press(window->TextArea(), Qt::Key_Up);
   QVERIFY(window->Button(Command::NextScreen)->isEnabled());
+}
+
+// Space pages, then goes to the next unread message; Ctrl+U takes the read
+// mark back; Ctrl+F opens the list's filter; Ctrl+W closes the window.
+void ReadingWindowTest::desktopKeysOfTheReadingWindow() {
+  std::string longText;
+  for (int line = 1; line <= 120; ++line) longText += "Line " + std::to_string(line) + "\n";
+  Reader reader({Message("Long", longText), Message("Two"), Message("Three")});
+  Options().prefs2.beepOnLastMessage = 0;
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  QPlainTextEdit* text = window->TextArea();
+  Click(window, Command::Next);
+  Click(window, Command::Previous);  // "Two" is read now
+  int pages = 0;
+  while (Text(window, Field::Subject) == QStringLiteral("Long")) {
+    QVERIFY2(++pages < 200, "never moved on");
+    Press(window->Button(Command::Next), Qt::Key_Space, Qt::NoModifier, " ");
+  }
+  QVERIFY(pages > 2);
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Three"));
+  // Nothing unread follows: a beep, and the message stays.
+  Press(text, Qt::Key_Space, Qt::NoModifier, " ");
+  QCOMPARE(reader.beeps.beeps, 1);
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Three"));
+
+  Press(text, Qt::Key_U, Qt::ControlModifier);
+  QCOMPARE(Text(window, Field::ReadMark), QStringLiteral("UNREAD"));
+  QCOMPARE(ReadReadCount(kBbsDirectory, reader.bbs->control, 0), 2);
+  QCoreApplication::processEvents();
+  QCOMPARE(reader.owner.readCounts.back(), 2);
+  Click(window, Command::Previous);
+  Press(text, Qt::Key_Space, Qt::NoModifier, " ");
+  QCOMPARE(Text(window, Field::Subject), QStringLiteral("Three"));
+
+  QString opened;
+  OnModal([&opened](QWidget* dialog) {
+    opened = dialog->objectName();
+    NamedButton(dialog, "cancelButton")->click();
+  });
+  Press(text, Qt::Key_F, Qt::ControlModifier);
+  QCOMPARE(opened, QStringLiteral("filterDialog"));
+  QVERIFY(window->ListWindow() && window->ListWindow()->isVisible());
+
+  window->ListWindow()->hide();
+
+  reader.Main()->show();
+  reader.Main()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(reader.Main()));
+  text->setFocus();
+  QPointer<ReadingWindow> gone = window;
+  QTest::keyClick(text, Qt::Key_W, Qt::ControlModifier);
+  QTRY_VERIFY(!gone);
+}
+
+namespace {
+
+// The rows of the keys panel's tables under the heading `section`: the keys
+// of each row's first cell.
+QStringList PanelKeys(const QString& page, const QString& section) {
+  const int start = page.indexOf("<h3>" + section + "</h3>");
+  if (start < 0) return {};
+  const int end = page.indexOf(QStringLiteral("<h3>"), start + 4);
+  const QString part = page.mid(start, end < 0 ? -1 : end - start);
+  QStringList keys;
+  static const QRegularExpression row(QStringLiteral("<tr><td>([^<]*)</td>"));
+  for (auto match = row.globalMatch(part); match.hasNext();) {
+    keys << match.next().captured(1).split(QStringLiteral(", "));
+  }
+  return keys;
+}
+
+QString HelpPage(const char* name) {
+  QFile file(QStringLiteral(":/help/") + name);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+// What the keys panel lists is bound: the window keys to actions of the
+// main window or of a window inside it, no key to two of them; the reading
+// window's letters to its buttons' mnemonics.
+void ReadingWindowTest::keysPanelListsTheBoundKeysOnce() {
+  Reader reader({Message("One")}, WireReaderWindows);
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  QWidget* frame = FrameOf(window);
+  // Main window scope: its menus and keys, without those of its windows.
+  QMultiMap<QKeySequence, QString> mainKeys, frameKeys;
+  for (QAction* action : reader.Main()->findChildren<QAction*>()) {
+    bool inFrame = false;
+    for (QObject* up = action->parent(); up; up = up->parent()) {
+      inFrame = inFrame || qobject_cast<QMdiSubWindow*>(up);
+    }
+    if (inFrame) continue;
+    for (const QKeySequence& key : action->shortcuts()) mainKeys.insert(key, action->objectName());
+  }
+  for (QAction* action : frame->actions()) {
+    for (const QKeySequence& key : action->shortcuts()) frameKeys.insert(key, action->objectName());
+  }
+  for (const QKeySequence& key : mainKeys.uniqueKeys()) {
+    QVERIFY2(mainKeys.count(key) == 1, qPrintable(key.toString() + " bound twice"));
+    QVERIFY2(!frameKeys.contains(key), qPrintable(key.toString() + " bound twice"));
+  }
+  for (const QKeySequence& key : frameKeys.uniqueKeys()) {
+    QVERIFY2(frameKeys.count(key) == 1, qPrintable(key.toString() + " bound twice"));
+  }
+
+  const QString page = HelpPage("keys-help.html");
+  // F1, Esc and the mouse belong to each window's own handling.
+  const QStringList own = {"F1", "Esc", "Both mouse buttons"};
+  QStringList listed =
+      PanelKeys(page, "Everywhere") + PanelKeys(page, "Windows inside the main window");
+  QVERIFY(listed.size() > 15);
+  for (const QString& text : listed) {
+    if (own.contains(text)) continue;
+    const QKeySequence key = QKeySequence::fromString(text, QKeySequence::PortableText);
+    QVERIFY2(!key.isEmpty() && (mainKeys.contains(key) || frameKeys.contains(key)),
+             qPrintable(text + " is listed but not bound"));
+  }
+  QVERIFY(mainKeys.contains(QKeySequence(QStringLiteral("Ctrl+Q"))));
+
+  // The reading window's letters are its buttons' mnemonics; T deletes in
+  // the replies view.
+  QString mnemonics = QStringLiteral("T");
+  for (QPushButton* button : window->findChildren<QPushButton*>()) {
+    const QString label = button->property("tavroLabel").toString();
+    const int at = label.indexOf(QLatin1Char('~'));
+    if (at >= 0) mnemonics += label.at(at + 1).toUpper();
+  }
+  for (const QString& text : PanelKeys(page, "Reading window")) {
+    if (text.size() == 1 && text.at(0).isLetter()) {
+      QVERIFY2(mnemonics.contains(text), qPrintable(text + " is no button's mnemonic"));
+    }
+  }
 }
 
 void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {

@@ -1,6 +1,9 @@
 #include "reader/reading/windows/message_list_model.h"
 
+#include <algorithm>
+
 #include "reader/platform/cp437.h"
+#include "reader/reading/sort_order.h"
 #include "reader/widgets/display_text.h"
 
 namespace tavro {
@@ -8,6 +11,11 @@ namespace {
 
 // What the bookmark column shows, as the reading window's bookmark button.
 const char* const kBookmarkImage = "\u2605";
+
+// A thread's replies are indented by this many spaces per level, down to
+// the deepest level shown.
+constexpr int kIndentPerLevel = 3;
+constexpr std::uint16_t kDeepestIndent = 12;
 
 StringId TitleOf(int section) {
   switch (section) {
@@ -54,7 +62,13 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     return marked ? QString::fromUtf8(kBookmarkImage) : QString();
   }
   const ListCellText cell = ListCell(state_, *message, static_cast<ListColumn>(index.column()));
-  return QString::fromStdString(cell.utf8 ? cell.text : Cp437ToUtf8(cell.text));
+  QString text = QString::fromStdString(cell.utf8 ? cell.text : Cp437ToUtf8(cell.text));
+  if (index.column() == kSubjectColumn) {
+    const std::uint16_t depth =
+        std::min(rowDepth_[static_cast<std::size_t>(index.row())], kDeepestIndent);
+    text.prepend(QString(depth * kIndentPerLevel, QLatin1Char(' ')));
+  }
+  return text;
 }
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -72,6 +86,16 @@ void MessageListModel::Rebuild() {
   rows_ = ListedMessages(state_);
   rowOf_.assign(state_.headers.size(), -1);
   for (std::size_t row = 0; row < rows_.size(); ++row) rowOf_[rows_[row]] = static_cast<int>(row);
+  // The thread order gives each display position its depth in the thread.
+  rowDepth_.assign(rows_.size(), 0);
+  if (!state_.threadDepth.empty()) {
+    std::vector<std::uint16_t> depthOf(rowOf_.size(), 0);
+    for (std::size_t position = 0; position < state_.threadDepth.size(); ++position) {
+      const std::uint16_t shown = OrderToIndex(state_, static_cast<std::uint16_t>(position));
+      if (shown < depthOf.size()) depthOf[shown] = state_.threadDepth[position];
+    }
+    for (std::size_t row = 0; row < rows_.size(); ++row) rowDepth_[row] = depthOf[rows_[row]];
+  }
   bookmarks_.Refresh(state_.directory);
   totals_ = CountListed(state_, rows_);
   endResetModel();

@@ -53,8 +53,9 @@ class MessageListModel : public QAbstractTableModel {
 
  private:
   const ReadingState& state_;
-  std::vector<std::uint16_t> rows_;  // message indexes
-  std::vector<int> rowOf_;           // by message index; -1 when not listed
+  std::vector<std::uint16_t> rows_;      // message indexes
+  std::vector<int> rowOf_;               // by message index; -1 when not listed
+  std::vector<std::uint16_t> rowDepth_;  // by row: its depth in the thread order
   BookmarkSet bookmarks_;
   ListTotals totals_;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -111,6 +112,8 @@ MessageListWindow::MessageListWindow(ReadingState& state, ReadingWindow& reader)
   connect(goToButton_, &QPushButton::clicked, this, &MessageListWindow::GoTo);
   connect(cancelButton_, &QPushButton::clicked, this, &MessageListWindow::reject);
   connect(filterButton_, &QPushButton::clicked, this, &MessageListWindow::Filter);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated,
+          filterButton_, &QPushButton::click);
   connect(helpButton_, &QPushButton::clicked, this, [] { ShowHelpPanel(kMessageListHelpPanel); });
   connect(refreshButton_, &QPushButton::clicked, this, &MessageListWindow::Rebuild);
   connect(bookmarkButton_, &QPushButton::clicked, this, &MessageListWindow::Bookmark);

@@ -43,6 +43,8 @@ class MessageListWindow : public QDialog,
 
   // "~Cancel", Esc and the close command.
   void reject() override;
+  // "~Filter" (also Ctrl+F here and in the reading window).
+  void Filter();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,7 +63,6 @@ class MessageListWindow : public QDialog,
   std::optional<std::uint16_t> SelectedMessage() const;
   std::uint16_t ShownMessage() const;
   void GoTo();
-  void Filter();
   void Bookmark();
   // "GotoPos", "GotoVert" and "GotoCheck".
   void SavePlacement();

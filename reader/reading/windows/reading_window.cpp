@@ -674,17 +674,14 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
     ReadingCommandRow::PressReturn(watched, defaultButton_.data());
     return true;
   }
-  // Ctrl+K: the kludge lines at the top of the text; Ctrl+T: an ANSI
-  // message's raw text. Each stays on for the next messages.
-  if (modifiers == Qt::ControlModifier && (code == Qt::Key_K || code == Qt::Key_T)) {
-    if (code == Qt::Key_K) {
-      textPresenter_->ToggleKludgeLines();
-    } else {
-      textPresenter_->ToggleRawText();
-    }
+  if (modifiers == Qt::ControlModifier && HandleControlKey(code)) return true;
+  if (modifiers & Qt::ControlModifier) return false;
+  // Space pages as in a newsreader, then goes on to the next unread
+  // message; the focused button is pressed with Return.
+  if (code == Qt::Key_Space && modifiers == Qt::NoModifier) {
+    NextPageOrUnread();
     return true;
   }
-  if (modifiers & Qt::ControlModifier) return false;
   const QString typed = key->text();
   if (typed.size() != 1) return false;
   const QChar c = typed.at(0).toUpper();
@@ -698,6 +695,73 @@ bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
   }
   if (!c.isLetter()) return false;
   return row_->PressMnemonic(c);
+}
+
+bool ReadingWindow::HandleControlKey(int code) {
+  const auto press = [this](Command command) {
+    QPushButton* button = Button(command);
+    if (button->isVisible() && button->isEnabled()) {
+      button->click();
+    } else {
+      Beep();
+    }
+  };
+  switch (code) {
+    // Ctrl+K: the kludge lines at the top of the text; Ctrl+T: an ANSI
+    // message's raw text. Each stays on for the next messages.
+    case Qt::Key_K:
+      textPresenter_->ToggleKludgeLines();
+      return true;
+    case Qt::Key_T:
+      textPresenter_->ToggleRawText();
+      return true;
+    case Qt::Key_R:
+      press(Command::Reply);
+      return true;
+    case Qt::Key_N:
+      // A new message also from the replies view, where "~Enter" deletes.
+      EnterMessage();
+      return true;
+    case Qt::Key_F:
+      if (!Button(Command::List)->isEnabled()) {
+        Beep();
+        return true;
+      }
+      ShowList();
+      list_->Filter();
+      return true;
+    case Qt::Key_U:
+      MarkShownUnread();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ReadingWindow::NextPageOrUnread() {
+  QScrollBar* bar = text_->verticalScrollBar();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const int lastLine = text_->document()->blockCount() - 1;
+  if (bar->value() < lastLine && bar->value() < bar->maximum()) return;
+  if (const std::optional<std::uint16_t> next = NextUnreadPosition(*state_, state_->position)) {
+    ShowMessage(OrderToIndex(*state_, *next));
+  } else if (Options().prefs2.lastMsgNextConference) {
+    GoToNextConference();
+  } else {
+    Beep();
+  }
+}
+
+void ReadingWindow::MarkShownUnread() {
+  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
+  const std::optional<std::uint16_t> count = RecordUnread(*state_, messageIndex);
+  if (!count) {
+    Beep();
+    return;
+  }
+  header_->ShowReadMark(false);
+  Post(owner_, ReadCountChanged{this, *count});
+  Send(list_.get(), ShownMessageChanged{});
 }
 
 void ReadingWindow::mouseMoveEvent(QMouseEvent* event) {

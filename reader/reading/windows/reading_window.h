@@ -163,6 +163,12 @@ class ReadingWindow : public QWidget,
   void Resort();
   void ScrollLines(int lines);
   bool HandleKey(QObject* watched, QKeyEvent* key);
+  // The keys with Ctrl: true when `code` is one of them.
+  bool HandleControlKey(int code);
+  // Space: the next page, at the end the next unread message.
+  void NextPageOrUnread();
+  // Ctrl+U: the shown message unread again, until it is shown next.
+  void MarkShownUnread();
   void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
   void Beep();
   bool IsThisDirectory(const std::string& directory) const;

@@ -27,6 +27,7 @@ struct KeyEntry {
   WindowKey command;
   const char* name;  // the objectName of the key's action
   QKeySequence key;
+  QKeySequence desktopKey = {};  // the key desktop programs use for it, if any
 };
 
 const KeyEntry kMainKeys[] = {
@@ -41,7 +42,8 @@ const KeyEntry kMainKeys[] = {
 };
 
 const KeyEntry kChildKeys[] = {
-    {WindowKey::ChildClose, kChildCloseKeyName, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+    {WindowKey::ChildClose, kChildCloseKeyName, QKeySequence(Qt::CTRL | Qt::Key_F4),
+     QKeySequence(Qt::CTRL | Qt::Key_W)},
     {WindowKey::ChildRestore, "childRestoreKey", QKeySequence(Qt::CTRL | Qt::Key_F5)},
     {WindowKey::ChildNext, "childNextKey", QKeySequence(Qt::CTRL | Qt::Key_F6)},
     {WindowKey::ChildMove, "childMoveKey", QKeySequence(Qt::CTRL | Qt::Key_F7)},
@@ -139,7 +141,11 @@ void AddKeys(QWidget* frame, const KeyEntry* begin, const KeyEntry* end,
     if (entry->command == WindowKey::ChildClose && !withClose) continue;
     auto* action = new QAction(frame);
     action->setObjectName(QString::fromLatin1(entry->name));
-    action->setShortcut(entry->key);
+    if (entry->desktopKey.isEmpty()) {
+      action->setShortcut(entry->key);
+    } else {
+      action->setShortcuts({entry->key, entry->desktopKey});
+    }
     action->setShortcutContext(context);
     const WindowKey command = entry->command;
     QObject::connect(action, &QAction::triggered, frame,

@@ -143,7 +143,10 @@ void MainWindow::BuildMenu() {
     // The other subsystems' dialogs arrive through SetCommandHandler.
     action->setEnabled(false);
   }
-  actions_[MainCommand::Exit]->setShortcut(Qt::Key_F3);
+  // Beside the reader's own keys, the ones desktop programs share.
+  actions_[MainCommand::Exit]->setShortcuts(
+      {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  actions_[MainCommand::Pack]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
   for (MainCommand command :
        {MainCommand::Exit, MainCommand::SaveOptions, MainCommand::WindowList}) {
     actions_[command]->setEnabled(true);

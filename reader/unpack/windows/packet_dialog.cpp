@@ -72,6 +72,10 @@ PacketDialog::PacketDialog(MainWindow& main)
   auto* deleteKey =
       new QShortcut(QKeySequence(Qt::Key_Delete), list_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(deleteKey, &QShortcut::activated, deleteButton_, &QPushButton::click);
+  // F5 looks at the inbound directory again, as desktop programs refresh.
+  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
+    if (!busy_) Refill();
+  });
 
   // The list sits inside a raised frame (painted below).
   auto* framed = new QVBoxLayout;
@@ -168,6 +172,10 @@ void PacketDialog::ShowNotice(PacketListNotice notice) {
   // Enter leads to the paths dialog.
   if (answer != QMessageBox::Ok) return;
   main_.RunCommand(MainCommand::Paths);
+  Refill();
+}
+
+void PacketDialog::Refill() {
   list_->clear();
   SetBusy(true);
   Post(this, FillPacketList{});

@@ -53,6 +53,8 @@ class PacketDialog : public QDialog,
   void On(FontsChanged& message) override;
 
   void ShowNotice(PacketListNotice notice);
+  // The list emptied and filled again from a new scan.
+  void Refill();
   // Unpack and Delete take every selected line, top to bottom.
   void Unpack();
   void Delete();
