@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 
 #include "reader/addressbook/address_book_file.h"
+#include "reader/app/later_starts.h"
 #include "reader/app/termination_signals.h"
 #include "reader/app/usage_text.h"
 #include "reader/app/window_wiring.h"
 #include "reader/packing/reply_recovery.h"
+#include "reader/platform/home_lock.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
+#include "reader/shell/reader_instance.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
@@ -45,17 +49,43 @@ void RecoverReplies() {
                  QString::fromStdString(report));
 }
 
+// A later start on a home another reader holds: the packets go to that
+// reader, which comes forward. When it does not answer, this start says so
+// and ends without touching the home.
+int HandOver(const std::string& home, const std::vector<std::string>& packets, pid_t holder,
+             int argc, char** argv) {
+  if (HandOverToRunningReader(packets, kHandOverWait)) return 0;
+  const std::string name = ProcessName(holder);
+  const QString process =
+      holder <= 0 ? QStringLiteral("another process")
+                  : QStringLiteral("process %1%2").arg(holder).arg(
+                        name.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(name)));
+  const QString text = QStringLiteral(
+                           "The home %1 is in use by %2, which does not answer. This start ends "
+                           "without changing anything in it.")
+                           .arg(QString::fromLocal8Bit(home.c_str()), process);
+  std::fprintf(stderr, "tavro: %s\n", text.toLocal8Bit().constData());
+  // Started from a desktop, where nobody reads the errors.
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+    QApplication application(argc, argv);
+    ShowMessageBox(nullptr, Alarm::Error, QMessageBox::Critical, StringText(kErrorCaption), text);
+  }
+  return 1;
+}
+
 }  // namespace
 
 ReaderSession::~ReaderSession() = default;
 
 std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments,
                                            const WindowWiring& wire) {
+  return StartReaderSession(ParseCommandLine(arguments), wire);
+}
+
+std::unique_ptr<ReaderSession> StartReaderSession(const CommandLine& line,
+                                                  const WindowWiring& wire) {
   auto session = std::make_unique<ReaderSession>();
   sliderEnabled = true;
-  // Before the home becomes the current directory: packet names are
-  // relative to the directory they were given in.
-  const CommandLine line = ParseCommandLine(arguments);
 
   const std::optional<std::string> home = ReaderHomeDirectory();
   if (!home || !EnterReaderHome(*home)) {
@@ -93,16 +123,30 @@ std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& argum
 }
 
 int RunReader(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Answered before anything else: no display is needed, nothing is made.
   const CommandLine line = ParseCommandLine(arguments);
   if (line.request != CommandLineRequest::Run) {
     const std::string text = line.request == CommandLineRequest::Help ? UsageText() : VersionText();
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
+  // One reader per home, decided before any thread exists; a home that
+  // cannot be made is reported by the start-up below.
+  HomeLock lock;
+  int listening = -1;
+  if (const std::optional<std::string> home = ReaderHomeDirectory();
+      home && EnterReaderHome(*home)) {
+    lock = HomeLock::Take(kHomeLockName);
+    if (lock.Status() == HomeLock::State::HeldElsewhere) {
+      return HandOver(*home, line.packets, lock.Holder(), argc, argv);
+    }
+    if (lock.Status() == HomeLock::State::Held) listening = ListenForLaterStarts();
+  }
   QApplication application(argc, argv);
-  std::unique_ptr<ReaderSession> session = StartReader(arguments, WireReaderWindows);
+  LaterStarts laterStarts(listening);
+  std::unique_ptr<ReaderSession> session = StartReaderSession(line, WireReaderWindows);
   if (!session->mainWindow) return 1;
+  laterStarts.SetMainWindow(session->mainWindow.get());
   const TerminationSignals termination(*session->mainWindow);
   QApplication::exec();
   session.reset();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/shell/startup_options.h"
+
 namespace tavro {
 
 class HelpInstance;
@@ -28,10 +30,14 @@ struct ReaderSession {
 using WindowWiring = std::function<void(MainWindow&)>;
 std::unique_ptr<ReaderSession> StartReader(const std::vector<std::string>& arguments,
                                            const WindowWiring& wire = nullptr);
+// The same with the command line parsed already (packets made absolute).
+std::unique_ptr<ReaderSession> StartReaderSession(const CommandLine& line,
+                                                  const WindowWiring& wire = nullptr);
 
-// The program: start-up, the event loop until the main window closes (also
-// on SIGTERM and SIGHUP, which close it unattended), and shut-down. Returns
-// the exit code.
+// The program: --help and --version; one reader per home (a later start
+// hands its packets to the running one and ends); start-up, the event loop
+// until the main window closes (also on SIGTERM and SIGHUP, which close it
+// unattended), and shut-down. Returns the exit code.
 int RunReader(int argc, char** argv);
 
 }  // namespace tavro
