@@ -17,6 +17,13 @@ constexpr const char* kTagArchiver = "ARCHIVER";
 constexpr const char* kTagReplySummary = "QWKREPNDX";
 constexpr const char* kTagType = ".TYPE";
 constexpr const char* kNotQwkPacket = "Not a QWK Packet";
+// Written with "QWKBBSID": the packet file's size and modification time
+// ("<bytes> <nanoseconds>"). The other tags describe the file only while it
+// is the same; one copied over it (a download replacing an old packet)
+// keeps the tags of the file it replaced.
+constexpr const char* kTagPacketFile = "QWKFILE";
+// Written with "QWKBBSID" = "Not a QWK Packet": why the file is none.
+constexpr const char* kTagNotPacketReason = "QWKREASON";
 
 // 0 on success, else a system error code (an errno value). An empty text
 // removes the tag; the flag byte has no counterpart here and is ignored.

@@ -180,6 +180,14 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+std::optional<FileVersion> FileVersionOf(const std::string& path) {
+  struct stat info;
+  if (!StatResolved(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileVersion{
+      static_cast<std::uint64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 std::string DescribeFileError(const FileError& failure) {
   return failure.path + ": " + std::strerror(failure.error);
 }

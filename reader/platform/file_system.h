@@ -33,6 +33,14 @@ std::string DescribeFileError(const FileError& failure);
 bool FileExists(const std::string& path);       // regular file, case ignored
 bool DirectoryExists(const std::string& path);  // directory, case ignored
 std::optional<std::uint64_t> FileSize(const std::string& path);
+// A regular file's size and modification time (nanoseconds since the
+// epoch), which change whenever its contents are written; nullopt when it
+// is missing or no regular file.
+struct FileVersion {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+};
+std::optional<FileVersion> FileVersionOf(const std::string& path);
 bool DeleteFile(const std::string& path);       // regular file or link, case ignored
 // Made for the user alone (0700): the reader's directories hold private mail.
 bool CreateDirectory(const std::string& path);  // true when it exists afterwards

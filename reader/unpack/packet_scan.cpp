@@ -65,15 +65,84 @@ std::string Tag(const std::string& path, const char* name, std::size_t bufferSiz
   return GetTag(path, name, error, bufferSize).value_or(std::string());
 }
 
+// The "QWKFILE" value for the file as it is now; empty when it cannot be
+// asked, which no tag equals.
+std::string VersionText(const std::string& path) {
+  const auto version = FileVersionOf(path);
+  if (!version) return std::string();
+  return std::to_string(version->size) + " " + std::to_string(version->modified);
+}
+
+// Whether the tags were written for the file at `version`.
+bool TagsDescribe(const std::string& path, const std::string& version) {
+  return !version.empty() && Tag(path, kTagPacketFile, 64) == version;
+}
+
+// The "QWKBBSID" tag while it describes the file as it is now.
+std::optional<std::string> CurrentId(const std::string& path, std::size_t bufferSize) {
+  int error = 0;
+  auto id = GetTag(path, kTagBbsId, error, bufferSize);
+  if (!id || !TagsDescribe(path, VersionText(path))) return std::nullopt;
+  return id;
+}
+
+// The "QWKREASON" values, in the order of NotPacketReason.
+constexpr const char* kReasonNames[] = {
+    "",        "",       "EMPTY",       "UNREADABLE",     "UNKNOWN KIND",
+    "DAMAGED", "LIMITS", "UNSAFE NAME", "NO CONTROL.DAT", "BAD CONTROL.DAT",
+};
+static_assert(sizeof kReasonNames / sizeof kReasonNames[0] ==
+                  static_cast<std::size_t>(NotPacketReason::BadControlFile) + 1,
+              "one name for each reason");
+
+NotPacketReason ReasonFromName(const std::string& name) {
+  for (std::size_t i = static_cast<std::size_t>(NotPacketReason::Empty);
+       i < sizeof kReasonNames / sizeof kReasonNames[0]; ++i) {
+    if (name == kReasonNames[i]) return static_cast<NotPacketReason>(i);
+  }
+  return NotPacketReason::Unstated;
+}
+
+void TagNotPacket(const std::string& packet, NotPacketReason reason) {
+  SetTag(packet, kTagBbsId, 0, kNotQwkPacket);
+  SetTag(packet, kTagNotPacketReason, 0, kReasonNames[static_cast<std::size_t>(reason)]);
+}
+
+NotPacketReason ReasonOfCheck(PacketCheck check) {
+  switch (check) {
+    case PacketCheck::Fits:
+      break;
+    case PacketCheck::TooLarge:
+    case PacketCheck::TooManyEntries:
+      return NotPacketReason::OverLimits;
+    case PacketCheck::UnsafeName:
+      return NotPacketReason::UnsafeName;
+    case PacketCheck::Unreadable:
+      return NotPacketReason::Damaged;
+  }
+  return NotPacketReason::None;
+}
+
+// Why a file whose first bytes name no archive is none.
+NotPacketReason ReasonOfUnknownKind(const std::string& packet) {
+  const File file = File::Open(packet, OpenMode::Read);
+  const auto size = file.Size();
+  if (!size) return NotPacketReason::Unreadable;
+  return *size == 0 ? NotPacketReason::Empty : NotPacketReason::UnknownKind;
+}
+
 // Tags the packet from the Control.Dat extracted into the work directory.
-bool TagFromWorkDirectory(const std::string& packet, PacketStamp& stamp) {
+NotPacketReason TagFromWorkDirectory(const std::string& packet, PacketStamp& stamp) {
   if (ReadPacketStamp(kWorkDirectory, stamp) != 1 || !IsPlainBbsId(stamp.bbsId)) {
-    SetTag(packet, kTagBbsId, 0, kNotQwkPacket);
-    return false;
+    const bool found = FileExists(JoinPath(kWorkDirectory, "Control.Dat"));
+    const NotPacketReason reason =
+        found ? NotPacketReason::BadControlFile : NotPacketReason::NoControlFile;
+    TagNotPacket(packet, reason);
+    return reason;
   }
   SetTag(packet, kTagBbsId, 0, stamp.bbsId);
   SetTag(packet, kTagDate, 0, PacketDateText(stamp.packetDate, stamp.packetTime));
-  return true;
+  return NotPacketReason::None;
 }
 
 }  // namespace
@@ -86,6 +155,9 @@ PacketEntry MakePacketEntry(const std::string& inboundPath, const std::string& f
   entry.bbsId = bbsId;
   entry.date = Tag(entry.path, kTagDate, 128);
   entry.archiver = Tag(entry.path, kTagArchiver, 64);
+  if (bbsId == kNotQwkPacket) {
+    entry.notPacket = ReasonFromName(Tag(entry.path, kTagNotPacketReason, 64));
+  }
   const int length = std::snprintf(nullptr, 0, "%-8.8s * %-14.14s * %s", bbsId.c_str(),
                                    entry.date.c_str(), fileName.c_str());
   entry.line.resize(static_cast<std::size_t>(length) + 1);
@@ -108,12 +180,37 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
                     const ProgramOptions& options, const PacketReport& report,
                     const StopSignal& stop) {
   const std::string packet = PacketPath(inboundPath, fileName);
+  const std::string version = VersionText(packet);
   int error = 0;
-  if (const auto id = GetTag(packet, kTagBbsId, error, 260)) {
-    if (report && *id != kNotQwkPacket) report(MakePacketEntry(inboundPath, fileName, *id));
+  const auto id = GetTag(packet, kTagBbsId, error, 260);
+  const bool current = TagsDescribe(packet, version);
+  if (id && current) {
+    if (report) report(MakePacketEntry(inboundPath, fileName, *id));
     return;
   }
+  if (!current) {
+    // Written for another file under this name, or before the tags named
+    // their file: nothing of them is trusted.
+    for (const char* tag :
+         {kTagBbsId, kTagDate, kTagArchiver, kTagNotPacketReason, kTagPacketFile}) {
+      if (GetTagLength(packet, tag, error) != 0) SetTag(packet, tag, 0, "");
+    }
+  }
   const std::uint16_t kind = TaggedArchiver(packet);
+  // The version read before anything was learnt: a file written meanwhile
+  // is identified again next time.
+  if (!current && !version.empty()) SetTag(packet, kTagPacketFile, 0, version);
+  if (kind == kArchiverUnknown || kind == kArchiverUnreadable) {
+    const NotPacketReason reason = ReasonOfUnknownKind(packet);
+    // A file that cannot be read now may be readable later: listed, not tagged.
+    if (reason != NotPacketReason::Unreadable) TagNotPacket(packet, reason);
+    if (report) {
+      PacketEntry entry = MakePacketEntry(inboundPath, fileName, kNotQwkPacket);
+      entry.notPacket = reason;
+      report(entry);
+    }
+    return;
+  }
   if (!IsUnarchiverUsable(kind)) return;  // tried again next time
   const auto command = ControlDatCommand(kind, packet, kWorkDirectory, options);
   // A work directory left by an interrupted run must not lend its
@@ -122,17 +219,25 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
   // No packet's Control.Dat comes near the limits: one that would, by the
   // directory or by what the unarchiver writes, makes no packet.
   const UnpackLimits limits = WithinFreeSpace(kControlDatLimits, ".");
+  NotPacketReason refused = NotPacketReason::None;
+  if (kind == kArchiverZip) refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat"));
   RunOutcome run = RunOutcome::OverLimit;
-  if (kind != kArchiverZip || CheckZipPacket(packet, limits, "Control.Dat") == PacketCheck::Fits) {
+  if (refused == NotPacketReason::None) {
     run = RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop, &limits);
+    if (run == RunOutcome::OverLimit) refused = NotPacketReason::OverLimits;
   }
   PacketStamp stamp;
-  if (run == RunOutcome::OverLimit) {
-    SetTag(packet, kTagBbsId, 0, kNotQwkPacket);
-  } else if (run == RunOutcome::Ended && TagFromWorkDirectory(packet, stamp) && report) {
-    report(MakePacketEntry(inboundPath, fileName, stamp.bbsId));
+  if (refused != NotPacketReason::None) {
+    TagNotPacket(packet, refused);
+  } else if (run == RunOutcome::Ended) {
+    refused = TagFromWorkDirectory(packet, stamp);
   }
   RemoveTree(kWorkDirectory);
+  if (!report || (refused == NotPacketReason::None && run != RunOutcome::Ended)) return;
+  PacketEntry entry = MakePacketEntry(
+      inboundPath, fileName, refused == NotPacketReason::None ? stamp.bbsId : kNotQwkPacket);
+  entry.notPacket = refused;
+  report(entry);
 }
 
 bool StartPacketScan(PacketReport report, std::function<void()> finished) {
@@ -161,9 +266,8 @@ int WaitPacketScan(int timeoutMilliseconds) {
 std::vector<PacketEntry> ListTaggedPackets(const std::string& inboundPath) {
   std::vector<PacketEntry> entries;
   for (const auto& name : PacketFiles(inboundPath)) {
-    const std::string id = Tag(PacketPath(inboundPath, name), kTagBbsId, 260);
-    if (id.empty() || id == kNotQwkPacket) continue;
-    entries.push_back(MakePacketEntry(inboundPath, name, id));
+    const auto id = CurrentId(PacketPath(inboundPath, name), 260);
+    if (id) entries.push_back(MakePacketEntry(inboundPath, name, *id));
   }
   std::sort(entries.begin(), entries.end(),
             [](const PacketEntry& a, const PacketEntry& b) { return a.line < b.line; });
@@ -183,9 +287,9 @@ std::optional<PacketMatch> FindBbsPacket(const std::string& inboundPath, const C
   const std::string id = ShortBbsId(info.bbsId);
   for (const auto& name : PacketFiles(inboundPath)) {
     const std::string path = PacketPath(inboundPath, name);
-    int error = 0;
-    const auto taggedId = GetTag(path, kTagBbsId, error, 32);
+    const auto taggedId = CurrentId(path, 32);
     if (!taggedId || *taggedId != id) continue;
+    int error = 0;
     const auto taggedDate = GetTag(path, kTagDate, error, 32);
     if (taggedDate && *taggedDate == dateText) return PacketMatch{path, dateText};
   }

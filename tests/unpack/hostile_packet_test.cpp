@@ -59,7 +59,9 @@ TEST_F(HostilePacket, BbsIdsThatAreNoPlainNamesAreRefused) {
     EXPECT_EQ(InboundTag("h" + std::to_string(i) + ".qwk", kTagBbsId), kNotQwkPacket) << ids[i];
     EXPECT_EQ(InboundTag("h" + std::to_string(i) + ".qwk", kTagDate), "") << ids[i];
   }
-  EXPECT_TRUE(ListTaggedPackets(inbound_).empty());
+  for (const PacketEntry& entry : ListTaggedPackets(inbound_)) {
+    EXPECT_EQ(entry.notPacket, NotPacketReason::BadControlFile) << entry.fileName;
+  }
 
   // A tag that says otherwise (written by someone else) is refused too.
   for (const char* id : ids) {

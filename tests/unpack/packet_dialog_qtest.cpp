@@ -20,6 +20,7 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "tests/support/named_widgets.h"
+#include "tests/support/packet_tags.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -36,6 +37,7 @@ class PacketDialogTest : public QObject {
   void helpShowsTheDialogsPanel();
   void overwriteQuestionComesBeforeTheRepliesQuestion();
   void packetWithoutUsableUnarchiverIsRefused();
+  void fileThatIsNoPacketSaysWhyAndCanBeDeleted();
   void hangingUnarchiverLeavesTheDialogResponsive();
   void unpackIntoATakenNameReportsTheFailure();
   void deleteAsksAndRemovesTheLine();
@@ -76,12 +78,20 @@ void PacketDialogTest::linesAndNotices_data() {
   QTest::newRow("all listed") << QStringList{"MULTICNF.QWK", "DEMO1.QWK"}
                               << QStringList{demo1, "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"}
                               << QString();
+  // Files that are no packets are listed with the reason: the notice about
+  // unarchivers is for packets of a kind none is set up for.
+  const QString junk = "Not a QWK packet: JUNK.QWK (it is no ZIP, LZH, ARC, ARJ or ZOO archive)";
+  const QString brokenZip = "Not a QWK packet: ZIPPED.Q01 (the archive is damaged or cut short)";
   QTest::newRow("one not a packet")
-      << QStringList{"DEMO1.QWK", "-JUNK.QWK"} << QStringList{demo1}
+      << QStringList{"DEMO1.QWK", "-JUNK.QWK"} << QStringList{demo1, junk} << QString();
+  QTest::newRow("none a packet") << QStringList{"-JUNK.QWK", "-ZIPPED.Q01"}
+                                 << QStringList{junk, brokenZip} << QString();
+  QTest::newRow("one without unarchiver")
+      << QStringList{"DEMO1.QWK", "-JUNK.QWK", "-PACKET.ARJ.QWK"} << QStringList{demo1, junk}
       << "Additional QWK packet(s) found but valid unarchiver for it/them not located.\nPress "
          "Enter to change archiver specifications.";
-  QTest::newRow("none a packet")
-      << QStringList{"-JUNK.QWK", "-ZIPPED.Q01"} << QStringList{}
+  QTest::newRow("none with unarchiver")
+      << QStringList{"-PACKET.ARJ.QWK"} << QStringList{}
       << "QWK packets found but valid unarchiver not located.\nPress Enter to change archiver "
          "specifications.";
 }
@@ -94,8 +104,10 @@ void PacketDialogTest::linesAndNotices() {
   BrowseReader reader(QMessageBox::Cancel);
   for (const QString& name : inbound) {
     if (name.startsWith('-')) {
-      // Plain junk is never identified; a broken zip is tagged "Not a QWK Packet".
-      const std::string bytes = name.endsWith("Q01") ? std::string("PK\x03\x04junk", 8) : "junk";
+      // Plain junk, a broken zip, and an ARJ archive, which nothing unpacks.
+      const std::string bytes = name.endsWith("Q01")   ? std::string("PK\x03\x04junk", 8)
+                                : name.contains("ARJ") ? std::string("\x60\xEA junk", 7)
+                                                       : std::string("junk");
       QVERIFY(
           testsupport::WriteFileBytes(reader.Inbound() + "/" + name.mid(1).toStdString(), bytes));
     } else {
@@ -288,8 +300,7 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
   const std::string path = reader.Inbound() + "/ODD.QWK";
   QVERIFY(testsupport::WriteFileBytes(path, "not an archive of any kind"));
   // Tagged by an earlier run, so it is listed.
-  SetTag(path, kTagBbsId, 0, "ODD");
-  SetTag(path, kTagDate, 0, "26-01-11 09:00");
+  QVERIFY(testsupport::TagAsIdentified(path, "ODD", "26-01-11 09:00"));
   reader.Start();
   RunPacketDialogWith(reader.Main(), [](PacketDialog& dialog) {
     Select(dialog, "ODD");
@@ -299,6 +310,27 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
            QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
   QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
   QVERIFY(!std::filesystem::exists(reader.Home() + "/ODD"));
+}
+
+void PacketDialogTest::fileThatIsNoPacketSaysWhyAndCanBeDeleted() {
+  BrowseReader reader(QMessageBox::Yes);
+  const std::string path = reader.Inbound() + "/EMPTY.QWK";
+  QVERIFY(testsupport::WriteFileBytes(path, ""));
+  reader.Start();
+  bool stillOpen = false;
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
+    Select(dialog, "Not a QWK packet: EMPTY.QWK");
+    NamedButton(&dialog, "unpackButton")->click();
+    stillOpen = dialog.isVisible();
+    NamedButton(&dialog, "deleteButton")->click();
+    dialog.reject();
+  });
+  QVERIFY(stillOpen);
+  QCOMPARE(reader.boxes.texts.first(),
+           QStringLiteral("'EMPTY.QWK' cannot be unpacked: it is not a QWK packet (the file is "
+                          "empty)."));
+  QCOMPARE(reader.boxes.texts.size(), 2);  // and the question before deleting
+  QVERIFY(!std::filesystem::exists(path));
 }
 
 void PacketDialogTest::hangingUnarchiverLeavesTheDialogResponsive() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "reader/unpack/unpack_request.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/packet_builder.h"
+#include "tests/support/packet_tags.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/unpack/unpack_home.h"
@@ -23,6 +25,7 @@
 namespace tavro {
 namespace {
 
+using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Names = std::vector<std::string>;
 
@@ -51,17 +54,20 @@ TEST_F(PacketScan, TagsNewPacketsThroughKivexAndUnzip) {
     const char* id;
     const char* date;
     const char* archiver;
+    const char* reason;
   } expected[] = {
-      {"DEMO1.QWK", "DEMO1", "26-01-11 09:00", "ZIP"},
-      {"ANSI_DEMO.QWK", "ANSIDEMO", "26-01-11 12:00", "ZIP"},
-      {"multicnf.qwk", "MULTICNF", "26-01-11 10:00", "ZIP"},
-      {"nocontrol.qwk", "Not a QWK Packet", "", "ZIP"},
-      {"x.qwk", "", "", "Unknown"},
+      {"DEMO1.QWK", "DEMO1", "26-01-11 09:00", "ZIP", ""},
+      {"ANSI_DEMO.QWK", "ANSIDEMO", "26-01-11 12:00", "ZIP", ""},
+      {"multicnf.qwk", "MULTICNF", "26-01-11 10:00", "ZIP", ""},
+      {"nocontrol.qwk", "Not a QWK Packet", "", "ZIP", "NO CONTROL.DAT"},
+      {"x.qwk", "Not a QWK Packet", "", "Unknown", "UNKNOWN KIND"},
   };
   for (const auto& e : expected) {
     EXPECT_EQ(InboundTag(e.file, kTagBbsId), e.id) << e.file;
     EXPECT_EQ(InboundTag(e.file, kTagDate), e.date) << e.file;
     EXPECT_EQ(InboundTag(e.file, kTagArchiver), e.archiver) << e.file;
+    EXPECT_EQ(InboundTag(e.file, kTagNotPacketReason), e.reason) << e.file;
+    EXPECT_NE(InboundTag(e.file, kTagPacketFile), "") << e.file;
   }
   // One unzip run per zip, none for the text file, and the work directory is gone.
   const auto runs = UnzipRuns();
@@ -77,19 +83,94 @@ TEST_F(PacketScan, TagsNewPacketsThroughKivexAndUnzip) {
   Scan();
   EXPECT_EQ(UnzipRuns().size(), 4u);
 
+  // The files that are no packets are listed with their reasons: no
+  // unarchiver is missing.
   const auto packets = ListTaggedPackets(inbound_);
-  ASSERT_EQ(packets.size(), 3u);
+  ASSERT_EQ(packets.size(), 5u);
   EXPECT_EQ(packets[0].line, "ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK");
   EXPECT_EQ(packets[1].line, "DEMO1    * 26-01-11 09:00 * DEMO1.QWK");
   EXPECT_EQ(packets[2].line, "MULTICNF * 26-01-11 10:00 * multicnf.qwk");
   EXPECT_EQ(packets[1].path, inbound_ + "/DEMO1.QWK");
   EXPECT_EQ(packets[1].archiver, "ZIP");
-  EXPECT_EQ(CheckPacketList(inbound_, packets.size()), PacketListNotice::SomeNotUnpackable);
+  EXPECT_EQ(packets[1].notPacket, NotPacketReason::None);
+  EXPECT_EQ(packets[3].fileName, "nocontrol.qwk");
+  EXPECT_EQ(packets[3].notPacket, NotPacketReason::NoControlFile);
+  EXPECT_EQ(packets[4].fileName, "x.qwk");
+  EXPECT_EQ(packets[4].notPacket, NotPacketReason::UnknownKind);
+  EXPECT_EQ(CheckPacketList(inbound_, packets.size()), PacketListNotice::None);
+}
+
+TEST_F(PacketScan, BadFilesAreListedWithWhyTheyAreNoPackets) {
+  ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  const std::string whole = ReadFileBytes(inbound_ + "/DEMO1.QWK");
+  const std::pair<std::string, std::string> files[] = {
+      {"empty.qwk", ""},
+      {"short.qwk", "PK"},
+      {"cut.qwk", whole.substr(0, whole.size() / 2)},
+      {"junk.qwk", std::string(300, 'j')},
+  };
+  for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(inbound_ + "/" + name, bytes));
+  Scan();
+  std::vector<std::pair<std::string, NotPacketReason>> listed;
+  for (const PacketEntry& entry : ListTaggedPackets(inbound_)) {
+    listed.emplace_back(entry.fileName, entry.notPacket);
+  }
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, NotPacketReason>>{
+                        {"DEMO1.QWK", NotPacketReason::None},
+                        {"cut.qwk", NotPacketReason::Damaged},
+                        {"empty.qwk", NotPacketReason::Empty},
+                        {"junk.qwk", NotPacketReason::UnknownKind},
+                        {"short.qwk", NotPacketReason::UnknownKind},
+                    }));
+  EXPECT_EQ(CheckPacketList(inbound_, listed.size()), PacketListNotice::None);
+}
+
+TEST_F(PacketScan, AFileWrittenOverATaggedOneIsIdentifiedAgain) {
+  const std::string packet = inbound_ + "/latest.qwk";
+  ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  ASSERT_TRUE(CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
+  const std::string demo = ReadFileBytes(inbound_ + "/DEMO1.QWK");
+  const std::string multi = ReadFileBytes(inbound_ + "/MULTICNF.QWK");
+  ASSERT_EQ(remove((inbound_ + "/DEMO1.QWK").c_str()), 0);
+  ASSERT_EQ(remove((inbound_ + "/MULTICNF.QWK").c_str()), 0);
+  const auto idOf = [&] {
+    const auto listed = ListTaggedPackets(inbound_);
+    return listed.size() == 1 ? listed[0].bbsId + " " + listed[0].date : std::string("none");
+  };
+  // A download cut short, then completed under the same name: the file
+  // keeps its inode, and with it the tags of the truncated one.
+  ASSERT_TRUE(WriteFileBytes(packet, demo.substr(0, 100)));
+  Scan();
+  EXPECT_EQ(idOf(), "Not a QWK Packet ");
+  ASSERT_TRUE(WriteFileBytes(packet, demo));
+  EXPECT_EQ(idOf(), "none");  // tags of another file are not listed
+  Scan();
+  EXPECT_EQ(idOf(), "DEMO1 26-01-11 09:00");
+  ASSERT_EQ(UnzipRuns().size(), 1u);  // the cut one's directory could not be read
+  Scan();
+  EXPECT_EQ(UnzipRuns().size(), 1u);  // unchanged: the tags hold
+
+  // Another packet copied over it, and the same bytes with a new time.
+  ASSERT_TRUE(WriteFileBytes(packet, multi));
+  Scan();
+  EXPECT_EQ(idOf(), "MULTICNF 26-01-11 10:00");
+  EXPECT_EQ(UnzipRuns().size(), 2u);
+  struct stat info;
+  ASSERT_EQ(stat(packet.c_str(), &info), 0);
+  struct timespec times[2] = {info.st_atim, info.st_mtim};
+  times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+  ASSERT_EQ(utimensat(AT_FDCWD, packet.c_str(), times, 0), 0);
+  EXPECT_EQ(idOf(), "none");
+  Scan();
+  EXPECT_EQ(idOf(), "MULTICNF 26-01-11 10:00");
+  EXPECT_EQ(UnzipRuns().size(), 3u);
 }
 
 TEST_F(PacketScan, ReportsListedPacketsAndWhenItHasFinished) {
   ASSERT_NO_FATAL_FAILURE(FillInbound());
-  ASSERT_EQ(SetTag(inbound_ + "/DEMO1.QWK", kTagBbsId, 0, "DEMO1"), 0);  // tagged before
+  ASSERT_TRUE(testsupport::TagAsIdentified(inbound_ + "/DEMO1.QWK", "DEMO1", ""));
+  // A tag that names no file is of an earlier version: identified again.
+  ASSERT_EQ(SetTag(inbound_ + "/ANSI_DEMO.QWK", kTagBbsId, 0, "OLDTAG"), 0);
   std::mutex mutex;
   std::condition_variable done;
   Names lines;
@@ -110,9 +191,11 @@ TEST_F(PacketScan, ReportsListedPacketsAndWhenItHasFinished) {
   }
   EXPECT_EQ(WaitPacketScan(0), 0);
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (Names{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK",
-                          "DEMO1    *                * DEMO1.QWK",
-                          "MULTICNF * 26-01-11 10:00 * multicnf.qwk"}));
+  EXPECT_EQ(
+      lines,
+      (Names{"ANSIDEMO * 26-01-11 12:00 * ANSI_DEMO.QWK", "DEMO1    *                * DEMO1.QWK",
+             "MULTICNF * 26-01-11 10:00 * multicnf.qwk",
+             "Not a QW *                * nocontrol.qwk", "Not a QW *                * x.qwk"}));
   EXPECT_EQ(UnzipRuns().size(), 3u);  // not for the packet tagged before
 }
 
@@ -199,8 +282,7 @@ TEST_F(PacketScan, BbsPacketIsFoundByItsIdAndDate) {
                                        std::tuple{newer, "LONGBBSN", "26-01-11 09:00"},
                                        std::tuple{other, "longbbsn", "26-01-11 09:00"}}) {
     ASSERT_TRUE(WriteFileBytes(path, "PK\x03\x04"));
-    ASSERT_EQ(SetTag(path, kTagBbsId, 0, id), 0);
-    ASSERT_EQ(SetTag(path, kTagDate, 0, date), 0);
+    ASSERT_TRUE(testsupport::TagAsIdentified(path, id, date));
   }
   ControlInfo info;
   info.bbsId = "LONGBBSNAME";  // tags keep 8 characters
@@ -211,6 +293,10 @@ TEST_F(PacketScan, BbsPacketIsFoundByItsIdAndDate) {
   EXPECT_EQ(match->path, newer);
   EXPECT_EQ(match->dateText, "26-01-11 09:00");
   info.packetTime = "09:01:00";
+  EXPECT_FALSE(FindBbsPacket(inbound_, info));
+  // Written over since it was tagged: its tags no longer say what it is.
+  info.packetTime = "09:00:00";
+  ASSERT_TRUE(WriteFileBytes(newer, "PK\x03\x04 another"));
   EXPECT_FALSE(FindBbsPacket(inbound_, info));
 }
 

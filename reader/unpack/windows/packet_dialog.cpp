@@ -38,6 +38,34 @@ constexpr int kScanPollMilliseconds = 50;
 constexpr int kBbsIdRole = Qt::UserRole;
 constexpr int kFileNameRole = Qt::UserRole + 1;
 constexpr int kLineRole = Qt::UserRole + 2;
+constexpr int kNotPacketRole = Qt::UserRole + 3;  // a NotPacketReason; None for packets
+
+// Why a file of the inbound directory is no packet, in the user's terms.
+QString NotPacketText(NotPacketReason reason) {
+  switch (reason) {
+    case NotPacketReason::None:
+    case NotPacketReason::Unstated:
+      break;
+    case NotPacketReason::Empty:
+      return QStringLiteral("the file is empty");
+    case NotPacketReason::Unreadable:
+      return QStringLiteral("the file cannot be read");
+    case NotPacketReason::UnknownKind:
+      return QStringLiteral("it is no ZIP, LZH, ARC, ARJ or ZOO archive");
+    case NotPacketReason::Damaged:
+      return QStringLiteral("the archive is damaged or cut short");
+    case NotPacketReason::OverLimits:
+      return QStringLiteral("its Control.Dat is far larger than any packet's");
+    case NotPacketReason::UnsafeName:
+      return QStringLiteral("it names its Control.Dat with a path outside its directory");
+    case NotPacketReason::NoControlFile:
+      return QStringLiteral("it holds no Control.Dat");
+    case NotPacketReason::BadControlFile:
+      return QStringLiteral(
+          "its Control.Dat is cut short, or names the BBS in a way no directory can take");
+  }
+  return QStringLiteral("it was found to be none before");
+}
 
 std::string RoleBytes(const QListWidgetItem* item, int role) {
   return item->data(role).toByteArray().toStdString();
@@ -183,13 +211,19 @@ void PacketDialog::Refill() {
 
 void PacketDialog::On(AddPacketLine& message) {
   const PacketEntry& entry = message.entry;
+  const QString fileName = QFile::decodeName(QByteArray::fromStdString(entry.fileName));
+  const bool packet = entry.notPacket == NotPacketReason::None;
+  // A file that is no packet is listed with the reason, so that it neither
+  // vanishes from the list nor passes for a missing unarchiver.
   const std::string id = entry.line.substr(0, std::min<std::size_t>(entry.line.size(), 28));
-  const QString text =
-      Cp437Display(id) + QFile::decodeName(QByteArray::fromStdString(entry.fileName));
+  const QString text = packet ? Cp437Display(id) + fileName
+                              : QStringLiteral("Not a QWK packet: %1 (%2)")
+                                    .arg(fileName, NotPacketText(entry.notPacket));
   const int row = InsertItemSorted(list_, text, QByteArray::fromStdString(entry.bbsId));
   QListWidgetItem* item = list_->item(row);
   item->setData(kFileNameRole, QByteArray::fromStdString(entry.fileName));
-  item->setData(kLineRole, QByteArray::fromStdString(entry.line));
+  item->setData(kLineRole, packet ? QByteArray::fromStdString(entry.line) : QByteArray());
+  item->setData(kNotPacketRole, static_cast<int>(entry.notPacket));
 }
 
 void PacketDialog::SelectionChanged() {
@@ -209,8 +243,17 @@ void PacketDialog::Unpack() {
   if (selected.isEmpty()) return;
   std::vector<PacketChoice> packets;
   for (const QListWidgetItem* item : selected) {
+    const auto notPacket = static_cast<NotPacketReason>(item->data(kNotPacketRole).toInt());
+    if (notPacket != NotPacketReason::None) {
+      const QString fileName = QFile::decodeName(item->data(kFileNameRole).toByteArray());
+      ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
+                     QStringLiteral("'%1' cannot be unpacked: it is not a QWK packet (%2).")
+                         .arg(fileName, NotPacketText(notPacket)));
+      continue;
+    }
     packets.push_back(PacketChoice{RoleBytes(item, kBbsIdRole), RoleBytes(item, kFileNameRole)});
   }
+  if (packets.empty()) return;
   PacketUnpacking::Of(main_).UnpackInbound(packets);
   accept();
 }
