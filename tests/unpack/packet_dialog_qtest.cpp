@@ -424,7 +424,7 @@ void PacketDialogTest::deleteFailureNamesTheSystemError() {
   QCOMPARE(lines, 1);
   QCOMPARE(reader.boxes.texts.last(),
            QString::fromStdString("System Error 0x0002 while attempting to remove file '" + path +
-                                  "'."));
+                                  "': No such file or directory."));
   QCOMPARE(reader.boxes.captions.last(), QStringLiteral("TAVRO Error!"));
 }
 

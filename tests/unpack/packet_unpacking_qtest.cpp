@@ -93,12 +93,14 @@ void PacketUnpackingTest::filesFromOutsideAreUnpackedInTurn() {
   QCOMPARE(reader.List()->Model()->Entry(0)->control.bbsId, std::string("DEMO1"));
   QCOMPARE(reader.List()->Model()->Entry(1)->control.bbsId, std::string("MULTICNF"));
   const QString inbound = QDir(QString::fromStdString(reader.Inbound())).canonicalPath();
-  QCOMPARE(reader.boxes.texts,
-           (QStringList{QString::fromStdString("The packet " + outside.File("GONE.QWK") +
-                                               " cannot be copied into the inbound directory ") +
-                            QString::fromStdString(reader.Inbound()) +
-                            ": No such file or directory.",
-                        QString::fromStdString(outside.File("NOTES.QWK") + " is not a QWK packet.")}));
+  QCOMPARE(
+      reader.boxes.texts,
+      (QStringList{QString::fromStdString("The packet " + outside.File("GONE.QWK") +
+                                          " cannot be copied into the inbound directory ") +
+                       QString::fromStdString(reader.Inbound()) + ": No such file or directory.",
+                   QString::fromStdString(outside.File("NOTES.QWK") +
+                                          " is not a QWK packet (it is no ZIP, LZH, ARC, "
+                                          "ARJ or ZOO archive).")}));
   // What came in stays in the inbound directory, the non-packet does not.
   QCOMPARE(QDir(inbound).entryList(QDir::Files),
            (QStringList{"DEMO1-2.QWK", "DEMO1.QWK", "multicnf.qwk"}));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <cstring>
 
 #include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
@@ -20,6 +21,7 @@
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/windows/packet_unpacking.h"
+#include "reader/unpack/windows/unpack_texts.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/display_text.h"
@@ -39,33 +41,6 @@ constexpr int kBbsIdRole = Qt::UserRole;
 constexpr int kFileNameRole = Qt::UserRole + 1;
 constexpr int kLineRole = Qt::UserRole + 2;
 constexpr int kNotPacketRole = Qt::UserRole + 3;  // a NotPacketReason; None for packets
-
-// Why a file of the inbound directory is no packet, in the user's terms.
-QString NotPacketText(NotPacketReason reason) {
-  switch (reason) {
-    case NotPacketReason::None:
-    case NotPacketReason::Unstated:
-      break;
-    case NotPacketReason::Empty:
-      return QStringLiteral("the file is empty");
-    case NotPacketReason::Unreadable:
-      return QStringLiteral("the file cannot be read");
-    case NotPacketReason::UnknownKind:
-      return QStringLiteral("it is no ZIP, LZH, ARC, ARJ or ZOO archive");
-    case NotPacketReason::Damaged:
-      return QStringLiteral("the archive is damaged or cut short");
-    case NotPacketReason::OverLimits:
-      return QStringLiteral("its Control.Dat is far larger than any packet's");
-    case NotPacketReason::UnsafeName:
-      return QStringLiteral("it names its Control.Dat with a path outside its directory");
-    case NotPacketReason::NoControlFile:
-      return QStringLiteral("it holds no Control.Dat");
-    case NotPacketReason::BadControlFile:
-      return QStringLiteral(
-          "its Control.Dat is cut short, or names the BBS in a way no directory can take");
-  }
-  return QStringLiteral("it was found to be none before");
-}
 
 std::string RoleBytes(const QListWidgetItem* item, int role) {
   return item->data(role).toByteArray().toStdString();
@@ -282,12 +257,12 @@ void PacketDialog::Delete() {
       RemoveLine(list_->row(item));
       continue;
     }
-    const unsigned error = static_cast<unsigned>(errno) & 0xFFFF;
-    ShowMessageBox(
-        this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
-        QStringLiteral("System Error 0x%1 while attempting to remove file '%2'.")
-            .arg(error, 4, 16, QLatin1Char('0'))
-            .arg(QFile::decodeName(QByteArray::fromStdString(path))));
+    const int error = errno;
+    ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kErrorCaption),
+                   QStringLiteral("System Error 0x%1 while attempting to remove file '%2': %3.")
+                       .arg(static_cast<unsigned>(error) & 0xFFFF, 4, 16, QLatin1Char('0'))
+                       .arg(QFile::decodeName(QByteArray::fromStdString(path)),
+                            QString::fromLocal8Bit(std::strerror(error))));
   }
 }
 

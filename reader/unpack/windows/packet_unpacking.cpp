@@ -18,6 +18,7 @@
 #include "reader/unpack/inbound_copy.h"
 #include "reader/unpack/packet_scan.h"
 #include "reader/unpack/unpack_request.h"
+#include "reader/unpack/windows/unpack_texts.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
 
@@ -144,23 +145,20 @@ void PacketUnpacking::On(OutsidePacketsIdentified& message) {
     const auto entry = std::find_if(
         message.entries.begin(), message.entries.end(),
         [&packet](const PacketEntry& found) { return found.fileName == packet.fileName; });
-    if (entry != message.entries.end()) {
+    const bool found = entry != message.entries.end();
+    if (found && entry->notPacket == NotPacketReason::None) {
       Enqueue(PacketChoice{entry->bbsId, entry->fileName});
       continue;
     }
+    // Found to be none by its identification; a packet whose unarchiver is
+    // missing is not reported, and stays for when there is one.
     const std::string inboundPath = PacketPath(inbound, packet.fileName);
-    int error = 0;
-    // Tagged so by its identification, or in no archive format at all; a
-    // packet whose unarchiver is missing stays for when there is one.
-    const std::uint16_t kind = TaggedArchiver(inboundPath);
-    const bool notPacket = GetTag(inboundPath, kTagBbsId, error, 260) == kNotQwkPacket ||
-                           kind == kArchiverUnknown || kind == kArchiverUnreadable;
     // A copy that is no packet has no business in the inbound directory.
-    if (packet.copied && notPacket) DeleteFile(inboundPath);
-    const QString text =
-        notPacket ? QStringLiteral("%1 is not a QWK packet.").arg(PathText(packet.source))
-                  : QString::fromLocal8Bit(
-                        Format(GetString(kCannotUnpackFileText), packet.source.c_str()));
+    if (packet.copied && found) DeleteFile(inboundPath);
+    const QString text = found ? QStringLiteral("%1 is not a QWK packet (%2).")
+                                     .arg(PathText(packet.source), NotPacketText(entry->notPacket))
+                               : QString::fromLocal8Bit(Format(GetString(kCannotUnpackFileText),
+                                                               packet.source.c_str()));
     ShowMessageBox(Owner(), Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text);
   }
   StartNext();
