@@ -96,14 +96,8 @@ void RemoveReplacedReply(const std::string& directory, const MessageHeader& repl
                          const std::string& bbsId) {
   const std::optional<Index> index = ReadIndex(directory, kRepliesSelector);
   if (!index) return;
-  const std::uint16_t count = IndexCount(*index);
-  for (std::uint16_t position = 0; position < count; ++position) {
-    MessageHeader block;
-    if (ReadReplyBlock(directory, *index, position, block, bbsId) == static_cast<int>(kBlockSize) &&
-        std::memcmp(block.bytes, replaced.bytes, kBlockSize) == 0) {
-      DeleteReply(directory, position, bbsId);
-      return;
-    }
+  if (const std::optional<std::uint16_t> position = FindReply(directory, *index, replaced, bbsId)) {
+    DeleteReply(directory, *position, bbsId);
   }
 }
 

@@ -440,6 +440,20 @@ int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16
                         position, block);
 }
 
+std::optional<std::uint16_t> FindReply(const std::string& directory, const Index& index,
+                                       const MessageHeader& header, const std::string& bbsId) {
+  const File replies = File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read);
+  const std::uint16_t count = IndexCount(index);
+  for (std::uint16_t position = 0; position < count; ++position) {
+    MessageHeader block;
+    if (ReadReplyBlock(replies, index, position, block) == static_cast<int>(kBlockSize) &&
+        std::memcmp(block.bytes, header.bytes, kBlockSize) == 0) {
+      return position;
+    }
+  }
+  return std::nullopt;
+}
+
 int ReadReplyBlock(const File& replies, const Index& index, std::uint16_t position,
                    MessageHeader& block) {
   if (!replies) return 0;

@@ -27,6 +27,10 @@ int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16
 // replies in a row.
 int ReadReplyBlock(const File& replies, const Index& index, std::uint16_t position,
                    MessageHeader& block);
+// The position of the first stored reply whose header block is `header`,
+// byte for byte; none when no reply has it or the file cannot be read.
+std::optional<std::uint16_t> FindReply(const std::string& directory, const Index& index,
+                                       const MessageHeader& header, const std::string& bbsId);
 int WriteReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                     const MessageHeader& block, const std::string& bbsId);
 // 1 when removed, 0 otherwise; the reply file and its index always agree.

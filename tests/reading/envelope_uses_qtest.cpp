@@ -409,7 +409,12 @@ class EnvelopeUsesTest : public QObject {
     QCOMPARE(NameField(stored[1].header, header::kTo), std::string("Joe Smith"));
     QCOMPARE(stored[1].header.bytes[header::kStatus], '*');
     QVERIFY(stored[1].text.rfind("Edited text\n", 0) == 0);
-    QTRY_COMPARE(Text(view, Field::Position), QStringLiteral("#1 of 2"));
+    // The view that showed the old form shows the new one at once.
+    QTRY_COMPARE(Text(view, Field::Position), QStringLiteral("#2 of 2"));
+    QCOMPARE(Text(view, Field::Subject), QStringLiteral("Edited again"));
+    QVERIFY(view->State().text.rfind("Edited text\n", 0) == 0);
+    QCOMPARE(HeaderField(view->State().header, header::kTime, header::kTimeWidth),
+             HeaderField(stored[1].header, header::kTime, header::kTimeWidth));
   }
 
   // "dele~Te" asks first; No keeps the reply, Yes deletes it and shows the
@@ -443,22 +448,34 @@ class EnvelopeUsesTest : public QObject {
   }
 
   // The list reloaded while the question was open (a reply deleted
-  // elsewhere): the reply shown is no longer at its place, and nothing is
-  // deleted.
-  void aReloadWhileAskingDeletesNothing() {
+  // elsewhere): the reply asked about is deleted where it moved to; when it
+  // is the one gone, the reply now in its place is not deleted instead.
+  void aReloadWhileAskingDeletesOnlyTheReplyAskedAbout_data() {
+    QTest::addColumn<int>("deletedElsewhere");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<bool>("leftAlone");
+    QTest::newRow("another one") << 0 << QStringList{"Reply 3"} << false;
+    QTest::newRow("the one asked about") << 1 << QStringList{"Reply 1", "Reply 3"} << true;
+  }
+  void aReloadWhileAskingDeletesOnlyTheReplyAskedAbout() {
+    QFETCH(int, deletedElsewhere);
+    QFETCH(QStringList, left);
+    QFETCH(bool, leftAlone);
     ReaderHome home(3);
     ReadingWindow* view = home.View(kRepliesSelector);
     QVERIFY(view);
     view->Button(Command::Next)->click();
-    QTimer::singleShot(0, [&home, view] {
-      QCOMPARE(DeleteReply(home.Directory(), 0, kBbsId), 1);
+    QTimer::singleShot(0, [&home, view, deletedElsewhere] {
+      QCOMPARE(DeleteReply(home.Directory(), static_cast<std::uint16_t>(deletedElsewhere), kBbsId),
+               1);
       Send(view, StoredRepliesChanged{});
     });
     view->Button(Command::Enter)->click();
-    QCOMPARE(home.StoredSubjects(), (QStringList{"Reply 2", "Reply 3"}));
+    QCOMPARE(home.StoredSubjects(), left);
     QCOMPARE(
-        home.Boxes().texts.last(),
-        QStringLiteral("The stored replies changed meanwhile, so this one was left as it is."));
+        home.Boxes().texts.last() ==
+            QStringLiteral("The stored replies changed meanwhile, so this one was left as it is."),
+        leftAlone);
   }
 
   // Deleting the only reply closes the view and removes the files.

@@ -196,7 +196,7 @@ void EditSessionCycle::Finish(EditSession& session) {
   const FinishResult result = FinishReply(session, GetString(kCutlineText), Options());
   const int error = errno;
   if (result == FinishResult::kStored) {
-    Send(main_.BbsListWindow(), StoredRepliesChanged{session.directory});
+    Send(main_.BbsListWindow(), StoredRepliesChanged{session.directory, session.replaces});
     Send(&main_, StoredRepliesChanged{});
     return;
   }

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <strings.h>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "reader/browse/windows/user_icons.h"
 #include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/windows/edit_sessions.h"
+#include "reader/files/reply_file.h"
 #include "reader/reading/answered_text.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
@@ -611,12 +613,27 @@ void ReadingWindow::ComeForward() {
   }
 }
 
-void ReadingWindow::ReloadReplies() {
+void ReadingWindow::ReloadReplies(const std::optional<MessageHeader>& replaced) {
+  ReadingState& state = *state_;
+  const MessageHeader shown = state.header;
   LoadConference(kRepliesSelector);
   SetUpSlider(MessageCount());
-  header_->ShowPosition(state_->position, MessageCount());
+  header_->ShowPosition(state.position, MessageCount());
   Button(Command::Next)->setEnabled(!IsLast() || Options().prefs2.lastMsgNextConference);
   Send(list_.get(), RebuildMessageList{});
+  // The reply shown is shown again as the file now holds it: where it moved
+  // to, or its new form when one took its place; else whatever holds its
+  // position now.
+  const std::uint16_t count = MessageCount();
+  if (count == 0) return;
+  std::optional<std::uint16_t> at;
+  if (replaced && std::memcmp(replaced->bytes, shown.bytes, kBlockSize) == 0) {
+    at = static_cast<std::uint16_t>(count - 1);
+  } else {
+    at = FindReply(state.directory, state.index, shown, state.control.bbsId);
+  }
+  if (!at) at = OrderToIndex(state, std::min<std::uint16_t>(state.position, count - 1));
+  ShowMessage(*at);
 }
 
 // ---------------------------------------------------------------------------
@@ -841,8 +858,8 @@ void ReadingWindow::On(DesktopSessionEnding&) { SaveViewState(); }
 
 void ReadingWindow::On(tavro::ShowMessage& message) { ShowMessage(message.messageIndex); }
 
-void ReadingWindow::On(StoredRepliesChanged&) {
-  if (state_->selector == kRepliesSelector) ReloadReplies();
+void ReadingWindow::On(StoredRepliesChanged& message) {
+  if (state_->selector == kRepliesSelector) ReloadReplies(message.replaced);
 }
 
 void ReadingWindow::On(RepliesPacked& message) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "reader/browse/bbs_entry.h"
@@ -158,7 +159,7 @@ class ReadingWindow : public QWidget,
   ReadingWindow* ConferenceWindow(std::uint16_t conference) const;
   // Activated, with the focus inside and its bookmark button up to date.
   void ComeForward();
-  void ReloadReplies();
+  void ReloadReplies(const std::optional<MessageHeader>& replaced);
   void TakeDefaultSort();
   void Resort();
   void ScrollLines(int lines);

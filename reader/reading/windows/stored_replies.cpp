@@ -30,7 +30,7 @@ namespace {
 // the package dialog.
 void TellStoredRepliesChanged(const std::string& directory) {
   if (MainWindow* main = MainWindow::Instance()) {
-    Post(main->BbsListWindow(), StoredRepliesChanged{directory});
+    Post(main->BbsListWindow(), StoredRepliesChanged{directory, std::nullopt});
     Post(main, StoredRepliesChanged{});
   }
 }
@@ -41,14 +41,15 @@ void ReportUnchanged(ReadingWindow& window) {
 }
 
 // While a question was open the list may have been reloaded (a reply
-// stored or deleted elsewhere): the reply at `messageIndex` is then another
-// than the one shown, and is left alone.
-bool ShowsAnother(ReadingWindow& window, std::uint16_t messageIndex) {
+// stored or deleted elsewhere), and the view then shows the asked-about
+// reply where it moved to, or another where it went: the reply at
+// `messageIndex` is then left alone unless it is the one `asked` about.
+bool ShowsAnother(ReadingWindow& window, std::uint16_t messageIndex, const MessageHeader& asked) {
   const ReadingState& state = window.State();
   MessageHeader block;
   if (ReadReplyBlock(state.directory, state.index, messageIndex, block, state.control.bbsId) !=
           static_cast<int>(kBlockSize) ||
-      std::memcmp(block.bytes, state.header.bytes, kBlockSize) == 0) {
+      std::memcmp(block.bytes, asked.bytes, kBlockSize) == 0) {
     return false;
   }
   ShowMessageBox(&window, Alarm::Note, QMessageBox::Information, StringText(kNoticeCaption),
@@ -59,12 +60,14 @@ bool ShowsAnother(ReadingWindow& window, std::uint16_t messageIndex) {
 
 // OK of the ReEdit use: the stored reply at `messageIndex` takes the
 // header `block`, and the lines of the session's long fields when they
-// changed from `oldLines`.
+// changed from `oldLines`; `restored` says whether the reply was stored
+// again, as the last one, for the lines.
 bool Readdress(ReadingState& state, std::uint16_t messageIndex, const MessageHeader& stored,
                const MessageHeader& block, const EditSession& session, const std::string& oldLines,
-               std::string_view body) {
+               std::string_view body, bool& restored) {
   const std::string lines = QwkeKludgeLines(session.longTo, {}, session.longSubject);
-  if (lines == oldLines) {
+  restored = lines != oldLines;
+  if (!restored) {
     return WriteReplyBlock(state.directory, state.index, messageIndex, block,
                            state.control.bbsId) == static_cast<int>(kBlockSize);
   }
@@ -84,6 +87,7 @@ bool ReEditStoredReply(ReadingWindow& window) {
   MainWindow* main = MainWindow::Instance();
   ReadingState& state = window.State();
   if (!main || IndexCount(state.index) == 0) return false;
+  const MessageHeader asked = state.header;
   EditSession session;
   session.kind = EditKind::ReEdit;
   session.directory = state.directory;
@@ -100,7 +104,7 @@ bool ReEditStoredReply(ReadingWindow& window) {
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (ShowsAnother(window, messageIndex)) return false;
+  if (ShowsAnother(window, messageIndex, asked)) return false;
   MessageHeader stored;
   if (ReadReplyBlock(state.directory, state.index, messageIndex, stored, state.control.bbsId) !=
       static_cast<int>(kBlockSize)) {
@@ -109,11 +113,14 @@ bool ReEditStoredReply(ReadingWindow& window) {
   }
   const MessageHeader block = ReaddressedReplyBlock(stored, session.header);
   if (result == EnvelopeDialog::kConfirmed) {
-    if (!Readdress(state, messageIndex, stored, block, session, oldLines, body)) {
+    bool restored = false;
+    if (!Readdress(state, messageIndex, stored, block, session, oldLines, body, restored)) {
       ReportUnchanged(window);
       return false;
     }
-    Send(&window, StoredRepliesChanged{});
+    StoredRepliesChanged changed;
+    if (restored) changed.replaced = stored;
+    Send(&window, changed);
     TellStoredRepliesChanged(state.directory);
     return true;
   }
@@ -132,6 +139,7 @@ bool ReEditStoredReply(ReadingWindow& window) {
 }
 
 bool DiscardStoredReply(ReadingWindow& window, bool ask) {
+  const MessageHeader asked = window.State().header;
   if (ask && ShowMessageBox(&window, Alarm::Note, QMessageBox::Warning, StringText(kCautionCaption),
                             StringText(kDiscardMessageText), QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::No) != QMessageBox::Yes) {
@@ -141,7 +149,7 @@ bool DiscardStoredReply(ReadingWindow& window, bool ask) {
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (ShowsAnother(window, messageIndex)) return false;
+  if (ShowsAnother(window, messageIndex, asked)) return false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const bool deleted = DeleteReply(state.directory, messageIndex, state.control.bbsId) == 1;
   QGuiApplication::restoreOverrideCursor();

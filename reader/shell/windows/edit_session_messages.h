@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "reader/files/message_base.h"
 
 namespace tavro {
 
@@ -47,6 +50,9 @@ struct StoredRepliesChanged {
   // list tells its replies view also when their count stayed (a stored
   // reply put back in a new form).
   std::string directory;
+  // A stored reply whose new form was just stored in its place, as the
+  // last reply: a view showing the old one shows the new one instead.
+  std::optional<MessageHeader> replaced;
 };
 
 // Answered by the "Active Edit Sessions" window: whether an editor session
