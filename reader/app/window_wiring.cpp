@@ -45,6 +45,7 @@ void RunAddressBook(MainWindow& main) {
     open = dialog;
   }
   if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
+    if (frame->isMinimized()) frame->showNormal();  // brought forward means shown
     frame->show();
     main.Workspace()->setActiveSubWindow(frame);
   }

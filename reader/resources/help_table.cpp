@@ -44,7 +44,7 @@ const std::vector<ControlPanel>& ControlPanels() {
       {"addressBookDialog", {}, kAddressBookHelpPanel},
       {"addressEntryDialog", {}, kAddressBookHelpPanel},
       {"copyDialog", {}, kCopyHelpPanel},
-      {"editSessionsWindow", {}, "active-edit-sessions"},
+      {"editSessionsWindow", {}, kEditSessionsHelpPanel},
       {"envelopeDialog", {}, "envelope"},
       // The options dialogs and the product information.
       {"editorSetupDialog", {}, "editor-setup"},

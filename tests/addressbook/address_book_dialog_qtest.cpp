@@ -18,6 +18,7 @@
 #include "reader/addressbook/windows/address_drag.h"
 #include "reader/addressbook/windows/address_entry_dialog.h"
 #include "reader/app/window_wiring.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
 #include "shell_test_support.h"
@@ -322,6 +323,14 @@ void AddressBookDialogTest::MainMenuOpensOneAddressBook() {
     books += qobject_cast<AddressBookDialog*>(frame->widget()) != nullptr;
   }
   QCOMPARE(books, 1);
+
+  // Minimized, the command brings it back.
+  auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(dialog));
+  frame->showMinimized();
+  main->RunCommand(MainCommand::AddressBook);
+  QVERIFY(!frame->isMinimized());
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(main->Workspace()->activeSubWindow(), frame);
 
   // Close: it leaves the window list and the main window forgets it.
   NamedButton(dialog, "closeButton")->click();

@@ -106,6 +106,7 @@ void BbsListTest::rowsColumnsAndOrder() {
   QVERIFY(NamedButton(list, "openButton")->isEnabled());
   // Its Close is disabled: it closes only with the main window.
   QVERIFY(!FrameOf(list)->close());
+  QVERIFY(!(FrameOf(list)->windowFlags() & Qt::WindowCloseButtonHint));
 }
 
 void BbsListTest::deleteQuestionCountsReplies_data() {

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QtTest>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/display_text.h"
 #include "shell_test_support.h"
@@ -458,8 +460,8 @@ void EditSessionsTest::failedOrEmptyEditAsksBeforeStoring_data() {
                                          << "The editor ended with exit status 3." << true;
   QTest::newRow("emptied") << ": > \"$1\"\n"
                            << "The edited text holds nothing you wrote." << false;
-  QTest::newRow("quote left as it was")
-      << "exit 0\n" << "The edited text holds nothing you wrote." << false;
+  QTest::newRow("quote left as it was") << "exit 0\n"
+                                        << "The edited text holds nothing you wrote." << false;
 }
 
 // An editor that failed, or a text without a line of the user's, is stored
@@ -692,8 +694,17 @@ void EditSessionsTest::sessionsWindowSwitchesAndFollowsItsFrame() {
                .arg(reader.Main()->EditSessions().front()->id));
   QCOMPARE(reader.boxes.captions.last(), StringText(kErrorCaption));
 
-  // The user cannot close it; it follows the fonts the main window broadcasts.
+  // Its Help shows its own panel.
+  NamedButton(dialog, "helpButton")->click();
+  QVERIFY(CurrentHelpInstance() && CurrentHelpInstance()->Window());
+  QCOMPARE(CurrentHelpInstance()->Window()->Browser()->source().fileName(),
+           QStringLiteral("active-edit-sessions.html"));
+
+  // The user cannot close it, and its title bar offers no close button
+  // that would do nothing; it follows the fonts the main window broadcasts.
   QVERIFY(!frame->close());
+  QVERIFY(!(frame->windowFlags() & Qt::WindowCloseButtonHint));
+  QVERIFY(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
   QCOMPARE(reader.Sessions(), dialog);
   Options().listBoxFont = "17.Helv";
   reader.Main()->PostBroadcast(FontsChanged{});

@@ -84,8 +84,7 @@ ActiveEditSessionsDialog::ActiveEditSessionsDialog() : list_(new QListWidget(thi
   switchButton_->setDefault(true);
   connect(switchButton_, &QPushButton::clicked, this, &ActiveEditSessionsDialog::SwitchTo);
   connect(list_, &QListWidget::itemActivated, this, &ActiveEditSessionsDialog::SwitchTo);
-  connect(helpButton_, &QPushButton::clicked, this,
-          [] { ShowHelpPanel(WindowHelpPanel(kWindowName).value_or(kGeneralHelpPanel)); });
+  connect(helpButton_, &QPushButton::clicked, this, [] { ShowHelpPanel(kEditSessionsHelpPanel); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addLayout(buttons);

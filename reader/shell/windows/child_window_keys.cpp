@@ -349,6 +349,14 @@ void DisableCloseItem(QWidget* frame, bool enable) {
   if (enable || !frame) return;
   EnableSystemMenuItem(frame, SystemCommand::Close, false);
   if (QAction* key = KeyAction(frame, kChildCloseKeyName)) key->setEnabled(false);
+  // A close button that could only refuse is no button: the title bar
+  // keeps the others.
+  if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame)) {
+    subWindow->setWindowFlags((subWindow->windowFlags() | Qt::CustomizeWindowHint |
+                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinMaxButtonsHint) &
+                              ~Qt::WindowCloseButtonHint);
+  }
   if (!frame->property(kCloseGuardProperty).toBool()) {
     frame->setProperty(kCloseGuardProperty, true);
     frame->installEventFilter(new CloseGuard(frame));

@@ -53,7 +53,8 @@ void SetUpMainFrame(QWidget* mainWindow);
 
 void EnableSystemMenuItem(QWidget* frame, SystemCommand item, bool enable);
 // With `enable` false the frame's Close is disabled: its system menu item,
-// its key and its title-bar button; it then closes only with the main window.
+// its key, and its title-bar button goes; it then closes only with the main
+// window.
 void DisableCloseItem(QWidget* frame, bool enable);
 
 }  // namespace tavro
