@@ -11,6 +11,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
+#include "reader/unpack/windows/inbound_watch.h"
 
 namespace tavro {
 namespace {
@@ -40,8 +41,12 @@ void WireOptionsDialogs(MainWindow& main) {
     if (RunOptionsDialog<ColorSetupDialog>(&m, ShowControlHelp)) m.PostBroadcast(ColorsChanged{});
   });
   main.SetCommandHandler(MainCommand::Paths, [](MainWindow& m) {
-    // The packet dialog scans the inbound path anew each time it fills.
-    if (RunOptionsDialog<PathsDialog>(&m, ShowControlHelp)) RefreshUnarchivers();
+    // The packet dialog scans the inbound path anew each time it fills; the
+    // watch for arriving packets moves to the new one.
+    if (RunOptionsDialog<PathsDialog>(&m, ShowControlHelp)) {
+      RefreshUnarchivers();
+      InboundWatch::Of(m).Retarget();
+    }
   });
   main.SetCommandHandler(MainCommand::Editor, [](MainWindow& m) {
     if (RunOptionsDialog<EditorSetupDialog>(&m, ShowControlHelp)) {

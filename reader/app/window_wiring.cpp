@@ -21,6 +21,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
+#include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
 
@@ -60,6 +61,8 @@ void WireReaderWindows(MainWindow& main) {
   main.SetPacketOpener([&main](const std::vector<std::string>& paths) {
     PacketUnpacking::Of(main).UnpackFiles(paths);
   });
+  // Packets arriving while the reader runs are noticed from now on.
+  InboundWatch::Of(main);
   main.SetCommandHandler(MainCommand::Pack, &RunPackageDialog);
   main.SetCommandHandler(MainCommand::AddressBook, &RunAddressBook);
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);

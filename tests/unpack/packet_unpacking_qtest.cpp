@@ -1,13 +1,15 @@
 // Packets from outside the inbound directory (named on the command line,
-// dropped on the window) and several chosen in the packet dialog: copied
-// in, identified, unpacked one after the other under one progress note,
-// and the files that are no packets named.
+// dropped on the window, arrived in a watched directory) and several chosen
+// in the packet dialog: copied in, identified, unpacked one after the other
+// under one progress note, and the files that are no packets named.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
@@ -17,6 +19,7 @@
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
 #include "tests/support/named_widgets.h"
@@ -31,9 +34,17 @@ class PacketUnpackingTest : public QObject {
   void filesFromOutsideAreUnpackedInTurn();
   void filesDroppedOnTheBbsListAreUnpacked();
   void dialogUnpacksEverySelectedPacket();
+  void arrivalsAreNotedAndUnpackedFromTheNote();
+  void withoutInboundPathTheDownloadDirectoryIsListedToo();
 };
 
 namespace {
+
+QString NoteText(MainWindow* main) {
+  QToolBar* note = InboundWatch::Of(*main).Note();
+  auto* text = note ? note->findChild<QLabel*>(QStringLiteral("packetArrivalText")) : nullptr;
+  return text ? text->text() : QString();
+}
 
 // Watches a batch until the BBS list holds `rows` rows and nothing is left
 // to unpack; notes the most unpacks ever running at once and whether the
@@ -160,6 +171,76 @@ void PacketUnpackingTest::dialogUnpacksEverySelectedPacket() {
   }
   ids.sort();
   QCOMPARE(ids, (QStringList{"ANSIDEMO", "MULTICNF"}));
+}
+
+void PacketUnpackingTest::arrivalsAreNotedAndUnpackedFromTheNote() {
+  BrowseReader reader;
+  reader.Start();
+  MainWindow* main = reader.Main();
+  InboundWatch::Of(*main).Retarget();  // the test's inbound path is set after the start
+  QVERIFY(!InboundWatch::Of(*main).Note());
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QTRY_COMPARE_WITH_TIMEOUT(NoteText(main),
+                            QStringLiteral("New packet DEMO1.QWK in the inbound directory"),
+                            kUnarchiverWait);
+  QVERIFY(reader.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
+  QTRY_COMPARE_WITH_TIMEOUT(
+      NoteText(main), QStringLiteral("New packets DEMO1.QWK, MULTICNF.QWK in the inbound directory"),
+      kUnarchiverWait);
+  // The note sits in the main window and takes no focus.
+  QCOMPARE(InboundWatch::Of(*main).Note()->window(), static_cast<QWidget*>(main));
+
+  NamedButton(InboundWatch::Of(*main).Note(), "unpackArrivalsButton")->click();
+  QVERIFY(!InboundWatch::Of(*main).Note());
+  BatchWatch watch;
+  QVERIFY(WaitForBatch(reader, 2, watch));
+  QCOMPARE(reader.boxes.texts, QStringList{});
+}
+
+void PacketUnpackingTest::withoutInboundPathTheDownloadDirectoryIsListedToo() {
+  testsupport::TempDir desktop;
+  const std::string downloads = desktop.MakeDirectory("Downloads");
+  QVERIFY(desktop.Write("user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + downloads + "\"\n"));
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(desktop.Path()));
+  BrowseReader reader;
+  std::filesystem::copy_file(Fixture("DEMO1.QWK"), downloads + "/DEMO1.QWK");
+  reader.Start();
+  MainWindow* main = reader.Main();
+  Options().inboundPath.clear();  // the home, the current directory
+  InboundWatch::Of(*main).Retarget();
+
+  QStringList before, after;
+  bool deleteOnDownload = true;
+  RunPacketDialogWith(main, [&](PacketDialog& dialog) {
+    for (int row = 0; row < dialog.List()->count(); ++row) before << dialog.List()->item(row)->text();
+    // A packet arriving in the inbound directory while the dialog is open.
+    QVERIFY(std::filesystem::copy_file(Fixture("MULTICNF.QWK"), reader.Home() + "/MULTICNF.QWK"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.List()->count(), 2, kUnarchiverWait);
+    for (int row = 0; row < dialog.List()->count(); ++row) after << dialog.List()->item(row)->text();
+    dialog.List()->clearSelection();
+    dialog.List()->item(0)->setSelected(true);
+    deleteOnDownload = NamedButton(&dialog, "deleteButton")->isEnabled();
+    NamedButton(&dialog, "unpackButton")->click();
+  });
+  qputenv("XDG_CONFIG_HOME", savedConfig);
+  QCOMPARE(before.size(), 1);
+  QVERIFY(before.first().startsWith("Download * "));
+  QVERIFY(before.first().endsWith(" * DEMO1.QWK"));
+  QCOMPARE(after.size(), 2);
+  QVERIFY(after.last().startsWith("MULTICNF * 26-01-11 10:00 * MULTICNF.QWK"));
+  QVERIFY(!deleteOnDownload);
+
+  // The download was copied into the inbound directory and unpacked; the
+  // file in the download directory stays.
+  BatchWatch watch;
+  QVERIFY(WaitForBatch(reader, 1, watch));
+  QCOMPARE(reader.List()->Model()->Entry(0)->control.bbsId, std::string("DEMO1"));
+  QVERIFY(std::filesystem::exists(reader.Home() + "/DEMO1.QWK"));
+  QVERIFY(std::filesystem::exists(downloads + "/DEMO1.QWK"));
+  // The note names what arrived, not the copy the reader made itself.
+  QTest::qWait(3 * InboundWatch::kSettleMilliseconds);
+  QCOMPARE(NoteText(main), QStringLiteral("New packet MULTICNF.QWK in the inbound directory"));
 }
 
 }  // namespace tavro

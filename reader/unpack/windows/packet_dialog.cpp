@@ -1,6 +1,7 @@
 #include "reader/unpack/windows/packet_dialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +22,8 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/packet_arrivals.h"
+#include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_unpacking.h"
 #include "reader/unpack/windows/unpack_texts.h"
 #include "reader/widgets/colors.h"
@@ -41,6 +45,8 @@ constexpr int kBbsIdRole = Qt::UserRole;
 constexpr int kFileNameRole = Qt::UserRole + 1;
 constexpr int kLineRole = Qt::UserRole + 2;
 constexpr int kNotPacketRole = Qt::UserRole + 3;  // a NotPacketReason; None for packets
+// Lines of the download directory: the packet's path there.
+constexpr int kDownloadRole = Qt::UserRole + 4;
 
 std::string RoleBytes(const QListWidgetItem* item, int role) {
   return item->data(role).toByteArray().toStdString();
@@ -139,7 +145,18 @@ void PacketDialog::On(FillPacketList&) {
 void PacketDialog::On(PacketScanEnded&) {
   const ProgramOptions& options = Options();
   SetBusy(false);
-  const PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(list_->count()));
+  if (refreshAgain_) {
+    refreshAgain_ = false;
+    Post(this, RefreshPacketList{});
+    return;
+  }
+  const int inboundLines = list_->count();
+  AddDownloadLines();
+  PacketListNotice notice = CheckPacketList(options.inboundPath, std::size_t(inboundLines));
+  // Packets in the download directory are found, if none are inbound.
+  if (notice == PacketListNotice::NoPackets && list_->count() > inboundLines) {
+    notice = PacketListNotice::None;
+  }
   list_->clearSelection();
   unpackButton_->setEnabled(false);
   deleteButton_->setEnabled(false);
@@ -147,6 +164,31 @@ void PacketDialog::On(PacketScanEnded&) {
   // The keys start on the first line, selected, so the first Down moves to
   // the second; a notice that led to a new fill leaves that to the new fill.
   if (!busy_ && list_->count() > 0) list_->setCurrentRow(0);
+}
+
+void PacketDialog::On(RefreshPacketList&) {
+  // A scan still adding lines would add them twice: the refill waits for it.
+  if (busy_) {
+    refreshAgain_ = true;
+    return;
+  }
+  Refill();
+}
+
+void PacketDialog::AddDownloadLines() {
+  const std::string directory = WatchedDownloadDirectory();
+  if (directory.empty()) return;
+  for (const PacketFileState& file : PacketFileStates(directory)) {
+    const QDateTime modified =
+        QDateTime::fromMSecsSinceEpoch(file.modifiedNanoseconds / 1000000);
+    const QString text = QStringLiteral("%1 * %2 * %3")
+                             .arg(QStringLiteral("Download"),
+                                  modified.toString(QStringLiteral("yy-MM-dd hh:mm")).leftJustified(14),
+                                  QFile::decodeName(QByteArray::fromStdString(file.name)));
+    const int row = InsertItemSorted(list_, text, QByteArray());
+    list_->item(row)->setData(kFileNameRole, QByteArray::fromStdString(file.name));
+    list_->item(row)->setData(kDownloadRole, QByteArray::fromStdString(directory + "/" + file.name));
+  }
 }
 
 void PacketDialog::ShowNotice(PacketListNotice notice) {
@@ -202,9 +244,13 @@ void PacketDialog::On(AddPacketLine& message) {
 }
 
 void PacketDialog::SelectionChanged() {
-  const bool selected = !list_->selectedItems().isEmpty();
-  unpackButton_->setEnabled(selected);
-  deleteButton_->setEnabled(selected);
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  unpackButton_->setEnabled(!selected.isEmpty());
+  // Delete removes inbound packets only; the download directory is the user's.
+  deleteButton_->setEnabled(
+      !selected.isEmpty() && std::none_of(selected.begin(), selected.end(), [](const QListWidgetItem* item) {
+        return item->data(kDownloadRole).isValid();
+      }));
 }
 
 void PacketDialog::RemoveLine(int row) {
@@ -217,7 +263,12 @@ void PacketDialog::Unpack() {
   const QList<QListWidgetItem*> selected = SelectedInOrder();
   if (selected.isEmpty()) return;
   std::vector<PacketChoice> packets;
+  std::vector<std::string> downloads;
   for (const QListWidgetItem* item : selected) {
+    if (item->data(kDownloadRole).isValid()) {
+      downloads.push_back(RoleBytes(item, kDownloadRole));
+      continue;
+    }
     const auto notPacket = static_cast<NotPacketReason>(item->data(kNotPacketRole).toInt());
     if (notPacket != NotPacketReason::None) {
       const QString fileName = QFile::decodeName(item->data(kFileNameRole).toByteArray());
@@ -228,8 +279,11 @@ void PacketDialog::Unpack() {
     }
     packets.push_back(PacketChoice{RoleBytes(item, kBbsIdRole), RoleBytes(item, kFileNameRole)});
   }
-  if (packets.empty()) return;
-  PacketUnpacking::Of(main_).UnpackInbound(packets);
+  if (packets.empty() && downloads.empty()) return;
+  PacketUnpacking& unpacking = PacketUnpacking::Of(main_);
+  unpacking.UnpackInbound(packets);
+  // Downloads are copied into the inbound directory and identified first.
+  unpacking.UnpackFiles(downloads);
   accept();
 }
 
@@ -251,6 +305,7 @@ void PacketDialog::Delete() {
     return;
   }
   for (QListWidgetItem* item : selected) {
+    if (item->data(kDownloadRole).isValid()) continue;
     const std::string path = PacketPath(Options().inboundPath, RoleBytes(item, kFileNameRole));
     errno = 0;
     if (DeleteFile(path)) {

@@ -23,6 +23,7 @@ class MainWindow;
 
 class PacketDialog : public QDialog,
                      public Receives<FillPacketList>,
+                     public Receives<RefreshPacketList>,
                      public Receives<AddPacketLine>,
                      public Receives<PacketScanEnded>,
                      public Receives<PacketDeleted>,
@@ -46,6 +47,7 @@ class PacketDialog : public QDialog,
 
  private:
   void On(FillPacketList& message) override;
+  void On(RefreshPacketList& message) override;
   void On(AddPacketLine& message) override;
   void On(PacketScanEnded& message) override;
   void On(PacketDeleted& message) override;
@@ -53,6 +55,9 @@ class PacketDialog : public QDialog,
   void On(FontsChanged& message) override;
 
   void ShowNotice(PacketListNotice notice);
+  // With no inbound path set: the packets of the download directory, which
+  // Unpack copies into the inbound directory first.
+  void AddDownloadLines();
   // The list emptied and filled again from a new scan.
   void Refill();
   // Unpack and Delete take every selected line, top to bottom.
@@ -70,6 +75,7 @@ class PacketDialog : public QDialog,
   QPushButton* cancelButton_ = nullptr;
   QPushButton* helpButton_ = nullptr;
   bool busy_ = true;
+  bool refreshAgain_ = false;
 };
 
 // The menu's "Unpack QWK packet...": focuses the open dialog, or runs a new

@@ -109,6 +109,7 @@ void PacketUnpacking::UnpackFiles(const std::vector<std::string>& paths) {
                               QString::fromLocal8Bit(std::strerror(copy.error))));
       continue;
     }
+    if (copy.copied) broughtIn_.insert(copy.fileName);
     pending_.push_back(Pending{path, copy.fileName, copy.copied});
   }
   IdentifyPending();

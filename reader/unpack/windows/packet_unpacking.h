@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class PacketUnpacking : public QObject,
   // The packets still waiting, the running one not counted.
   std::size_t Waiting() const { return queue_.size(); }
   bool IsUnpacking() const { return running_; }
+  // Whether this run copied a file of that name into the inbound directory.
+  bool BroughtIn(const std::string& fileName) const { return broughtIn_.count(fileName) > 0; }
   QProgressDialog* ProgressNote() const { return note_; }
 
  private:
@@ -72,6 +75,7 @@ class PacketUnpacking : public QObject,
   QWidget* Owner() const;
 
   MainWindow& main_;
+  std::set<std::string> broughtIn_;
   std::vector<Pending> pending_;  // copied, waiting for their identification
   bool identifying_ = false;
   std::deque<PacketChoice> queue_;

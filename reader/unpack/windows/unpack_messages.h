@@ -35,6 +35,8 @@ struct PacketDeleted {
 // The packet dialog's own: fill the list (posted to itself), and from the
 // identification thread a packet line and the end of the scan.
 struct FillPacketList {};
+// Packets arrived in a watched directory: the open packet dialog lists anew.
+struct RefreshPacketList {};
 struct AddPacketLine {
   PacketEntry entry;
 };
