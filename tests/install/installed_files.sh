@@ -11,7 +11,7 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 for file in bin/tavro bin/kivex \
-            share/applications/io.github.tavro.tavro.desktop \
+            share/applications/tavro.desktop \
             share/metainfo/io.github.tavro.tavro.metainfo.xml \
             share/mime/packages/tavro.xml \
             share/icons/hicolor/scalable/apps/tavro.svg \
@@ -34,10 +34,19 @@ answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/tavro" --version) || fail "
 usage=$("$usr/bin/kivex" --help) || fail "kivex --help failed"
 [[ $usage == *zipfile* ]] || fail "kivex --help printed no usage: $usage"
 
+entry=$usr/share/applications/tavro.desktop
 if command -v desktop-file-validate > /dev/null; then
-  desktop-file-validate "$usr/share/applications/io.github.tavro.tavro.desktop" ||
-    fail "the desktop entry is not valid"
+  desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 fi
+grep -qx 'Exec=tavro %F' "$entry" || fail "the desktop entry does not hand tavro its files"
+# The desktop offers tavro for the packet types it opens, which the installed
+# MIME file defines.
+types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' ')
+[ -n "$types" ] || fail "the desktop entry names no packet type"
+for type in $types; do
+  grep -q "<mime-type type=\"$type\">" "$usr/share/mime/packages/tavro.xml" ||
+    fail "the desktop entry names $type, which the MIME file does not define"
+done
 for page in tavro kivex; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
