@@ -48,7 +48,8 @@ SearchRun::~SearchRun() {
 }
 
 void SearchRun::Report(std::vector<SearchHit>& batch, bool force) {
-  if (batch.empty() || (!force && batch.size() < kBatch) || cancel_.load()) return;
+  if (batch.empty() || (!force && batch.size() < kBatch)) return;
+  if (cancel_.load() && !limitReached_.load()) return;
   const std::lock_guard<std::mutex> lock(report_);
   if (events_.found) events_.found(std::move(batch));
   batch.clear();
@@ -69,6 +70,11 @@ void SearchRun::SearchBbs(const std::string& directory, SearchMatcher& matcher,
       return true;
     }
     hit.bbsDirectory = directory;
+    if (hits_.fetch_add(1) >= kMaxSearchHits) {
+      limitReached_.store(true);
+      cancel_.store(true);
+      return false;
+    }
     batch.push_back(std::move(hit));
     Report(batch, false);
     return !cancel_.load(std::memory_order_relaxed);
@@ -79,7 +85,7 @@ void SearchRun::SearchBbs(const std::string& directory, SearchMatcher& matcher,
       ++counts_.fromIndex;
       WalkedMessage message;
       for (const std::int32_t block : *blocks) {
-        if (cancel_.load(std::memory_order_relaxed)) return;
+        if (cancel_.load(std::memory_order_relaxed)) break;
         if (messages.At(block, message) && !take(message, true)) break;
       }
       Report(batch, true);
@@ -106,7 +112,11 @@ void SearchRun::Work() {
   }
   if (--working_ == 0) {
     done_.store(true);
-    if (events_.finished) events_.finished(cancel_.load());
+    if (events_.finished) {
+      events_.finished(limitReached_.load() ? SearchEnd::kHitLimit
+                       : cancel_.load()     ? SearchEnd::kCancelled
+                                            : SearchEnd::kComplete);
+    }
   }
 }
 

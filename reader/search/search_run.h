@@ -21,13 +21,24 @@
 
 namespace tavro {
 
+// A search stops after this many results: a list longer than that is read
+// by no one, and the search is better narrowed.
+constexpr std::size_t kMaxSearchHits = 10000;
+
+// How a search ended.
+enum class SearchEnd {
+  kComplete,
+  kCancelled,
+  kHitLimit,  // kMaxSearchHits found; more there may be
+};
+
 // What a search reports, each called on a worker thread: batches of hits;
 // the BBSes searched so far of all; and once, after everything else, its
 // end.
 struct SearchEvents {
   std::function<void(std::vector<SearchHit>&& hits)> found;
   std::function<void(std::size_t searched, std::size_t total)> progress;
-  std::function<void(bool cancelled)> finished;
+  std::function<void(SearchEnd end)> finished;
 };
 
 // How each BBS was answered, for the tests and the benchmarks.
@@ -69,7 +80,9 @@ class SearchRun {
   std::string expression_;  // for the index; empty for a regular expression
   SearchEvents events_;
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> limitReached_{false};
   std::atomic<bool> done_{false};
+  std::atomic<std::size_t> hits_{0};
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> searched_{0};
   std::atomic<std::size_t> working_{0};

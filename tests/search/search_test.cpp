@@ -82,7 +82,7 @@ class SearchHome : public ::testing::Test {
 
   struct Outcome {
     std::vector<SearchHit> hits;
-    bool cancelled = false;
+    SearchEnd end = SearchEnd::kComplete;
     std::size_t fromIndex = 0, scanned = 0;
   };
   Outcome Search(SearchQuery query, std::vector<std::string> directories,
@@ -96,9 +96,9 @@ class SearchHome : public ::testing::Test {
       const std::lock_guard<std::mutex> lock(mutex);
       for (SearchHit& hit : hits) outcome.hits.push_back(std::move(hit));
     };
-    events.finished = [&](bool cancelled) {
+    events.finished = [&](SearchEnd end) {
       const std::lock_guard<std::mutex> lock(mutex);
-      outcome.cancelled = cancelled;
+      outcome.end = end;
       done = true;
       ended.notify_all();
     };
@@ -210,6 +210,21 @@ TEST_F(SearchHome, IndexAndScanFindTheSameWordsPhrasesFieldsAndExpressions) {
   const Outcome all = Search(common, {"LAKESIDE"}, Database());
   EXPECT_EQ(all.fromIndex, 1u);
   EXPECT_GT(all.hits.size(), 100u);
+  EXPECT_EQ(all.end, SearchEnd::kComplete);
+}
+
+TEST_F(SearchHome, ASearchStopsAtItsLimitOfResultsAndSaysSo) {
+  packetgen::GeneratorOptions options;
+  options.messages = static_cast<std::uint32_t>(kMaxSearchHits) + 500;
+  options.bbsId = "HUGE";
+  ASSERT_TRUE(home_.MakeDirectory("HUGE").size());
+  ASSERT_TRUE(packetgen::GeneratePacket(options).WriteDirectory(home_.File("HUGE")));
+  SearchQuery everything;
+  everything.text = ".";
+  everything.regularExpression = true;
+  const Outcome outcome = Search(everything, {"HUGE"}, Database());
+  EXPECT_EQ(outcome.end, SearchEnd::kHitLimit);
+  EXPECT_EQ(outcome.hits.size(), kMaxSearchHits);
 }
 
 TEST_F(SearchHome, DeletedAndUnpackedAgainBbsesAreSearchedAsTheyNowAre) {
@@ -290,11 +305,12 @@ TEST_F(SearchHome, ACancelledSearchStopsAtOnce) {
   query.regularExpression = true;
   std::mutex mutex;
   std::condition_variable ended;
-  bool done = false, cancelled = false;
+  bool done = false;
+  SearchEnd end = SearchEnd::kComplete;
   SearchEvents events;
-  events.finished = [&](bool c) {
+  events.finished = [&](SearchEnd e) {
     const std::lock_guard<std::mutex> lock(mutex);
-    cancelled = c;
+    end = e;
     done = true;
     ended.notify_all();
   };
@@ -308,7 +324,7 @@ TEST_F(SearchHome, ACancelledSearchStopsAtOnce) {
   // A bound far above the stop's real time, which catches a search that
   // goes on to its end (seconds here).
   EXPECT_TRUE(ended.wait_for(lock, std::chrono::seconds(1), [&] { return done; }));
-  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(end, SearchEnd::kCancelled);
   lock.unlock();
   run.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
