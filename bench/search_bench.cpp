@@ -36,8 +36,8 @@ constexpr std::uint32_t kMessagesPerBbs = 10000;
 // Planted in kPlantedPerBbs messages of every BBS, in no generated text.
 const std::string kRareWord = "zeppelin";
 constexpr int kPlantedPerBbs = 5;
-// "modem driver", "Modem cable" and the like: in a few percent of the messages.
-const std::string kPattern = "[Mm]odem (driver|cable)";
+// The planted messages' line, with a class and an alternation.
+const std::string kPattern = "[Zz]eppelin (over|above) the";
 
 std::string HomePath() {
   const char* tmp = std::getenv("TMPDIR");

@@ -1,5 +1,6 @@
 #include "reader/app/window_wiring.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -16,6 +17,8 @@
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/reading/windows/window_sizing_sample.h"
 #include "reader/resources/help_table.h"
+#include "reader/search/windows/find_window.h"
+#include "reader/search/windows/program_search_index.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
@@ -52,6 +55,27 @@ void RunAddressBook(MainWindow& main) {
   }
 }
 
+// One search window at a time: a second "Find in all BBSes..." brings it
+// forward, its results kept.
+void RunFindWindow(MainWindow& main) {
+  QWidget* open = main.Dialog(OwnedDialog::FindWindow);
+  if (!open) {
+    auto* window = new FindWindow([](QWidget& closed) {
+      RemoveWindowListEntry(&closed);
+      Post(MainWindow::Instance(), DestroyDialog{OwnedDialog::FindWindow});
+    });
+    main.AddSubWindow(window);
+    AddWindowListEntry(window->windowTitle(), window);
+    main.SetDialog(OwnedDialog::FindWindow, window);
+    open = window;
+  }
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(open))) {
+    frame->show();
+    main.Workspace()->setActiveSubWindow(frame);
+  }
+  static_cast<FindWindow*>(open)->SearchText()->setFocus();
+}
+
 }  // namespace
 
 void WireReaderWindows(MainWindow& main) {
@@ -65,6 +89,9 @@ void WireReaderWindows(MainWindow& main) {
   InboundWatch::Of(main);
   main.SetCommandHandler(MainCommand::Pack, &RunPackageDialog);
   main.SetCommandHandler(MainCommand::AddressBook, &RunAddressBook);
+  main.SetCommandHandler(MainCommand::FindInAllBbses, &RunFindWindow);
+  // The search index follows every unpack and deletion from now on.
+  StartProgramSearchIndex();
   main.SetCommandHandler(MainCommand::WindowSizing, &RunWindowSizing);
   main.SetCommandHandler(MainCommand::DefaultSorting,
                          [](MainWindow& m) { RunDefaultSortDialog(&m); });

@@ -15,6 +15,7 @@ const std::vector<WindowPanel>& WindowPanels() {
       {"savePacketDialog", kPackingHelpPanel},
       {"repliesDialog", kRepliesListHelpPanel},
       {"selectPathDialog", kSelectPathHelpPanel},
+      {"findWindow", kFindHelpPanel},
   };
   return table;
 }
@@ -60,6 +61,7 @@ const std::vector<ControlPanel>& ControlPanels() {
       {"mainWindow", {"unpackAction"}, "unpack-menu"},
       {"mainWindow", {"packAction"}, "pack-replies-menu"},
       {"mainWindow", {"addressBookAction"}, "address-book-menu"},
+      {"mainWindow", {"editMenu", "findAction"}, kFindHelpPanel},
       {"mainWindow", {"optionsMenu"}, "options-menu"},
       {"mainWindow", {"fontsMenu", "messageFontAction", "listFontAction"}, "fonts-menu"},
       {"mainWindow", {"colorsAction"}, "colors-menu"},

@@ -24,6 +24,7 @@ constexpr std::string_view kPackingHelpPanel = "packing-replies";
 constexpr std::string_view kRepliesListHelpPanel = "replies-list";
 constexpr std::string_view kSelectPathHelpPanel = "select-path";
 constexpr std::string_view kEditSessionsHelpPanel = "active-edit-sessions";
+constexpr std::string_view kFindHelpPanel = "find-in-all-bbses";
 
 // A window whose every control shows the window's own panel.
 struct WindowPanel {

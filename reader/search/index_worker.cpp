@@ -105,7 +105,9 @@ void IndexWorker::Run() {
       tasks_.pop_front();
       busy_ = true;
     }
-    if (!index) index = SearchIndex::Open(databasePath_, error);
+    // A home without a BBS gets no database until it has one to index.
+    const bool nothingToDo = task.directories.empty() && ::access(databasePath_.c_str(), F_OK) != 0;
+    if (!index && !nothingToDo) index = SearchIndex::Open(databasePath_, error);
     if (index) Perform(*index, task);
     {
       const std::lock_guard<std::mutex> lock(mutex_);

@@ -228,6 +228,13 @@ TEST_F(SearchHome, ASearchStopsAtItsLimitOfResultsAndSaysSo) {
 }
 
 TEST_F(SearchHome, DeletedAndUnpackedAgainBbsesAreSearchedAsTheyNowAre) {
+  {
+    // A home without a BBS gets no database.
+    IndexWorker idle(Database());
+    idle.Refresh({});
+    idle.WaitIdle();
+  }
+  EXPECT_NE(::access(Database().c_str(), F_OK), 0);
   WriteBbs("ALPHA", {Message("ANNA", "Old news", "the zeppelin has landed\n")});
   WriteBbs("BETA", {Message("BOB", "Other", "a zeppelin elsewhere\n")});
   IndexWorker worker(Database());

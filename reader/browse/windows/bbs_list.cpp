@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "reader/browse/bbs_changes.h"
 #include "reader/browse/bbs_list_rows.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/windows/bbs_windows.h"
@@ -136,16 +137,26 @@ void BbsList::Open() {
     SoundAlarm(Alarm::Error);
     return;
   }
-  if (ConferenceList* list = ListOf(*bbs)) {
+  ShowConferenceList(*bbs)->Container()->setFocus();
+}
+
+ConferenceList* BbsList::ShowConferenceList(BbsEntry& bbs) {
+  MainWindow* main = MainWindow::Instance();
+  if (ConferenceList* list = ListOf(bbs)) {
     auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(list));
     if (frame && frame->isMinimized()) frame->showNormal();
     if (frame) main->Workspace()->setActiveSubWindow(frame);
-    list->Container()->setFocus();
-    return;
+    return list;
   }
-  ConferenceList* list = ConferenceList::Open(*main, *bbs, openReader_);
+  ConferenceList* list = ConferenceList::Open(*main, bbs, openReader_);
   Send(main, ConferenceListOpened{*list});
-  list->Container()->setFocus();
+  return list;
+}
+
+void BbsList::On(ShowFoundMessage& message) {
+  BbsEntry* bbs = model_->Entry(model_->FindDirectory(message.directory));
+  if (!bbs || !MainWindow::Instance()) return;
+  Send(ShowConferenceList(*bbs), message);
 }
 
 bool BbsList::ConfirmDelete(const BbsEntry& bbs, bool messagesOnly) {
@@ -180,7 +191,9 @@ void BbsList::DeleteMessages() {
   if (MainWindow* main = MainWindow::Instance()) {
     main->Broadcast(BbsMessagesDeleted{bbs->directory});
   }
-  if (const auto failure = ClearMessages(bbs->directory, bbs->control.bbsId)) {
+  const auto failure = ClearMessages(bbs->directory, bbs->control.bbsId);
+  ReportBbsChange(bbs->directory, BbsChange::kMessagesDeleted);
+  if (failure) {
     ShowMessageBox(this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
                    QString::asprintf(GetString(kMessagesDeleteFailedText).c_str(),
                                      bbs->control.bbsId.c_str()) +
@@ -210,6 +223,7 @@ void BbsList::DeleteBbs() {
     if (answer == QMessageBox::Help) ShowHelpPanel(kGeneralHelpPanel);
     return;
   }
+  ReportBbsChange(bbs->directory, BbsChange::kDeleted);
   OfferDeletePacket(this, bbs->control);
   RemoveRow(model_->FindEntry(bbs));
   RowsChanged();
@@ -250,7 +264,9 @@ void BbsList::On(UnpackStarted& message) {
 void BbsList::On(UnpackEnded& message) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   view_->setUpdatesEnabled(false);
-  AddBbs(ResolveName(ShortBbsId(message.bbsId)));
+  const std::string directory = ResolveName(ShortBbsId(message.bbsId));
+  AddBbs(directory);
+  ReportBbsChange(directory, BbsChange::kUnpacked);
   view_->setUpdatesEnabled(true);
   QApplication::restoreOverrideCursor();
   UnpackDone();

@@ -22,6 +22,7 @@ class QTreeView;
 namespace tavro {
 
 class BbsListModel;
+class ConferenceList;
 struct BbsEntry;
 
 class BbsList : public QWidget,
@@ -33,7 +34,8 @@ class BbsList : public QWidget,
                 public Receives<BbsSnapshotRequest>,
                 public Receives<UnpackStarted>,
                 public Receives<UnpackEnded>,
-                public Receives<UnpackFailed> {
+                public Receives<UnpackFailed>,
+                public Receives<ShowFoundMessage> {
   Q_OBJECT
 
  public:
@@ -65,9 +67,12 @@ class BbsList : public QWidget,
   void On(UnpackStarted& message) override;
   void On(UnpackEnded& message) override;
   void On(UnpackFailed& message) override;
+  void On(ShowFoundMessage& message) override;
 
   BbsEntry* Selected() const;
   void Open();
+  // The BBS's conference list, opened when it is not, brought forward.
+  ConferenceList* ShowConferenceList(BbsEntry& bbs);
   void DeleteMessages();
   void DeleteBbs();
   // The questions before either delete; true to go on.

@@ -65,6 +65,16 @@ struct BookmarksWindowChanged {
   QWidget* window;
 };
 
+// A search result was opened: the BBS list opens the BBS's conference
+// list, which opens the conference's reading window, which shows the
+// message whose header is `block` of Messages.Dat. `shown` answers.
+struct ShowFoundMessage {
+  std::string directory;
+  std::uint16_t conference;
+  std::int32_t block;
+  bool shown = false;
+};
+
 // A reading window now belongs to `owner`: the conference list that took it
 // over, or the main window when its list closed (none without one).
 struct RelinkReadingWindow {

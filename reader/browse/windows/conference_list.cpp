@@ -212,7 +212,7 @@ void ConferenceList::EnterMessage() {
   StartNewMessage(*main, bbs_->directory, bbs_->control, conference);
 }
 
-bool ConferenceList::OpenReader(int position, const char* failureName) {
+bool ConferenceList::OpenReader(int position, const char* failureName, std::int32_t startBlock) {
   ConferenceRow* row = model_->Row(position);
   bbs_->lastViewedConference = row->selector;
   bbs_->listMinimized = false;
@@ -230,7 +230,8 @@ bool ConferenceList::OpenReader(int position, const char* failureName) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QWidget* reader = main && openReader_
                         ? openReader_(*main, ReadingWindowRequest{*bbs_, row->selector, *this,
-                                                                  shown.BookmarksWindowOf(*bbs_)})
+                                                                  shown.BookmarksWindowOf(*bbs_),
+                                                                  startBlock})
                         : nullptr;
   QApplication::restoreOverrideCursor();
   if (!reader) {
@@ -255,6 +256,20 @@ void ConferenceList::On(NextConference& message) {
     OpenReader(position, "Read Message (NC) ");
     return;
   }
+}
+
+void ConferenceList::On(ShowFoundMessage& message) {
+  const int position = model_->PositionOfSelector(static_cast<ConferenceSelector>(message.conference));
+  if (position < 0) return;
+  view_->setCurrentIndex(model_->index(position, 0));
+  // An open window shows it; a new one starts from it, so that no other
+  // message is shown (and marked read) first.
+  if (QWidget* open = model_->Reader(position)) {
+    OpenReader(position, "Read Message (WM) ");
+    Send(open, message);
+    return;
+  }
+  message.shown = OpenReader(position, "Read Message (WM) ", message.block);
 }
 
 void ConferenceList::ForEachReader(const std::function<void(QWidget*)>& action) const {

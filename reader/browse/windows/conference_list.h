@@ -38,7 +38,8 @@ class ConferenceList : public QWidget,
                        public Receives<CloseBbsWindows>,
                        public Receives<BookmarkAdded>,
                        public Receives<BookmarkRemoved>,
-                       public Receives<NextConference> {
+                       public Receives<NextConference>,
+                       public Receives<ShowFoundMessage> {
   Q_OBJECT
 
  public:
@@ -76,10 +77,11 @@ class ConferenceList : public QWidget,
   void On(BookmarkAdded& message) override;
   void On(BookmarkRemoved& message) override;
   void On(NextConference& message) override;
+  void On(ShowFoundMessage& message) override;
 
   void BuildRows();
   void ViewConference();
-  bool OpenReader(int position, const char* failureName);
+  bool OpenReader(int position, const char* failureName, std::int32_t startBlock = -1);
   void CloseAll();
   // "~Message": a new message, proposing the selected row's conference.
   void EnterMessage();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "reader/browse/bbs_entry.h"
@@ -23,6 +24,9 @@ struct ReadingWindowRequest {
   // RelinkReadingWindow names another owner.
   QWidget& owner;
   QWidget* bookmarksWindow;  // the open Bookmarks reading window of the BBS, or none
+  // The message to show first, by the block of its header in Messages.Dat
+  // (a search result); -1 for the view's own start.
+  std::int32_t startBlock = -1;
 };
 
 // Makes the reading window as a frame child of the main client, not yet

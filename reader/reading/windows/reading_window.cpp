@@ -102,6 +102,7 @@ ReadingWindow::ReadingWindow(const ReadingWindowRequest& request)
   owner_ = &request.owner;
   // The bookmarks window hears of its own removals: it reloads then.
   bookmarksWindow_ = request.selector == kBookmarksSelector ? this : request.bookmarksWindow;
+  startBlock_ = request.startBlock;
 }
 
 ReadingWindow::~ReadingWindow() = default;
@@ -170,7 +171,8 @@ void ReadingWindow::Open() {
   Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
   Button(Command::DeleteBookmark)->setVisible(bookmarks);
   Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
-  ShowMessage(OrderToIndex(state, start));
+  const std::optional<std::uint16_t> found = IndexOfBlock(startBlock_);
+  ShowMessage(found ? *found : OrderToIndex(state, start));
   setWindowIcon(LoadConferenceIcon(state.directory, state.selector, kReadingWindowIcon));
   ApplyFocusRule();
   KeepRelativePlacement(this, nullptr, placement_);
@@ -913,6 +915,25 @@ void ReadingWindow::On(BookmarksWindowChanged& message) { bookmarksWindow_ = mes
 
 void ReadingWindow::On(HideMessageList&) {
   if (list_) list_->hide();
+}
+
+std::optional<std::uint16_t> ReadingWindow::IndexOfBlock(std::int32_t block) const {
+  if (block < 0) return std::nullopt;
+  // The view may be made from Messages.Dat by the loader, which replaces
+  // the index.
+  state_->headersReady.Wait();
+  const Index& index = state_->index;
+  for (std::uint16_t i = 0; i < IndexCount(index); ++i) {
+    if (index[i].block == block) return i;
+  }
+  return std::nullopt;
+}
+
+void ReadingWindow::On(ShowFoundMessage& message) {
+  const std::optional<std::uint16_t> found = IndexOfBlock(message.block);
+  if (!found) return;
+  ShowMessage(*found);
+  message.shown = true;
 }
 
 void ReadingWindow::On(BookmarkListedMessage& message) {

@@ -57,7 +57,8 @@ class ReadingWindow : public QWidget,
                       public Receives<BookmarkRemoved>,
                       public Receives<BookmarksWindowChanged>,
                       public Receives<HideMessageList>,
-                      public Receives<BookmarkListedMessage> {
+                      public Receives<BookmarkListedMessage>,
+                      public Receives<ShowFoundMessage> {
   Q_OBJECT
 
  public:
@@ -121,6 +122,9 @@ class ReadingWindow : public QWidget,
   void On(BookmarksWindowChanged& message) override;
   void On(HideMessageList& message) override;
   void On(BookmarkListedMessage& message) override;
+  void On(ShowFoundMessage& message) override;
+  // The message index of the view's message whose header is `block`.
+  std::optional<std::uint16_t> IndexOfBlock(std::int32_t block) const;
 
   bool LoadConference(ConferenceSelector selector);
   void ShowMessage(std::uint16_t messageIndex);
@@ -182,6 +186,7 @@ class ReadingWindow : public QWidget,
   std::unique_ptr<MessageListWindow> list_;
   QPointer<QWidget> owner_;
   QPointer<QWidget> bookmarksWindow_;
+  std::int32_t startBlock_ = -1;  // ReadingWindowRequest::startBlock
   RelativePlacement placement_;
   SliderScale scale_;
   bool settingArm_ = false;

@@ -50,6 +50,10 @@ const MenuEntry kMenu[] = {
     {"packAction", "fileMenu", "~Pack replies...", MainCommand::Pack},
     {"addressBookAction", "fileMenu", "~Address book", MainCommand::AddressBook},
     {"exitAction", "fileMenu", "E~xit", MainCommand::Exit},
+    // No mnemonic: Alt+E is the reading window's "~Enter msg" and the
+    // conference list's "~Edit".
+    {"editMenu", nullptr, "Edit", std::nullopt},
+    {"findAction", "editMenu", "~Find in all BBSes...", MainCommand::FindInAllBbses},
     {"optionsMenu", nullptr, "~Options", std::nullopt},
     {"fontsMenu", "optionsMenu", "~Fonts", std::nullopt},
     {"messageFontAction", "fontsMenu", "~Messages...", MainCommand::MessageFont},
@@ -147,6 +151,8 @@ void MainWindow::BuildMenu() {
   actions_[MainCommand::Exit]->setShortcuts(
       {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_Q)});
   actions_[MainCommand::Pack]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  actions_[MainCommand::FindInAllBbses]->setShortcut(
+      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   for (MainCommand command :
        {MainCommand::Exit, MainCommand::SaveOptions, MainCommand::WindowList}) {
     actions_[command]->setEnabled(true);

@@ -55,6 +55,7 @@ enum class MainCommand {
   KeysHelp,
   HelpIndex,
   ProductInformation,
+  FindInAllBbses,
 };
 
 // The dialogs and windows the main window owns besides the BBS list.
@@ -66,6 +67,7 @@ enum class OwnedDialog {
   WindowSizing,  // the sample of "C~onference Window Sizing..."
   MessageFontDialog,
   ListFontDialog,
+  FindWindow,  // "Find in all BBSes"
 };
 
 // A dialog done with itself asks the main window to destroy it and forget it.
