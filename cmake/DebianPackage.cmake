@@ -8,8 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "offline mail reader for the QWK packets o
 set(CPACK_PACKAGE_DESCRIPTION
     "tavro unpacks the QWK mail packets of bulletin-board systems, shows their
 conferences and messages, and lets you answer them in your own text editor;
-the replies are packed into a REP packet for upload. kivex, its companion,
-runs Info-ZIP unzip on every zip file that a wildcard matches.")
+the replies are packed into a REP packet for upload. tavro-unzip extracts
+the ZIP packets; kivex, its companion, runs Info-ZIP unzip on every zip file
+that a wildcard matches, and on the packets tavro-unzip hands it.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -18,7 +19,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# kivex runs unzip to unpack ZIP packets; zip builds the REP packets.
+# kivex runs unzip for the ZIP packets tavro-unzip hands it; zip builds the
+# REP packets.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "unzip, zip")
 # Replies are written in a text editor, which runs in a terminal; the SVG
 # plugin draws the program's icon.

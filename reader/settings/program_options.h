@@ -96,7 +96,9 @@ struct ProgramOptions {
   std::string inboundPath;
   std::string outboundPath;
   std::string zipCommand = "zip -j";
-  std::string unzipCommand = "kivex";
+  // The project's own unarchiver (kOwnUnzipProgram); kivex, in front of
+  // Info-ZIP unzip, stays selectable.
+  std::string unzipCommand = "tavro-unzip";
   std::string lzhCommand = "lha";
   std::string arcCommand = "arc";
   std::string arjCommand = "arj";

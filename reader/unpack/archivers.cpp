@@ -11,6 +11,7 @@
 #include "reader/platform/application_type.h"
 #include "reader/platform/directory_tree.h"
 #include "reader/platform/file_system.h"
+#include "reader/unpack/unzip_exit_codes.h"
 
 namespace tavro {
 namespace {
@@ -157,7 +158,7 @@ std::string PacketPath(const std::string& inboundDirectory, const std::string& f
 
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
                        int timeLimitMilliseconds, const StopSignal* stop,
-                       const UnpackLimits* limits) {
+                       const UnpackLimits* limits, PacketCheck* refusal) {
   SpawnOptions spawn;
   spawn.quiet = true;  // nobody answers an unarchiver's questions
   Child child = Child::Start(command.path, command.arguments, spawn);
@@ -178,7 +179,12 @@ RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetD
     }
     const WaitResult result = child.Wait(wait, stop);
     if (result == WaitResult::Ended) {
-      if (!fits()) outcome = RunOutcome::OverLimit;
+      if (!fits()) {
+        outcome = RunOutcome::OverLimit;
+      } else if (const auto refused = UnzipRefusal(command.path, child.ExitCode())) {
+        outcome = RunOutcome::Refused;
+        if (refusal) *refusal = *refused;
+      }
       break;
     }
     if (result == WaitResult::Stopped ||

@@ -68,15 +68,17 @@ enum class RunOutcome {
   Ended,       // it ended by itself; its exit code is not judged
   Cut,         // killed: out of time, or the reader is stopping
   OverLimit,   // killed, or ended, with more in the target than `limits` allow
+  Refused,     // tavro-unzip ended refusing the packet (see UnzipRefusal)
 };
 constexpr int kNoTimeLimit = -1;
 // Runs the command quietly in the current directory and waits for it. With
 // `limits`, what is below `targetDirectory` is measured every
 // kWatchMilliseconds while it runs and once it has ended. What it left in
-// `targetDirectory` keeps no symbolic links.
+// `targetDirectory` keeps no symbolic links. With `refusal`, a Refused
+// outcome says there why.
 constexpr int kWatchMilliseconds = 50;
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
                        int timeLimitMilliseconds, const StopSignal* stop,
-                       const UnpackLimits* limits = nullptr);
+                       const UnpackLimits* limits = nullptr, PacketCheck* refusal = nullptr);
 
 }  // namespace tavro

@@ -223,8 +223,10 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
   if (kind == kArchiverZip) refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat"));
   RunOutcome run = RunOutcome::OverLimit;
   if (refused == NotPacketReason::None) {
-    run = RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop, &limits);
+    PacketCheck check = PacketCheck::Fits;
+    run = RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop, &limits, &check);
     if (run == RunOutcome::OverLimit) refused = NotPacketReason::OverLimits;
+    if (run == RunOutcome::Refused) refused = ReasonOfCheck(check);
   }
   PacketStamp stamp;
   if (refused != NotPacketReason::None) {

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "reader/platform/directory_tree.h"
-#include "reader/unpack/zip_directory.h"
 
 namespace tavro {
 
@@ -31,20 +30,29 @@ bool IsSafeMemberName(const std::string& name) {
   return true;
 }
 
+PacketCheck CheckZipEntries(const std::vector<const ZipEntry*>& selected,
+                            const UnpackLimits& limits) {
+  std::uint64_t bytes = 0;
+  for (const ZipEntry* entry : selected) {
+    if (!IsSafeMemberName(entry->name)) return PacketCheck::UnsafeName;
+    // Each size is below 2^64; the sum stops at the first that passes.
+    if (entry->size > limits.bytes - bytes) return PacketCheck::TooLarge;
+    bytes += entry->size;
+  }
+  return selected.size() > limits.entries ? PacketCheck::TooManyEntries : PacketCheck::Fits;
+}
+
 PacketCheck CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
                            const std::string& onlyName) {
   const auto entries = ReadZipDirectory(packetPath);
   if (!entries) return PacketCheck::Unreadable;
-  std::uint64_t bytes = 0, count = 0;
+  std::vector<const ZipEntry*> selected;
   for (const ZipEntry& entry : *entries) {
-    if (!onlyName.empty() && strcasecmp(entry.name.c_str(), onlyName.c_str()) != 0) continue;
-    if (!IsSafeMemberName(entry.name)) return PacketCheck::UnsafeName;
-    // Each size is below 2^64; the sum stops at the first that passes.
-    if (entry.size > limits.bytes - bytes) return PacketCheck::TooLarge;
-    bytes += entry.size;
-    ++count;
+    if (onlyName.empty() || strcasecmp(entry.name.c_str(), onlyName.c_str()) == 0) {
+      selected.push_back(&entry);
+    }
   }
-  return count > limits.entries ? PacketCheck::TooManyEntries : PacketCheck::Fits;
+  return CheckZipEntries(selected, limits);
 }
 
 PacketCheck CheckTree(const std::string& directory, const UnpackLimits& limits) {

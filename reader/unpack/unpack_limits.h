@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "reader/unpack/zip_directory.h"
 
 namespace tavro {
 
@@ -45,6 +48,11 @@ enum class PacketCheck {
 // writes no others.
 PacketCheck CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
                            const std::string& onlyName = std::string());
+
+// What the zip entries `selected` would unpack to: their names, their sizes
+// together and their count, against `limits`.
+PacketCheck CheckZipEntries(const std::vector<const ZipEntry*>& selected,
+                            const UnpackLimits& limits);
 
 // A member name that stays inside the directory it is unpacked into.
 bool IsSafeMemberName(const std::string& name);

@@ -40,8 +40,9 @@ UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options
   if (!PrepareDirectory(directory)) return outcome;
   const std::string target = ResolveName(directory);
   const auto command = UnpackCommand(request.kind, options.inboundPath, file, target, options);
-  const RunOutcome run = command ? RunArchiver(*command, target, kNoTimeLimit, &stop, &fitted)
-                                 : RunOutcome::NotStarted;
+  const RunOutcome run =
+      command ? RunArchiver(*command, target, kNoTimeLimit, &stop, &fitted, &outcome.refusal)
+              : RunOutcome::NotStarted;
   if (run == RunOutcome::Ended) {
     outcome.code = 0;
     return outcome;

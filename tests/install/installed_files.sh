@@ -10,16 +10,16 @@ usr=$root/usr
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
-for file in bin/tavro bin/kivex \
+for file in bin/tavro bin/kivex bin/tavro-unzip \
             share/applications/tavro.desktop \
             share/metainfo/io.github.tavro.tavro.metainfo.xml \
             share/mime/packages/tavro.xml \
             share/icons/hicolor/scalable/apps/tavro.svg \
-            share/man/man1/tavro.1 share/man/man1/kivex.1 \
+            share/man/man1/tavro.1 share/man/man1/kivex.1 share/man/man1/tavro-unzip.1 \
             share/doc/tavro/LICENSE; do
   [ -f "$usr/$file" ] || fail "$file is not installed"
 done
-for program in bin/tavro bin/kivex; do
+for program in bin/tavro bin/kivex bin/tavro-unzip; do
   [ -x "$usr/$program" ] || fail "$program is not executable"
 done
 strays=$(cd "$root" && find . -type f \( -path './usr/*' -prune -o -print \))
@@ -47,7 +47,7 @@ for type in $types; do
   grep -q "<mime-type type=\"$type\">" "$usr/share/mime/packages/tavro.xml" ||
     fail "the desktop entry names $type, which the MIME file does not define"
 done
-for page in tavro kivex; do
+for page in tavro kivex tavro-unzip; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
   head -1 "$usr/share/man/man1/$page.1" | grep -q "\"tavro $version\"" ||

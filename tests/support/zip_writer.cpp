@@ -163,20 +163,24 @@ std::string ZipBytes(const std::vector<ZipMember>& members, const std::string& c
     const std::uint64_t size = deflated ? m.zeros : m.bytes.size();
     const std::uint64_t stated = m.statedSize.value_or(size);
     const std::uint32_t crc = deflated ? CrcOfZeros(m.zeros) : CrcOfBytes(m.bytes);
-    const bool zip64 = stated >= kZip64From;
+    const bool zip64 = m.zip64 || stated >= kZip64From;
     const std::string version = Le16(zip64 ? 45 : 20);
     const std::string method = Le16(deflated ? 8 : 0);
     const std::string head = Le16(0) + method + Le16(0) + Le16(0x21) + Le32(crc);
     const std::string localExtra =
         zip64 ? Le16(1) + Le16(16) + Le64(stated) + Le64(data.size()) : "";
-    const std::string centralExtra = zip64 ? Le16(1) + Le16(8) + Le64(stated) : "";
     const std::size_t offset = local.size();
+    const std::string centralExtra =
+        m.zip64 ? Le16(1) + Le16(24) + Le64(stated) + Le64(data.size()) + Le64(offset)
+        : zip64 ? Le16(1) + Le16(8) + Le64(stated)
+                : "";
     local += "PK\3\4" + version + head + Le32(zip64 ? kZip64From : data.size()) +
              Le32(zip64 ? kZip64From : stated) + Le16(m.name.size()) + Le16(localExtra.size()) +
              m.name + localExtra + data;
-    central += "PK\1\2" + Le16(20) + version + head + Le32(data.size()) +
+    central += "PK\1\2" + Le16(20) + version + head + Le32(m.zip64 ? kZip64From : data.size()) +
                Le32(zip64 ? kZip64From : stated) + Le16(m.name.size()) + Le16(centralExtra.size()) +
-               Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(offset) + m.name + centralExtra;
+               Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(m.zip64 ? kZip64From : offset) +
+               m.name + centralExtra;
   }
   return local + central + "PK\5\6" + Le16(0) + Le16(0) + Le16(members.size()) +
          Le16(members.size()) + Le32(central.size()) + Le32(local.size()) + Le16(comment.size()) +

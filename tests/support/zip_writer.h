@@ -23,6 +23,9 @@ struct ZipMember {
   std::string bytes;
   std::uint64_t zeros = 0;
   std::optional<std::uint64_t> statedSize;
+  // Both sizes and the local header's offset in zip64 extra fields, the
+  // 32-bit fields all ones, whatever the sizes.
+  bool zip64 = false;
 };
 
 // The zip: local entries, the central directory, the end record.

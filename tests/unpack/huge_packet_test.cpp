@@ -354,11 +354,12 @@ TEST_F(HugePacket, MessagesDatOf3GbIsRead) {
 }
 
 // The unpack thread of a packet that passes its directory but writes for
-// long: shutting down kills unzip, the thread ends and reports, and what it
-// wrote goes.
+// long (nearly all the limit, stated truly: tavro-unzip stops a member at
+// its stated size): shutting down kills the unarchiver, the thread ends and
+// reports, and what it wrote goes.
 TEST_F(HugePacket, UnpackThatWritesIsStoppedAtShutDown) {
   if (const std::string why = LacksRoomFor(2 * kGiB); !why.empty()) GTEST_SKIP() << why;
-  WriteZip("SLOW.QWK", {ZipMember::Zeros("MESSAGES.DAT", 4 * kGiB, 1000)});
+  WriteZip("SLOW.QWK", {ZipMember::Zeros("MESSAGES.DAT", kPacketLimits.bytes - kMiB)});
   std::mutex mutex;
   std::optional<UnpackOutcome> outcome;
   ASSERT_TRUE(StartUnpack({"TESTBBS", "SLOW.QWK", kArchiverZip}, [&](const UnpackOutcome& o) {

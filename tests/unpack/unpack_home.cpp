@@ -29,16 +29,27 @@ void UnpackHome::SetUp() {
   const std::string wrapper =
       Script("logged-unzip", "printf '%s\\n' \"$*\" >> '" + unzipLog_ + "'\nexec unzip \"$@\"\n");
   setenv("KIVEX", wrapper.c_str(), 1);
-
+  // The default UnZip program, built beside kivex, logged the same way by a
+  // script of its name ahead of it on PATH.
   const std::string kivex = KIVEX_PATH;
+  const std::string built = kivex.substr(0, kivex.rfind('/'));
+  const std::string logged = root_.MakeDirectory("logged");
+  ASSERT_TRUE(testsupport::WriteFileBytes(logged + "/tavro-unzip",
+                                          "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + unzipLog_ +
+                                              "'\nexec '" + built + "/tavro-unzip' \"$@\"\n"));
+  chmod((logged + "/tavro-unzip").c_str(), 0755);
+
   const char* path = std::getenv("PATH");
   savedPath_ = path ? path : "";
-  setenv("PATH", (kivex.substr(0, kivex.rfind('/')) + ":" + savedPath_).c_str(), 1);
+  setenv("PATH", (logged + ":" + built + ":" + savedPath_).c_str(), 1);
 
   savedDirectory_ = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(home_.c_str()), 0);
   Options() = DefaultProgramOptions();
   Options().inboundPath = inbound_;
+  // ctest runs every test twice: with the default, and with kivex in front
+  // of Info-ZIP unzip, which stays selectable.
+  if (const char* unzip = std::getenv("TAVRO_TEST_UNZIP")) Options().unzipCommand = unzip;
 }
 
 void UnpackHome::TearDown() {

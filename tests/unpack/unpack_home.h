@@ -1,7 +1,8 @@
 // A reader home for unpacking tests: a temporary directory made current,
 // an inbound directory and an "outside" directory beside it, default
-// settings, kivex on PATH, and Info-ZIP unzip reached through a wrapper that
-// logs every run.
+// settings (the UnZip program from $TAVRO_TEST_UNZIP when set), kivex and
+// tavro-unzip on PATH, and both tavro-unzip and Info-ZIP unzip reached
+// through wrappers that log every run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class UnpackHome : public ::testing::Test {
   std::string Script(const std::string& name, const std::string& body) const;
   // A tag of an inbound file, "" when absent.
   std::string InboundTag(const std::string& name, const char* tag) const;
-  // Lines of the unzip log, one per run.
+  // Lines of the unzip log, one per run of tavro-unzip or Info-ZIP unzip.
   std::vector<std::string> UnzipRuns() const;
   // Every entry below `directory`, "/" after directories, "@" after links.
   std::vector<std::string> Tree(const std::string& directory) const;

@@ -72,6 +72,44 @@ TEST_F(ZipDirectory, EntriesComeWithTheirSizesZip64Included) {
   EXPECT_FALSE(ReadZipDirectory(dir_.File("missing.zip")));
 }
 
+// What extraction needs of each entry: method, CRC, both sizes and the
+// local header's offset, read the same from the 32-bit fields and from a
+// zip64 extra field that holds all three.
+TEST_F(ZipDirectory, Zip64ExtraFieldsGiveEachFieldItsPlace) {
+  std::vector<ZipMember> members = {{"CONTROL.DAT", "abc"}, ZipMember::Zeros("MESSAGES.DAT", 5000)};
+  const auto plain = [&] {
+    EXPECT_TRUE(dir_.Write("p.zip", ZipBytes(members)));
+    return ReadZipDirectory(dir_.File("p.zip"));
+  }();
+  for (ZipMember& member : members) member.zip64 = true;
+  ASSERT_TRUE(dir_.Write("p64.zip", ZipBytes(members)));
+  const auto zip64 = ReadZipDirectory(dir_.File("p64.zip"));
+  ASSERT_TRUE(plain && zip64);
+  ASSERT_EQ(plain->size(), 2u);
+  ASSERT_EQ(zip64->size(), 2u);
+  EXPECT_EQ((*plain)[0].method, 0u);
+  EXPECT_EQ((*plain)[1].method, 8u);
+  EXPECT_EQ((*plain)[0].localHeader, 0u);
+  EXPECT_EQ((*plain)[1].localHeader, 30u + 11 + 3);
+  EXPECT_EQ((*plain)[1].size, 5000u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ZipEntry &a = (*plain)[i], &b = (*zip64)[i];
+    EXPECT_EQ(b.size, a.size);
+    EXPECT_EQ(b.compressedSize, a.compressedSize);
+    EXPECT_EQ(b.crc, a.crc);
+    EXPECT_EQ(b.method, a.method);
+    // The zip64 local header is longer by its 20-byte extra field.
+    EXPECT_EQ(b.localHeader, i == 0 ? 0u : a.localHeader + 20);
+  }
+  // A field marked as all ones that the extra field does not hold.
+  std::string bytes = ZipBytes({{"CONTROL.DAT", "abc"}});
+  const std::size_t central = bytes.find("PK\1\2");
+  bytes.replace(central + 20, 4, Le32(0xFFFFFFFF));
+  ASSERT_TRUE(dir_.Write("short.zip", bytes));
+  EXPECT_FALSE(ReadZipDirectory(dir_.File("short.zip")));
+}
+
 TEST_F(ZipDirectory, EntriesAnywhereAndCommentsAreFound) {
   const std::vector<ZipMember> entries = {{"TODOOR.CTL", "abc"}, {"DEMO1.MSG", "hello"}};
   EXPECT_TRUE(Holds(ZipBytes(entries), "DEMO1.MSG", 5));
