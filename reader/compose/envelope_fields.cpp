@@ -185,6 +185,13 @@ EnvelopeCheck ApplyEnvelope(EnvelopeUse use, const EnvelopeAnswer& answer, EditS
   return EnvelopeCheck::kAccepted;
 }
 
+void TakeAnsweredFields(EditSession& session, const AnsweredFields& fields) {
+  MessageHeader& h = session.header;
+  PutName(h, header::kTo, fields.to, session.longTo);
+  PutName(h, header::kFrom, fields.from, session.longFrom);
+  PutName(h, header::kSubject, fields.subject, session.longSubject);
+}
+
 void TakeLongFields(EditSession& session, std::string_view text) {
   const QwkeFields fields = ReadQwkeFields(text);
   const bool storedReply = session.kind == EditKind::ReEdit;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reader/compose/edit_session.h"
+#include "reader/compose/starting_text.h"
 #include "reader/files/message_base.h"
 #include "reader/settings/program_options.h"
 
@@ -75,6 +76,13 @@ enum class EnvelopeCheck {
 // are kept whole in the session's long fields, at the same positions.
 EnvelopeCheck ApplyEnvelope(EnvelopeUse use, const EnvelopeAnswer& answer, EditSession& session,
                             const ProgramOptions& options);
+
+// A reply session's recipient, sender and subject from the fields of the
+// message answered as its reading window shows them (HEADERS.DAT over a
+// QWKE line over the header, field by field; CP437): the first 25
+// characters into the header, the whole of a longer one into the long
+// field at the same position.
+void TakeAnsweredFields(EditSession& session, const AnsweredFields& fields);
 
 // The long fields of a session from the QWKE lines at the top of the text
 // it starts from: for a reply those of the message answered, at the same

@@ -73,8 +73,13 @@ std::string NetworkAddressOf(std::string_view text, std::string_view label) {
   return std::string(rest.substr(rest.find_first_not_of(" \t")));
 }
 
+AnsweredFields HeaderFields(const MessageHeader& h) {
+  return {TrimmedField(h, header::kTo, header::kNameWidth),
+          TrimmedField(h, header::kFrom, header::kNameWidth),
+          TrimmedField(h, header::kSubject, header::kNameWidth)};
+}
+
 std::string MakeQuotePrefix(std::string_view name) {
-  name = name.substr(0, header::kNameWidth);
   std::string prefix = " ";
   std::size_t at = name.find_first_not_of(' ');
   if (at != std::string_view::npos) {
@@ -87,7 +92,7 @@ std::string MakeQuotePrefix(std::string_view name) {
 }
 
 void WriteAttribution(std::string& out, const MessageHeader& answered,
-                      const ProgramOptions& options) {
+                      const AnsweredFields& fields, const ProgramOptions& options) {
   const std::string& pattern = options.attribution;
   if (!options.preferences.attributeQuotes || pattern.empty()) return;
   for (std::size_t at = 0; at < pattern.size(); ++at) {
@@ -101,13 +106,13 @@ void WriteAttribution(std::string& out, const MessageHeader& answered,
     }
     switch (pattern[at]) {
       case 's':
-        out += TrimmedField(answered, header::kFrom, header::kNameWidth);
+        out += fields.from;
         break;
       case 'r':
-        out += TrimmedField(answered, header::kTo, header::kNameWidth);
+        out += fields.to;
         break;
       case 'j':
-        out += TrimmedField(answered, header::kSubject, header::kNameWidth);
+        out += fields.subject;
         break;
       case 'd':
         out += HeaderField(answered, header::kDate, header::kDateWidth);

@@ -18,14 +18,26 @@ bool BeginsWithNetAddressLine(std::string_view text, std::string_view label);
 // when the text does not begin with one.
 std::string NetworkAddressOf(std::string_view text, std::string_view label);
 
-// " J> " from the first two initials of `name` (a From field; at most its
-// first 25 characters count), " J> " for one word, " > " for none.
+// The names and subject of the message answered as its reading window
+// shows them: whole, in CP437.
+struct AnsweredFields {
+  std::string to;
+  std::string from;
+  std::string subject;
+};
+// The header's own fields (up to a zero byte, trailing blanks dropped), for
+// a message that gives no longer ones.
+AnsweredFields HeaderFields(const MessageHeader& h);
+
+// " J> " from the first two initials of `name` (CP437, so that an initial is
+// a character), " J> " for one word, " > " for none.
 std::string MakeQuotePrefix(std::string_view name);
 
 // The attribution template expanded for the message being answered, then an
-// empty line; nothing when "Attribute quotes" is off or the template is empty.
+// empty line; nothing when "Attribute quotes" is off or the template is
+// empty. The names and subject are `fields`, date and time the header's.
 void WriteAttribution(std::string& out, const MessageHeader& answered,
-                      const ProgramOptions& options);
+                      const AnsweredFields& fields, const ProgramOptions& options);
 
 // The answered text quoted with `prefix` at the wrap column, then an empty
 // line. A first line "From: " + network address is left out.

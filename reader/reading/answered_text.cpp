@@ -25,6 +25,21 @@ std::string ScreenText(const AnsiScreen& screen) {
 
 }  // namespace
 
+std::string AnsweredField(std::string_view field, const MessageCharset& charset) {
+  switch (charset.kind) {
+    case MessageCharset::Kind::kCodePage437:
+      break;
+    case MessageCharset::Kind::kUtf8:
+      return Utf8ToCp437(field);
+    case MessageCharset::Kind::kOther:
+      if (std::optional<std::string> converted = MessageTextInUtf8(field, charset)) {
+        return Utf8ToCp437(*converted);
+      }
+      break;
+  }
+  return std::string(field);
+}
+
 std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
   const KludgeBlock kludges = SplitKludgeLines(text, qwke);
   // The codes are ASCII: they go before the text is converted.

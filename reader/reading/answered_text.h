@@ -5,7 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "reader/reading/message_charset.h"
+
 namespace tavro {
+
+// A name or subject of the message answered, as its reading window shows it
+// (ShownFields), in CP437: converted from `charset` character by character
+// as the text is, so that one character never becomes the bytes of its
+// encoding (characters the code page lacks become "?").
+std::string AnsweredField(std::string_view field, const MessageCharset& charset);
 
 // `text` (as the reading state keeps it) without the kludge lines at its
 // top (with `qwke`, its long-field lines too) and without its Ctrl-A

@@ -241,6 +241,8 @@ class EditSessionsTest : public QObject {
   void networkAddressGoesWithTheReplyAndItsReEdit();
   void replyQuotesTheTextAsShown_data();
   void replyQuotesTheTextAsShown();
+  void replyTakesTheNamesAsShown_data();
+  void replyTakesTheNamesAsShown();
   void sessionsWindowSwitchesAndFollowsItsFrame();
 };
 
@@ -609,8 +611,11 @@ void EditSessionsTest::replyQuotesTheTextAsShown_data() {
   QTest::newRow("QWKE lines") << QByteArray(
                                      "To: Everybody On This Board\nFrom: Test Sysop Himself\n"
                                      "Subject: A subject longer than its field\n\nHello.\n")
-                              << true << false << " TS> Hello.\n"
-                              << QStringList{"Everybody", "Himself", "longer"} << QByteArray();
+                              << true << false
+                              << "In a message to ALL <01-11-26 12:00>, Test Sysop Himself "
+                                 "writes:\n\n TS> Hello.\n"
+                              << QStringList{"From: Test", "Subject: A"}
+                              << QByteArray();
   QTest::newRow("UTF-8") << QByteArray(
                                 "Caf\xC3\xA9 \xE2\x82\xAC"
                                 "5\n")
@@ -665,6 +670,54 @@ void EditSessionsTest::replyQuotesTheTextAsShown() {
 
 // The "Active Edit Sessions" window: its line, Switch To where the desktop
 // cannot bring the editor forward, and its controls hidden while minimized.
+void EditSessionsTest::replyTakesTheNamesAsShown_data() {
+  QTest::addColumn<QByteArray>("headerFrom");
+  QTest::addColumn<QByteArray>("sender");  // of HEADERS.DAT; empty: none
+  QTest::addColumn<bool>("utf8");
+  QTest::addColumn<QString>("attribution");
+  QTest::addColumn<QByteArray>("storedTo");  // CP437
+  // The door writes the header's 25 bytes of the UTF-8 name as they come.
+  QTest::newRow("UTF-8 name") << QByteArray("Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m")
+                              << QByteArray("Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m") << true
+                              << QStringLiteral("Zo\u00EB \u00C5ngstr\u00F6m writes:\n\n Z\u00C5> ")
+                              << QByteArray("Zo\x89 \x8Fngstr\x94m");
+  QTest::newRow("long name") << QByteArray("Marguerite van der Hoeven")
+                             << QByteArray("Marguerite van der Hoeven-Smithfield") << false
+                             << QStringLiteral("Marguerite van der Hoeven-Smithfield writes:\n\n Mv> ")
+                             << QByteArray("Marguerite van der Hoeven");
+}
+
+// A reply's attribution, quote prefix and recipient are the names the
+// reading window shows (HEADERS.DAT over the header), converted character
+// by character into the code page.
+void EditSessionsTest::replyTakesTheNamesAsShown() {
+  QFETCH(QByteArray, headerFrom);
+  QFETCH(QByteArray, sender);
+  QFETCH(bool, utf8);
+  QFETCH(QString, attribution);
+  QFETCH(QByteArray, storedTo);
+  SessionReader reader;
+  MessageSpec message;
+  message.from = headerFrom.toStdString();
+  message.text = "Hello.\n";
+  packetgen::HeadersDatSection section;
+  section.headerOffset = 128;
+  section.keys = {{"Sender", sender.toStdString()}};
+  if (utf8) section.keys.emplace_back("Utf8", "true");
+  QVERIFY(reader.WriteBbs({message}, {{"Headers.Dat", packetgen::HeadersDatText({section})}}));
+  QVERIFY(reader.Start(reader.Editor("cp \"$1\" \"$1.seen\"\necho Again >> \"$1\"\n")));
+  Reply(reader.View());
+  QTRY_COMPARE_WITH_TIMEOUT(reader.RepliesRow(), 1u, kEditorWait);
+  const QString seen = QString::fromStdString(ReadFileBytes(reader.TempFile(0) + ".seen"));
+  QVERIFY2(seen.contains(attribution), qPrintable(seen));
+  std::optional<Index> index = ReadIndex(reader.bbs, kRepliesSelector);
+  QVERIFY(index);
+  MessageHeader h;
+  QVERIFY(ReadReply(reader.bbs, &*index, 0, h, "TESTBBS"));
+  QCOMPARE(QByteArray::fromStdString(Trimmed(HeaderField(h, header::kTo, header::kNameWidth))),
+           storedTo);
+}
+
 void EditSessionsTest::sessionsWindowSwitchesAndFollowsItsFrame() {
   SessionReader reader;
   MessageSpec first;

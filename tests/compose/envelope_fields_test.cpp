@@ -205,7 +205,7 @@ TEST(EnvelopeFieldsTest, AReplyKeepsTheTwentyFifthCharacterOfTheNameItAnswers) {
   EXPECT_EQ(fields.recipients[1], message.to);
   EXPECT_EQ(fields.subject, message.subject);
   std::string attribution;
-  WriteAttribution(attribution, session.header, options);
+  WriteAttribution(attribution, session.header, HeaderFields(session.header), options);
   EXPECT_EQ(attribution, name + " to " + message.to + " on " + message.subject + "\n\n");
   EXPECT_EQ(MakeQuotePrefix(HeaderField(session.header, header::kFrom, kHeaderWidth)), " BA> ");
 
@@ -216,6 +216,28 @@ TEST(EnvelopeFieldsTest, AReplyKeepsTheTwentyFifthCharacterOfTheNameItAnswers) {
   const MessageHeader reply = MakeReplyHeader(session.header, "Test User", now, options);
   EXPECT_EQ(HeaderField(reply, header::kTo, kHeaderWidth), name);
   EXPECT_EQ(HeaderField(reply, header::kSubject, kHeaderWidth), message.subject);
+}
+
+// The names a reply takes from the reading window stand for the header's
+// in the envelope: whole for a QWKE BBS, their 25 characters otherwise.
+TEST(EnvelopeFieldsTest, AnsweredFieldsAreWhatTheEnvelopeProposes) {
+  const std::string from = "Marguerite van der Hoeven-Smithfield";
+  const std::string subject = "A subject longer than the header holds";
+  EditSession session;
+  session.control = Conferences();
+  session.header = AnsweredHeader("Short", ' ');
+  TakeAnsweredFields(session, {"Test User", from, subject});
+  ProgramOptions options;
+  options.preferences.prependRe = 0;
+  const EnvelopeFields qwke = OpenEnvelope(EnvelopeUse::Reply, session, kQwkeFieldLength, options);
+  EXPECT_EQ(qwke.recipient, from);
+  EXPECT_EQ(qwke.subject, subject);
+  const EnvelopeFields plain = OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options);
+  EXPECT_EQ(plain.recipient, from.substr(0, kHeaderWidth));
+  EXPECT_EQ(plain.subject, subject.substr(0, kHeaderWidth));
+  EXPECT_EQ(session.longTo, "");
+  EXPECT_EQ(HeaderField(session.header, header::kTo, kHeaderWidth),
+            "Test User" + std::string(16, ' '));
 }
 
 TEST(EnvelopeFieldsTest, OpeningProposals) {

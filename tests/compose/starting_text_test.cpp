@@ -35,7 +35,7 @@ TEST(QuotePrefixTest, Table) {
       {"                         ", " > "},
       {"   Joe    Smith          ", " JS> "},
       {std::string(23, 'A') + " B", " AB> "},  // second initial in the last column
-      {std::string(24, 'A') + " B", " A> "},   // ... or beyond the field
+      {std::string(24, 'A') + " B", " AB> "},  // ... or beyond it: a whole name counts
   };
   for (const auto& c : cases) EXPECT_EQ(MakeQuotePrefix(c.name), c.expected) << c.name;
 }
@@ -58,13 +58,13 @@ TEST(AttributionTest, Table) {
   for (const auto& c : cases) {
     options.attribution = c.pattern;
     std::string out = "before|";
-    WriteAttribution(out, Answered(), options);
+    WriteAttribution(out, Answered(), HeaderFields(Answered()), options);
     EXPECT_EQ(out, "before|" + c.expected) << c.pattern;
   }
   options.attribution = "%s writes:";
   options.preferences.attributeQuotes = 0;
   std::string out;
-  WriteAttribution(out, Answered(), options);
+  WriteAttribution(out, Answered(), HeaderFields(Answered()), options);
   EXPECT_EQ(out, "");
 }
 
@@ -75,7 +75,7 @@ TEST(AttributionTest, DateAndTimeAreTheStoredFields) {
   ProgramOptions options;
   options.attribution = "<%d|%t>";
   std::string out;
-  WriteAttribution(out, h, options);
+  WriteAttribution(out, h, HeaderFields(h), options);
   EXPECT_EQ(out, "<3-1-93  |9:5  >\n\n");
 }
 

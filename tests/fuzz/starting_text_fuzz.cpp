@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string attribution;
-  WriteAttribution(attribution, answered, options);
+  WriteAttribution(attribution, answered, HeaderFields(answered), options);
   FUZZ_CHECK(attribution.empty() ==
              (!options.preferences.attributeQuotes || options.attribution.empty()));
   FUZZ_CHECK(attribution.empty() || EndsWith(attribution, "\n\n"));

@@ -223,14 +223,12 @@ bool StartReply(MainWindow& main, const ShownMessage& message) {
   record->conference = message.conference;
   record->message = message.position;
   record->header = message.header;
-  TakeLongFields(*record, message.text);
+  TakeAnsweredFields(*record, message.fields);
   record->networkAddress = NetworkAddressOf(message.text, "From: ");
 
   std::string text;
-  WriteAttribution(text, message.header, Options());
-  WriteQuotedText(text, message.quoted,
-                  MakeQuotePrefix(HeaderField(message.header, header::kFrom, header::kNameWidth)),
-                  Options());
+  WriteAttribution(text, message.header, message.fields, Options());
+  WriteQuotedText(text, message.quoted, MakeQuotePrefix(message.fields.from), Options());
   record->givenText = text;
   return EditSessionCycle::Of(main).Launch(std::move(record), text);
 }

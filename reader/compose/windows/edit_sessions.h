@@ -48,6 +48,8 @@ struct ShownMessage {
   // A reply: the text as the reading window shows it, which the reply
   // quotes (CP437, line feeds for line ends).
   std::string quoted = std::string();
+  // A reply: the names and subject as the reading window shows them.
+  AnsweredFields fields = AnsweredFields();
 };
 
 // Shows the envelope of `session` in `use`, owned by `owner`, and returns

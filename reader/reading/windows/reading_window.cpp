@@ -485,11 +485,17 @@ void ReadingWindow::Reply() {
     return;
   }
   const ReadingState& state = *state_;
-  const bool utf8 = MessageShownFields(state, OrderToIndex(state, state.position)).utf8;
-  StartReply(*main,
-             ShownMessage{state.directory, state.control,
-                          static_cast<std::uint16_t>(state.selector), state.position, state.header,
-                          state.text, std::nullopt, AnsweredText(state.text, state.qwke, utf8)});
+  // What the window shows, in the code page of the reply.
+  const ShownFields shown =
+      DisplayedMessageFields(state, OrderToIndex(state, state.position), textPresenter_->Kludges());
+  const MessageCharset& charset = textPresenter_->Charset();
+  StartReply(*main, ShownMessage{state.directory, state.control,
+                                 static_cast<std::uint16_t>(state.selector), state.position,
+                                 state.header, state.text, std::nullopt,
+                                 AnsweredText(state.text, state.qwke, shown.utf8),
+                                 AnsweredFields{AnsweredField(shown.to, charset),
+                                                AnsweredField(shown.from, charset),
+                                                AnsweredField(shown.subject, charset)}});
 }
 
 void ReadingWindow::EnterMessage() {
