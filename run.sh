@@ -2,13 +2,20 @@
 # Installs what is missing, builds tavro, prepares a demo home whose inbound
 # directory holds QWK packets, and starts tavro there.
 #
-#   ./run.sh [tavro options]      e.g. ./run.sh -x
+#   ./run.sh [--fresh] [tavro options]      e.g. ./run.sh -x
 #
-# The demo home is a new directory below ./demo-home/, unless TAVRO_HOME names
-# one: then that directory is used. Only a new home, one without tavro.ini,
-# gets the packets and a profile; a home that has one keeps its profile and its
-# inbound directory as they are.
+# The demo home is the newest directory an earlier ./run.sh made below
+# ./demo-home/, so that what was read, written and unpacked there stays;
+# --fresh (or a first run) makes a new one. TAVRO_HOME naming a directory
+# uses that one. Only a new home, one without tavro.ini, gets the packets and
+# a profile; a home that has one keeps its profile and its inbound directory
+# as they are.
 set -euo pipefail
+fresh=false
+if [ "${1:-}" = --fresh ]; then
+  fresh=true
+  shift
+fi
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
 repo=$(pwd)
@@ -35,7 +42,19 @@ if [ -n "${TAVRO_HOME:-}" ]; then
     *) home=$caller_dir/$TAVRO_HOME ;;
   esac
 else
-  home=$repo/demo-home/$(date +%Y%m%d-%H%M%S)-$$
+  # The names sort by the time they were made.
+  newest=
+  if ! $fresh; then
+    for made in "$repo"/demo-home/*/; do
+      [ -e "$made/tavro.ini" ] && newest=${made%/}
+    done
+  fi
+  if [ -n "$newest" ]; then
+    home=$newest
+    echo "Reusing the demo home $home from an earlier ./run.sh; ./run.sh --fresh starts a new one."
+  else
+    home=$repo/demo-home/$(date +%Y%m%d-%H%M%S)-$$
+  fi
 fi
 # A home that already has its profile is the user's: what they deleted from
 # its inbound directory stays deleted.

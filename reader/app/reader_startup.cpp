@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,8 +114,14 @@ std::unique_ptr<ReaderSession> StartReaderSession(const CommandLine& line,
   main->setWindowTitle(StringText(kProgramTitleText).left(kTitleLength));
   if (wire) wire(*main);
   // The inbound packets are identified from the start, so that the packet
-  // dialog finds them ready.
-  StartPacketScan();
+  // dialog finds them ready; with none unpacked yet, the main window then
+  // offers to unpack them.
+  const QPointer<MainWindow> offerTo(main);
+  StartPacketScan(nullptr, [offerTo] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [offerTo] { if (offerTo) OfferWaitingPackets(*offerTo); },
+        Qt::QueuedConnection);
+  });
   main->SetClosingStep([] { WaitPacketScan(kPacketScanWait); });
   main->Initialize();
   if (session->help->IsAvailable()) session->help->Associate(main);

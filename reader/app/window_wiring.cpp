@@ -3,11 +3,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <map>
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/addressbook/windows/address_book_dialog.h"
 #include "reader/app/options_wiring.h"
 #include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/compose/windows/envelope_dialog.h"
 #include "reader/compose/windows/program_taglines.h"
@@ -24,6 +26,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
+#include "reader/unpack/packet_scan.h"
 #include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
@@ -77,6 +80,22 @@ void RunFindWindow(MainWindow& main) {
 }
 
 }  // namespace
+
+void OfferWaitingPackets(MainWindow& main) {
+  const auto* list = qobject_cast<BbsList*>(main.BbsListWindow());
+  if (!list || list->Model()->rowCount() > 0 || list->UnpacksInProgress() > 0 ||
+      !PacketUnpacking::Of(main).IsIdle()) {
+    return;
+  }
+  // Sorted by id and date: the last of each BBS is its newest.
+  std::map<std::string, std::string> newest;
+  for (const PacketEntry& entry : ListTaggedPackets(Options().inboundPath)) {
+    if (entry.notPacket == NotPacketReason::None) newest[ShortBbsId(entry.bbsId)] = entry.path;
+  }
+  std::vector<std::string> paths;
+  for (const auto& [id, path] : newest) paths.push_back(path);
+  InboundWatch::Of(main).OfferWaiting(paths);
+}
 
 void WireReaderWindows(MainWindow& main) {
   // The conference lists open their reading windows through this factory.

@@ -12,4 +12,9 @@ class MainWindow;
 // Runs on the new main window before it initialises (see StartReader).
 void WireReaderWindows(MainWindow& main);
 
+// Once the start-up scan has identified the inbound packets: while the BBS
+// list is empty and nothing is being unpacked, the main window offers to
+// unpack them, the newest packet of each BBS.
+void OfferWaitingPackets(MainWindow& main);
+
 }  // namespace tavro

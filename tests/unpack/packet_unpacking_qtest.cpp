@@ -19,6 +19,7 @@
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/unpack/packet_scan.h"
 #include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
@@ -36,6 +37,8 @@ class PacketUnpackingTest : public QObject {
   void dialogUnpacksEverySelectedPacket();
   void arrivalsAreNotedAndUnpackedFromTheNote();
   void withoutInboundPathTheDownloadDirectoryIsListedToo();
+  void packetsWaitingWithoutABbsAreOfferedAtTheStart_data();
+  void packetsWaitingWithoutABbsAreOfferedAtTheStart();
 };
 
 namespace {
@@ -241,6 +244,54 @@ void PacketUnpackingTest::withoutInboundPathTheDownloadDirectoryIsListedToo() {
   // The note names what arrived, not the copy the reader made itself.
   QTest::qWait(3 * InboundWatch::kSettleMilliseconds);
   QCOMPARE(NoteText(main), QStringLiteral("New packet MULTICNF.QWK in the inbound directory"));
+}
+
+void PacketUnpackingTest::packetsWaitingWithoutABbsAreOfferedAtTheStart_data() {
+  QTest::addColumn<bool>("bbsUnpacked");
+  QTest::newRow("no BBS yet") << false;
+  QTest::newRow("a BBS unpacked") << true;
+}
+
+void PacketUnpackingTest::packetsWaitingWithoutABbsAreOfferedAtTheStart() {
+  QFETCH(bool, bbsUnpacked);
+  BrowseReader reader;
+  // The profile names the inbound directory, so that the start-up scan
+  // identifies its packets.
+  QDir().mkpath(QString::fromStdString(reader.Home()));
+  QVERIFY(testsupport::WriteFileBytes(reader.Home() + "/tavro.ini",
+                                      "[Vandrel TAVRO]\n\"Inbound Path\" = \"" +
+                                          reader.Inbound() + "\"\n"));
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QVERIFY(reader.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
+  testsupport::PacketBuilder older;  // an older packet of DEMO1 is left out
+  older.Control().bbsId = "DEMO1";
+  older.Control().packetDate = "12-24-2025";
+  QVERIFY(older.WritePacket(reader.Inbound() + "/OLDDEMO1.QWK"));
+  if (bbsUnpacked) {
+    testsupport::PacketBuilder other;
+    other.Control().bbsId = "HARBOR";
+    QVERIFY(reader.WriteBbs("HARBOR", other));
+  }
+  reader.Start();
+  MainWindow* main = reader.Main();
+  if (bbsUnpacked) {
+    QCOMPARE(WaitPacketScan(kUnarchiverWait), 0);
+    QTest::qWait(100);  // the offer would be made from the event loop
+    QVERIFY(!InboundWatch::Of(*main).Note());
+    return;
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(NoteText(main),
+                            QStringLiteral("No BBS has been unpacked yet. 2 packets wait in the "
+                                           "inbound directory: DEMO1.QWK, MULTICNF.QWK."),
+                            kUnarchiverWait);
+  QAbstractButton* unpackAll = NamedButton(InboundWatch::Of(*main).Note(), "unpackArrivalsButton");
+  QCOMPARE(unpackAll->text(), QStringLiteral("Unpack all"));
+  unpackAll->click();
+  BatchWatch watch;
+  QVERIFY(WaitForBatch(reader, 2, watch));
+  QVERIFY(watch.noteShown);
+  QCOMPARE(reader.List()->Model()->Entry(0)->control.packetDate, std::string("01-11-2026"));
+  QCOMPARE(reader.boxes.texts, QStringList{});
 }
 
 }  // namespace tavro

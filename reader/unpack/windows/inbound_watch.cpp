@@ -104,36 +104,59 @@ void InboundWatch::ShowNote(const std::vector<Arrival>& arrivals) {
     });
     if (!known) noted_.push_back(arrival);
   }
-  if (!note_) {
-    // Inside the main window, so that it takes no focus from the work.
-    note_ = new QToolBar(&main_);
-    note_->setObjectName(QStringLiteral("packetArrivalNote"));
-    note_->setWindowTitle(QStringLiteral("New packets"));
-    note_->setMovable(false);
-    note_->setFloatable(false);
-    note_->toggleViewAction()->setVisible(false);
-    noteText_ = new QLabel(note_);
-    noteText_->setObjectName(QStringLiteral("packetArrivalText"));
-    note_->addWidget(noteText_);
-    auto* unpack = new QPushButton(QStringLiteral("Unpack"), note_);
-    unpack->setObjectName(QStringLiteral("unpackArrivalsButton"));
-    unpack->setFocusPolicy(Qt::TabFocus);
-    connect(unpack, &QPushButton::clicked, this, &InboundWatch::UnpackNoted);
-    note_->addWidget(unpack);
-    auto* close = new QPushButton(QStringLiteral("Close"), note_);
-    close->setObjectName(QStringLiteral("closeArrivalsButton"));
-    close->setFocusPolicy(Qt::TabFocus);
-    connect(close, &QPushButton::clicked, this, &InboundWatch::CloseNote);
-    note_->addWidget(close);
-    main_.addToolBar(Qt::TopToolBarArea, note_);
-  }
+  MakeNote();
   QStringList inbound, download;
   for (const Arrival& arrival : noted_) (arrival.download ? download : inbound) << PathText(arrival.name);
   QStringList lines;
   if (!inbound.isEmpty()) lines << NoteLine(inbound, "inbound");
   if (!download.isEmpty()) lines << NoteLine(download, "download");
   noteText_->setText(lines.join(QStringLiteral("; ")));
+  unpackButton_->setText(QStringLiteral("Unpack"));
   note_->show();
+}
+
+void InboundWatch::OfferWaiting(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  noted_.clear();
+  QStringList names;
+  for (const std::string& path : paths) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    noted_.push_back(Arrival{path, name, false});
+    names << PathText(name);
+  }
+  MakeNote();
+  noteText_->setText(
+      QStringLiteral("No BBS has been unpacked yet. %1 in the inbound directory: %2.")
+          .arg(names.size() == 1 ? QStringLiteral("One packet waits")
+                                 : QStringLiteral("%1 packets wait").arg(names.size()),
+               names.join(QStringLiteral(", "))));
+  unpackButton_->setText(names.size() == 1 ? QStringLiteral("Unpack") : QStringLiteral("Unpack all"));
+  note_->show();
+}
+
+void InboundWatch::MakeNote() {
+  if (note_) return;
+  // Inside the main window, so that it takes no focus from the work.
+  note_ = new QToolBar(&main_);
+  note_->setObjectName(QStringLiteral("packetArrivalNote"));
+  note_->setWindowTitle(QStringLiteral("New packets"));
+  note_->setMovable(false);
+  note_->setFloatable(false);
+  note_->toggleViewAction()->setVisible(false);
+  noteText_ = new QLabel(note_);
+  noteText_->setObjectName(QStringLiteral("packetArrivalText"));
+  note_->addWidget(noteText_);
+  unpackButton_ = new QPushButton(QStringLiteral("Unpack"), note_);
+  unpackButton_->setObjectName(QStringLiteral("unpackArrivalsButton"));
+  unpackButton_->setFocusPolicy(Qt::TabFocus);
+  connect(unpackButton_, &QPushButton::clicked, this, &InboundWatch::UnpackNoted);
+  note_->addWidget(unpackButton_);
+  auto* close = new QPushButton(QStringLiteral("Close"), note_);
+  close->setObjectName(QStringLiteral("closeArrivalsButton"));
+  close->setFocusPolicy(Qt::TabFocus);
+  connect(close, &QPushButton::clicked, this, &InboundWatch::CloseNote);
+  note_->addWidget(close);
+  main_.addToolBar(Qt::TopToolBarArea, note_);
 }
 
 void InboundWatch::UnpackNoted() {

@@ -14,6 +14,7 @@
 #include "reader/unpack/packet_arrivals.h"
 
 class QLabel;
+class QPushButton;
 class QToolBar;
 
 namespace tavro {
@@ -37,6 +38,9 @@ class InboundWatch : public QObject {
   void Retarget();
   // The note, while it shows.
   QToolBar* Note() const;
+  // While no BBS has been unpacked: the note offers to unpack the packets
+  // waiting in the inbound directory (`paths`), all at once.
+  void OfferWaiting(const std::vector<std::string>& paths);
 
  private:
   explicit InboundWatch(MainWindow& main);
@@ -53,6 +57,7 @@ class InboundWatch : public QObject {
   };
   void Look();
   void ShowNote(const std::vector<Arrival>& arrivals);
+  void MakeNote();
   void UnpackNoted();
   void CloseNote();
 
@@ -63,6 +68,7 @@ class InboundWatch : public QObject {
   std::vector<Arrival> noted_;
   QPointer<QToolBar> note_;
   QLabel* noteText_ = nullptr;
+  QPushButton* unpackButton_ = nullptr;
 };
 
 }  // namespace tavro

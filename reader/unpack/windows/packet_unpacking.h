@@ -48,6 +48,8 @@ class PacketUnpacking : public QObject,
   // The packets still waiting, the running one not counted.
   std::size_t Waiting() const { return queue_.size(); }
   bool IsUnpacking() const { return running_; }
+  // Nothing copied, identified, waiting or being unpacked.
+  bool IsIdle() const { return !running_ && queue_.empty() && pending_.empty(); }
   // Whether this run copied a file of that name into the inbound directory.
   bool BroughtIn(const std::string& fileName) const { return broughtIn_.count(fileName) > 0; }
   QProgressDialog* ProgressNote() const { return note_; }
