@@ -45,6 +45,15 @@ struct EditSession {
   // A re-edit: the stored reply's header as the reply file held it when the
   // editor started. That reply is taken out once the new text is stored.
   std::optional<MessageHeader> replaces;
+  // The reply is written in UTF-8 (a BBS that speaks it): the editor's
+  // file, the stored text and the reply's HEADERS.DAT section. Then the
+  // UTF-8 forms of the recipient and subject proposed, which the section
+  // takes while the envelope leaves their CP437 form (Utf8Field), and the
+  // Message-ID of the message answered.
+  bool utf8 = false;
+  std::string utf8To;
+  std::string utf8Subject;
+  std::string inReplyTo;
   std::string temporaryFile;   // the file the editor works on
   // What the reader wrote into that file that is not the writer's own: a
   // reply's attribution and quote (empty otherwise).

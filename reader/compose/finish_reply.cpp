@@ -8,8 +8,11 @@
 
 #include "reader/compose/line_formatter.h"
 #include "reader/compose/temporary_reply_file.h"
+#include "reader/compose/utf8_reply.h"
 #include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
+#include "reader/files/reply_sections.h"
+#include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -39,27 +42,37 @@ std::string SenderName(std::string_view userName, bool uppercase) {
 
 std::string ReplyText(std::string_view edited, const EditSession& session, std::string_view cutline,
                       const ProgramOptions& options) {
+  // A UTF-8 reply takes the CP437 texts of the reader decoded.
+  const auto own = [&session](std::string_view cp437) {
+    return session.utf8 ? Cp437ToUtf8(cp437) : std::string(cp437);
+  };
   std::string text;
   if (!session.networkAddress.empty()) text = "To: " + session.networkAddress + "\n\n";
   // The text is a zero-terminated one: nothing after a zero byte is kept.
   text += edited.substr(0, edited.find('\0'));
   if (!options.prefs2.noReplyFormatting) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    text = FormatText(text, options.preferences.wrapColumn);
+    text = FormatText(text, options.preferences.wrapColumn, {}, session.utf8);
   }
   // After the re-wrap, so that its lines stay as they are whatever their
   // length, and the block is found again when the reply is edited again.
   if (options.preferences.useCutline) {
     text += "\n ---\n ";
     if (session.tagline) {
-      text += *session.tagline;
+      text += own(*session.tagline);
       text += "\n ";
     }
-    text += cutline;
+    text += own(cutline);
   }
   // Ahead of everything, for a QWKE BBS to find: the whole recipient and
   // subject where the header cuts them short.
-  return QwkeKludgeLines(session.longFrom, {}, session.longSubject) + text;
+  if (!session.utf8) return QwkeKludgeLines(session.longFrom, {}, session.longSubject) + text;
+  const std::string to =
+      session.longFrom.empty() ? std::string() : Utf8Field(session.utf8To, session.longFrom);
+  const std::string subject = session.longSubject.empty()
+                                  ? std::string()
+                                  : Utf8Field(session.utf8Subject, session.longSubject);
+  return QwkeKludgeLines(to, {}, subject) + text;
 }
 
 }  // namespace
@@ -103,7 +116,7 @@ void RemoveReplacedReply(const std::string& directory, const MessageHeader& repl
 
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,
                          const ProgramOptions& options) {
-  const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile);
+  const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile, session.utf8);
   if (!edited.read) {
     return edited.error == EFBIG ? FinishResult::kTooLong : FinishResult::kUnreadable;
   }
@@ -118,7 +131,17 @@ FinishResult FinishReply(const EditSession& session, std::string_view cutline,
   localtime_r(&clock, &now);
   MessageHeader h = MakeReplyHeader(session.header, session.control.userName, now, options);
   errno = 0;
-  if (AppendReply(session.directory, h, text, session.control.bbsId) != 1) {
+  // A UTF-8 reply's section is kept before the reply is indexed, so that
+  // the reply never is without it.
+  const BeforeIndexing keepSection =
+      session.utf8 ? KeepingSection(session.directory, session.control.bbsId,
+                                    SectionOfReply(session, text, now, now.tm_gmtoff))
+                   : BeforeIndexing();
+  if (AppendReply(session.directory, h, text, session.control.bbsId, keepSection) != 1) {
+    // A section kept for a reply that could not be indexed goes again.
+    const int error = errno;
+    if (session.utf8) KeepReplySections(session.directory, session.control.bbsId);
+    errno = error;
     return FinishResult::kNotStored;
   }
   DeleteFile(session.temporaryFile);

@@ -13,11 +13,21 @@ bool IsWhiteSpace(char c) {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
+// A byte that goes on a UTF-8 character begun before it.
+bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The columns a text takes: a byte each, or a character each in UTF-8.
+int Columns(std::string_view text, bool utf8) {
+  int columns = 0;
+  for (const char c : text) columns += utf8 && Continues(c) ? 0 : 1;
+  return columns;
+}
+
 // Where the piece of a line starting at `start`, `column` columns in, breaks
 // for a line of `limit` columns; `end` is the line's end (its line end or
 // the end of the text), returned when the rest fits.
 std::size_t FindBreak(std::string_view text, std::size_t start, std::size_t end, int column,
-                      int limit) {
+                      int limit, bool utf8) {
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t candidate = kNone;
   std::size_t at = start;
@@ -30,10 +40,12 @@ std::size_t FindBreak(std::string_view text, std::size_t start, std::size_t end,
       candidate = at;
     } else {
       if (c == ' ' || c == '-') candidate = at;
-      ++column;
+      if (!(utf8 && Continues(c))) ++column;
     }
   }
-  // A word longer than the line ends at the last character looked at.
+  // A word longer than the line ends at the last character looked at,
+  // whole.
+  while (utf8 && at < end && Continues(text[at])) ++at;
   return candidate != kNone ? candidate : at - 1;
 }
 
@@ -67,11 +79,11 @@ std::string_view LeadingQuote(std::string_view line) {
 }
 
 void FormatLines(std::string_view text, int width, const std::function<void(char)>& output,
-                 std::string_view prefix) {
+                 std::string_view prefix, bool utf8) {
   const auto emitPrefix = [&] {
     for (const char c : prefix) output(c);
   };
-  const int usable = width - (prefix.empty() ? 0 : static_cast<int>(prefix.size()) + 1);
+  const int usable = width - (prefix.empty() ? 0 : Columns(prefix, utf8) + 1);
   // Even a width without room for text takes one character, so every line
   // moves on.
   const int limit = usable - 1 > 0 ? usable - 1 : 1;
@@ -86,12 +98,11 @@ void FormatLines(std::string_view text, int width, const std::function<void(char
       // Every piece of a quoted line starts with its quote, where the quote
       // leaves room for the text.
       std::string_view quote = LeadingQuote(line);
-      if (static_cast<int>(quote.size()) * 2 > limit) quote = {};
+      if (Columns(quote, utf8) * 2 > limit) quote = {};
       at += quote.size();
       for (;;) {
         for (const char c : quote) output(c);
-        const std::size_t split =
-            FindBreak(text, at, lineEnd, static_cast<int>(quote.size()), limit);
+        const std::size_t split = FindBreak(text, at, lineEnd, Columns(quote, utf8), limit, utf8);
         for (; at < split; ++at) output(text[at]);
         if (split == lineEnd) break;
         const char c = text[split];
@@ -117,11 +128,11 @@ void FormatLines(std::string_view text, int width, const std::function<void(char
   }
 }
 
-std::string FormatText(std::string_view text, int width, std::string_view prefix) {
+std::string FormatText(std::string_view text, int width, std::string_view prefix, bool utf8) {
   std::string out;
   out.reserve(text.size() + text.size() / 8 + prefix.size() + 16);
   FormatLines(
-      text, width, [&out](char c) { out += c; }, prefix);
+      text, width, [&out](char c) { out += c; }, prefix, utf8);
   return out;
 }
 

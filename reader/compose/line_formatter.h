@@ -23,11 +23,13 @@ std::string_view LeadingQuote(std::string_view line);
 // word too long for a line is cut, and every piece of a quoted line starts
 // with the line's quote (LeadingQuote) where that leaves half the line for
 // text. A line of blanks and tabs becomes an empty line. A width too small
-// for one character still puts one character on each line.
+// for one character still puts one character on each line. With `utf8`
+// columns count characters of a UTF-8 text, and a cut keeps them whole.
 void FormatLines(std::string_view text, int width, const std::function<void(char)>& output,
-                 std::string_view prefix = {});
+                 std::string_view prefix = {}, bool utf8 = false);
 
 // FormatLines collected into a string.
-std::string FormatText(std::string_view text, int width, std::string_view prefix = {});
+std::string FormatText(std::string_view text, int width, std::string_view prefix = {},
+                       bool utf8 = false);
 
 }  // namespace tavro

@@ -79,14 +79,22 @@ AnsweredFields HeaderFields(const MessageHeader& h) {
           TrimmedField(h, header::kSubject, header::kNameWidth)};
 }
 
-std::string MakeQuotePrefix(std::string_view name) {
+std::string MakeQuotePrefix(std::string_view name, bool utf8) {
+  // The character starting at `at`: one byte, or its UTF-8 sequence.
+  const auto initial = [&](std::size_t at) {
+    std::size_t end = at + 1;
+    while (utf8 && end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
+    return name.substr(at, end - at);
+  };
   std::string prefix = " ";
   std::size_t at = name.find_first_not_of(' ');
   if (at != std::string_view::npos) {
-    prefix += name[at];
+    prefix += initial(at);
     at = name.find(' ', at);
     if (at != std::string_view::npos) at = name.find_first_not_of(' ', at);
-    if (at != std::string_view::npos) prefix += name[at];
+    if (at != std::string_view::npos) prefix += initial(at);
   }
   return prefix + "> ";
 }
@@ -135,8 +143,9 @@ void WriteAttribution(std::string& out, const MessageHeader& answered,
 }
 
 void WriteQuotedText(std::string& out, std::string_view text, std::string_view prefix,
-                     const ProgramOptions& options) {
-  out += FormatText(WithoutNetAddressLine(text, "From: "), options.preferences.wrapColumn, prefix);
+                     const ProgramOptions& options, bool utf8) {
+  out += FormatText(WithoutNetAddressLine(text, "From: "), options.preferences.wrapColumn, prefix,
+                    utf8);
   out += "\n\n";
 }
 

@@ -30,8 +30,9 @@ struct AnsweredFields {
 AnsweredFields HeaderFields(const MessageHeader& h);
 
 // " J> " from the first two initials of `name` (CP437, so that an initial is
-// a character), " J> " for one word, " > " for none.
-std::string MakeQuotePrefix(std::string_view name);
+// a character; with `utf8` UTF-8, an initial a whole character), " J> " for
+// one word, " > " for none.
+std::string MakeQuotePrefix(std::string_view name, bool utf8 = false);
 
 // The attribution template expanded for the message being answered, then an
 // empty line; nothing when "Attribute quotes" is off or the template is
@@ -40,9 +41,10 @@ void WriteAttribution(std::string& out, const MessageHeader& answered,
                       const AnsweredFields& fields, const ProgramOptions& options);
 
 // The answered text quoted with `prefix` at the wrap column, then an empty
-// line. A first line "From: " + network address is left out.
+// line. A first line "From: " + network address is left out. `utf8`: the
+// text and the prefix are UTF-8.
 void WriteQuotedText(std::string& out, std::string_view text, std::string_view prefix,
-                     const ProgramOptions& options);
+                     const ProgramOptions& options, bool utf8 = false);
 
 // Whether `edited` holds a line of the writer's own: one with more than
 // blanks that is none of the lines of `given` (the text the reader put

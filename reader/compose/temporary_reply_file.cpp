@@ -30,7 +30,7 @@ std::string TemporaryReplyDirectory() {
   return std::string();
 }
 
-TemporaryReplyFile CreateTemporaryReplyFile(std::string_view startingText) {
+TemporaryReplyFile CreateTemporaryReplyFile(std::string_view startingText, bool utf8) {
   TemporaryReplyFile created;
   const std::string directory = TemporaryReplyDirectory();
   for (int number = 0; number < kNameCount; ++number) {
@@ -41,7 +41,7 @@ TemporaryReplyFile CreateTemporaryReplyFile(std::string_view startingText) {
       created.error = errno;
       return created;
     }
-    const std::string text = Cp437ToUtf8(startingText);
+    const std::string text = utf8 ? std::string(startingText) : Cp437ToUtf8(startingText);
     if (!file.Write(text.data(), text.size())) {
       created.error = errno;
       file.Close();
@@ -56,7 +56,7 @@ TemporaryReplyFile CreateTemporaryReplyFile(std::string_view startingText) {
   return created;
 }
 
-EditedText ReadTemporaryReplyFile(const std::string& path) {
+EditedText ReadTemporaryReplyFile(const std::string& path, bool utf8) {
   EditedText edited;
   const auto size = FileSize(path);
   if (size && *size > kMaxEditedFile) {
@@ -75,7 +75,7 @@ EditedText ReadTemporaryReplyFile(const std::string& path) {
   // A Ctrl-Z ends the text. Only the control itself: the arrow that CP437
   // also writes as 26 is text.
   text = text.substr(0, text.find('\x1A'));
-  edited.text = Utf8ToCp437(text);
+  edited.text = utf8 ? ValidUtf8(text) : Utf8ToCp437(text);
   edited.read = true;
   return edited;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
+#include "reader/files/reply_sections.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -254,7 +255,9 @@ std::string IdBlock(const std::string& bbsId) {
 
 }  // namespace
 
-std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const std::string& bbsId) {
+namespace {
+
+std::vector<ReplyFinding> RepairReplyPair(const std::string& directory, const std::string& bbsId) {
   std::vector<ReplyFinding> findings;
   const auto found = [&findings](ReplyFinding finding) {
     findings.push_back(finding);
@@ -336,6 +339,16 @@ std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const s
   return found(removeBoth(reply) ? ReplyFinding::AppendUndone : ReplyFinding::CannotRepair);
 }
 
+}  // namespace
+
+std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const std::string& bbsId) {
+  std::vector<ReplyFinding> findings = RepairReplyPair(directory, bbsId);
+  // Sections of replies the repair took away, or that an operation cut off
+  // before it could drop them, go now.
+  KeepReplySections(directory, bbsId);
+  return findings;
+}
+
 std::string ReplyFileName(const std::string& bbsId) { return ShortBbsId(bbsId) + ".MSG"; }
 
 std::string ReplyFilePath(const std::string& directory, const std::string& bbsId) {
@@ -373,7 +386,7 @@ bool StageReplyFile(const std::string& from, const std::string& older, const std
 }
 
 int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
-                const std::string& bbsId) {
+                const std::string& bbsId, const BeforeIndexing& beforeIndexing) {
   const auto length =
       text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
   if (length == 0 || length > kMaxReplyText) return 0;
@@ -417,6 +430,7 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   std::snprintf(count, sizeof count, "%-*d", static_cast<int>(header::kBlocksWidth),
                 static_cast<int>(replyBlocks));
   std::memcpy(header.bytes + header::kBlocks, count, header::kBlocksWidth);
+  const std::size_t replyStart = at;
   std::memcpy(buffer.data() + at, header.bytes, kBlockSize);
   at += kBlockSize;
   for (const char c : text) {
@@ -428,6 +442,9 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   // that a crash leaves at most blocks no record names (RepairReplyFiles).
   if (!reply.Write(buffer.data(), buffer.size()) || !reply.Sync()) return giveBack();
   if (!existed) SyncDirectoryOf(replyPath);
+  if (beforeIndexing && !beforeIndexing(std::string_view(buffer).substr(replyStart))) {
+    return giveBack();
+  }
   if (!AppendIndexRecord(indexPath, {static_cast<std::int32_t>(block), kReplyMark})) {
     return giveBack();
   }
@@ -489,22 +506,29 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
   if (!index || position >= IndexCount(*index)) return 0;
   const std::string indexPath = RepliesIndexPath(directory);
   const std::string replyPath = ReplyFilePath(directory, bbsId);
-  if (index->size() - 1 == 1) return DeleteOnlyReply(indexPath, replyPath) ? 0 : 1;
-  return DeleteOneOfSeveral(*index, position, indexPath, replyPath);
+  const int deleted = index->size() - 1 == 1
+                          ? (DeleteOnlyReply(indexPath, replyPath) ? 0 : 1)
+                          : DeleteOneOfSeveral(*index, position, indexPath, replyPath);
+  if (deleted == 1) KeepReplySections(directory, bbsId);
+  return deleted;
 }
 
 std::optional<FileError> DeleteAllReplies(const std::string& directory, const std::string& bbsId) {
   const std::string replyPath = ReplyFilePath(directory, bbsId);
   const auto found = FindNames({RepliesIndexPath(directory), replyPath});
-  if (found[0]) return DeleteOnlyReply(*found[0], replyPath);
-  if (found[1] && !DeleteFile(*found[1])) {
+  if (found[0]) {
+    if (auto error = DeleteOnlyReply(*found[0], replyPath)) return error;
+  } else if (found[1] && !DeleteFile(*found[1])) {
     const int error = errno;
     if (FileExists(*found[1])) return FileError{*found[1], error};
   }
+  KeepReplySections(directory, bbsId);
   return std::nullopt;
 }
 
-bool RemovePackedReplies(const std::string& directory, const std::string& bbsId) {
+namespace {
+
+bool RemovePackedPair(const std::string& directory, const std::string& bbsId) {
   const std::string replyPath = ResolveName(ReplyFilePath(directory, bbsId));
   const std::string indexPath = ResolveName(RepliesIndexPath(directory));
   const auto removeBoth = [&] {
@@ -556,6 +580,14 @@ bool RemovePackedReplies(const std::string& directory, const std::string& bbsId)
         return true;
       },
       indexPath, [&](File& out) { return out.Write(records.data(), records.size()); });
+}
+
+}  // namespace
+
+bool RemovePackedReplies(const std::string& directory, const std::string& bbsId) {
+  if (!RemovePackedPair(directory, bbsId)) return false;
+  KeepReplySections(directory, bbsId);
+  return true;
 }
 
 }  // namespace tavro

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reader/files/message_base.h"
@@ -16,10 +18,14 @@ namespace tavro {
 // Largest reply text after carriage returns are removed: 510 blocks.
 constexpr std::size_t kMaxReplyText = 65280;
 
+// Called with a reply's header and text blocks once they are in the reply
+// file, before the index names them; false takes the reply back.
+using BeforeIndexing = std::function<bool(std::string_view reply)>;
+
 // Stores the reply; writes its block count into `header`. 1 when stored,
 // 0 when nothing was stored (the file and its index are left as they were).
 int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
-                const std::string& bbsId);
+                const std::string& bbsId, const BeforeIndexing& beforeIndexing = {});
 // 128 on success, 0 when the file cannot be opened or the position is bad.
 int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                    MessageHeader& block, const std::string& bbsId);

@@ -7,7 +7,10 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_base.h"
+#include "reader/files/headers_dat.h"
+#include "reader/files/message_text_source.h"
 #include "reader/files/reply_file.h"
+#include "reader/files/reply_sections.h"
 #include "reader/files/tags.h"
 #include "reader/packing/pack_commands.h"
 #include "reader/packing/packet_target.h"
@@ -31,6 +34,10 @@ std::string FreshPacketPath(const std::string& packet) {
 // The reply file of the existing packet, kept in the work directory while
 // the merged copy is written.
 constexpr const char* kMergedName = "merged.old";
+// Bounds on a merged packet's HEADERS.DAT: the sections of a reply file's
+// 65535 replies, far beyond any.
+constexpr std::size_t kMaxHeadersDatInPacket = 64u << 20;
+constexpr std::size_t kMaxHeadersDatSections = 65535;
 
 // The archiver runs in the work directory, so the paths it is given must
 // not depend on the reader's own.
@@ -87,6 +94,43 @@ bool StageMerged(const std::string& packet, const WorkDirectory& work, const std
   const std::string old = ResolveName(work.File(ReplyFileName(bbsId)));
   const std::string kept = work.File(kMergedName);
   return FileExists(old) && MoveFile(old, kept) && StageReplyFile(reply, kept, staged);
+}
+
+// HEADERS.DAT of the new packet, "" when none of its replies has a
+// section: the sections of the BBS's replies, named by where each header
+// starts in the staged reply file, which begins with the BBS's reply file
+// (`replySize` bytes); then those of a merged packet's own HEADERS.DAT in
+// the work directory, whose replies follow there without their id block.
+std::string PacketHeadersDat(const std::string& directory, const std::string& staged, std::uint64_t replySize,
+                             const WorkDirectory& work, bool merged) {
+  std::string text;
+  const std::map<std::uint64_t, ReplySection> sections = ReadReplySections(directory);
+  const std::optional<Index> index = ReadIndex(directory, kRepliesSelector);
+  if (!sections.empty() && index) {
+    MessageTextSource replies(staged);
+    std::string reply;
+    for (std::uint16_t position = 0; position < IndexCount(*index); ++position) {
+      const std::optional<StoredMessage> stored = replies.Read((*index)[position].block);
+      if (!stored) continue;
+      reply.assign(reinterpret_cast<const char*>(stored->header.bytes), kBlockSize);
+      reply.append(stored->text);
+      const auto found = sections.find(ReplyKey(reply));
+      if (found == sections.end()) continue;
+      text += HeadersDatSection(std::uint64_t((*index)[position].block) * kBlockSize,
+                                found->second);
+    }
+  }
+  const std::string old = ResolveName(work.File(kHeadersDatName));
+  const auto oldSize = FileSize(work.File(kMergedName));
+  if (merged && FileExists(old) && oldSize) {
+    const std::optional<std::string> bytes = ReadWholeFile(old, kMaxHeadersDatInPacket);
+    const HeadersDat older =
+        ParseHeadersDat(bytes.value_or(std::string()), *oldSize, kMaxHeadersDatSections);
+    for (const HeadersDatEntry& entry : older.Entries()) {
+      text += HeadersDatSection(replySize + entry.headerOffset - kBlockSize, SectionOfEntry(entry));
+    }
+  }
+  return text;
 }
 
 bool PacketIsSound(const std::string& packet, std::uint16_t kind, const std::string& name,
@@ -163,6 +207,17 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   }
   const auto stagedSize = FileSize(staged);
   const std::string summary = BuildReplySummary(staged);
+  // The replies' sections go along in a HEADERS.DAT of the packet's own.
+  const std::string headersDat =
+      PacketHeadersDat(directory, staged, *replySize, work, exists && request.append);
+  const std::string headersPath = work.File(kHeadersDatName);
+  if (!headersDat.empty()) {
+    const std::string old = ResolveName(headersPath);
+    if ((FileExists(old) && !DeleteFile(old)) || !ReplaceFileContents(headersPath, headersDat)) {
+      return finish(PackResult::StagingFailed);
+    }
+    command->arguments.push_back(kHeadersDatName);
+  }
   // Until the commit a failure only takes away what the archiver made.
   const auto undo = [&](PackResult result) {
     DeleteFile(fresh);
@@ -179,7 +234,9 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
     return undo(PackResult::ArchiverFailed);
   }
   if (child.ExitCode() != 0) return undo(PackResult::ArchiverFailed);
-  if (!stagedSize || FileExists(staged) || !PacketIsSound(fresh, request.kind, name, *stagedSize)) {
+  if (!stagedSize || FileExists(staged) || !PacketIsSound(fresh, request.kind, name, *stagedSize) ||
+      (!headersDat.empty() &&
+       !PacketIsSound(fresh, request.kind, kHeadersDatName, headersDat.size()))) {
     return undo(PackResult::PacketNotMade);
   }
   // The summary goes on first, so that it moves with the packet, and the

@@ -116,4 +116,20 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const std::uint32_t cp = NextCodePoint(text, i);
+    if (cp == 0xFFFFFFFF) {
+      out += '?';
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
 }  // namespace tavro

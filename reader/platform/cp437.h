@@ -11,5 +11,7 @@ namespace tavro {
 std::string Cp437ToUtf8(std::string_view bytes);
 // Characters without a code-page form become "?"; malformed UTF-8 too.
 std::string Utf8ToCp437(std::string_view text);
+// UTF-8 text as it is, each byte of a malformed sequence "?".
+std::string ValidUtf8(std::string_view text);
 
 }  // namespace tavro

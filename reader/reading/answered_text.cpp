@@ -40,7 +40,26 @@ std::string AnsweredField(std::string_view field, const MessageCharset& charset)
   return std::string(field);
 }
 
-std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
+std::string AnsweredUtf8Field(std::string_view field, const MessageCharset& charset) {
+  switch (charset.kind) {
+    case MessageCharset::Kind::kCodePage437:
+      break;
+    case MessageCharset::Kind::kUtf8:
+      return ValidUtf8(field);
+    case MessageCharset::Kind::kOther:
+      if (std::optional<std::string> converted = MessageTextInUtf8(field, charset)) {
+        return *converted;
+      }
+      break;
+  }
+  return Cp437ToUtf8(field);
+}
+
+namespace {
+
+// The text below the kludge lines without its attribute codes, in UTF-8
+// when its set is one iconv converts; `utf8` then says whether it is UTF-8.
+std::string ShownPart(std::string_view text, bool qwke, bool& utf8) {
   const KludgeBlock kludges = SplitKludgeLines(text, qwke);
   // The codes are ASCII: they go before the text is converted.
   std::string shown = HoldsAttributeCodes(kludges.shown) ? WithoutAttributeCodes(kludges.shown)
@@ -51,11 +70,25 @@ std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
     shown = std::move(*converted);
     utf8 = true;
   }
+  return shown;
+}
+
+}  // namespace
+
+std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
+  std::string shown = ShownPart(text, qwke, utf8);
   // The sequences are ASCII, so a UTF-8 text is converted before it is
   // played: its screen then holds the code page's own characters.
   if (utf8) shown = Utf8ToCp437(shown);
   if (HoldsAnsi(shown)) shown = ScreenText(RenderAnsi(shown));
   return shown;
+}
+
+std::string AnsweredUtf8Text(std::string_view text, bool qwke, bool utf8) {
+  std::string shown = ShownPart(text, qwke, utf8);
+  // The screen holds code page bytes.
+  if (HoldsAnsi(shown)) return Cp437ToUtf8(ScreenText(RenderAnsi(utf8 ? Utf8ToCp437(shown) : shown)));
+  return utf8 ? ValidUtf8(shown) : Cp437ToUtf8(shown);
 }
 
 }  // namespace tavro

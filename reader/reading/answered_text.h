@@ -14,6 +14,9 @@ namespace tavro {
 // as the text is, so that one character never becomes the bytes of its
 // encoding (characters the code page lacks become "?").
 std::string AnsweredField(std::string_view field, const MessageCharset& charset);
+// The same in UTF-8, for a reply written in it: the characters the code
+// page lacks stay.
+std::string AnsweredUtf8Field(std::string_view field, const MessageCharset& charset);
 
 // `text` (as the reading state keeps it) without the kludge lines at its
 // top (with `qwke`, its long-field lines too) and without its Ctrl-A
@@ -23,5 +26,9 @@ std::string AnsweredField(std::string_view field, const MessageCharset& charset)
 // shows it, one line per row without the blanks that end it. CP437 bytes,
 // line feeds for line ends.
 std::string AnsweredText(std::string_view text, bool qwke, bool utf8);
+
+// The same in UTF-8, for a reply written in it: the characters the code
+// page lacks stay (only an ANSI text's screen holds code page characters).
+std::string AnsweredUtf8Text(std::string_view text, bool qwke, bool utf8);
 
 }  // namespace tavro

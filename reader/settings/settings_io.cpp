@@ -316,6 +316,19 @@ bool LoadConferenceListSplit(const std::string& bbsId, std::uint16_t& split, Pro
   return profile.Open(store) && ReadUint16(profile, "SelConfV:" + bbsId, split);
 }
 
+bool SaveReplyCharset(const std::string& bbsId, std::uint16_t charset, ProfileStore& store) {
+  return WriteProfile(store, [&](Profile& profile) {
+    WriteBlock(profile, "ReplyCharset:" + bbsId, EncodeUint16(charset));
+  });
+}
+
+std::uint16_t LoadReplyCharset(const std::string& bbsId, ProfileStore& store) {
+  Profile profile;
+  std::uint16_t charset = 0;
+  if (!profile.Open(store) || !ReadUint16(profile, "ReplyCharset:" + bbsId, charset)) return 0;
+  return charset;
+}
+
 bool SaveReadWindowPlacement(const std::string& bbsId, ConferenceSelector conference,
                              const WindowPlacement& placement, int parentHeight,
                              ProfileStore& store) {

@@ -49,6 +49,11 @@ bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const
                   ProfileStore& store = ReaderProfile());
 bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortInfo& sort,
                   ProfileStore& store = ReaderProfile());
+// How the BBS's replies are written: 0 as its packet says, 1 always in
+// UTF-8, 2 always in CP437 (ReplyCharset's values); 0 when never saved.
+bool SaveReplyCharset(const std::string& bbsId, std::uint16_t charset,
+                      ProfileStore& store = ReaderProfile());
+std::uint16_t LoadReplyCharset(const std::string& bbsId, ProfileStore& store = ReaderProfile());
 bool SaveMessageListPlacement(const WindowPlacement& placement,
                               ProfileStore& store = ReaderProfile());
 bool LoadMessageListPlacement(WindowPlacement& placement, ProfileStore& store = ReaderProfile());

@@ -619,7 +619,7 @@ void EditSessionsTest::replyQuotesTheTextAsShown_data() {
   QTest::newRow("UTF-8") << QByteArray(
                                 "Caf\xC3\xA9 \xE2\x82\xAC"
                                 "5\n")
-                         << false << true << QStringLiteral(" TS> Caf\u00E9 ?5\n")
+                         << false << true << QStringLiteral(" TS> Caf\u00E9 \u20AC5\n")
                          << QStringList{"\u00C3"} << QByteArray();
   QTest::newRow("network address")
       << QByteArray("From: 1:234/56\nHi there.\n") << false << false << " TS> Hi there.\n"
@@ -631,8 +631,9 @@ void EditSessionsTest::replyQuotesTheTextAsShown_data() {
 }
 
 // A reply quotes what the reading window shows of the message answered,
-// in the editor's character set; the network address still comes from the
-// first line of the message as stored.
+// in the editor's character set (on a BBS that speaks UTF-8 the reply is
+// UTF-8, with the characters the code page lacks); the network address
+// still comes from the first line of the message as stored.
 void EditSessionsTest::replyQuotesTheTextAsShown() {
   QFETCH(QByteArray, text);
   QFETCH(bool, qwke);

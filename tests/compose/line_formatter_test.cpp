@@ -18,6 +18,7 @@ struct FormatCase {
   int width;
   std::string prefix;
   std::string expected;
+  bool utf8 = false;  // the text is UTF-8
 };
 
 const std::vector<FormatCase>& FormatCases() {
@@ -69,13 +70,22 @@ const std::vector<FormatCase>& FormatCases() {
       {"width without room still moves on", "abc", 1, "", "a\nb\nc\n"},
       {"prefix wider than the width still moves on", "ab", 3, " J> ", " J> a\n J> b\n J> "},
       {"carriage return at the break is not written", "abcdefgh\rxyz", 10, "", "abcdefgh\nxyz"},
+      // UTF-8: columns count characters, and a cut keeps them whole.
+      {"UTF-8: eight characters in fourteen bytes fit width 10",
+       "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 10, "",
+       "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", true},
+      {"UTF-8: a long word cut between characters",
+       "\xE3\x81\xAF\xE3\x81\x84\xE3\x81\xAF\xE3\x81\x84\xE3\x81\xAF", 4, "",
+       "\xE3\x81\xAF\xE3\x81\x84\xE3\x81\xAF\n\xE3\x81\x84\xE3\x81\xAF", true},
+      {"UTF-8: a prefix of UTF-8 initials counts its characters", "ab cd", 10, " Z\xC5\x81> ",
+       " Z\xC5\x81> ab\n Z\xC5\x81> cd", true},
   };
   return cases;
 }
 
 TEST(FormatLinesTest, Table) {
   for (const FormatCase& c : FormatCases()) {
-    EXPECT_EQ(FormatText(c.text, c.width, c.prefix), c.expected) << c.name;
+    EXPECT_EQ(FormatText(c.text, c.width, c.prefix, c.utf8), c.expected) << c.name;
   }
 }
 

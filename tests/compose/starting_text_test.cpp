@@ -38,6 +38,8 @@ TEST(QuotePrefixTest, Table) {
       {std::string(24, 'A') + " B", " AB> "},  // ... or beyond it: a whole name counts
   };
   for (const auto& c : cases) EXPECT_EQ(MakeQuotePrefix(c.name), c.expected) << c.name;
+  // A UTF-8 name gives whole characters.
+  EXPECT_EQ(MakeQuotePrefix("Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m", true), " Z\xC3\x85> ");
 }
 
 TEST(AttributionTest, Table) {

@@ -60,5 +60,19 @@ TEST(AnsweredText, IsTheTextAsTheReadingWindowShowsIt) {
   }
 }
 
+TEST(AnsweredText, InUtf8KeepsWhatTheCodePageLacks) {
+  const AnsweredCase cases[] = {
+      {"UTF-8 stays", "@MSGID: 1:2/3 2\nCaf\xC3\xA9 \xE2\x82\xAC" "5\n", false, true,
+       "Caf\xC3\xA9 \xE2\x82\xAC" "5\n"},
+      {"CP437 decoded", "Caf\x82 \x01Hbold\n", false, false, "Caf\xC3\xA9 bold\n"},
+      {"CP850 by its kludge line", "\x01" "CHRS: CP850 2\n\xD2\n", false, false, "\xC3\x8A\n"},
+      {"malformed UTF-8 as ?", "a\xC3(\n", false, true, "a?(\n"},
+      {"ANSI as its screen", "\x1B[31mK\xC3\xB6ln\x1B[0m\n", false, true, "K\xC3\xB6ln"},
+  };
+  for (const AnsweredCase& c : cases) {
+    EXPECT_EQ(AnsweredUtf8Text(c.text, c.qwke, c.utf8), c.answered) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavro

@@ -11,6 +11,7 @@
 #include "reader/compose/finish_reply.h"
 #include "reader/compose/starting_text.h"
 #include "reader/compose/temporary_reply_file.h"
+#include "reader/compose/utf8_reply.h"
 #include "reader/compose/windows/active_edit_sessions_dialog.h"
 #include "reader/compose/windows/editor_window.h"
 #include "reader/files/reply_file.h"
@@ -18,6 +19,7 @@
 #include "reader/platform/cp437.h"
 #include "reader/platform/file_system.h"
 #include "reader/settings/program_options.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window.h"
@@ -118,7 +120,7 @@ class EditSessionCycle : public QObject, public Receives<EditorEnded> {
 bool EditSessionCycle::Launch(EditSessionRecord record, const std::string& startingText) {
   EditorSettingRequest editor;
   Send(&main_, editor);
-  const TemporaryReplyFile file = CreateTemporaryReplyFile(startingText);
+  const TemporaryReplyFile file = CreateTemporaryReplyFile(startingText, record->utf8);
   if (file.result == TemporaryFileResult::NoFreeName) {
     Send(&main_, NoUniqueReplyFileName{});
     return false;
@@ -227,8 +229,16 @@ bool StartReply(MainWindow& main, const ShownMessage& message) {
   record->networkAddress = NetworkAddressOf(message.text, "From: ");
 
   std::string text;
-  WriteAttribution(text, message.header, message.fields, Options());
-  WriteQuotedText(text, message.quoted, MakeQuotePrefix(message.fields.from), Options());
+  if (message.utf8) {
+    record->utf8 = true;
+    record->utf8To = message.utf8Fields.from;
+    record->utf8Subject = message.utf8Fields.subject;
+    record->inReplyTo = message.messageId;
+  }
+  const AnsweredFields& fields = message.utf8 ? message.utf8Fields : message.fields;
+  WriteAttribution(text, message.header, fields, Options());
+  WriteQuotedText(text, message.quoted, MakeQuotePrefix(fields.from, message.utf8), Options(),
+                  message.utf8);
   record->givenText = text;
   return EditSessionCycle::Of(main).Launch(std::move(record), text);
 }
@@ -237,6 +247,8 @@ bool StartNewMessage(MainWindow& main, const std::string& directory, const Contr
                      std::uint16_t conferencePosition) {
   EditSessionRecord record = NewRecord(EditKind::NewMessage, directory, control);
   record->conference = conferencePosition;
+  record->utf8 = RepliesInUtf8(
+      directory, static_cast<ReplyCharset>(LoadReplyCharset(control.bbsId)), false);
   // Blanks until the envelope fills them.
   std::memset(record->header.bytes, ' ', sizeof record->header.bytes);
   if (!RunEnvelope(main, EnvelopeUse::NewMessage, *record)) return false;
@@ -249,6 +261,10 @@ bool StartReEdit(MainWindow& main, const ShownMessage& storedReply) {
   record->conference = kReEditConference;
   record->header = storedReply.header;
   record->replaces = storedReply.replaces;
+  record->utf8 = storedReply.utf8;
+  record->utf8To = storedReply.utf8Fields.to;
+  record->utf8Subject = storedReply.utf8Fields.subject;
+  record->inReplyTo = storedReply.messageId;
   TakeLongFields(*record, storedReply.text);
   const std::string_view stored = WithoutLongFieldLines(storedReply.text, *record);
   record->networkAddress = NetworkAddressOf(stored, "To: ");

@@ -46,10 +46,16 @@ struct ShownMessage {
   // reply is taken out once the new text is stored.
   std::optional<MessageHeader> replaces = std::nullopt;
   // A reply: the text as the reading window shows it, which the reply
-  // quotes (CP437, line feeds for line ends).
+  // quotes (CP437, line feeds for line ends; UTF-8 for a UTF-8 reply).
   std::string quoted = std::string();
   // A reply: the names and subject as the reading window shows them.
   AnsweredFields fields = AnsweredFields();
+  // A reply written in UTF-8 (RepliesInUtf8): the same names and subject
+  // in UTF-8, and the answered message's Message-ID; a re-edit of a stored
+  // UTF-8 reply: its section's recipient, subject and In-Reply-To.
+  bool utf8 = false;
+  AnsweredFields utf8Fields = AnsweredFields();
+  std::string messageId = std::string();
 };
 
 // Shows the envelope of `session` in `use`, owned by `owner`, and returns

@@ -9,10 +9,12 @@
 #include "reader/compose/envelope_fields.h"
 #include "reader/compose/finish_reply.h"
 #include "reader/compose/starting_text.h"
+#include "reader/compose/utf8_reply.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/compose/windows/envelope_dialog.h"
 #include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
+#include "reader/files/reply_sections.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/reading_messages.h"
 #include "reader/reading/windows/reading_window.h"
@@ -65,19 +67,35 @@ bool ShowsAnother(ReadingWindow& window, std::uint16_t messageIndex, const Messa
 bool Readdress(ReadingState& state, std::uint16_t messageIndex, const MessageHeader& stored,
                const MessageHeader& block, const EditSession& session, const std::string& oldLines,
                std::string_view body, bool& restored) {
+  const std::string& directory = state.directory;
+  const std::string& bbsId = state.control.bbsId;
+  const auto whole = [&block](std::size_t offset) {
+    std::string field = HeaderField(block, offset, header::kNameWidth);
+    field.erase(field.find_last_not_of(' ') + 1);
+    return field;
+  };
+  const std::string recipient = session.longTo.empty() ? whole(header::kTo) : session.longTo;
+  const std::string subject =
+      session.longSubject.empty() ? whole(header::kSubject) : session.longSubject;
   const std::string lines = QwkeKludgeLines(session.longTo, {}, session.longSubject);
   restored = lines != oldLines;
   if (!restored) {
-    return WriteReplyBlock(state.directory, state.index, messageIndex, block,
-                           state.control.bbsId) == static_cast<int>(kBlockSize);
+    return ReaddressStoredReply(directory, state.index, messageIndex, stored, block, bbsId,
+                                recipient, subject);
   }
   // The text changes too: stored again first, so that a failure or a crash
-  // leaves the old reply at worst beside the new one.
+  // leaves the old reply at worst beside the new one. A UTF-8 reply's
+  // section goes along.
   MessageHeader again = block;
-  if (AppendReply(state.directory, again, lines + std::string(body), state.control.bbsId) != 1) {
+  BeforeIndexing keepSection;
+  if (const std::optional<ReplySection> section = SectionOfStoredReply(directory, bbsId, stored)) {
+    keepSection =
+        KeepingSection(directory, bbsId, ReaddressedSection(*section, recipient, subject));
+  }
+  if (AppendReply(directory, again, lines + std::string(body), bbsId, keepSection) != 1) {
     return false;
   }
-  RemoveReplacedReply(state.directory, stored, state.control.bbsId);
+  RemoveReplacedReply(directory, stored, bbsId);
   return true;
 }
 
@@ -134,6 +152,14 @@ bool ReEditStoredReply(ReadingWindow& window) {
                      block,
                      QwkeKludgeLines(session.longTo, {}, session.longSubject) + body,
                      stored};
+  // A UTF-8 reply is edited again in UTF-8, its section's fields proposed.
+  if (const std::optional<ReplySection> section =
+          SectionOfStoredReply(state.directory, state.control.bbsId, stored)) {
+    again.utf8 = true;
+    again.utf8Fields.to = section->to;
+    again.utf8Fields.subject = section->subject;
+    again.messageId = section->inReplyTo;
+  }
   PrepareReEditHeader(again.header);
   return StartReEdit(*main, again);
 }
