@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <map>
 
-#include "reader/addressbook/address_book_file.h"
 #include "reader/addressbook/windows/address_book_dialog.h"
 #include "reader/app/options_wiring.h"
 #include "reader/browse/windows/bbs_list.h"
@@ -14,7 +13,6 @@
 #include "reader/compose/windows/envelope_dialog.h"
 #include "reader/compose/windows/program_taglines.h"
 #include "reader/packing/windows/package_dialog.h"
-#include "reader/platform/file_system.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/reading/windows/window_sizing_sample.h"
@@ -38,14 +36,13 @@ namespace {
 void RunAddressBook(MainWindow& main) {
   QWidget* open = main.Dialog(OwnedDialog::AddressBook);
   if (!open) {
-    const std::string path =
-        ResolveName(AddressBookPath(ReaderProgramPath(ReaderHomeDirectory().value_or("."))));
-    auto* dialog = new AddressBookDialog(path, {[] { ShowHelpPanel(kAddressBookHelpPanel); },
-                                                [](QWidget& closed) {
-                                                  RemoveWindowListEntry(&closed);
-                                                  Post(MainWindow::Instance(),
-                                                       DestroyDialog{OwnedDialog::AddressBook});
-                                                }});
+    auto* dialog = new AddressBookDialog(ReaderAddressBookPath(),
+                                         {[] { ShowHelpPanel(kAddressBookHelpPanel); },
+                                          [](QWidget& closed) {
+                                            RemoveWindowListEntry(&closed);
+                                            Post(MainWindow::Instance(),
+                                                 DestroyDialog{OwnedDialog::AddressBook});
+                                          }});
     main.AddSubWindow(dialog);
     AddWindowListEntry(dialog->windowTitle(), dialog);
     main.SetDialog(OwnedDialog::AddressBook, dialog);

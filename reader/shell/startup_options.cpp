@@ -1,10 +1,12 @@
 #include "reader/shell/startup_options.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "reader/addressbook/address_book_file.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -74,6 +76,10 @@ bool EnterReaderHome(const std::string& home) {
 std::string ReaderProgramPath(const std::string& home) {
   if (!home.empty() && home.back() == '/') return home + "tavro";
   return home + "/tavro";
+}
+
+std::string ReaderAddressBookPath() {
+  return ResolveName(AddressBookPath(ReaderProgramPath(ReaderHomeDirectory().value_or("."))));
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -20,6 +20,9 @@ std::optional<std::string> ReaderHomeDirectory();
 bool EnterReaderHome(const std::string& home);
 // The path the settings and the address book place their files beside.
 std::string ReaderProgramPath(const std::string& home);
+// The address book file of the reader's home (the current directory when
+// no home is known), spelt as it is on disk.
+std::string ReaderAddressBookPath();
 
 struct StartupSwitches {
   bool resetPlacements = false;  // /x

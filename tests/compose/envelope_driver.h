@@ -42,8 +42,16 @@ class EnvelopeDriver : public QObject {
 
  private:
   void AnswerShown() {
-    auto* envelope = qobject_cast<EnvelopeDialog*>(QApplication::activeModalWidget());
-    if (!envelope || !envelope->isVisible() || envelope->property("answered").toBool()) return;
+    // The envelope is no modal dialog: the address book stays usable beside it.
+    EnvelopeDialog* envelope = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* shown = qobject_cast<EnvelopeDialog*>(window); shown && shown->isVisible()) {
+        envelope = shown;
+      }
+    }
+    if (!envelope || envelope->property("answered").toBool()) return;
+    // A message box the envelope shows is answered first.
+    if (QApplication::activeModalWidget()) return;
     envelope->setProperty("answered", true);
     ++shown;
     if (answers_.empty()) {

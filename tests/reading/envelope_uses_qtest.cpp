@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <memory>
 
+#include "reader/addressbook/address_book_file.h"
+#include "reader/addressbook/address_book_store.h"
+#include "reader/addressbook/windows/address_book_dialog.h"
 #include "reader/app/window_wiring.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -28,6 +32,7 @@
 #include "reader/files/reply_file.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/settings/program_options.h"
+#include "reader/shell/startup_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "shell_test_support.h"
 #include "tests/compose/envelope_driver.h"
@@ -253,6 +258,59 @@ class EnvelopeUsesTest : public QObject {
     QCOMPARE(h.bytes[header::kStatus], '*');
     QCOMPARE(HeaderConference(h), 12);
     QVERIFY(stored[0].text.rfind("Edited text\n", 0) == 0);
+  }
+
+  // While an envelope is open the address book takes the mouse and the
+  // keys, and the other windows wait; the envelope's recipient list holds
+  // the book's entries, which bring their network address along.
+  void theAddressBookStaysUsableBesideTheEnvelope() {
+    ReaderHome home(0);
+    {
+      AddressBookStore book(ReaderAddressBookPath());
+      QVERIFY(book.IsOpen());
+      QCOMPARE(book.Add(MakeAddressRecord("zed", "ZED BLOGGS", "", "")).result,
+               AddressWrite::Written);
+      QCOMPARE(book.Add(MakeAddressRecord("ann", "Ann Other", "1:2/3", "")).result,
+               AddressWrite::Written);
+    }
+    MainWindow* main = MainWindow::Instance();
+    main->show();
+    main->RunCommand(MainCommand::AddressBook);
+    auto* book = qobject_cast<AddressBookDialog*>(main->Dialog(OwnedDialog::AddressBook));
+    QVERIFY(book);
+    QTRY_VERIFY(book->isVisible());
+    bool checked = false;
+    home.Envelopes().Then([&](EnvelopeDialog& envelope) {
+      checked = true;
+      // The book answers a click on its second entry.
+      QListWidget* keys = book->KeyList();
+      QCOMPARE(keys->count(), 2);
+      const int second = keys->currentRow() == 0 ? 1 : 0;
+      QTest::mouseClick(keys->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        keys->visualItemRect(keys->item(second)).center());
+      QCOMPARE(keys->currentRow(), second);
+      // The conference list does not: no reading window opens.
+      ConferenceListModel* model = home.Conferences()->Model();
+      QTest::mouseClick(NamedButton(home.Conferences(), "viewButton"), Qt::LeftButton);
+      QVERIFY(!model->Reader(model->PositionOfSelector(0)));
+      QTest::keyClick(home.Conferences()->Container(), Qt::Key_Return);
+      QVERIFY(!model->Reader(model->PositionOfSelector(0)));
+
+      auto* recipient = Control<QComboBox>(envelope, "recipientBox");
+      const int ann = recipient->findText(QStringLiteral("Ann Other"));
+      QVERIFY(ann >= 0);
+      QVERIFY(recipient->findText(QStringLiteral("ZED BLOGGS")) > ann);  // by name
+      recipient->setCurrentIndex(ann);
+      emit recipient->activated(ann);
+      QCOMPARE(recipient->currentText(), QStringLiteral("Ann Other"));
+      QCOMPARE(Control<QLineEdit>(envelope, "netField")->text(), QStringLiteral("1:2/3"));
+      EnvelopeDriver::Cancel(envelope);
+    });
+    home.Select(0);
+    NamedButton(home.Conferences(), "messageButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(checked, kEditorWait);
+    QTRY_VERIFY(MainWindow::Instance()->EditSessions().empty());
+    QVERIFY(home.Stored().empty());
   }
 
   // A reply to a QWKE BBS proposes the whole name of the message's writer

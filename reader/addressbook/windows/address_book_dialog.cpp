@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "reader/addressbook/windows/address_entry_dialog.h"
 #include "reader/widgets/colors.h"
@@ -303,5 +304,23 @@ void AddressBookDialog::paintEvent(QPaintEvent* event) {
 void AddressBookDialog::On(ColorsChanged&) { ApplyListColors(list_); }
 
 void AddressBookDialog::On(FontsChanged&) { ApplyListFont(list_); }
+
+std::vector<AddressDrag> AddressBookChoices(const std::string& path) {
+  std::vector<AddressDrag> choices;
+  const AddressBookStore store(path);
+  for (const AddressEntry& entry : store.Entries()) {
+    const std::optional<AddressRecord> record = store.ReadRecord(entry.offset);
+    if (!record) continue;
+    const QString name = AddressFields::Shown(record->name, sizeof record->name);
+    if (name.trimmed().isEmpty()) continue;
+    choices.push_back(
+        MakeAddressDrag(AddressDragPart::Whole, name,
+                        AddressFields::Shown(record->address, sizeof record->address)));
+  }
+  std::stable_sort(choices.begin(), choices.end(), [](const AddressDrag& a, const AddressDrag& b) {
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+  });
+  return choices;
+}
 
 }  // namespace tavro

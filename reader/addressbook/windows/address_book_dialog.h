@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/addressbook/address_book_store.h"
@@ -97,5 +98,10 @@ class AddressBookDialog : public QWidget,
   QPointer<QObject> dragOver_;
   bool closed_ = false;
 };
+
+// Every live entry of the book at `path` as a drag of the whole entry
+// (name and network address), ordered by name ignoring case; none when the
+// book cannot be read.
+std::vector<AddressDrag> AddressBookChoices(const std::string& path);
 
 }  // namespace tavro

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,13 +15,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "reader/addressbook/windows/address_book_dialog.h"
 #include "reader/addressbook/windows/address_drag.h"
 #include "reader/compose/taglines.h"
 #include "reader/compose/windows/program_taglines.h"
 #include "reader/files/control_file.h"
 #include "reader/files/qwke_fields.h"
 #include "reader/settings/program_options.h"
+#include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
+#include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
@@ -59,7 +63,8 @@ std::size_t EnvelopeFieldLength(const std::string& directory) {
 }
 
 EnvelopeDialog::EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& session,
-                               TaglineList& taglines, std::size_t fieldLength)
+                               TaglineList& taglines, std::size_t fieldLength,
+                               const std::vector<AddressDrag>& book)
     : QDialog(owner), use_(use), session_(session), taglines_(taglines) {
   setObjectName(QStringLiteral("envelopeDialog"));
   setWindowTitle(QString::fromLatin1(WindowListText(use)));
@@ -88,6 +93,17 @@ EnvelopeDialog::EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& ses
   recipient_->setInsertPolicy(QComboBox::NoInsert);
   LimitToCp437(recipient_, length);
   for (const std::string& name : proposed.recipients) recipient_->addItem(Cp437Display(name));
+  // The book's entries carry their network address along.
+  for (const AddressDrag& entry : book) {
+    recipient_->addItem(entry.name, QVariant::fromValue(entry.address));
+  }
+  connect(recipient_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    const QVariant address = recipient_->itemData(index);
+    if (address.isValid()) {
+      Drop(
+          MakeAddressDrag(AddressDragPart::Whole, recipient_->itemText(index), address.toString()));
+    }
+  });
   recipient_->setEditText(Cp437Display(proposed.recipient));
   form->addRow(QStringLiteral("To:"), recipient_);
 
@@ -263,10 +279,90 @@ void EnvelopeDialog::paintEvent(QPaintEvent* event) {
   DrawFrame(painter, fields_->geometry().adjusted(-3, -3, 3, 3), Qt::white, Qt::darkGray);
 }
 
+namespace {
+
+// Input while an envelope is open goes to the envelope, the address book
+// and help only, as a modal envelope would keep it, except that the book
+// beside it stays usable. A close of the main window from the desktop
+// waits; one the program makes (ending unattended) answers the envelope
+// first, as it does a modal dialog.
+class EnvelopeInputGuard : public QObject {
+ public:
+  explicit EnvelopeInputGuard(EnvelopeDialog& envelope) : envelope_(envelope) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        if (Takes(watched)) return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+          envelope_.raise();
+          envelope_.activateWindow();
+        }
+        return true;
+      case QEvent::Close:
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow() ||
+            Takes(watched)) {
+          return false;
+        }
+        if (event->spontaneous()) {
+          event->ignore();
+          return true;
+        }
+        if (watched == MainWindow::Instance()) envelope_.reject();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // Window-system windows hand their input on to the widgets, which decide.
+  bool Takes(const QObject* target) const {
+    if (!target->isWidgetType() && !target->parent()) return true;
+    const MainWindow* main = MainWindow::Instance();
+    const QWidget* book = main ? main->Dialog(OwnedDialog::AddressBook) : nullptr;
+    const QWidget* bookFrame = book ? FrameOf(const_cast<QWidget*>(book)) : nullptr;
+    const HelpInstance* help = CurrentHelpInstance();
+    const QWidget* helpWindow = help ? help->Window() : nullptr;
+    for (const QObject* up = target; up; up = up->parent()) {
+      if (up == &envelope_ || (bookFrame && up == bookFrame) || (helpWindow && up == helpWindow)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  EnvelopeDialog& envelope_;
+};
+
+}  // namespace
+
 int ShowEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session) {
   EnvelopeDialog dialog(owner, use, session, ProgramTaglines(),
-                        EnvelopeFieldLength(session.directory));
-  return dialog.exec();
+                        EnvelopeFieldLength(session.directory),
+                        AddressBookChoices(ReaderAddressBookPath()));
+  const EnvelopeInputGuard guard(dialog);
+  QEventLoop answered;
+  QObject::connect(&dialog, &QDialog::finished, &answered, &QEventLoop::quit);
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+  answered.exec(QEventLoop::DialogExec);
+  return dialog.result();
 }
 
 }  // namespace tavro

@@ -1,13 +1,15 @@
 // The envelope: recipient, subject, conference, privacy, network address
 // and tagline of a message, in the three uses of EnvelopeUse. An entry
 // dragged from the address book and dropped anywhere on it fills the
-// recipient and the network address; plain text dropped on the recipient
-// becomes the recipient.
+// recipient and the network address, as does an entry of the book chosen
+// in the recipient's list; plain text dropped on the recipient becomes the
+// recipient.
 #pragma once
 
 #include <QDialog>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "reader/addressbook/windows/address_drag.h"
 #include "reader/compose/envelope_fields.h"
@@ -34,8 +36,9 @@ class EnvelopeDialog : public QDialog {
 
   // `fieldLength`: the longest recipient and subject (the header's 25, or
   // kQwkeFieldLength for a QWKE BBS). Confirming writes into `session`.
+  // `book`: the address book's entries, offered below the proposed names.
   EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& session, TaglineList& taglines,
-                 std::size_t fieldLength);
+                 std::size_t fieldLength, const std::vector<AddressDrag>& book = {});
   ~EnvelopeDialog() override;
 
   // Cancel, Esc and closing: the Reply use asks before it throws the text
@@ -76,8 +79,10 @@ class EnvelopeDialog : public QDialog {
 // packet is QWKE, else the header's.
 std::size_t EnvelopeFieldLength(const std::string& directory);
 
-// Shows the envelope modally over `owner`, with the reader's taglines;
-// one of the results above.
+// Shows the envelope over `owner`, with the reader's taglines and address
+// book, until it is answered; one of the results above. Meanwhile only the
+// envelope, the address book and help take input, so that an entry can be
+// dragged from the book onto the envelope.
 int ShowEnvelope(QWidget* owner, EnvelopeUse use, EditSession& session);
 
 }  // namespace tavro
