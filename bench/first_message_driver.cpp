@@ -1,0 +1,161 @@
+// One run of packet -> first message painted, through the reader's own
+// start-up and windows on whatever display Qt is given (tools/
+// first-message-time.sh runs it under a virtual X display): a fresh home
+// whose inbound directory holds the packet, the packet dialog's Unpack
+// pressed, the BBS's conference list opened and conference 0 viewed; the
+// clock stops when the reading window's text has painted a message.
+//
+//   first_message_driver PACKET UNZIP-SETTING   prints the milliseconds
+//   first_message_driver PACKET --floor         prints the floor: Messages.Dat
+//       inflated with libdeflate and read once, front to back
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "bench/sequential_read.h"
+#include "reader/app/window_wiring.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/bbs_windows.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
+#include "reader/reading/windows/reading_window.h"
+#include "reader/settings/program_options.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/unpack/windows/packet_dialog.h"
+#include "tests/browse/browse_test_home.h"
+#include "unarchiver/member_inflate.h"
+#include "unarchiver/target_directory.h"
+#include "unarchiver/zip_archive.h"
+
+namespace {
+
+using namespace tavro;
+
+constexpr int kGiveUpMilliseconds = 120000;
+
+// Runs the event loop until `done` holds; false when it never did.
+bool Await(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > kGiveUpMilliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+QAbstractButton* Button(QWidget* window, const char* name) {
+  return window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+// Stops the clock at the first paint of a text area that holds a message.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QPlainTextEdit* text) : text_(text) { text->viewport()->installEventFilter(this); }
+  bool painted = false;
+  qint64 at = 0;
+  const QElapsedTimer* clock = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!painted && event->type() == QEvent::Paint && !text_->document()->isEmpty()) {
+      painted = true;
+      at = clock->elapsed();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPlainTextEdit* text_;
+};
+
+// The floor: Messages.Dat inflated in memory with libdeflate, written, and
+// read once from the file system.
+int Floor(const std::string& packet, const std::string& directory) {
+  QElapsedTimer clock;
+  clock.start();
+  const auto archive = unarchiver::ZipArchive::Open(packet);
+  if (!archive) return 1;
+  unarchiver::TargetDirectory target(directory);
+  unarchiver::MemberInflater inflater;
+  for (std::size_t i = 0; i < archive->Entries().size(); ++i) {
+    const ZipEntry& entry = archive->Entries()[i];
+    if (entry.name != "MESSAGES.DAT") continue;
+    unarchiver::Descriptor file;
+    const auto data = archive->Locate(i);
+    if (!data || target.CreateFile(entry.name, 0600, true, file) != unarchiver::CreateResult::Created ||
+        inflater.Write(entry, data->bytes, file.Get()) != unarchiver::MemberResult::Written) {
+      return 1;
+    }
+  }
+  if (bench::ReadSequentially(directory + "/MESSAGES.DAT") == 0) return 1;
+  std::printf("%lld\n", static_cast<long long>(clock.elapsed()));
+  return 0;
+}
+
+int Run(const std::string& packet, const std::string& unzipSetting) {
+  BrowseHome home;
+  MessageBoxDriver boxes(QMessageBox::Yes);
+  const std::string name = std::filesystem::path(packet).filename().string();
+  std::error_code error;
+  std::filesystem::copy_file(packet, home.Inbound() + "/" + name, error);
+  if (error) return 1;
+  if (unzipSetting == "--floor") return Floor(packet, home.Inbound());
+
+  const auto session = StartReader({}, WireReaderWindows);
+  Options().inboundPath = home.Inbound();
+  Options().unzipCommand = unzipSetting;
+  MainWindow* main = session->mainWindow.get();
+  auto* list = qobject_cast<BbsList*>(main->BbsListWindow());
+  if (!list) return 1;
+
+  QElapsedTimer clock;
+  RunPacketDialogWith(main, [&clock](PacketDialog& dialog) {
+    dialog.List()->setCurrentRow(0);
+    clock.start();
+    Button(&dialog, "unpackButton")->click();
+  });
+  if (!clock.isValid() || !Await([list] { return list->Model()->rowCount() == 1; })) return 1;
+
+  list->Container()->setCurrentIndex(list->Model()->index(0, 0));
+  Button(list, "openButton")->click();
+  ConferenceList* conferences = nullptr;
+  if (!Await([&] {
+        conferences = BbsWindows::Instance().ConferenceListOf(*list->Model()->Entry(0));
+        return conferences && conferences->Model()->PositionOfSelector(0) >= 0;
+      })) {
+    return 1;
+  }
+  ConferenceListModel* model = conferences->Model();
+  const int position = model->PositionOfSelector(0);
+  conferences->Container()->setCurrentIndex(model->index(position, 0));
+  Button(conferences, "viewButton")->click();
+  auto* reader = qobject_cast<ReadingWindow*>(model->Reader(position));
+  if (!reader) return 1;
+  FirstPaint paint(reader->TextArea());
+  paint.clock = &clock;
+  if (!Await([&paint] { return paint.painted; })) return 1;
+  std::printf("%lld\n", static_cast<long long>(paint.at));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    std::fputs("usage: first_message_driver PACKET (UNZIP-SETTING | --floor)\n", stderr);
+    return 2;
+  }
+  return Run(argv[1], argv[2]);
+}
