@@ -12,6 +12,7 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/user_icons.h"
 #include "reader/files/reply_file.h"
 #include "reader/packing/reply_recovery.h"
 #include "reader/shell/windows/child_window_keys.h"
@@ -107,6 +108,19 @@ void BbsListTest::rowsColumnsAndOrder() {
   // Its Close is disabled: it closes only with the main window.
   QVERIFY(!FrameOf(list)->close());
   QVERIFY(!(FrameOf(list)->windowFlags() & Qt::WindowCloseButtonHint));
+
+  // The built-in icons are drawn for the size and scale they are shown at:
+  // a title bar at twice the scale gets twice the pixels, not a blown-up
+  // image.
+  QVERIFY(!FrameOf(list)->windowIcon().isNull());
+  for (const char* name : {kBbsListIcon, kConferenceListIcon, kReadingWindowIcon}) {
+    const QIcon icon = BuiltInIcon(name);
+    for (const int size : {16, 32, 48}) {
+      const QPixmap drawn = icon.pixmap(QSize(size, size), 2.0);
+      QCOMPARE(drawn.size(), QSize(2 * size, 2 * size));
+      QVERIFY2(drawn.toImage().pixelColor(size, size).alpha() > 0, name);
+    }
+  }
 }
 
 void BbsListTest::deleteQuestionCountsReplies_data() {

@@ -33,7 +33,7 @@ QImage ImageFromIcon(const IconImage& icon) {
 }
 
 QIcon BuiltInIcon(const char* name) {
-  return QIcon(QStringLiteral(":/icons/%1.xpm").arg(QLatin1String(name)));
+  return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
 QIcon LoadBbsIcon(const std::string& directory, const char* fallback) {

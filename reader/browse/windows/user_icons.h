@@ -17,7 +17,8 @@ constexpr const char* kConferenceListIcon = "folder";
 constexpr const char* kReadingWindowIcon = "text-page";
 
 QImage ImageFromIcon(const IconImage& icon);
-// The built-in icon `name` (one of the above).
+// The built-in icon `name` (one of the above), drawn from its SVG at the
+// size and scale it is shown at.
 QIcon BuiltInIcon(const char* name);
 
 // The icon of a user file: the built-in `fallback` when the file cannot be
