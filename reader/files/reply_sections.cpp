@@ -135,6 +135,9 @@ std::optional<std::uint64_t> ReaddressedReplyKey(const std::string& directory,
 bool KeepReplySections(const std::string& directory, const std::string& bbsId,
                        const std::map<std::uint64_t, ReplySection>& added) {
   const std::string path = SectionsPath(directory);
+  // What a write a crash cut off left beside the file goes first.
+  const std::string unfinished = ResolveName(path + kNewFileSuffix);
+  if (FileExists(unfinished)) DeleteFile(unfinished);
   // Most BBSes have none: then nothing is read.
   if (added.empty() && !FileExists(path)) return true;
   const std::map<std::uint64_t, ReplySection> current = ReadReplySections(directory);

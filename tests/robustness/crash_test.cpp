@@ -49,17 +49,23 @@ std::string Text(std::size_t length, char letter) {
 }
 
 // The replies pass through every path: the first one of a BBS, long ones
-// whose write spans many pages, deletions of one of several and of the only
-// one, and packing into no packet, merged with one, and replacing one.
+// whose write spans many pages, UTF-8 ones with their sections, deletions of
+// one of several and of the only one, and packing into no packet, merged
+// with one, and replacing one.
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
       {"store the first reply", [](const ReplyHome& h) { return h.Append("One", Text(300, 'a')); }},
       {"store a long reply", [](const ReplyHome& h) { return h.Append("Two", Text(60000, 'b')); }},
       {"store a third", [](const ReplyHome& h) { return h.Append("Three", Text(2000, 'c')); }},
+      {"store a UTF-8 one", [](const ReplyHome& h) { return h.AppendUtf8("Vier", Text(700, 'u')); }},
       {"re-address the second", [](const ReplyHome& h) { return h.Readdress(1, "Two again"); }},
-      {"delete the first of three", [](const ReplyHome& h) { return h.Delete(0); }},
+      {"re-address the UTF-8 one", [](const ReplyHome& h) { return h.Readdress(3, "Vier!"); }},
+      {"delete the first of four", [](const ReplyHome& h) { return h.Delete(0); }},
+      {"store another UTF-8 one",
+       [](const ReplyHome& h) { return h.AppendUtf8("F\xC3\xBCnf", Text(3000, 'v')); }},
+      {"delete a UTF-8 one of four", [](const ReplyHome& h) { return h.Delete(2); }},
       {"store a fourth", [](const ReplyHome& h) { return h.Append("Four", Text(9000, 'd')); }},
-      {"delete the last of three", [](const ReplyHome& h) { return h.Delete(2); }},
+      {"delete the last of four", [](const ReplyHome& h) { return h.Delete(3); }},
       {"pack into a new packet", [](const ReplyHome& h) { return h.Pack(true); }},
       {"store after packing", [](const ReplyHome& h) { return h.Append("Five", Text(500, 'e')); }},
       {"store a long one", [](const ReplyHome& h) { return h.Append("Six", Text(40000, 'f')); }},

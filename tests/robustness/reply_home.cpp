@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "reader/compose/utf8_reply.h"
 #include "reader/files/message_base.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/tags.h"
@@ -102,14 +103,34 @@ bool ReplyHome::Append(const std::string& subject, const std::string& text) cons
   return AppendReply(kBbsId, h, text, kBbsId) == 1;
 }
 
+bool ReplyHome::AppendUtf8(const std::string& subject, const std::string& text) const {
+  testsupport::MessageSpec spec;
+  spec.conference = 3;
+  spec.to = "Zo\x89 ?ukasiewicz";  // the CP437 form of the section's recipient
+  spec.from = "TEST USER";
+  spec.subject = subject;
+  MessageHeader h = testsupport::PacketBuilder::MakeHeader(spec, 0, "3");
+  ReplySection section;
+  section.utf8 = true;
+  section.to = "Zo\xC3\xAB \xC5\x81ukasiewicz";
+  section.subject = subject;
+  section.inReplyTo = "<1.general@robust>";
+  section.whenWritten = "20270104101530+0100";
+  return AppendReply(kBbsId, h, text, kBbsId, KeepingSection(kBbsId, kBbsId, section)) == 1;
+}
+
 bool ReplyHome::Readdress(std::uint16_t position, const std::string& subject) const {
   const auto index = ReadIndex(kBbsId, kRepliesSelector);
-  MessageHeader h;
-  if (!index || ReadReplyBlock(kBbsId, *index, position, h, kBbsId) != 128) return false;
+  MessageHeader stored;
+  if (!index || ReadReplyBlock(kBbsId, *index, position, stored, kBbsId) != 128) return false;
+  MessageHeader h = stored;
   std::string field = subject;
   field.resize(header::kNameWidth, ' ');
   field.copy(reinterpret_cast<char*>(h.bytes) + header::kSubject, header::kNameWidth);
-  return WriteReplyBlock(kBbsId, *index, position, h, kBbsId) == 128;
+  // As the envelope re-addresses: a UTF-8 reply's section goes along.
+  std::string to = HeaderField(h, header::kTo, header::kNameWidth);
+  to.erase(to.find_last_not_of(' ') + 1);
+  return ReaddressStoredReply(kBbsId, *index, position, stored, h, kBbsId, to, subject);
 }
 
 bool ReplyHome::Delete(std::uint16_t position) const {

@@ -29,6 +29,8 @@ class ReplyHome {
   // The reader's operations on the BBS's replies, each true when it reports
   // success to its caller.
   bool Append(const std::string& subject, const std::string& text) const;
+  // A UTF-8 reply, which keeps a section beside the reply file.
+  bool AppendUtf8(const std::string& subject, const std::string& text) const;
   bool Readdress(std::uint16_t position, const std::string& subject) const;
   bool Delete(std::uint16_t position) const;
   bool Pack(bool append) const;
