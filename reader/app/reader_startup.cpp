@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "reader/addressbook/address_book_file.h"
 #include "reader/app/later_starts.h"
@@ -157,6 +158,8 @@ int RunReader(int argc, char** argv) {
   const TerminationSignals termination(*session->mainWindow);
   QApplication::exec();
   session.reset();
+  // Still the home's holder, in the home: the socket goes with the reader.
+  if (listening >= 0) unlink(kReaderSocketName);
   return 0;
 }
 

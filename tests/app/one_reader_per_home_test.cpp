@@ -87,6 +87,7 @@ TEST_F(OneReaderPerHome, ALaterStartHandsOverAndLeavesTheHomeAlone) {
   EXPECT_EQ(Take(home_), before);
   EXPECT_FALSE(first->Wait(0)) << "the running reader ended";
   EndWithSigterm(*first);
+  EXPECT_FALSE(fs::exists(home_ + "/" + kReaderSocketName));  // gone with the reader
 }
 
 TEST_F(OneReaderPerHome, PacketsOfALaterStartAreUnpackedByTheRunningReader) {
