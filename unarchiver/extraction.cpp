@@ -129,7 +129,8 @@ int Extract(const UnzipCommandLine& line, std::FILE* output, std::FILE* errors) 
   }
 
   const std::string directory = line.outputDirectory.value_or(".");
-  const PacketCheck check = CheckZipEntries(judged, WithinFreeSpace(kPacketLimits, directory));
+  const PacketCheck check =
+      CheckZipEntries(judged, WithinFreeSpace(kPacketLimits, directory)).check;
   if (check != PacketCheck::Fits) {
     std::fprintf(errors, "%s %s; nothing was extracted\n", line.zipName.c_str(),
                  RefusalText(check));

@@ -82,7 +82,7 @@ bool StageMerged(const std::string& packet, const WorkDirectory& work, const std
   const std::uint16_t kind = DetectArchiver(packet);
   if (kind > kArchiverArc) return false;
   const UnpackLimits limits = WithinFreeSpace(kPacketLimits, work.Path());
-  if (kind == kArchiverZip && CheckZipPacket(packet, limits) != PacketCheck::Fits) return false;
+  if (kind == kArchiverZip && CheckZipPacket(packet, limits).check != PacketCheck::Fits) return false;
   const auto slash = packet.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : packet.substr(0, slash + 1);
   const auto command =

@@ -203,6 +203,7 @@ Child::Child(Child&& other) noexcept
       pidfd_(other.pidfd_),
       error_(other.error_),
       exitCode_(other.exitCode_),
+      termSignal_(other.termSignal_),
       ended_(other.ended_) {
   other.pid_ = -1;
   other.group_ = -1;
@@ -217,6 +218,7 @@ Child& Child::operator=(Child&& other) noexcept {
     pidfd_ = other.pidfd_;
     error_ = other.error_;
     exitCode_ = other.exitCode_;
+    termSignal_ = other.termSignal_;
     ended_ = other.ended_;
     other.pid_ = -1;
     other.group_ = -1;
@@ -239,6 +241,7 @@ void Child::Reap(int options) {
   } while (result < 0 && errno == EINTR);
   if (result == 0) return;  // still running
   exitCode_ = result > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  termSignal_ = result > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   pid_ = -1;
   ended_ = true;
 }

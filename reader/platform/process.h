@@ -93,6 +93,8 @@ class Child {
   void Detach();
   // The exit code once ended; -1 when killed by a signal or not ended.
   int ExitCode() const { return exitCode_; }
+  // The signal that ended the child, 0 when none did or it has not ended.
+  int TermSignal() const { return termSignal_; }
 
  private:
   void Reap(int options);
@@ -102,6 +104,7 @@ class Child {
   int pidfd_ = -1;
   int error_ = 0;
   int exitCode_ = -1;
+  int termSignal_ = 0;
   bool ended_ = false;
 };
 

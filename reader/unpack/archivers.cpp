@@ -158,13 +158,16 @@ std::string PacketPath(const std::string& inboundDirectory, const std::string& f
 
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
                        int timeLimitMilliseconds, const StopSignal* stop,
-                       const UnpackLimits* limits, PacketCheck* refusal) {
+                       const UnpackLimits* limits, PacketCheck* refusal, ProgramEnd* end) {
   SpawnOptions spawn;
   spawn.quiet = true;  // nobody answers an unarchiver's questions
   Child child = Child::Start(command.path, command.arguments, spawn);
-  if (!child.Started()) return RunOutcome::NotStarted;
+  if (!child.Started()) {
+    if (end) *end = ProgramEnd{-1, 0, child.Error()};
+    return RunOutcome::NotStarted;
+  }
   const auto fits = [&] {
-    return !limits || CheckTree(targetDirectory, *limits) == PacketCheck::Fits;
+    return !limits || CheckTree(targetDirectory, *limits).check == PacketCheck::Fits;
   };
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMilliseconds);
@@ -198,6 +201,7 @@ RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetD
     }
   }
   child.Kill();  // nothing when it has ended
+  if (end) *end = ProgramEnd{child.ExitCode(), child.TermSignal(), 0};
   RemoveSymbolicLinks(targetDirectory);
   RestrictTreeToOwner(targetDirectory);
   return outcome;

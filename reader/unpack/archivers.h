@@ -71,14 +71,21 @@ enum class RunOutcome {
   Refused,     // tavro-unzip ended refusing the packet (see UnzipRefusal)
 };
 constexpr int kNoTimeLimit = -1;
+// How the program of a run ended, for a message that says so.
+struct ProgramEnd {
+  int exitCode = -1;   // -1 when it was killed or did not start
+  int signal = 0;      // the signal that ended it (the reader's own kill included)
+  int startError = 0;  // the system's reason when it could not be started
+};
 // Runs the command quietly in the current directory and waits for it. With
 // `limits`, what is below `targetDirectory` is measured every
 // kWatchMilliseconds while it runs and once it has ended. What it left in
 // `targetDirectory` keeps no symbolic links. With `refusal`, a Refused
-// outcome says there why.
+// outcome says there why; with `end`, how the program ended.
 constexpr int kWatchMilliseconds = 50;
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
                        int timeLimitMilliseconds, const StopSignal* stop,
-                       const UnpackLimits* limits = nullptr, PacketCheck* refusal = nullptr);
+                       const UnpackLimits* limits = nullptr, PacketCheck* refusal = nullptr,
+                       ProgramEnd* end = nullptr);
 
 }  // namespace tavro

@@ -220,7 +220,7 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
   // directory or by what the unarchiver writes, makes no packet.
   const UnpackLimits limits = WithinFreeSpace(kControlDatLimits, ".");
   NotPacketReason refused = NotPacketReason::None;
-  if (kind == kArchiverZip) refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat"));
+  if (kind == kArchiverZip) refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat").check);
   RunOutcome run = RunOutcome::OverLimit;
   if (refused == NotPacketReason::None) {
     PacketCheck check = PacketCheck::Fits;

@@ -30,22 +30,27 @@ bool IsSafeMemberName(const std::string& name) {
   return true;
 }
 
-PacketCheck CheckZipEntries(const std::vector<const ZipEntry*>& selected,
-                            const UnpackLimits& limits) {
+PacketVerdict CheckZipEntries(const std::vector<const ZipEntry*>& selected,
+                              const UnpackLimits& limits) {
   std::uint64_t bytes = 0;
   for (const ZipEntry* entry : selected) {
-    if (!IsSafeMemberName(entry->name)) return PacketCheck::UnsafeName;
-    // Each size is below 2^64; the sum stops at the first that passes.
-    if (entry->size > limits.bytes - bytes) return PacketCheck::TooLarge;
-    bytes += entry->size;
+    if (!IsSafeMemberName(entry->name)) {
+      return PacketVerdict{PacketCheck::UnsafeName, 0, 0, entry->name};
+    }
+    // Each size is below 2^64; the sum stays there.
+    bytes = entry->size > ~std::uint64_t{0} - bytes ? ~std::uint64_t{0} : bytes + entry->size;
   }
-  return selected.size() > limits.entries ? PacketCheck::TooManyEntries : PacketCheck::Fits;
+  if (bytes > limits.bytes) return PacketVerdict{PacketCheck::TooLarge, bytes, limits.bytes, {}};
+  if (selected.size() > limits.entries) {
+    return PacketVerdict{PacketCheck::TooManyEntries, selected.size(), limits.entries, {}};
+  }
+  return PacketVerdict{};
 }
 
-PacketCheck CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
-                           const std::string& onlyName) {
+PacketVerdict CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
+                             const std::string& onlyName) {
   const auto entries = ReadZipDirectory(packetPath);
-  if (!entries) return PacketCheck::Unreadable;
+  if (!entries) return PacketVerdict{PacketCheck::Unreadable, 0, 0, {}};
   std::vector<const ZipEntry*> selected;
   for (const ZipEntry& entry : *entries) {
     if (onlyName.empty() || strcasecmp(entry.name.c_str(), onlyName.c_str()) == 0) {
@@ -55,11 +60,15 @@ PacketCheck CheckZipPacket(const std::string& packetPath, const UnpackLimits& li
   return CheckZipEntries(selected, limits);
 }
 
-PacketCheck CheckTree(const std::string& directory, const UnpackLimits& limits) {
+PacketVerdict CheckTree(const std::string& directory, const UnpackLimits& limits) {
   const TreeUsage usage = MeasureTree(directory, limits.entries, limits.bytes);
-  if (usage.bytes > limits.bytes) return PacketCheck::TooLarge;
-  if (usage.entries > limits.entries) return PacketCheck::TooManyEntries;
-  return PacketCheck::Fits;
+  if (usage.bytes > limits.bytes) {
+    return PacketVerdict{PacketCheck::TooLarge, usage.bytes, limits.bytes, {}};
+  }
+  if (usage.entries > limits.entries) {
+    return PacketVerdict{PacketCheck::TooManyEntries, usage.entries, limits.entries, {}};
+  }
+  return PacketVerdict{};
 }
 
 }  // namespace tavro

@@ -42,22 +42,34 @@ enum class PacketCheck {
   Unreadable,      // a central directory that cannot be read or does not add up
 };
 
+// A PacketCheck with what it found, for a refusal that says why.
+struct PacketVerdict {
+  PacketCheck check = PacketCheck::Fits;
+  // TooLarge: the bytes declared (or written), at most 2^64 - 1, and the
+  // bytes allowed; TooManyEntries: the entries and the entries allowed.
+  std::uint64_t found = 0;
+  std::uint64_t limit = 0;
+  std::string name;  // UnsafeName: the member's name as the packet has it
+};
+
 // What the ZIP packet at `packetPath` would unpack to, by its central
 // directory. With `onlyName`, only the entries of that name (case
 // ignored, no directory part) count, as an extraction of that one file
-// writes no others.
-PacketCheck CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
-                           const std::string& onlyName = std::string());
+// writes no others (CheckZipEntries).
+PacketVerdict CheckZipPacket(const std::string& packetPath, const UnpackLimits& limits,
+                             const std::string& onlyName = std::string());
 
 // What the zip entries `selected` would unpack to: their names, their sizes
-// together and their count, against `limits`.
-PacketCheck CheckZipEntries(const std::vector<const ZipEntry*>& selected,
-                            const UnpackLimits& limits);
+// together and their count, against `limits`; an unsafe name is reported
+// before the sizes.
+PacketVerdict CheckZipEntries(const std::vector<const ZipEntry*>& selected,
+                              const UnpackLimits& limits);
 
 // A member name that stays inside the directory it is unpacked into.
 bool IsSafeMemberName(const std::string& name);
 
-// Fits, TooLarge or TooManyEntries for what is below `directory` now.
-PacketCheck CheckTree(const std::string& directory, const UnpackLimits& limits);
+// Fits, TooLarge or TooManyEntries for what is below `directory` now (the
+// count stops a little past the limit: `found` says at least that much).
+PacketVerdict CheckTree(const std::string& directory, const UnpackLimits& limits);
 
 }  // namespace tavro

@@ -1,5 +1,7 @@
 #include "reader/unpack/unpack_request.h"
 
+#include <cerrno>
+
 #include "reader/files/control_file.h"
 #include "reader/platform/directory_tree.h"
 #include "reader/platform/file_system.h"
@@ -16,18 +18,32 @@ bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
     if (report) report(outcome);
   });
   // The BBS list counts unpacks in progress; this one must end too.
-  if (!started && report) report(UnpackOutcome{request.bbsId, kUnpackFailed});
+  if (!started && report) {
+    UnpackOutcome outcome;
+    outcome.bbsId = request.bbsId;
+    outcome.code = kUnpackFailed;
+    outcome.failure = UnpackFailure::NoThread;
+    outcome.fileName = request.fileName;
+    report(outcome);
+  }
   return started;
 }
 
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
                      const StopSignal& stop, const UnpackLimits& limits) {
-  UnpackOutcome outcome{request.bbsId, kUnpackFailed};
+  UnpackOutcome outcome;
+  outcome.bbsId = request.bbsId;
+  outcome.code = kUnpackFailed;
+  outcome.fileName = request.fileName;
+  const auto fail = [&outcome](UnpackFailure failure) {
+    outcome.failure = failure;
+    return outcome;
+  };
   // Both names come from packet tags; neither may leave its directory.
   const std::string& file = request.fileName;
   if (!IsPlainBbsId(request.bbsId) || file.empty() || file.find('/') != std::string::npos ||
       file == "." || file == "..") {
-    return outcome;
+    return fail(UnpackFailure::BadRequest);
   }
   const std::string directory = ShortBbsId(request.bbsId);
   // Judged before the directory is emptied, so that a refused packet costs
@@ -35,21 +51,48 @@ UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options
   const UnpackLimits fitted = WithinFreeSpace(limits, ".");
   if (request.kind == kArchiverZip) {
     outcome.refusal = CheckZipPacket(PacketPath(options.inboundPath, file), fitted);
-    if (outcome.refusal != PacketCheck::Fits) return outcome;
+    if (outcome.refusal.check != PacketCheck::Fits) return fail(UnpackFailure::PacketRefused);
   }
-  if (!PrepareDirectory(directory)) return outcome;
+  // Named as it is, or will be once made; asked before the directory is
+  // emptied, so that a packet nothing unpacks costs no messages either.
   const std::string target = ResolveName(directory);
   const auto command = UnpackCommand(request.kind, options.inboundPath, file, target, options);
-  const RunOutcome run =
-      command ? RunArchiver(*command, target, kNoTimeLimit, &stop, &fitted, &outcome.refusal)
-              : RunOutcome::NotStarted;
-  if (run == RunOutcome::Ended) {
-    outcome.code = 0;
-    return outcome;
+  if (!command) return fail(UnpackFailure::NoUnarchiver);
+  if (!PrepareDirectory(directory)) {
+    outcome.error = errno;
+    return fail(UnpackFailure::DirectoryNotReady);
   }
-  if (run == RunOutcome::OverLimit) outcome.refusal = CheckTree(target, fitted);
+  // tavro-unzip's refusal says what it found, not how much: the sizes and
+  // counts stay 0.
+  outcome.refusal = PacketVerdict{};
+  const RunOutcome run = RunArchiver(*command, target, kNoTimeLimit, &stop, &fitted,
+                                     &outcome.refusal.check, &outcome.end);
+  UnpackFailure failure = UnpackFailure::None;
+  switch (run) {
+    case RunOutcome::Ended:
+      // What the reader cannot load would leave the BBS list without a word.
+      if (FileExists(JoinPath(target, "Control.Dat"))) {
+        outcome.code = 0;
+        return outcome;
+      }
+      failure = UnpackFailure::NoControlFile;
+      break;
+    case RunOutcome::NotStarted:
+      failure = UnpackFailure::NotStarted;
+      break;
+    case RunOutcome::Cut:
+      failure = UnpackFailure::Stopped;
+      break;
+    case RunOutcome::OverLimit:
+      outcome.refusal = CheckTree(target, fitted);
+      failure = UnpackFailure::PacketRefused;
+      break;
+    case RunOutcome::Refused:
+      failure = UnpackFailure::PacketRefused;
+      break;
+  }
   RemoveTree(target);
-  return outcome;
+  return fail(failure);
 }
 
 }  // namespace tavro

@@ -7,6 +7,7 @@
 
 #include "reader/platform/process.h"
 #include "reader/settings/program_options.h"
+#include "reader/unpack/archivers.h"
 #include "reader/unpack/unpack_limits.h"
 
 namespace tavro {
@@ -21,12 +22,28 @@ struct UnpackRequest {
 // kUnpackFailed when the packet was refused, the BBS directory could not be
 // prepared, or the unarchiver could not run to its end within the limits.
 constexpr std::uint16_t kUnpackFailed = 0xFFFE;
+// Why an unpack failed.
+enum class UnpackFailure {
+  None,
+  NoThread,           // the unpack thread could not be started
+  BadRequest,         // the BBS id or the file name may not name a file
+  PacketRefused,      // by its directory, or by what the unarchiver wrote: `refusal`
+  DirectoryNotReady,  // the BBS directory cannot be made or emptied: `error`
+  NoUnarchiver,       // no program is set up for the packet's kind
+  NotStarted,         // the unarchiver could not be started: `end.startError`
+  Stopped,            // the reader is stopping: the unarchiver was killed
+  NoControlFile,      // the unarchiver ended (`end`) and left no Control.Dat
+};
 struct UnpackOutcome {
   std::string bbsId;
   std::uint16_t code = 0;
-  // With kUnpackFailed: what about the packet was refused; Fits when the
-  // packet was not to blame (the request, the directory, the unarchiver).
-  PacketCheck refusal = PacketCheck::Fits;
+  UnpackFailure failure = UnpackFailure::None;
+  // With PacketRefused: what about the packet was refused, and what was
+  // found; Fits when the packet was not to blame.
+  PacketVerdict refusal;
+  std::string fileName;  // the packet, in the inbound directory
+  int error = 0;         // DirectoryNotReady: the system's reason
+  ProgramEnd end;        // how the unarchiver ended, once it was started
 };
 // Called once per request: on the unpack thread, or on the caller's when
 // that thread cannot be started.
@@ -42,7 +59,9 @@ bool StartUnpack(const UnpackRequest& request, UnpackReport report);
 // limits (or the free space) is refused before the BBS directory is
 // touched; any unarchiver is killed once what it wrote goes past them. An
 // unpack that fails after the directory was emptied removes it with all
-// that the unarchiver left.
+// that the unarchiver left, as does one whose unarchiver ended without
+// leaving a Control.Dat. A kind that no program unpacks fails before the
+// directory is touched.
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
                      const StopSignal& stop, const UnpackLimits& limits = kPacketLimits);
 

@@ -251,9 +251,17 @@ void BbsListTest::unpackProgressKeepsTheTitleUntilAllEnd() {
   QVERIFY(NamedButton(list, "openButton")->isEnabled());
   QVERIFY(NamedButton(list, "deleteBbsButton")->isEnabled());
 
-  // The second fails: the list says so and the title returns.
-  Send(list, UnpackFailed{"TWO"});
-  QCOMPARE(reader.boxes.texts, QStringList{"Error unpacking QWK packet into 'TWO'!"});
+  // The second fails: the list says why and the title returns.
+  UnpackFailed failed;
+  failed.outcome.bbsId = "TWO";
+  failed.outcome.code = kUnpackFailed;
+  failed.outcome.fileName = "TWO.QWK";
+  failed.outcome.failure = UnpackFailure::NoControlFile;
+  failed.outcome.end.exitCode = 9;
+  Send(list, failed);
+  QCOMPARE(reader.boxes.texts,
+           QStringList{"Error unpacking QWK packet into 'TWO'!\nThe unarchiver ended with exit "
+                       "status 9 and left no Control.Dat: TWO.QWK is damaged or no QWK packet."});
   QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
   QCOMPARE(list->windowTitle(), QStringLiteral("BBS List"));
   QCOMPARE(list->UnpacksInProgress(), 0);

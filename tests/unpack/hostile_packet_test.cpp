@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <unistd.h>
 
 #include "reader/files/tags.h"
+#include "reader/platform/directory_tree.h"
+#include "reader/platform/fault_injection.h"
 #include "reader/platform/process.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/packet_scan.h"
@@ -37,6 +40,13 @@ class HostilePacket : public UnpackHome {
     ASSERT_TRUE(zip.Started());
     ASSERT_EQ(zip.Wait(), WaitResult::Ended);
     ASSERT_EQ(zip.ExitCode(), 0);
+  }
+
+  // A script without any execute permission, which not even root may run.
+  std::string NotExecutable() const {
+    const std::string path = Script("not-executable", "exit 0\n");
+    chmod(path.c_str(), 0644);
+    return path;
   }
 
   UnpackOutcome UnpackNow(const std::string& bbsId, const std::string& file) {
@@ -147,7 +157,9 @@ TEST_F(HostilePacket, NamesThatLeaveTheDirectoryRefuseThePacket) {
                                {names[i], "hostile"}})));
     const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, kArchiverZip});
     EXPECT_EQ(outcome.code, kUnpackFailed);
-    EXPECT_EQ(outcome.refusal, PacketCheck::UnsafeName);
+    EXPECT_EQ(outcome.failure, UnpackFailure::PacketRefused);
+    EXPECT_EQ(outcome.refusal.check, PacketCheck::UnsafeName);
+    EXPECT_EQ(outcome.refusal.name, names[i]);
   }
   // Identification extracts Control.Dat alone: such a packet still lists,
   // so that unpacking it says why it fails.
@@ -172,6 +184,53 @@ TEST_F(HostilePacket, ControlDatThatIsALinkIdentifiesNothing) {
   EXPECT_EQ(InboundTag("LINKED.QWK", kTagBbsId), kNotQwkPacket);
   EXPECT_EQ(Tree(home_), Names{});
   EXPECT_EQ(ReadFileBytes(outside_ + "/control"), PacketBuilder::ControlText(control));
+}
+
+// An unarchiver that fails says how: its exit status or the signal that
+// ended it, or why it could not start; one that leaves no Control.Dat
+// unpacked nothing the reader can load, and the directory goes.
+TEST_F(HostilePacket, UnarchiverEndingsAreReported) {
+  ASSERT_TRUE(WriteFileBytes(inbound_ + "/ANY.LZH", "-lh5-"));
+  const std::string control = PacketBuilder::ControlText({});
+  const struct Case {
+    const char* what;
+    std::string program;  // the LZH setting; a script's 1st argument is "xfw=" and the target
+    UnpackFailure failure;
+    int exitCode, signal, startError;
+  } cases[] = {
+      {"exit status 3", Script("three", "exit 3\n"), UnpackFailure::NoControlFile, 3, 0, 0},
+      {"killed", Script("killed", "kill -9 $$\n"), UnpackFailure::NoControlFile, -1, 9, 0},
+      {"a warning, and a Control.Dat",
+       Script("warned", "printf '%s' '" + control + "' > \"${1#xfw=}/CONTROL.DAT\"\nexit 1\n"),
+       UnpackFailure::None, 1, 0, 0},
+      {"a start that fails", Script("fails", "exit 0\n"), UnpackFailure::NotStarted, -1, 0, EAGAIN},
+      {"a program that may not run", NotExecutable(), UnpackFailure::NoUnarchiver, -1, 0, 0},
+      {"no such program", root_.File("bin/missing"), UnpackFailure::NoUnarchiver, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options().lzhCommand = c.program;
+    StopSignal stop;
+    if (c.startError != 0) ArmFault({SystemCall::Spawn, 1, c.startError});
+    const UnpackOutcome outcome = Unpack({"TESTBBS", "ANY.LZH", kArchiverLzh}, Options(), stop);
+    DisarmFault();
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.code, c.failure == UnpackFailure::None ? 0 : kUnpackFailed);
+    EXPECT_EQ(outcome.fileName, "ANY.LZH");
+    EXPECT_EQ(outcome.end.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.end.signal, c.signal);
+    EXPECT_EQ(outcome.end.startError, c.startError);
+    EXPECT_EQ(Tree(home_).empty(), c.failure != UnpackFailure::None);
+    RemoveTree("TESTBBS");
+  }
+  // A kind nothing unpacks fails before the BBS directory is touched.
+  ASSERT_EQ(mkdir("TESTBBS", 0700), 0);
+  ASSERT_TRUE(WriteFileBytes("TESTBBS/CONTROL.DAT", control));
+  Options().lzhCommand.clear();
+  StopSignal stop;
+  EXPECT_EQ(Unpack({"TESTBBS", "ANY.LZH", kArchiverLzh}, Options(), stop).failure,
+            UnpackFailure::NoUnarchiver);
+  EXPECT_EQ(Tree(home_), (Names{"TESTBBS/", "TESTBBS/CONTROL.DAT"}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "reader/platform/file_system.h"
 #include "reader/reading/reading_state.h"
 #include "reader/unpack/archivers.h"
+#include "reader/unpack/unpack_limits.h"
 #include "reader/unpack/unpack_request.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/packet_builder.h"
@@ -91,29 +92,42 @@ TEST_F(HugePacket, BombsAreRefusedByTheirDirectory) {
   const Names earlier = Tree(home_);
   std::vector<ZipMember> manyFiles;
   for (int i = 0; i < 16384; ++i) manyFiles.push_back({std::to_string(i) + ".NDX", ""});
+  // What a refusal says it found, and the limit: the sizes stated together
+  // (the Control.Dat's bytes included) and the entries.
+  const std::uint64_t control = PacketBuilder::ControlText({}).size();
+  const std::uint64_t maxBytes = WithinFreeSpace(kPacketLimits, ".").bytes;
   const struct Case {
     const char* what;
     std::vector<ZipMember> members;
     bool hideLast;
     PacketCheck refusal;
+    std::uint64_t found, limit;
   } cases[] = {
       {"a Messages.Dat of 4.5 GB, zip64",
        {ZipMember::Zeros("MESSAGES.DAT", 4 * kGiB + kGiB / 2)},
        false,
-       PacketCheck::TooLarge},
+       PacketCheck::TooLarge,
+       4 * kGiB + kGiB / 2 + control,
+       maxBytes},
       {"a Messages.Dat of 3 GB",
        {ZipMember::Zeros("MESSAGES.DAT", 3 * kGiB)},
        false,
-       PacketCheck::TooLarge},
+       PacketCheck::TooLarge,
+       3 * kGiB + control,
+       maxBytes},
       {"two bulletins of 600 MB",
        {ZipMember::Zeros("BLT-1", 600 * kMiB), ZipMember::Zeros("BLT-2", 600 * kMiB)},
        false,
-       PacketCheck::TooLarge},
-      {"16 385 files", manyFiles, false, PacketCheck::TooManyEntries},
+       PacketCheck::TooLarge,
+       1200 * kMiB + control,
+       maxBytes},
+      {"16 385 files", manyFiles, false, PacketCheck::TooManyEntries, 16385, 16384},
       {"a directory that hides its 4.5 GB",
        {{"MESSAGES.DAT", ""}, ZipMember::Zeros("BLT", 4 * kGiB + kGiB / 2)},
        true,
-       PacketCheck::Unreadable},
+       PacketCheck::Unreadable,
+       0,
+       0},
   };
   for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     SCOPED_TRACE(cases[i].what);
@@ -121,7 +135,10 @@ TEST_F(HugePacket, BombsAreRefusedByTheirDirectory) {
     WriteZip(file, cases[i].members, cases[i].hideLast);
     const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, kArchiverZip});
     EXPECT_EQ(outcome.code, kUnpackFailed);
-    EXPECT_EQ(outcome.refusal, cases[i].refusal);
+    EXPECT_EQ(outcome.failure, UnpackFailure::PacketRefused);
+    EXPECT_EQ(outcome.refusal.check, cases[i].refusal);
+    EXPECT_EQ(outcome.refusal.found, cases[i].found);
+    EXPECT_EQ(outcome.refusal.limit, cases[i].limit);
     EXPECT_EQ(Tree(home_), earlier);
   }
   // A Control.Dat that is a packet's lists them; only unpacking fails (the
@@ -140,7 +157,7 @@ TEST_F(HugePacket, MoreThanTheDiskHoldsIsRefused) {
   const UnpackOutcome outcome =
       UnpackWithin({"TESTBBS", "FULL.QWK", kArchiverZip}, {~std::uint64_t{0}, 100});
   EXPECT_EQ(outcome.code, kUnpackFailed);
-  EXPECT_EQ(outcome.refusal, PacketCheck::TooLarge);
+  EXPECT_EQ(outcome.refusal.check, PacketCheck::TooLarge);
   EXPECT_EQ(Tree(home_), Names{});
   EXPECT_EQ(UnzipRuns().size(), 0u);
 }
@@ -181,7 +198,7 @@ TEST_F(HugePacket, WhatTheUnarchiverWritesIsWatched) {
     const auto start = std::chrono::steady_clock::now();
     const UnpackOutcome outcome = UnpackWithin({"TESTBBS", file, c.kind}, limits);
     EXPECT_EQ(outcome.code, kUnpackFailed);
-    EXPECT_EQ(outcome.refusal, c.refusal);
+    EXPECT_EQ(outcome.refusal.check, c.refusal);
     EXPECT_EQ(Tree(home_), Names{});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
@@ -377,7 +394,7 @@ TEST_F(HugePacket, UnpackThatWritesIsStoppedAtShutDown) {
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->code, kUnpackFailed);
-  EXPECT_EQ(outcome->refusal, PacketCheck::Fits);  // stopped, not judged
+  EXPECT_EQ(outcome->refusal.check, PacketCheck::Fits);  // stopped, not judged
   EXPECT_EQ(Tree(home_), Names{});
 }
 

@@ -19,6 +19,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
+#include "reader/unpack/windows/unpack_texts.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_tags.h"
 #include "tests/support/temp_dir.h"
@@ -40,6 +41,8 @@ class PacketDialogTest : public QObject {
   void fileThatIsNoPacketSaysWhyAndCanBeDeleted();
   void hangingUnarchiverLeavesTheDialogResponsive();
   void unpackIntoATakenNameReportsTheFailure();
+  void unpackFailuresSayWhy_data();
+  void unpackFailuresSayWhy();
   void deleteAsksAndRemovesTheLine();
   void deleteFailureNamesTheSystemError();
   void deletedPacketNoticeRemovesItsLine();
@@ -371,11 +374,71 @@ void PacketDialogTest::unpackIntoATakenNameReportsTheFailure() {
     NamedButton(&dialog, "unpackButton")->click();
   });
   QTRY_COMPARE_WITH_TIMEOUT(
-      reader.boxes.texts, QStringList{"Error unpacking QWK packet into 'DEMO1'!"}, kUnarchiverWait);
+      reader.boxes.texts,
+      QStringList{"Error unpacking QWK packet into 'DEMO1'!\nThe BBS directory DEMO1 cannot be "
+                  "made or emptied: Not a directory."},
+      kUnarchiverWait);
   QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
   QTRY_COMPARE_WITH_TIMEOUT(reader.List()->UnpacksInProgress(), 0, kUnarchiverWait);
   QCOMPARE(reader.List()->windowTitle(), QStringLiteral("BBS List"));
   QCOMPARE(reader.List()->Model()->rowCount(), 0);
+}
+
+void PacketDialogTest::unpackFailuresSayWhy_data() {
+  QTest::addColumn<int>("failure");
+  QTest::addColumn<int>("check");
+  QTest::addColumn<qulonglong>("found");
+  QTest::addColumn<qulonglong>("limit");
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<int>("signal");
+  QTest::addColumn<QString>("why");
+  const auto row = [&](const char* what, UnpackFailure failure, PacketCheck check,
+                       std::uint64_t found, std::uint64_t limit, const QByteArray& name, int signal,
+                       const QString& why) {
+    QTest::newRow(what) << static_cast<int>(failure) << static_cast<int>(check) << qulonglong(found)
+                        << qulonglong(limit) << name << signal << why;
+  };
+  row("declared size", UnpackFailure::PacketRefused, PacketCheck::TooLarge, 3ull << 30, 1ull << 30,
+      "", 0,
+      "The packet unpacks to 3 GB, more than the 1 GB that may be unpacked here (at most 1 "
+      "GB, and no more than the disk holds less a reserve of 64 MB).");
+  row("past every size", UnpackFailure::PacketRefused, PacketCheck::TooLarge, ~0ull, 5000, "", 0,
+      "The packet unpacks to more than 16 million TB, more than the 4.9 KB that may be "
+      "unpacked here (at most 1 GB, and no more than the disk holds less a reserve of 64 MB).");
+  row("entries", UnpackFailure::PacketRefused, PacketCheck::TooManyEntries, 16385, 16384, "", 0,
+      "The packet holds 16385 files and directories or more; at most 16384 are unpacked.");
+  row("unsafe name, escaped", UnpackFailure::PacketRefused, PacketCheck::UnsafeName, 0, 0,
+      "../\x1b[2J\\x\xe9", 0,
+      "The packet names a file \"../\\x1b[2J\\x5cx\\xe9\" that would be written outside the "
+      "BBS directory.");
+  row("the unarchiver's refusal, without figures", UnpackFailure::PacketRefused,
+      PacketCheck::TooLarge, 0, 0, "", 0,
+      "The packet unpacks to more than may be unpacked here (at most 1 GB, and no more than the "
+      "disk holds less a reserve of 64 MB), or a file in it is larger than the packet says.");
+  row("damaged", UnpackFailure::PacketRefused, PacketCheck::Unreadable, 0, 0, "", 0,
+      "The packet's list of files cannot be read: it is damaged or cut short.");
+  row("signal", UnpackFailure::NoControlFile, PacketCheck::Fits, 0, 0, "", 9,
+      "The unarchiver was ended by signal 9 (Killed) and left no Control.Dat: BAD.QWK is damaged "
+      "or no QWK packet.");
+}
+
+void PacketDialogTest::unpackFailuresSayWhy() {
+  QFETCH(int, failure);
+  QFETCH(int, check);
+  QFETCH(qulonglong, found);
+  QFETCH(qulonglong, limit);
+  QFETCH(QByteArray, name);
+  QFETCH(int, signal);
+  QFETCH(QString, why);
+  UnpackOutcome outcome;
+  outcome.bbsId = "DEMO1";
+  outcome.code = kUnpackFailed;
+  outcome.fileName = "BAD.QWK";
+  outcome.failure = static_cast<UnpackFailure>(failure);
+  outcome.refusal =
+      PacketVerdict{static_cast<PacketCheck>(check), found, limit, name.toStdString()};
+  outcome.end.signal = signal;
+  QCOMPARE(UnpackFailureText(outcome), "Error unpacking QWK packet into 'DEMO1'!\n" + why);
 }
 
 void PacketDialogTest::deleteAsksAndRemovesTheLine() {

@@ -138,7 +138,11 @@ UnpackOutcome UnpackHome::UnpackOnThread(const UnpackRequest& request) const {
   }));
   std::unique_lock<std::mutex> lock(mutex);
   reported.wait_for(lock, std::chrono::minutes(2), [&] { return outcome.has_value(); });
-  return outcome.value_or(UnpackOutcome{"no report", 1});
+  if (outcome) return *outcome;
+  UnpackOutcome none;
+  none.bbsId = "no report";
+  none.code = 1;
+  return none;
 }
 
 }  // namespace tavro

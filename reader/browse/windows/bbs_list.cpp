@@ -31,6 +31,7 @@
 #include "reader/shell/windows/window_placement.h"
 #include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/windows/packet_dialog.h"
+#include "reader/unpack/windows/unpack_texts.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/container_columns.h"
@@ -275,7 +276,7 @@ void BbsList::On(UnpackEnded& message) {
 void BbsList::On(UnpackFailed& message) {
   QWidget* main = MainWindow::Instance();
   ShowMessageBox(main ? main : this, Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
-                 QString::asprintf(GetString(kUnpackFailedText).c_str(), message.bbsId.c_str()));
+                 UnpackFailureText(message.outcome));
   UnpackDone();
 }
 

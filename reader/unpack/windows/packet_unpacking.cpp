@@ -65,7 +65,7 @@ class UnpackNotices {
     if (outcome.code == 0) {
       Post(receiver_, UnpackEnded{outcome.bbsId});
     } else {
-      Post(receiver_, UnpackFailed{outcome.bbsId});
+      Post(receiver_, UnpackFailed{outcome});
     }
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reader/unpack/packet_scan.h"
+#include "reader/unpack/unpack_request.h"
 
 namespace tavro {
 
@@ -22,7 +23,7 @@ struct UnpackEnded {
   std::string bbsId;
 };
 struct UnpackFailed {
-  std::string bbsId;
+  UnpackOutcome outcome;  // says why
 };
 
 // The inbound packet of `bbsId` dated `date` was deleted: the packet dialog

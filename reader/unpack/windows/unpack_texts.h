@@ -5,11 +5,17 @@
 #include <QString>
 
 #include "reader/unpack/packet_scan.h"
+#include "reader/unpack/unpack_request.h"
 
 namespace tavro {
 
 // Why a file of the inbound directory is no packet, as a clause ("the file
 // is empty").
 QString NotPacketText(NotPacketReason reason);
+
+// The notice of a failed unpack: "Error unpacking QWK packet into 'X'!",
+// then what went wrong, naming the file, the limit passed, the unsafe
+// name (escaped) or how the unarchiver ended.
+QString UnpackFailureText(const UnpackOutcome& outcome);
 
 }  // namespace tavro
