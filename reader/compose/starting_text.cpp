@@ -174,6 +174,8 @@ bool HoldsWritersText(std::string_view edited, std::string_view given) {
 void WriteReEditText(std::string& out, std::string_view replyText, std::string_view cutline) {
   std::string_view text = WithoutNetAddressLine(replyText, "To: ");
   text = text.substr(0, text.find_last_not_of(' ') + 1);
+  // The reply file ends the last line as well.
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   out.append(text.substr(0, WithoutSignature(text, cutline)));
 }
 

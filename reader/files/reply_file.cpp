@@ -18,6 +18,7 @@ namespace tavro {
 namespace {
 
 constexpr unsigned char kLineEnd = 0xE3;
+constexpr char kEndOfFileByte = 0x1A;
 constexpr unsigned char kReplyMark = 0xFE;
 constexpr std::size_t kRecordSize = sizeof(IndexEntry);
 // Index counts are 16-bit.
@@ -246,10 +247,13 @@ std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
   return finding;
 }
 
-// Block 0 of the reply file: the BBS id padded with blanks.
+// Block 0 of the reply file: the id the reply file and its packet are
+// named by (the BBS id's first 8 characters), padded with blanks; a door
+// checks it against the packet's name.
 std::string IdBlock(const std::string& bbsId) {
+  const std::string id = ShortBbsId(bbsId);
   std::string block(kBlockSize, ' ');
-  bbsId.copy(block.data(), std::min(bbsId.size(), kBlockSize));
+  id.copy(block.data(), std::min(id.size(), kBlockSize));
   return block;
 }
 
@@ -387,9 +391,13 @@ bool StageReplyFile(const std::string& from, const std::string& older, const std
 
 int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
                 const std::string& bbsId, const BeforeIndexing& beforeIndexing) {
-  const auto length =
-      text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  auto length = text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
   if (length == 0 || length > kMaxReplyText) return 0;
+  // Every line ends in 0xE3, the last one too: a door that keeps only the
+  // lines so ended would otherwise lose it (mostly the cutline). A text
+  // that fills a reply whole has no room left for it.
+  const bool closeLastLine = text.back() != '\n' && length < kMaxReplyText;
+  if (closeLastLine) ++length;
   const std::string indexPath = RepliesIndexPath(directory);
   const auto indexSize = FileSize(indexPath);
   if (indexSize && *indexSize / kRecordSize >= kMaxReplies) return 0;
@@ -435,8 +443,12 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   at += kBlockSize;
   for (const char c : text) {
     if (c == '\r') continue;
-    buffer[at++] = c == '\n' ? static_cast<char>(kLineEnd) : c;
+    // Byte 26 is the code page's arrow, but a door reading the packet in
+    // text mode takes it for the end of the file: it goes as ">", which
+    // every door keeps and which points the same way.
+    buffer[at++] = c == '\n' ? static_cast<char>(kLineEnd) : c == kEndOfFileByte ? '>' : c;
   }
+  if (closeLastLine) buffer[at++] = static_cast<char>(kLineEnd);
 
   // The reply and its name are on disk before an index record names it, so
   // that a crash leaves at most blocks no record names (RepairReplyFiles).

@@ -100,8 +100,10 @@ class Finishing {
   std::string bbs_;
 };
 
-// The stored text is `expected` and the blanks that pad its last block.
-void ExpectText(const std::string& stored, const std::string& expected) {
+// The stored text is `expected` with its last line ended, and the blanks
+// that pad its last block.
+void ExpectText(const std::string& stored, std::string expected) {
+  if (!expected.empty() && expected.back() != '\n') expected += '\n';
   ASSERT_GE(stored.size(), expected.size());
   EXPECT_EQ(stored.substr(0, expected.size()), expected);
   EXPECT_EQ(stored.find_first_not_of(' ', expected.size()), std::string::npos);
@@ -159,13 +161,11 @@ TEST(FinishReplyTest, StoredText) {
        "Gr\x81\xE1"
        "e ? ok" +
            Signature("")},
-      {"the arrow that CP437 writes as 26 is text",
+      // Byte 26 would end the packet for a door reading it in text mode.
+      {"the arrow that CP437 writes as 26 is stored as one doors keep",
        "a\xE2\x86\x92"
        "b",
-       nullptr,
-       "a\x1A"
-       "b" +
-           Signature("")},
+       nullptr, "a>b" + Signature("")},
       {"no formatting keeps long lines, Ctrl-Z still cuts",
        std::string(100, 'x') + "\r\nend\x1Agone",
        [](Finishing& f) { f.options.prefs2.noReplyFormatting = 1; },

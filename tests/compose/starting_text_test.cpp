@@ -129,6 +129,8 @@ TEST(ReEditTextTest, Table) {
   } cases[] = {
       {"block with tagline dropped", "Hello\n\n ---\n Tagline here\n" + cut + padding, "Hello\n"},
       {"block without tagline dropped", "Hello\n ---\n" + cut + padding, "Hello"},
+      {"block with its last line ended dropped", "Hello\n ---\n" + cut + "\n" + padding,
+       "Hello"},
       {"address line and block dropped", "To: 1:234/56.7\n\nHello\n\n ---\n Tag\n" + cut + padding,
        "Hello\n"},
       {"tagline of dashes is not the rule", "Hello\n ---\n ---\n" + cut, "Hello"},

@@ -104,15 +104,6 @@ class Replies {
   TempDir dir_;
 };
 
-// What a stored text looks like: no carriage returns, line feeds as 0xE3.
-std::string Stored(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c != '\r') out += c == '\n' ? '\xE3' : c;
-  }
-  return out;
-}
-
 TEST(AppendReplyTest, FirstReplyWritesIdBlockHeaderAndOneIndexRecord) {
   Replies r;
   MessageHeader h = ReplyHeader("Hello");
@@ -128,19 +119,29 @@ TEST(AppendReplyTest, FirstReplyWritesIdBlockHeaderAndOneIndexRecord) {
   EXPECT_EQ(CountIndex(r.Dir(), kRepliesSelector), 1);
 }
 
+// Every line ends in 0xE3, the last one too where the text has room for
+// it; byte 26, which a door reading in text mode takes for the end of the
+// file, is stored as ">".
 TEST(AppendReplyTest, TextLosesCarriageReturnsAndFillsWholeBlocks) {
   struct Case {
     const char* name;
     std::string text;
     int blocks;
+    std::string stored;  // empty: the text with its line ends as 0xE3
   };
   const std::vector<Case> cases = {
-      {"line ends", "a\r\nb", 2},
-      {"exactly one block", std::string(128, 'x'), 2},
-      {"one byte more", std::string(129, 'x'), 3},
-      {"carriage returns do not count", std::string(64, 'x') + "\r\r" + std::string(64, 'y'), 2},
-      {"largest text", std::string(kMaxReplyText, 'x'), 511},
-      {"largest text with carriage returns", std::string(kMaxReplyText, 'x') + "\r\r\r", 511},
+      {"line ends, the last one too", "a\r\nb", 2, "a\xE3" "b\xE3"},
+      {"a final line end stays one", "a\nb\n", 2, "a\xE3" "b\xE3"},
+      {"exactly one block with its line end", std::string(127, 'x'), 2,
+       std::string(127, 'x') + "\xE3"},
+      {"one byte more", std::string(128, 'x'), 3, std::string(128, 'x') + "\xE3"},
+      {"carriage returns do not count", std::string(63, 'x') + "\r\r" + std::string(64, 'y'), 2,
+       std::string(63, 'x') + std::string(64, 'y') + "\xE3"},
+      {"byte 26 as an arrow a door keeps", "a\x1A" "b\n", 2, "a>b\xE3"},
+      {"largest text, without room for the last line end", std::string(kMaxReplyText, 'x'), 511,
+       std::string(kMaxReplyText, 'x')},
+      {"largest text with carriage returns", std::string(kMaxReplyText, 'x') + "\r\r\r", 511,
+       std::string(kMaxReplyText, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +158,8 @@ TEST(AppendReplyTest, TextLosesCarriageReturnsAndFillsWholeBlocks) {
     ASSERT_EQ(bytes.size(), before.size() + c.blocks * kBlockSize);
     EXPECT_EQ(bytes.substr(0, before.size()), before);
     const std::string text = bytes.substr(before.size() + kBlockSize);
-    const std::string expected = Stored(c.text);
+    const std::string& expected = c.stored;
+    ASSERT_LE(expected.size(), text.size());
     EXPECT_EQ(text, expected + std::string(text.size() - expected.size(), ' '));
     EXPECT_EQ(r.IndexBytes(), Record(1) + Record(before.size() / kBlockSize));
   }
@@ -477,7 +479,8 @@ TEST(LongBbsIdTest, TheReplyFileTakesTheFirstEightCharacters) {
   EXPECT_EQ(ReplyFileName(kLongId), "NOWHEREB.MSG");
   const std::string bytes = ReadFileBytes(dir.File("NOWHEREB.MSG"));
   ASSERT_EQ(bytes.size(), 3 * kBlockSize);
-  EXPECT_EQ(bytes.substr(0, kBlockSize), kLongId + std::string(118, ' '));  // the whole id
+  // The id the file and its packet are named by, which a door checks.
+  EXPECT_EQ(bytes.substr(0, kBlockSize), "NOWHEREB" + std::string(120, ' '));
   EXPECT_FALSE(std::filesystem::exists(dir.File("NOWHEREBBS.MSG")));
 }
 

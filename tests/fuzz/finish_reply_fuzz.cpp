@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          session.header.bytes + header::kConference, 2) == 0);
 
   // Unformatted, with a cutline, and free of what the reply file cannot
-  // hold (carriage returns, the line-end byte), the text comes back whole.
+  // hold (carriage returns, the line-end byte, byte 26), the text comes back
+  // whole.
   // Without a tagline, a text whose last line is the rule itself is stored
   // as the same bytes as the text before it with a tagline of "---", and
   // reads back as that.
@@ -74,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       written == " ---" ||
       (written.size() > 4 && written.compare(written.size() - 5, 5, "\n ---") == 0);
   if (options.prefs2.noReplyFormatting && options.preferences.useCutline &&
-      session.networkAddress.empty() && written.find_first_of("\r\xE3") == std::string::npos &&
+      session.networkAddress.empty() && written.find_first_of("\r\xE3\x1A") == std::string::npos &&
       (session.tagline
-           ? session.tagline->find_first_of(std::string_view("\r\n\xE3\0", 4)) == std::string::npos
+           ? session.tagline->find_first_of(std::string_view("\r\n\xE3\x1A\0", 5)) == std::string::npos
            : !endsInRule) &&
       !BeginsWithNetAddressLine(written, "To: ")) {
     std::string again;
