@@ -1,5 +1,6 @@
 #include "reader/widgets/colors.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 #include <initializer_list>
@@ -8,20 +9,32 @@
 
 namespace tavro {
 
+namespace {
+
+constexpr std::int32_t kBackgroundIndex = 0;
+constexpr std::int32_t kNeutralIndex = 7;
+
+}  // namespace
+
 void ApplyColorIndexes(QWidget* control, std::int32_t foreground, std::int32_t background,
                        std::int32_t hiliteForeground, std::int32_t hiliteBackground) {
   if (!control) return;
-  QPalette palette = control->palette();
-  const auto set = [&palette](std::int32_t index,
+  // Only the roles of chosen colours are set: a slot left at its default
+  // takes the desktop palette's role, light or dark theme alike, and
+  // follows the theme when it changes.
+  const Colors unchosen;
+  QPalette palette;
+  const auto set = [&palette](std::int32_t index, std::int32_t defaultIndex,
                               std::initializer_list<QPalette::ColorRole> roles) {
+    if (index == defaultIndex) return;
     const std::optional<QColor> color = ColorFromIndex(index);
     if (!color) return;
     for (QPalette::ColorRole role : roles) palette.setColor(role, *color);
   };
-  set(foreground, {QPalette::Text, QPalette::WindowText});
-  set(background, {QPalette::Base, QPalette::Window});
-  set(hiliteForeground, {QPalette::HighlightedText});
-  set(hiliteBackground, {QPalette::Highlight});
+  set(foreground, unchosen.listForeground, {QPalette::Text, QPalette::WindowText});
+  set(background, unchosen.listBackground, {QPalette::Base, QPalette::Window});
+  set(hiliteForeground, unchosen.listHiliteForeground, {QPalette::HighlightedText});
+  set(hiliteBackground, unchosen.listHiliteBackground, {QPalette::Highlight});
   control->setPalette(palette);
 }
 
@@ -47,6 +60,9 @@ std::optional<QColor> ColorFromIndex(std::int32_t index) {
       QColor(204, 204, 204),  // 15 pale gray
   };
   if (index < -2 || index > 15) return std::nullopt;
+  // "Background" and "Neutral" are the desktop's ground and text colours.
+  if (index == kBackgroundIndex) return QApplication::palette().color(QPalette::Base);
+  if (index == kNeutralIndex) return QApplication::palette().color(QPalette::Text);
   return kColors[index + 2];
 }
 

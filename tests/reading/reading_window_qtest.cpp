@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -231,6 +232,7 @@ class ReadingWindowTest : public QObject {
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
   void everyControlHasAPlainName();
+  void darkThemeReachesTextListsAndHeader();
   void viewWithoutIndexOpensEmpty();
   void helpShowsTheReadingPanel();
 };
@@ -1135,6 +1137,110 @@ void CollectUnnamed(QAccessibleInterface* node, QStringList& unnamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The relative luminance of a colour, as contrast ratios are computed.
+double Luminance(const QColor& color) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+         0.0722 * channel(color.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What `widget` shows: its ground (the pixel at `ground`) and the highest
+// contrast any pixel of `text` has against it.
+struct Sampled {
+  QColor ground;
+  double textContrast = 0;
+};
+Sampled Sample(QWidget* widget, QPoint ground, QRect text) {
+  const QImage image = widget->grab().toImage();
+  Sampled sampled;
+  sampled.ground = image.pixelColor(ground);
+  text = text.intersected(image.rect());
+  for (int y = text.top(); y <= text.bottom(); ++y) {
+    for (int x = text.left(); x <= text.right(); ++x) {
+      sampled.textContrast =
+          std::max(sampled.textContrast, Contrast(image.pixelColor(x, y), sampled.ground));
+    }
+  }
+  return sampled;
+}
+
+// Sets a dark palette for as long as it lives.
+struct DarkTheme {
+  QPalette saved = QApplication::palette();
+  DarkTheme() {
+    QPalette dark;
+    for (auto [role, color] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, QColor(0x20, 0x20, 0x24)},
+             {QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0)},
+             {QPalette::Base, QColor(0x18, 0x18, 0x1c)},
+             {QPalette::AlternateBase, QColor(0x24, 0x24, 0x28)},
+             {QPalette::Text, QColor(0xea, 0xea, 0xea)},
+             {QPalette::Button, QColor(0x30, 0x30, 0x34)},
+             {QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0)},
+             {QPalette::Highlight, QColor(0x30, 0x60, 0xb0)},
+             {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)}}) {
+      dark.setColor(role, color);
+    }
+    QApplication::setPalette(dark);
+  }
+  ~DarkTheme() { QApplication::setPalette(saved); }
+};
+
+}  // namespace
+
+// Under a dark desktop palette, with no colours chosen, the message text,
+// the header panel and the message list are light on dark ground; a colour
+// the user chose still wins.
+void ReadingWindowTest::darkThemeReachesTextListsAndHeader() {
+  DarkTheme dark;
+  Reader reader({Message("Dark", "WWWWWWWW WWWWWWWW\nWWWWWWWW\n"), Message("Second")});
+  reader.Main()->show();
+  ReadingWindow* window = reader.Open(0);
+  QTRY_VERIFY(FrameOf(window)->isVisible());
+  QWidget* viewport = window->TextArea()->viewport();
+  const auto text = [viewport] {
+    return Sample(viewport, QPoint(viewport->width() - 4, viewport->height() - 4),
+                  QRect(0, 0, 200, 40));
+  };
+  Sampled shown = text();
+  QVERIFY2(Luminance(shown.ground) < 0.1, qPrintable(shown.ground.name()));
+  QVERIFY2(shown.textContrast > 7, qPrintable(QString::number(shown.textContrast)));
+
+  auto* header = Named<QWidget>(window, "headerArea");
+  QLabel* subject = window->Field(Field::Subject);
+  const QRect subjectText(subject->mapTo(header, QPoint(0, 0)), subject->size());
+  shown = Sample(header, subjectText.topRight() + QPoint(-2, 2), subjectText);
+  QVERIFY2(Luminance(shown.ground) < 0.1, qPrintable(shown.ground.name()));
+  QVERIFY2(shown.textContrast > 7, qPrintable(QString::number(shown.textContrast)));
+
+  Click(window, Command::List);
+  QTreeView* list = window->ListWindow()->Container();
+  QTRY_VERIFY(list->isVisible());
+  QWidget* rows = list->viewport();
+  // The second row, not the current one: plain text on the list's ground.
+  const QRect second = list->visualRect(list->model()->index(1, 5));
+  shown = Sample(rows, QPoint(rows->width() - 3, rows->height() - 3), second);
+  QVERIFY2(Luminance(shown.ground) < 0.1, qPrintable(shown.ground.name()));
+  QVERIFY2(shown.textContrast > 7, qPrintable(QString::number(shown.textContrast)));
+
+  // Chosen colours win: blue on yellow.
+  Options().colors.messageForeground = 1;
+  Options().colors.messageBackground = 6;
+  Send(window, ColorsChanged{});
+  shown = text();
+  QCOMPARE(shown.ground, QColor(255, 255, 0));
+  QVERIFY(shown.textContrast > 4.5);
+}
 
 // A screen reader finds a plain name on every control of the window, and
 // no name keeps the mnemonic casing of a label.
