@@ -1,5 +1,6 @@
 #include "reader/platform/application_type.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,10 @@ struct Segment {
   std::uint64_t offset = 0, address = 0, fileSize = 0;
 };
 
+// Reads the headers' numbers and names through one cached block of the
+// file: they lie close together (the program headers right after the ELF
+// header, the dynamic section and its names within a page or two), so a
+// program's type costs a few reads instead of one for every field.
 class ElfReader {
  public:
   ElfReader(const File& file, std::uint64_t size, bool wide, bool little)
@@ -38,8 +43,7 @@ class ElfReader {
   // An unsigned number of `width` bytes at `offset`; false past the end.
   bool Number(std::uint64_t offset, unsigned width, std::uint64_t& value) const {
     unsigned char bytes[8];
-    if (width > sizeof bytes || offset > size_ || size_ - offset < width) return false;
-    if (file_.ReadAt(offset, bytes, width) != static_cast<long long>(width)) return false;
+    if (width > sizeof bytes || !Bytes(offset, width, bytes)) return false;
     value = 0;
     for (unsigned i = 0; i < width; ++i) {
       const unsigned char byte = little_ ? bytes[width - 1 - i] : bytes[i];
@@ -58,17 +62,38 @@ class ElfReader {
     if (limit > size_ - offset) limit = size_ - offset;
     if (limit > kMaxNameLength) limit = kMaxNameLength;
     std::string text(static_cast<std::size_t>(limit), '\0');
-    const long long n = file_.ReadAt(offset, text.data(), text.size());
-    if (n <= 0) return std::string();
-    text.resize(static_cast<std::size_t>(n));
+    if (!Bytes(offset, text.size(), text.data())) return std::string();
     return text.substr(0, text.find('\0'));
   }
 
  private:
+  static constexpr std::uint64_t kBlockSize = 4096;
+
+  // `length` bytes at `offset` from the cached block, read when they lie
+  // outside it; bytes that straddle two blocks are read as they are.
+  bool Bytes(std::uint64_t offset, std::size_t length, void* out) const {
+    if (offset > size_ || size_ - offset < length) return false;
+    const std::uint64_t start = offset - offset % kBlockSize;
+    if (offset + length > start + kBlockSize) {
+      return file_.ReadAt(offset, out, length) == static_cast<long long>(length);
+    }
+    if (!cached_ || blockStart_ != start) {
+      const std::size_t wanted = static_cast<std::size_t>(std::min(kBlockSize, size_ - start));
+      cached_ = file_.ReadAt(start, block_, wanted) == static_cast<long long>(wanted);
+      blockStart_ = start;
+      if (!cached_) return false;
+    }
+    std::memcpy(out, block_ + (offset - start), length);
+    return true;
+  }
+
   const File& file_;
   std::uint64_t size_;
   bool wide_;
   bool little_;
+  mutable unsigned char block_[kBlockSize];
+  mutable std::uint64_t blockStart_ = 0;
+  mutable bool cached_ = false;
 };
 
 bool StartsWith(const std::string& text, const char* prefix) {

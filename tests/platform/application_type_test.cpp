@@ -32,10 +32,11 @@ void Put(std::string& bytes, std::size_t offset, std::uint32_t value, unsigned w
 }
 
 // A 32-bit executable: one loaded segment holding everything, an
-// interpreter, and a dynamic section that needs `library`.
-std::string Elf32Program(const std::string& library, bool big) {
+// interpreter, and a dynamic section that needs `library`; its names start
+// `padding` bytes after the program headers.
+std::string Elf32Program(const std::string& library, bool big, std::size_t padding = 0) {
   const std::string strings = std::string("\0", 1) + library + '\0' + "/lib/ld-linux.so.2" + '\0';
-  const std::size_t stringsAt = 52 + 3 * 32;
+  const std::size_t stringsAt = 52 + 3 * 32 + padding;
   const std::size_t dynamicAt = (stringsAt + strings.size() + 3) & ~std::size_t{3};
   const std::uint32_t base = 0x8048000;
   std::string bytes(dynamicAt + 4 * 8, '\0');
@@ -124,6 +125,12 @@ TEST(ApplicationType, ThirtyTwoBitProgramsOfEitherByteOrder) {
   for (const auto& c : cases) {
     ASSERT_TRUE(dir.Write("program", Elf32Program(c.library, c.big)));
     EXPECT_EQ(QueryApplicationType(dir.File("program")), c.type) << c.library << " " << c.big;
+  }
+  // The headers are read a 4 KB block at a time: names and fields in the
+  // next block, or across the boundary, read as well.
+  for (const std::size_t stringsAt : {4090u, 4097u, 8189u}) {
+    ASSERT_TRUE(dir.Write("program", Elf32Program("libX11.so.6", stringsAt % 2 == 0, stringsAt - 148)));
+    EXPECT_EQ(QueryApplicationType(dir.File("program")), kAppTypeWindowApi) << stringsAt;
   }
   // A needed name pointing past the string table is ignored, not read.
   std::string bad = Elf32Program("libX11.so.6", false);
