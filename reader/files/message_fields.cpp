@@ -58,13 +58,14 @@ std::string_view StoredNameField(const MessageHeader& header, std::size_t offset
   return WithoutTrailingBlanks(std::string_view(start, length));
 }
 
-bool LongFieldFits(std::string_view headerField, std::string_view longField) {
+namespace {
+
+// LongFieldFits without the length limit: a HEADERS.DAT line bounds the
+// section's fields.
+bool FieldStandsFor(std::string_view headerField, std::string_view longField) {
   headerField = WithoutTrailingBlanks(headerField);
   longField = WithoutTrailingBlanks(longField);
-  if (longField.empty() || longField.size() > kMaxLongField ||
-      longField.size() < headerField.size()) {
-    return false;
-  }
+  if (longField.empty() || longField.size() < headerField.size()) return false;
   if (HoldsControlByte(longField)) return false;
   // Mostly the header holds the field's start as it is.
   if (longField.compare(0, headerField.size(), headerField) == 0) return true;
@@ -77,19 +78,45 @@ bool LongFieldFits(std::string_view headerField, std::string_view longField) {
   return true;
 }
 
+}  // namespace
+
+bool LongFieldFits(std::string_view headerField, std::string_view longField) {
+  return WithoutTrailingBlanks(longField).size() <= kMaxLongField &&
+         FieldStandsFor(headerField, longField);
+}
+
+std::string_view ShownPart(std::string_view field, bool utf8) {
+  if (field.size() <= kMaxLongField) return field;
+  std::size_t end = kMaxLongField;
+  // Back to the start of the character the cut would fall in.
+  while (utf8 && end > 0 && (static_cast<unsigned char>(field[end]) & 0xC0) == 0x80) --end;
+  return field.substr(0, end);
+}
+
 MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,
                                            const HeadersDatEntry* section,
                                            const KludgeBlock* kludges) {
   MessageFieldViews fields;
   std::string_view headerFields[3];
   for (std::size_t i = 0; i < 3; ++i) headerFields[i] = StoredNameField(header, kFields[i].offset);
-  for (std::size_t i = 0; i < 3 && section; ++i) {
-    const std::string_view value = section->*kFields[i].section;
-    if (!value.empty() && !LongFieldFits(headerFields[i], value)) section = nullptr;
+  // Each field of the section is judged on its own: a Sender: written
+  // before the BBS made the header's From "name@address" for netmail, or a
+  // field too long for the header's rules, leaves the others in use, and
+  // the section's character set and ids. A section none of whose fields
+  // stands for the header's belongs to another message.
+  bool taken[3] = {false, false, false};
+  if (section) {
+    bool present = false;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string_view value = section->*kFields[i].section;
+      present = present || !value.empty();
+      taken[i] = !value.empty() && FieldStandsFor(headerFields[i], value);
+    }
+    if (present && !taken[0] && !taken[1] && !taken[2]) section = nullptr;
   }
   for (std::size_t i = 0; i < 3; ++i) {
     std::string_view chosen = headerFields[i];
-    if (section && !(section->*kFields[i].section).empty()) {
+    if (taken[i] && section) {
       chosen = section->*kFields[i].section;
     } else if (kludges) {
       const std::string_view value = KludgeValue(*kludges, kFields[i].kludge);

@@ -27,6 +27,11 @@ std::string_view StoredNameField(const MessageHeader& header, std::size_t offset
 // may have written them in capitals or in another character set).
 bool LongFieldFits(std::string_view headerField, std::string_view longField);
 
+// What a window shows of a field: at most kMaxLongField bytes, cut before
+// a UTF-8 character it would split when `utf8`. The field itself stays
+// whole for a reply.
+std::string_view ShownPart(std::string_view field, bool utf8);
+
 struct MessageFields {
   std::string to;
   std::string from;
@@ -54,9 +59,10 @@ MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,
                                            const KludgeBlock* kludges);
 
 // The fields of the message with this header. `section` is its HEADERS.DAT
-// section, or nullptr; it is used only when each of its Sender, To and
-// Subject that is present fits the header's field (else it belongs to some
-// other message, and none of it is used). `kludges` are the kludge lines at
+// section, or nullptr; each of its Sender, To and Subject is used where it
+// stands for the header's field (LongFieldFits, of any length), and the
+// section is not used at all when it has such fields and none of them does
+// (it belongs to some other message). `kludges` are the kludge lines at
 // the top of its text, or nullptr when the text is not at hand. A field
 // comes from the section, else from a QWKE line, else from the header; the
 // ids from the section, else from the kludge lines.

@@ -83,8 +83,9 @@ void ViewFields::Set(std::uint16_t messageIndex, const LongFields& fields, const
                                      ids ? ids->messageId : std::string_view(),
                                      ids ? ids->inReplyTo : std::string_view()};
   for (std::size_t i = 0; i < 5; ++i) {
-    // Fields are at most kMaxLongField bytes, ids one HEADERS.DAT line.
-    const std::string_view part = parts[i].substr(0, i < 3 ? kMaxLongField : kMaxHeadersDatLine);
+    // Fields as they are shown (ShownPart), ids one HEADERS.DAT line.
+    const std::string_view part =
+        i < 3 ? ShownPart(parts[i], fields.utf8) : parts[i].substr(0, kMaxHeadersDatLine);
     entry.lengths[i] = static_cast<std::uint16_t>(part.size());
     texts_.append(part);
   }

@@ -85,6 +85,26 @@ TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
        "Subject: Re: the picnic\nUtf8: true\n",
        "",
        {"ALL", "PAT QUINN", "Re: the picnic at the lak", false, "", "", std::nullopt}},
+      // Judged field by field: the BBS writes Sender: before it makes the
+      // header's From "name@address" for netmail.
+      {"a Sender shorter than the header's From leaves the rest of the section",
+       "ALL",
+       "Pat Quinn@1:14/931.7",
+       "Gr\xC3\xBC\xC3\x9F" "e aus dem Norden und vo",
+       "Utf8: true\nSender: Pat Quinn\n"
+       "Subject: Gr\xC3\xBC\xC3\x9F" "e aus dem Norden und vom See\n",
+       "",
+       {"ALL", "Pat Quinn@1:14/931.7", "Gr\xC3\xBC\xC3\x9F" "e aus dem Norden und vom See", true,
+        "", "", std::nullopt}},
+      {"a field longer than 255 bytes is taken whole, the section with it",
+       "ALL",
+       "PAT QUINN",
+       "Gr\xC3\xBC\xC3\x9F" "e, und dann ein sehr",
+       "Utf8: true\nSubject: Gr\xC3\xBC\xC3\x9F" "e, und dann ein sehr " + std::string(300, 'l') +
+           "\n",
+       "",
+       {"ALL", "PAT QUINN", "Gr\xC3\xBC\xC3\x9F" "e, und dann ein sehr " + std::string(300, 'l'),
+        true, "", "", std::nullopt}},
       {"QWKE lines where the section says nothing",
        "MAXIMILIAN VON ROTHENBURG",
        "PAT QUINN",
@@ -121,6 +141,16 @@ TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
     EXPECT_EQ(fields.inReplyTo, c.expected.inReplyTo);
     EXPECT_EQ(fields.zoneMinutes, c.expected.zoneMinutes);
   }
+}
+
+// A window shows at most 255 bytes of a field, never half a character.
+TEST(MessageFieldsTest, ShownPartCutsAtACharacter) {
+  const std::string ascii(300, 'a');
+  const std::string straddling = std::string(254, 'a') + "\xC3\xBC" + "tail";
+  EXPECT_EQ(ShownPart("short", true), "short");
+  EXPECT_EQ(ShownPart(ascii, true), ascii.substr(0, kMaxLongField));
+  EXPECT_EQ(ShownPart(straddling, true), std::string(254, 'a'));
+  EXPECT_EQ(ShownPart(straddling, false), straddling.substr(0, kMaxLongField));
 }
 
 TEST(MessageFieldsTest, WithoutTheTextOnlyTheSectionCounts) {

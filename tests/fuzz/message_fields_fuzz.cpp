@@ -66,7 +66,8 @@ std::string Carried(std::string_view field) {
 void CheckField(const MessageHeader& header, std::size_t offset, const std::string& field) {
   std::string own = HeaderField(header, offset, header::kNameWidth);
   while (!own.empty() && own.back() == ' ') own.pop_back();
-  FUZZ_CHECK(field == own || LongFieldFits(own, field));
+  // A section's field of any length; what shows of it obeys the same rule.
+  FUZZ_CHECK(field == own || LongFieldFits(own, ShownPart(field, false)));
 }
 
 }  // namespace
