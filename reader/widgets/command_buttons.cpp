@@ -22,7 +22,8 @@ QHBoxLayout* MakeButtonRow(QWidget* dialog, std::initializer_list<CommandButton>
 }
 
 void ShowRowMenu(QAbstractItemView* view, const QPoint& at,
-                 std::initializer_list<RowMenuItem> items) {
+                 std::initializer_list<RowMenuItem> items,
+                 const std::function<void(QMenu&)>& more) {
   const QModelIndex index = view->indexAt(at);
   if (!index.isValid()) return;
   view->setCurrentIndex(index);
@@ -31,6 +32,7 @@ void ShowRowMenu(QAbstractItemView* view, const QPoint& at,
     menu.addAction(MenuText(item.text), item.button, &QPushButton::click)
         ->setEnabled(item.button->isEnabled());
   }
+  if (more) more(menu);
   menu.exec(view->viewport()->mapToGlobal(at));
 }
 

@@ -2,9 +2,11 @@
 // click those buttons.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 class QAbstractItemView;
+class QMenu;
 class QHBoxLayout;
 class QPoint;
 class QPushButton;
@@ -28,9 +30,11 @@ struct RowMenuItem {
 };
 
 // Selects the row under `at` (in the view's viewport) and pops up the menu;
-// each item clicks its button and is enabled like it. Nothing happens away
-// from the rows.
+// each item clicks its button and is enabled like it, and `more`, when
+// given, adds the row's own entries after them. Nothing happens away from
+// the rows.
 void ShowRowMenu(QAbstractItemView* view, const QPoint& at,
-                 std::initializer_list<RowMenuItem> items);
+                 std::initializer_list<RowMenuItem> items,
+                 const std::function<void(QMenu&)>& more = {});
 
 }  // namespace tavro

@@ -2,6 +2,9 @@
 // Msgs and Delete BBS, the unpack progress in its title, and the snapshot
 // it hands the reply packing.
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
@@ -15,6 +18,7 @@
 #include "reader/browse/windows/user_icons.h"
 #include "reader/files/reply_file.h"
 #include "reader/packing/reply_recovery.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/container_columns.h"
@@ -36,6 +40,7 @@ class BbsListTest : public QObject {
   void unpackProgressKeepsTheTitleUntilAllEnd();
   void snapshotCountsReplies();
   void packAndUnpackFollowTheirMenuCommands();
+  void replyCharsetIsChosenPerBbs();
   void modelRowsComeAndGoInIdOrder();
 };
 
@@ -299,6 +304,41 @@ void BbsListTest::packAndUnpackFollowTheirMenuCommands() {
   // A command that is not offered leaves its button off too.
   main->CommandAction(MainCommand::Pack)->setEnabled(false);
   QVERIFY(!NamedButton(list, "packButton")->isEnabled());
+}
+
+// The row menu's "Replies written in" choice is kept for its BBS alone,
+// and the menu shows the choice made.
+void BbsListTest::replyCharsetIsChosenPerBbs() {
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("ONE", Bbs("ONE", "One")));
+  QVERIFY(reader.WriteBbs("TWO", Bbs("TWO", "Two")));
+  reader.Start();
+  BbsList* list = reader.List();
+  QTreeView* view = list->Container();
+  const auto choose = [&](int row, const char* choice, const char* checked) {
+    const QPoint at = view->visualRect(list->Model()->index(row, 0)).center();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      auto* choices = menu->findChild<QMenu*>("replyCharsetMenu");
+      QVERIFY(choices);
+      QAction* was = choices->findChild<QAction*>(checked);
+      QVERIFY(was && was->isChecked());
+      choices->findChild<QAction*>(choice)->trigger();
+      seen = true;
+      menu->close();
+    });
+    emit view->customContextMenuRequested(at);
+    QVERIFY(seen);
+  };
+  choose(0, "replyCharsetUtf8", "replyCharsetAsPacket");
+  QCOMPARE(LoadReplyCharset("ONE"), std::uint16_t(1));
+  QCOMPARE(LoadReplyCharset("TWO"), std::uint16_t(0));
+  choose(0, "replyCharsetCp437", "replyCharsetUtf8");
+  choose(1, "replyCharsetUtf8", "replyCharsetAsPacket");
+  QCOMPARE(LoadReplyCharset("ONE"), std::uint16_t(2));
+  QCOMPARE(LoadReplyCharset("TWO"), std::uint16_t(1));
 }
 
 // Rows inserted at each end and between, and taken from the middle, as

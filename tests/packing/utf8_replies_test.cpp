@@ -197,6 +197,32 @@ TEST_F(Utf8Replies, SectionsFollowTheirRepliesThroughReaddressDeleteAndRepair) {
   EXPECT_FALSE(FileExists(std::string(kBbs) + "/" + kReplySectionsName));
 }
 
+TEST_F(Utf8Replies, TheBbsSettingOrItsPacketDecides) {
+  // A packet whose HEADERS.DAT marks its second message UTF-8.
+  WriteFileBytes("DEMO1/MESSAGES.DAT", std::string(3 * 128, ' '));
+  WriteFileBytes("DEMO1/Headers.Dat", "[80]\nSender: Sysop\n\n[100]\nUtf8: true\n");
+  ASSERT_TRUE(CreateDirectory("PLAIN"));
+  WriteFileBytes("PLAIN/Messages.Dat", std::string(3 * 128, ' '));
+  WriteFileBytes("PLAIN/HEADERS.DAT", "[80]\nUtf8: false\n");
+  const struct {
+    const char* directory;
+    ReplyCharset setting;
+    bool answeredUtf8;
+    bool utf8;
+  } cases[] = {
+      {"DEMO1", ReplyCharset::kAsPacket, false, true},
+      {"PLAIN", ReplyCharset::kAsPacket, false, false},
+      {"PLAIN", ReplyCharset::kAsPacket, true, true},
+      {"NONE", ReplyCharset::kAsPacket, false, false},
+      {"PLAIN", ReplyCharset::kUtf8, false, true},
+      {"DEMO1", ReplyCharset::kCodePage, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RepliesInUtf8(c.directory, c.setting, c.answeredUtf8), c.utf8)
+        << c.directory << " " << static_cast<int>(c.setting) << " " << c.answeredUtf8;
+  }
+}
+
 struct FieldCase {
   const char* name;
   std::string proposed;

@@ -1,6 +1,8 @@
 #include "reader/browse/windows/bbs_list.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -20,9 +22,11 @@
 #include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/user_icons.h"
+#include "reader/compose/utf8_reply.h"
 #include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
 #include "reader/resources/help_table.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/help_window.h"
@@ -250,7 +254,38 @@ void BbsList::ShowContextMenu(const QPoint& at) {
                {deleteBbsButton_, "~Delete"},
                {packButton_, "~Pack"},
                {unpackButton_, "~Unpack"},
-               {helpButton_, "~Help"}});
+               {helpButton_, "~Help"}},
+              [this](QMenu& menu) { AddReplyCharsetMenu(menu); });
+}
+
+void BbsList::AddReplyCharsetMenu(QMenu& menu) {
+  const BbsEntry* bbs = Selected();
+  if (!bbs) return;
+  QMenu* choices = menu.addMenu(MenuText("~Replies written in"));
+  choices->setObjectName(QStringLiteral("replyCharsetMenu"));
+  auto* group = new QActionGroup(choices);
+  const auto current = static_cast<ReplyCharset>(LoadReplyCharset(bbs->control.bbsId));
+  const struct {
+    ReplyCharset charset;
+    const char* name;
+    const char* text;
+  } entries[] = {
+      {ReplyCharset::kAsPacket, "replyCharsetAsPacket", "~As its packets say"},
+      {ReplyCharset::kUtf8, "replyCharsetUtf8", "~UTF-8"},
+      {ReplyCharset::kCodePage, "replyCharsetCp437", "~Code page 437"},
+  };
+  for (const auto& entry : entries) {
+    QAction* action = choices->addAction(MenuText(entry.text));
+    action->setObjectName(QString::fromLatin1(entry.name));
+    action->setCheckable(true);
+    action->setChecked(entry.charset == current);
+    group->addAction(action);
+    const std::string id = bbs->control.bbsId;
+    const ReplyCharset charset = entry.charset;
+    connect(action, &QAction::triggered, this, [id, charset] {
+      SaveReplyCharset(id, static_cast<std::uint16_t>(charset));
+    });
+  }
 }
 
 void BbsList::On(UnpackStarted& message) {

@@ -16,6 +16,7 @@
 #include "reader/unpack/windows/unpack_messages.h"
 #include "reader/widgets/window_messages.h"
 
+class QMenu;
 class QPushButton;
 class QTreeView;
 
@@ -80,6 +81,8 @@ class BbsList : public QWidget,
   // Makes the button run a main-menu command, enabled while the command is.
   void ForwardToMainCommand(QPushButton* button, MainCommand command);
   void ShowContextMenu(const QPoint& at);
+  // The selected BBS's choice of how its replies are written.
+  void AddReplyCharsetMenu(QMenu& menu);
   void UnpackDone();
   void AddBbs(const std::string& directory);
   // Closes the row's conference list and frees its record; returns the
