@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
 #include "reader/files/headers_dat.h"
+#include "reader/files/message_base.h"
 #include "reader/files/message_text_source.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/reply_sections.h"
@@ -82,7 +82,8 @@ bool StageMerged(const std::string& packet, const WorkDirectory& work, const std
   const std::uint16_t kind = DetectArchiver(packet);
   if (kind > kArchiverArc) return false;
   const UnpackLimits limits = WithinFreeSpace(kPacketLimits, work.Path());
-  if (kind == kArchiverZip && CheckZipPacket(packet, limits).check != PacketCheck::Fits) return false;
+  if (kind == kArchiverZip && CheckZipPacket(packet, limits).check != PacketCheck::Fits)
+    return false;
   const auto slash = packet.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : packet.substr(0, slash + 1);
   const auto command =
@@ -101,8 +102,8 @@ bool StageMerged(const std::string& packet, const WorkDirectory& work, const std
 // starts in the staged reply file, which begins with the BBS's reply file
 // (`replySize` bytes); then those of a merged packet's own HEADERS.DAT in
 // the work directory, whose replies follow there without their id block.
-std::string PacketHeadersDat(const std::string& directory, const std::string& staged, std::uint64_t replySize,
-                             const WorkDirectory& work, bool merged) {
+std::string PacketHeadersDat(const std::string& directory, const std::string& staged,
+                             std::uint64_t replySize, const WorkDirectory& work, bool merged) {
   std::string text;
   const std::map<std::uint64_t, ReplySection> sections = ReadReplySections(directory);
   const std::optional<Index> index = ReadIndex(directory, kRepliesSelector);
@@ -116,8 +117,8 @@ std::string PacketHeadersDat(const std::string& directory, const std::string& st
       reply.append(stored->text);
       const auto found = sections.find(ReplyKey(reply));
       if (found == sections.end()) continue;
-      text += HeadersDatSection(std::uint64_t((*index)[position].block) * kBlockSize,
-                                found->second);
+      text +=
+          HeadersDatSection(std::uint64_t((*index)[position].block) * kBlockSize, found->second);
     }
   }
   const std::string old = ResolveName(work.File(kHeadersDatName));
@@ -165,10 +166,16 @@ bool Uncommit(const std::string& index, bool indexed, const std::string& mark) {
 
 PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& options,
                         const StopSignal& stop) {
-  PackOutcome outcome{request.bbsId, PackResult::NoReplies, 0};
+  PackOutcome outcome;
+  outcome.bbsId = request.bbsId;
   const auto finish = [&outcome](PackResult result) {
     outcome.result = result;
     return outcome;
+  };
+  // A failure on a file: named with the system's reason, taken now.
+  const auto failOn = [&outcome, &finish](PackResult result, const std::string& path) {
+    outcome.problem = FileError{path, errno};
+    return finish(result);
   };
   // Only a plain id ever named a BBS directory, so only it has replies.
   if (!IsPlainBbsId(request.bbsId)) return outcome;
@@ -181,6 +188,7 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
 
   const std::string packet = ReplyPacketPath(request.outboundPath, request.bbsId);
   const std::string fresh = FreshPacketPath(packet);
+  outcome.packet = packet;
   const std::string name = ReplyFileName(request.bbsId);
   auto command = PackCommand(request.kind, Absolute(fresh), name, options);
   if (!command) return finish(PackResult::ArchiverMissing);
@@ -198,6 +206,15 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   const std::string original = ResolveName(packet);  // an existing packet's own spelling
   if (!work.Ready()) return finish(PackResult::StagingFailed);
   DeleteFile(fresh);  // half made by a run a crash cut off: an archiver would add to it
+  {
+    // An outbound directory that cannot take the new packet (missing, no
+    // directory, not writable, full) is named with the system's reason,
+    // which no archiver's exit code tells.
+    File probe = File::Open(fresh, OpenMode::CreateNew);
+    if (!probe) return failOn(PackResult::OutboundNotWritable, packet);
+    probe.Close();
+    DeleteFile(fresh);
+  }
   if (exists && request.append) {
     if (!StageMerged(original, work, reply, staged, request.bbsId, options, stop)) {
       return finish(PackResult::MergeFailed);
@@ -228,12 +245,14 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   spawn.workingDirectory = work.Path();
   spawn.quiet = true;  // nobody answers an archiver's questions
   Child child = Child::Start(command->path, command->arguments, spawn);
-  if (!child.Started()) return undo(PackResult::ArchiverNotStarted);
-  if (child.Wait(kNoTimeLimit, &stop) != WaitResult::Ended) {
-    child.Kill();
-    return undo(PackResult::ArchiverFailed);
+  if (!child.Started()) {
+    outcome.problem = FileError{command->path, child.Error()};
+    return undo(PackResult::ArchiverNotStarted);
   }
-  if (child.ExitCode() != 0) return undo(PackResult::ArchiverFailed);
+  const bool ended = child.Wait(kNoTimeLimit, &stop) == WaitResult::Ended;
+  child.Kill();  // nothing when it has ended
+  outcome.archiver = ProgramEnd{child.ExitCode(), child.TermSignal(), 0};
+  if (!ended || child.ExitCode() != 0) return undo(PackResult::ArchiverFailed);
   if (!stagedSize || FileExists(staged) || !PacketIsSound(fresh, request.kind, name, *stagedSize) ||
       (!headersDat.empty() &&
        !PacketIsSound(fresh, request.kind, kHeadersDatName, headersDat.size()))) {
@@ -242,8 +261,14 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   // The summary goes on first, so that it moves with the packet, and the
   // packet is on disk before the replies leave the BBS. An empty summary
   // takes nothing away from a new file.
-  if ((!summary.empty() && SetTag(fresh, kTagReplySummary, 0, summary) != 0) ||
-      !SealPacket(fresh)) {
+  if (!summary.empty()) {
+    if (const int error = SetTag(fresh, kTagReplySummary, 0, summary)) {
+      outcome.problem = FileError{fresh, error};
+      return undo(PackResult::PacketNotStored);
+    }
+  }
+  if (!SealPacket(fresh)) {
+    outcome.problem = FileError{fresh, errno};
     return undo(PackResult::PacketNotStored);
   }
   SyncDirectoryOf(fresh);
@@ -259,6 +284,7 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   if (!Commit(index, indexed, mark)) return undo(PackResult::RepliesKept);
   SyncDirectoryOf(index);
   if (!MoveFile(fresh, original)) {
+    outcome.problem = FileError{original, errno};
     if (!Uncommit(index, indexed, mark)) {
       work.Keep();  // the next start finishes what cannot be undone now
       return finish(PackResult::PacketNotStored);
@@ -303,7 +329,12 @@ bool StartPacking(const PackRequest& request, PackReport report) {
     const PackOutcome outcome = PackReplies(request, options, stop);
     if (report) report(outcome);
   });
-  if (!started && report) report(PackOutcome{request.bbsId, PackResult::ArchiverNotStarted, 0});
+  if (!started && report) {
+    PackOutcome outcome;
+    outcome.bbsId = request.bbsId;
+    outcome.result = PackResult::ArchiverNotStarted;
+    report(outcome);
+  }
   return started;
 }
 

@@ -10,8 +10,10 @@
 #include <functional>
 #include <string>
 
+#include "reader/platform/file_system.h"
 #include "reader/platform/process.h"
 #include "reader/settings/program_options.h"
+#include "reader/unpack/archivers.h"
 
 namespace tavro {
 
@@ -25,22 +27,26 @@ struct PackRequest {
 
 enum class PackResult {
   Packed,
-  NoReplies,        // no reply file, or one without a reply
-  ArchiverMissing,  // the kind's setting names no program
-  MergeFailed,      // the existing packet could not be read into the new one
-  StagingFailed,    // the work directory or the archiver's copy could not be made
-  PacketNotStored,  // the new packet (with its summary) could not be synced or put in place
-  ArchiverNotStarted,
-  ArchiverFailed,  // it was killed, stopped, or ended with a code other than 0
-  PacketNotMade,   // it ended well, but no sound packet holds the reply file
-  RepliesKept,     // the reply file or its index could not be removed
-  RepliesChanged,  // a reply was stored or deleted while the archiver ran: nothing is packed
+  NoReplies,            // no reply file, or one without a reply
+  ArchiverMissing,      // the kind's setting names no program
+  MergeFailed,          // the existing packet could not be read into the new one
+  StagingFailed,        // the work directory or the archiver's copy could not be made
+  PacketNotStored,      // the new packet (with its summary) could not be synced or put in place
+  OutboundNotWritable,  // no new packet can be made in the outbound directory: `problem`
+  ArchiverNotStarted,   // `problem` names the program and why
+  ArchiverFailed,       // it was killed, stopped, or ended with a code other than 0: `archiver`
+  PacketNotMade,        // it ended well, but no sound packet holds the reply file
+  RepliesKept,          // the reply file or its index could not be removed
+  RepliesChanged,       // a reply was stored or deleted while the archiver ran: nothing is packed
 };
 
 struct PackOutcome {
   std::string bbsId;
   PackResult result = PackResult::NoReplies;
   std::size_t replies = 0;  // entries of the packet's reply summary
+  std::string packet;       // the REP packet in the outbound directory, once known
+  FileError problem;        // the file or program a failure was on, and the system's reason
+  ProgramEnd archiver;      // how the archiver ended, once it was started
 };
 
 // Builds the packet in the outbound directory: merges an existing one

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -137,7 +138,7 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
       {"leaves the reply file", Script("copies", "exec zip -q -j \"$2\" \"$3\"\n"), "", "zip", true,
        false, PackResult::PacketNotMade},
       {"an outbound path that cannot be written", zip, blocked, "zip", true, false,
-       PackResult::ArchiverFailed},
+       PackResult::OutboundNotWritable},
       {"an existing packet that is no archive", zip, "", "Just some text", true, false,
        PackResult::MergeFailed},
       {"an existing packet without the reply file", zip, "", "PK\x05\x06" + std::string(18, '\0'),
@@ -174,6 +175,31 @@ TEST_F(Packing, FailuresLeaveTheOldPacketAndTheRepliesAsTheyWere) {
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Summary(Packet()), summary);
   }
+}
+
+// A failure says what it was on: the packet and the system's reason, or how
+// the archiver ended.
+TEST_F(Packing, FailuresNameThePacketAndWhy) {
+  Store("First", "one\n");
+  const std::string blocked = root_.File("blocked");
+  ASSERT_TRUE(WriteFileBytes(blocked, "a file, not a directory"));
+  Options().outboundPath = blocked;
+  PackOutcome outcome = Pack(true);
+  EXPECT_EQ(outcome.result, PackResult::OutboundNotWritable);
+  EXPECT_EQ(outcome.packet, blocked + "/DEMO1.REP");
+  EXPECT_EQ(outcome.problem.path, blocked + "/DEMO1.REP");
+  EXPECT_EQ(outcome.problem.error, ENOTDIR);
+
+  Options().outboundPath = outbound_;
+  Options().zipCommand = Script("three", "exit 3\n");
+  outcome = Pack(true);
+  EXPECT_EQ(outcome.result, PackResult::ArchiverFailed);
+  EXPECT_EQ(outcome.archiver.exitCode, 3);
+  EXPECT_EQ(outcome.archiver.signal, 0);
+  Options().zipCommand = Script("killed", "kill -9 $$\n");
+  outcome = Pack(true);
+  EXPECT_EQ(outcome.archiver.exitCode, -1);
+  EXPECT_EQ(outcome.archiver.signal, 9);
 }
 
 // The windows go on while the archiver runs: a reply stored meanwhile would

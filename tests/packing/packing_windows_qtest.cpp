@@ -24,6 +24,7 @@
 #include "reader/files/reply_file.h"
 #include "reader/packing/reply_lists.h"
 #include "reader/packing/windows/package_dialog.h"
+#include "reader/packing/windows/packing_run.h"
 #include "reader/packing/windows/save_packet_dialog.h"
 #include "reader/platform/process.h"
 #include "reader/settings/program_options.h"
@@ -44,6 +45,7 @@ class PackingWindowsTest : public QObject {
   void packageListFollowsStoredReplies();
   void failuresAreReportedAndKeepTheReplies();
   void noUsableArchiverEndsTheRun();
+  void failuresOnAFileNameItAndTheReason();
   void conferenceListCountsWhatIsStillStored();
   void unwritableOutboundFallsBackToTheCurrentDirectory();
   void pathDialogTakesOnlyExistingDirectories();
@@ -255,19 +257,21 @@ void PackingWindowsTest::packageListFollowsStoredReplies() {
 }
 
 void PackingWindowsTest::failuresAreReportedAndKeepTheReplies() {
-  const QString archiverText =
-      "Archiver did not create output .REP file and/or did not remove .MSG file. Further action "
-      "is aborted.";
   struct Row {
     const char* what;
     std::string script;     // the Zip setting's program; empty: zip
     std::string oldPacket;  // "zip": one packed before; else these bytes
-    QString text;
+    QString text;           // "%1": the packet
   };
   const Row rows[] = {
-      {"exits 1", "exit 1\n", "zip", archiverText},
-      {"killed by a signal", "kill -9 $$\n", "zip", archiverText},
-      {"exits 0 without a packet", "exit 0\n", "zip", archiverText},
+      {"exits 1", "exit 1\n", "zip",
+       "The archiver ended with exit status 1 and did not make %1. Further action is aborted."},
+      {"killed by a signal", "kill -9 $$\n", "zip",
+       "The archiver was ended by signal 9 (Killed) and did not make %1. Further action is "
+       "aborted."},
+      {"exits 0 without a packet", "exit 0\n", "zip",
+       "Archiver did not create output .REP file %1 and/or did not remove .MSG file. Further "
+       "action is aborted."},
       {"an existing packet that is no archive", "", "Just some text",
        "Unable to merge reply packets! Further action is aborted."},
   };
@@ -292,13 +296,48 @@ void PackingWindowsTest::failuresAreReportedAndKeepTheReplies() {
     }
     reader.boxes.texts.clear();
     QVERIFY(reader.Pack({ChooseBbses({"DEMO1"}), Click("savePacketDialog", "packButton")}));
-    QVERIFY2(reader.boxes.texts == QStringList{row.text},
+    const QString text =
+        row.text.contains("%1") ? row.text.arg(QString::fromStdString(reader.Packet())) : row.text;
+    QVERIFY2(reader.boxes.texts == QStringList{text},
              qPrintable(row.what + (": " + reader.boxes.texts.join('|'))));
     QCOMPARE(reader.boxes.captions.last(), QString("Warning!"));
     QCOMPARE(ReadFileBytes("DEMO1/DEMO1.MSG"), replies);
     QCOMPARE(ReadFileBytes("DEMO1/Replies.NDX"), index);
     QCOMPARE(ReadFileBytes(reader.Packet()), old);
     Options().zipCommand = zip;
+  }
+}
+
+void PackingWindowsTest::failuresOnAFileNameItAndTheReason() {
+  MessageBoxDriver boxes;
+  struct Row {
+    PackResult result;
+    FileError problem;
+    QString text;
+  };
+  const Row rows[] = {
+      {PackResult::OutboundNotWritable,
+       {"out/DEMO1.REP", EACCES},
+       "The reply packet out/DEMO1.REP cannot be made in the outbound directory: Permission "
+       "denied. Further action is aborted."},
+      {PackResult::PacketNotStored,
+       {"out/DEMO1.RE$", EIO},
+       "Unable to store the new reply packet out/DEMO1.REP in the outbound directory: "
+       "out/DEMO1.RE$: Input/output error. Further action is aborted."},
+      {PackResult::ArchiverNotStarted,
+       {"/usr/bin/zip", EAGAIN},
+       "The archiver /usr/bin/zip cannot be started: Resource temporarily unavailable. Further "
+       "action is aborted."},
+  };
+  for (const Row& row : rows) {
+    PackOutcome outcome;
+    outcome.bbsId = "DEMO1";
+    outcome.result = row.result;
+    outcome.packet = "out/DEMO1.REP";
+    outcome.problem = row.problem;
+    boxes.texts.clear();
+    ReportPackOutcome(nullptr, outcome);
+    QCOMPARE(boxes.texts, QStringList{row.text});
   }
 }
 

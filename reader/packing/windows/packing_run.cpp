@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <cstring>
 #include <optional>
 
 #include "reader/packing/windows/packing_messages.h"
@@ -57,6 +59,17 @@ void Warn(QWidget* owner, const QString& text) {
   ShowMessageBox(owner, Alarm::Warning, QMessageBox::Warning, StringText(kWarningCaption), text);
 }
 
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// "path: reason", as a failure on a file is named.
+QString ProblemText(const FileError& problem) {
+  return QFile::decodeName(QByteArray::fromStdString(DescribeFileError(problem)));
+}
+
+constexpr const char* kAborted = " Further action is aborted.";
+
 }  // namespace
 
 PackOutcome PackWithNote(QWidget* owner, const PackRequest& request) {
@@ -70,7 +83,11 @@ PackOutcome PackWithNote(QWidget* owner, const PackRequest& request) {
   // only that loop ending by other means (the program quitting) leaves it
   // without one.
   if (!note.Outcome()) note.exec();
-  return note.Outcome().value_or(PackOutcome{request.bbsId, PackResult::ArchiverFailed, 0});
+  if (note.Outcome()) return *note.Outcome();
+  PackOutcome unreported;
+  unreported.bbsId = request.bbsId;
+  unreported.result = PackResult::ArchiverFailed;
+  return unreported;
 }
 
 void ReportPackOutcome(QWidget* owner, const PackOutcome& outcome) {
@@ -92,8 +109,46 @@ void ReportPackOutcome(QWidget* owner, const PackOutcome& outcome) {
                       QStringLiteral(". Further action is aborted."));
       return;
     case PackResult::PacketNotStored:
-      Warn(owner, QStringLiteral("Unable to store the new .REP file in the outbound directory. "
-                                 "Further action is aborted."));
+      Warn(owner, QStringLiteral("Unable to store the new reply packet %1 in the outbound "
+                                 "directory: %2.")
+                          .arg(PathText(outcome.packet), ProblemText(outcome.problem)) +
+                      kAborted);
+      return;
+    case PackResult::OutboundNotWritable:
+      Warn(owner, QStringLiteral("The reply packet %1 cannot be made in the outbound directory: "
+                                 "%2.")
+                          .arg(PathText(outcome.packet),
+                               QString::fromLocal8Bit(std::strerror(outcome.problem.error))) +
+                      kAborted);
+      return;
+    case PackResult::ArchiverMissing:
+      Warn(owner, QStringLiteral("No archiver for the BBS's packet kind is set up, or the "
+                                 "program set up cannot be found or run.") +
+                      kAborted);
+      return;
+    case PackResult::ArchiverNotStarted:
+      Warn(owner, outcome.problem.path.empty()
+                      ? QStringLiteral("The packing of %1 could not be started.").arg(id) + kAborted
+                      : QStringLiteral("The archiver %1 cannot be started: %2.")
+                                .arg(PathText(outcome.problem.path),
+                                     QString::fromLocal8Bit(std::strerror(outcome.problem.error))) +
+                            kAborted);
+      return;
+    case PackResult::ArchiverFailed:
+      Warn(owner, (outcome.archiver.signal != 0
+                       ? QStringLiteral("The archiver was ended by signal %1 (%2)")
+                             .arg(outcome.archiver.signal)
+                             .arg(QString::fromLocal8Bit(strsignal(outcome.archiver.signal)))
+                       : QStringLiteral("The archiver ended with exit status %1")
+                             .arg(outcome.archiver.exitCode)) +
+                      QStringLiteral(" and did not make %1.").arg(PathText(outcome.packet)) +
+                      kAborted);
+      return;
+    case PackResult::PacketNotMade:
+      Warn(owner, QStringLiteral("Archiver did not create output .REP file %1 and/or did not "
+                                 "remove .MSG file.")
+                          .arg(PathText(outcome.packet)) +
+                      kAborted);
       return;
     case PackResult::RepliesChanged:
       Warn(owner, QStringLiteral("Replies of ") + id +
@@ -104,14 +159,7 @@ void ReportPackOutcome(QWidget* owner, const PackOutcome& outcome) {
       Warn(owner, QStringLiteral("Unable to remove the packed replies of ") + id +
                       QStringLiteral(" from its directory. Further action is aborted."));
       return;
-    case PackResult::ArchiverMissing:
-    case PackResult::ArchiverNotStarted:
-    case PackResult::ArchiverFailed:
-    case PackResult::PacketNotMade:
-      break;
   }
-  Warn(owner, QStringLiteral("Archiver did not create output .REP file and/or did not remove .MSG "
-                             "file. Further action is aborted."));
 }
 
 }  // namespace tavro
