@@ -118,7 +118,11 @@ MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,
     std::string_view chosen = headerFields[i];
     if (taken[i] && section) {
       chosen = section->*kFields[i].section;
-    } else if (kludges) {
+    } else if (kludges && headerFields[i].size() == header::kNameWidth) {
+      // A QWKE door writes a field's line only when the field is longer
+      // than the header's 25 characters, which then hold its start: a line
+      // under a shorter header field is the writer's text ("To: all
+      // members of the club,"), on every path that reads the lines.
       const std::string_view value = KludgeValue(*kludges, kFields[i].kludge);
       if (LongFieldFits(headerFields[i], value)) chosen = value;
     }

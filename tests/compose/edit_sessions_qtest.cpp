@@ -612,8 +612,9 @@ void EditSessionsTest::replyQuotesTheTextAsShown_data() {
                                      "To: Everybody On This Board\nFrom: Test Sysop Himself\n"
                                      "Subject: A subject longer than its field\n\nHello.\n")
                               << true << false
-                              << "In a message to ALL <01-11-26 12:00>, Test Sysop Himself "
-                                 "writes:\n\n TS> Hello.\n"
+                              // Header fields shorter than 25: the lines are no long fields.
+                              << "In a message to ALL <01-11-26 12:00>, TEST SYSOP writes:\n\n"
+                                 " TS> Hello.\n"
                               << QStringList{"From: Test", "Subject: A"}
                               << QByteArray();
   QTest::newRow("UTF-8") << QByteArray(

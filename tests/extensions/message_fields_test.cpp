@@ -115,11 +115,20 @@ TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
         "A subject longer than the header holds", false, "", "", std::nullopt}},
       {"a QWKE line that does not fit is not used",
        "ALL",
-       "PAT QUINN",
+       "PAT QUINN OF THE LAKESIDE",
        "Hello",
        "",
        "To: Somebody Else Entirely, not the header's\nFrom: Pat Quinn of the Lakeside BBS\n\nBody",
        {"ALL", "Pat Quinn of the Lakeside BBS", "Hello", false, "", "", std::nullopt}},
+      // The message list and the reading window read the lines by this one
+      // rule: a header field shorter than 25 characters has no long field.
+      {"a QWKE line under a field shorter than the header's is text",
+       "ALL",
+       "PAT QUINN",
+       "Hello",
+       "",
+       "To: all members of the club,\nFrom: Pat Quinn of the Lakeside BBS\n\nBody",
+       {"ALL", "PAT QUINN", "Hello", false, "", "", std::nullopt}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
