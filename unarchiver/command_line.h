@@ -1,6 +1,6 @@
 // The PKUNZIP-style command line tavro's ZIP templates speak: options, the
 // zip name, an output directory marked by a last "/" or "\", and the names
-// of the members to extract (DOS wildcards; none means every member).
+// of the members to extract (wildcards; none means every member).
 #pragma once
 
 #include <optional>
@@ -26,8 +26,9 @@ struct UnzipCommandLine {
 // nullopt without a zip name.
 std::optional<UnzipCommandLine> ParseUnzipCommandLine(const std::vector<std::string>& args);
 
-// Whether `name` matches one of the patterns ("*" and "?" also across "/",
-// case ignored with ignoreCase); every name when there are none.
+// Whether `name` matches one of the patterns (shell wildcards: "*" and "?"
+// also across "/", and bracket sets; case ignored with ignoreCase); every
+// name when there are none.
 bool Selects(const UnzipCommandLine& line, const std::string& name);
 
 }  // namespace tavro::unarchiver
