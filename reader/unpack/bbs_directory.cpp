@@ -58,8 +58,16 @@ bool PrepareDirectory(const std::string& directory) {
   return true;
 }
 
-bool RemoveBbsDirectory(const std::string& directory) {
-  return PrepareDirectory(directory) && RemoveDirectory(directory);
+std::optional<FileError> RemoveBbsDirectory(const std::string& directory) {
+  const Lookup lookup = CreateOrFind(directory);
+  if (lookup == Lookup::Refused) return FileError{directory, errno};
+  const std::string resolved = ResolveName(directory);
+  if (lookup == Lookup::Existing) {
+    RemoveSymbolicLinks(resolved);
+    if (auto failure = DeleteMatching(resolved, "*")) return failure;
+  }
+  if (!RemoveDirectory(resolved)) return FileError{resolved, errno};
+  return std::nullopt;
 }
 
 std::optional<FileError> ClearMessages(const std::string& directory, const std::string& bbsId) {

@@ -21,8 +21,10 @@ bool IsPlainBbsId(const std::string& id);
 // False when it cannot be created or the name is taken by something that is
 // not a directory (a symbolic link included).
 bool PrepareDirectory(const std::string& directory);
-// PrepareDirectory, then removes the directory; false when it remains.
-bool RemoveBbsDirectory(const std::string& directory);
+// PrepareDirectory, then removes the directory. When it remains: the
+// directory (or the first file that could not be deleted) and the system's
+// reason.
+std::optional<FileError> RemoveBbsDirectory(const std::string& directory);
 // Deletes the BBS's stored replies (DeleteAllReplies), then the packet's
 // message files (*.ndx, *., *.txt, *.ptr, *.dat, *.red) but keeps
 // Control.Dat. The file that could not be deleted, or the directory that

@@ -3,10 +3,10 @@
 // it hands the reply packing.
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QTimer>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
@@ -230,8 +230,8 @@ void BbsListTest::deleteBbsFailureKeepsTheRow() {
   QTest::keyClick(list->Container(), Qt::Key_Delete);  // clicks "Delete BBS"
   QCOMPARE(reader.boxes.texts.size(), 2);
   QCOMPARE(reader.boxes.texts.last(),
-           QStringLiteral("An error occurred erasing files or removing the directory. The state "
-                          "of this BBS is uncertain."));
+           QStringLiteral("An error occurred erasing files or removing the directory (ONE: "
+                          "Directory not empty). The state of this BBS is uncertain."));
   QCOMPARE(reader.boxes.captions.last(), QStringLiteral("Warning!"));
   QCOMPARE(list->Model()->rowCount(), 1);
 }

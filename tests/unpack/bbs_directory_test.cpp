@@ -65,7 +65,9 @@ TEST_F(BbsDirectories, PrepareCreatesOrEmptiesButNeverFollowsALink) {
   EXPECT_FALSE(PrepareDirectory("FILE"));
   EXPECT_FALSE(PrepareDirectory("LINKED"));
   EXPECT_FALSE(PrepareDirectory("DANGLE"));
-  EXPECT_FALSE(RemoveBbsDirectory("LINKED"));
+  const auto linked = RemoveBbsDirectory("LINKED");  // a link is no BBS directory
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->error, ENOTDIR);
   EXPECT_EQ(Tree(outside_), Names{"precious"});
   EXPECT_EQ(ReadFileBytes("FILE"), "x");
 }
@@ -73,12 +75,14 @@ TEST_F(BbsDirectories, PrepareCreatesOrEmptiesButNeverFollowsALink) {
 TEST_F(BbsDirectories, RemoveTakesTheDirectoryOnlyWhenNothingIsLeft) {
   ASSERT_TRUE(PrepareDirectory("DEMO1"));
   ASSERT_TRUE(WriteFileBytes("DEMO1/CONTROL.DAT", "x"));
-  EXPECT_TRUE(RemoveBbsDirectory("DEMO1"));
+  EXPECT_EQ(RemoveBbsDirectory("DEMO1"), std::nullopt);
   EXPECT_EQ(Tree(home_), Names{});
 
   ASSERT_TRUE(PrepareDirectory("DEMO2"));
   ASSERT_EQ(mkdir("DEMO2/sub", 0755), 0);
-  EXPECT_FALSE(RemoveBbsDirectory("DEMO2"));
+  const auto failure = RemoveBbsDirectory("DEMO2");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(DescribeFileError(*failure), "DEMO2: Directory not empty");
   EXPECT_EQ(Tree(home_), (Names{"DEMO2/", "DEMO2/sub/"}));
 }
 

@@ -2,13 +2,13 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QMenu>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -217,13 +217,14 @@ void BbsList::DeleteBbs() {
     main->Broadcast(BbsMessagesDeleted{bbs->directory});
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool removed = RemoveBbsDirectory(bbs->directory);
+  const std::optional<FileError> failure = RemoveBbsDirectory(bbs->directory);
   QApplication::restoreOverrideCursor();
-  if (!removed) {
+  if (failure) {
     const QMessageBox::StandardButton answer = ShowMessageBox(
         this, Alarm::None, QMessageBox::Warning, StringText(kWarningCaption),
-        QStringLiteral("An error occurred erasing files or removing the directory. The state of "
-                       "this BBS is uncertain."),
+        QStringLiteral("An error occurred erasing files or removing the directory (%1). The "
+                       "state of this BBS is uncertain.")
+            .arg(QFile::decodeName(QByteArray::fromStdString(DescribeFileError(*failure)))),
         QMessageBox::Ok | QMessageBox::Help, QMessageBox::Ok);
     if (answer == QMessageBox::Help) ShowHelpPanel(kGeneralHelpPanel);
     return;
@@ -282,9 +283,8 @@ void BbsList::AddReplyCharsetMenu(QMenu& menu) {
     group->addAction(action);
     const std::string id = bbs->control.bbsId;
     const ReplyCharset charset = entry.charset;
-    connect(action, &QAction::triggered, this, [id, charset] {
-      SaveReplyCharset(id, static_cast<std::uint16_t>(charset));
-    });
+    connect(action, &QAction::triggered, this,
+            [id, charset] { SaveReplyCharset(id, static_cast<std::uint16_t>(charset)); });
   }
 }
 
