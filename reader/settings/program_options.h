@@ -11,6 +11,10 @@ namespace tavro {
 
 constexpr const char* kApplicationName = "Vandrel TAVRO";
 
+// A colour slot that takes the desktop palette's colour (for quoted lines,
+// one between its text and highlight colours); beyond the 18 indexes.
+constexpr std::int32_t kAutomaticColor = 16;
+
 struct Colors {  // 34 bytes; colour indexes -2 .. 15
   std::uint16_t size = 34;
   std::int32_t messageForeground = 7;
@@ -21,6 +25,9 @@ struct Colors {  // 34 bytes; colour indexes -2 .. 15
   std::int32_t listBackground = 0;
   std::int32_t listHiliteForeground = 0;
   std::int32_t listHiliteBackground = 7;
+  // Quoted lines of message text ("JS> "), -2 .. 16. Kept in a profile key
+  // of its own, so that the 34-byte record stays as readers store it.
+  std::int32_t quoteForeground = kAutomaticColor;
 };
 
 struct Preferences {  // 36 bytes

@@ -231,6 +231,12 @@ bool LoadProgramOptions(const std::string& programPath, ProfileStore& store) {
   if (!open) return false;
 
   LoadColors(profile, options.colors);
+  std::uint32_t quote = static_cast<std::uint32_t>(options.colors.quoteForeground);
+  if (ReadUint32(profile, "QuoteColor", quote)) {
+    const auto index = static_cast<std::int32_t>(quote);
+    options.colors.quoteForeground =
+        index >= kLowestColorIndex && index <= kAutomaticColor ? index : Colors{}.quoteForeground;
+  }
   LoadPreferences(profile, options.preferences);
   LoadPrefs2(profile, options.prefs2);
   ReadPlacement(profile, "WindowPos", options.mainWindowPos);
@@ -260,6 +266,8 @@ bool SaveProgramOptions(ProfileStore& store) {
     for (const auto& [key, field] : kStringSettings)
       profile.WriteString(kApplicationName, key, options.*field);
     WriteBlock(profile, "Colors", EncodeColors(options.colors));
+    WriteBlock(profile, "QuoteColor",
+               EncodeUint32(static_cast<std::uint32_t>(options.colors.quoteForeground)));
     WriteBlock(profile, "Preferences", EncodePreferences(options.preferences));
     WriteBlock(profile, "Prefs2", EncodePrefs2(options.prefs2));
     for (std::size_t i = 0; i < options.defaultSort.size(); ++i)

@@ -72,6 +72,17 @@ void ApplyListColors(QWidget* control) {
                     colors.listHiliteForeground, colors.listHiliteBackground);
 }
 
+QColor QuoteColor(const QWidget* control, std::int32_t index) {
+  if (const std::optional<QColor> chosen = ColorFromIndex(index)) {
+    return *chosen;
+  }
+  const QPalette& palette = control->palette();
+  const QColor text = palette.color(QPalette::Text);
+  const QColor highlight = palette.color(QPalette::Highlight);
+  return QColor((text.red() + highlight.red()) / 2, (text.green() + highlight.green()) / 2,
+                (text.blue() + highlight.blue()) / 2);
+}
+
 void ApplyMessageColors(QWidget* control) {
   const Colors& colors = Options().colors;
   ApplyColorIndexes(control, colors.messageForeground, colors.messageBackground,

@@ -24,5 +24,10 @@ void ApplyColorIndexes(QWidget* control, std::int32_t foreground, std::int32_t b
 // The same from the list colours or the message colours of the settings.
 void ApplyListColors(QWidget* control);
 void ApplyMessageColors(QWidget* control);
+// The colour of quoted lines in message text on `control` for the quote
+// colour index `index`: its colour, else (Automatic) one half-way between
+// the control's text and highlight colours, which stands apart from the
+// text on light and dark ground alike.
+QColor QuoteColor(const QWidget* control, std::int32_t index);
 
 }  // namespace tavro

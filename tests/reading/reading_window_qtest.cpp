@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTreeView>
 #include <QtTest>
 #include <cmath>
@@ -233,6 +234,7 @@ class ReadingWindowTest : public QObject {
   void minimizingHidesTheControls();
   void everyControlHasAPlainName();
   void darkThemeReachesTextListsAndHeader();
+  void quotedLinesHaveAColourOfTheirOwn();
   void viewWithoutIndexOpensEmpty();
   void helpShowsTheReadingPanel();
 };
@@ -1215,6 +1217,10 @@ void ReadingWindowTest::darkThemeReachesTextListsAndHeader() {
   Sampled shown = text();
   QVERIFY2(Luminance(shown.ground) < 0.1, qPrintable(shown.ground.name()));
   QVERIFY2(shown.textContrast > 7, qPrintable(QString::number(shown.textContrast)));
+  // Quoted lines stand apart from the text and still read on the ground.
+  const QColor quote = QuoteColor(window->TextArea(), kAutomaticColor);
+  QVERIFY(Contrast(quote, shown.ground) > 4.5);
+  QVERIFY(quote != window->TextArea()->palette().color(QPalette::Text));
 
   auto* header = Named<QWidget>(window, "headerArea");
   QLabel* subject = window->Field(Field::Subject);
@@ -1240,6 +1246,35 @@ void ReadingWindowTest::darkThemeReachesTextListsAndHeader() {
   shown = text();
   QCOMPARE(shown.ground, QColor(255, 255, 0));
   QVERIFY(shown.textContrast > 4.5);
+}
+
+namespace {
+
+// The colour the text area draws the line `line` of its text in; none when
+// the line keeps the area's own.
+std::optional<QColor> LineColor(const QPlainTextEdit* area, int line) {
+  const QTextBlock block = area->document()->findBlockByNumber(line);
+  const QTextCharFormat format = block.begin().fragment().charFormat();
+  if (format.foreground().style() == Qt::NoBrush) return std::nullopt;
+  return format.foreground().color();
+}
+
+}  // namespace
+
+// Lines quoted with initials are drawn in the quote colour, the others in
+// the text's; a chosen quote colour reaches an open window.
+void ReadingWindowTest::quotedLinesHaveAColourOfTheirOwn() {
+  Reader reader({Message("Quotes", "JS wrote:\n JS> Quoted words\n JS>  LO> Deeper\nMy answer\n")});
+  ReadingWindow* window = reader.Open(0);
+  QPlainTextEdit* text = window->TextArea();
+  QCOMPARE(LineColor(text, 0), std::nullopt);
+  QCOMPARE(LineColor(text, 1), QuoteColor(text, kAutomaticColor));
+  QCOMPARE(LineColor(text, 2), QuoteColor(text, kAutomaticColor));
+  QCOMPARE(LineColor(text, 3), std::nullopt);
+  Options().colors.quoteForeground = 2;
+  Send(window, ColorsChanged{});
+  QCOMPARE(LineColor(text, 1), *ColorFromIndex(2));
+  QCOMPARE(LineColor(text, 3), std::nullopt);
 }
 
 // A screen reader finds a plain name on every control of the window, and

@@ -28,7 +28,8 @@ inline std::string Describe(const ProgramOptions& o) {
                                   &o.lzhCommand, &o.arcCommand, &o.arjCommand, &o.zooCommand,
                                   &o.listBoxFont, &o.attribution, &o.profilePath})
     out += "text " + *text + "\n";
-  out += "colors " + Hex(EncodeColors(o.colors)) + "\n";
+  out += "colors " + Hex(EncodeColors(o.colors)) + " quotes " +
+         std::to_string(o.colors.quoteForeground) + "\n";
   out += "preferences " + Hex(EncodePreferences(o.preferences)) + "\n";
   out += "prefs2 " + Hex(EncodePrefs2(o.prefs2)) + "\n";
   out += "main " + Hex(EncodePlacement(o.mainWindowPos)) + "\n";

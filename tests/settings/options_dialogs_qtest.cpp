@@ -257,8 +257,8 @@ void OptionsDialogsTest::colorsOkRecoloursAnOpenReadingWindow() {
   ProgramOptions expected = Options();
   QVERIFY(RunCommandWith<ColorSetupDialog>(
       reader.Main(), MainCommand::Colors, [&](ColorSetupDialog& dialog) {
-        QCOMPARE(dialog.ItemList()->count(), 8);
-        QCOMPARE(dialog.ColorBox()->count(), 18);
+        QCOMPARE(dialog.ItemList()->count(), 9);
+        QCOMPARE(dialog.ColorBox()->count(), 19);                           // the 18 and Automatic
         QCOMPARE(dialog.ColorBox()->currentText(), QStringLiteral("Red"));  // from the profile
         dialog.ItemList()->setCurrentRow(3);
         QCOMPARE(dialog.ColorBox()->currentText(), QStringLiteral("Neutral"));
@@ -272,11 +272,16 @@ void OptionsDialogsTest::colorsOkRecoloursAnOpenReadingWindow() {
         const QImage preview = dialog.Preview()->grab().toImage();
         QCOMPARE(QColor(preview.pixel(preview.width() - 2, preview.height() - 2)),
                  *ColorFromIndex(6));
+        // Quoted lines have a colour of their own, the desktop's by default.
+        dialog.ItemList()->setCurrentRow(8);
+        QCOMPARE(dialog.ColorBox()->currentText(), QStringLiteral("Automatic"));
+        ChooseColor(dialog, 8, QStringLiteral("Dark Red"));
         QCOMPARE(Options().colors.listBackground, 0);  // nothing stored before OK
         dialog.OkButton()->click();
       }));
   expected.colors.listBackground = 9;
   expected.colors.messageBackground = 6;
+  expected.colors.quoteForeground = 10;
   expected.optionsChanged = true;
   QCOMPARE(Describe(Options()), Describe(expected));
   QTRY_COMPARE(window->TextArea()->palette().color(QPalette::Base), *ColorFromIndex(6));
@@ -645,13 +650,13 @@ void OptionsDialogsTest::productInformationNamesVersionAndPlaces() {
   Reader reader;
   reader.Start();
   QString details;
-  QVERIFY(RunCommandWith<ProductInformationDialog>(reader.Main(), MainCommand::ProductInformation,
-                                                   [&](ProductInformationDialog& dialog) {
-                                                     details = dialog.Details()->text();
+  QVERIFY(RunCommandWith<ProductInformationDialog>(
+      reader.Main(), MainCommand::ProductInformation, [&](ProductInformationDialog& dialog) {
+        details = dialog.Details()->text();
         QVERIFY(!Named<QLabel>(&dialog, "programIcon")->pixmap().isNull());
-                                                     NamedButton(&dialog, "okButton")->click();
-                                                     QVERIFY(!dialog.isVisible());
-                                                   }));
+        NamedButton(&dialog, "okButton")->click();
+        QVERIFY(!dialog.isVisible());
+      }));
   QVERIFY2(details.contains(QStringLiteral(TAVRO_VERSION)), qPrintable(details));
   QVERIFY(details.contains(QString::fromLatin1(qVersion())));
   QVERIFY(details.contains(QStringLiteral("Built:")));

@@ -203,6 +203,7 @@ TEST_F(SettingsIo, EveryFieldSurvivesSaveAndLoad) {
   o.listBoxFont = "10.Courier";
   o.attribution = "%s wrote:\\";
   o.colors = {34, -2, -1, 0, 1, 2, 3, 14, 15};
+  o.colors.quoteForeground = 12;  // beside the record, in a key of its own
   o.preferences = {36, 1, 0, 1, 0, 0, 0, 1, 60, 0};
   o.prefs2 = {42, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1};
   o.mainWindowPos = {kPlacementMaximized, 480, 640, 10, 20, 0, 0, 0, 0};
@@ -239,7 +240,7 @@ TEST_F(SettingsIo, SaveWritesItsKeysOnly) {
       {"Colors", 34},    {"Preferences", 36},    {"Prefs2", 42},     {"FirstSort", 2},
       {"SecondSort", 2}, {"ThirdSort", 2},       {"FirstDesc", 2},   {"SecondDesc", 2},
       {"ThirdDesc", 2},  {"MLE Font Attrs", 56}, {"ReadMsgPos", 36}, {"WinListPos", 36},
-      {"LastTagNo", 4}};
+      {"LastTagNo", 4},  {"QuoteColor", 4}};
   for (const auto& [key, size] : blocks) {
     const auto stored = StoredData(key);
     ASSERT_TRUE(stored) << key;
@@ -385,6 +386,7 @@ TEST_F(SettingsIo, DamagedBlocksLoadSafely) {
   colors.messageBackground = -3;
   colors.listForeground = 12;
   StoreData("Colors", Block(EncodeColors(colors)));
+  StoreData("QuoteColor", Block(EncodeUint32(17)));
   Preferences preferences;
   preferences.wrapColumn = 0;
   preferences.beepOnPersonal = 1;
@@ -402,6 +404,7 @@ TEST_F(SettingsIo, DamagedBlocksLoadSafely) {
   EXPECT_EQ(Options().colors.messageForeground, defaults.messageForeground);
   EXPECT_EQ(Options().colors.messageBackground, defaults.messageBackground);
   EXPECT_EQ(Options().colors.listForeground, 12);
+  EXPECT_EQ(Options().colors.quoteForeground, kAutomaticColor);
   EXPECT_EQ(Options().preferences.wrapColumn, 78);
   EXPECT_EQ(Options().preferences.beepOnPersonal, 1u);
   EXPECT_EQ(std::strlen(Options().messageFont.faceName), 31u);

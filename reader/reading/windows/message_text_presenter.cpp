@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,9 +12,12 @@
 #include <optional>
 #include <string_view>
 
+#include "reader/compose/line_formatter.h"
 #include "reader/platform/cp437.h"
 #include "reader/reading/ansi_screen.h"
 #include "reader/reading/attribute_codes.h"
+#include "reader/settings/program_options.h"
+#include "reader/widgets/colors.h"
 
 namespace tavro {
 namespace {
@@ -128,6 +132,26 @@ void MessageTextPresenter::DrawCodes() {
   cursor.endEditBlock();
 }
 
+void MessageTextPresenter::MarkQuotedLines() {
+  QTextCharFormat quoted;
+  quoted.setForeground(QuoteColor(area_, Options().colors.quoteForeground));
+  QTextCursor cursor(area_->document());
+  cursor.beginEditBlock();
+  for (QTextBlock block = area_->document()->begin(); block.isValid(); block = block.next()) {
+    const QByteArray line = block.text().toUtf8();
+    if (LeadingQuote(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))
+            .empty()) {
+      continue;
+    }
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(quoted);
+  }
+  cursor.endEditBlock();
+}
+
+void MessageTextPresenter::Redraw() { Refill(); }
+
 void MessageTextPresenter::Refill() {
   area_->setUpdatesEnabled(false);
   area_->document()->clear();
@@ -139,13 +163,14 @@ void MessageTextPresenter::Refill() {
     // The screen's cells are code page bytes: a UTF-8 text is drawn as the
     // code page shows its bytes. Attribute codes beside the sequences are
     // hidden, not drawn.
-    DrawScreen(cursor, RenderAnsi(HoldsAttributeCodes(shown_.shown)
-                                      ? WithoutAttributeCodes(shown_.shown)
-                                      : std::string(shown_.shown)));
+    DrawScreen(cursor,
+               RenderAnsi(HoldsAttributeCodes(shown_.shown) ? WithoutAttributeCodes(shown_.shown)
+                                                            : std::string(shown_.shown)));
   } else {
     // Nothing of a drawn screen's colours and font carries over.
     area_->setCurrentCharFormat(QTextCharFormat());
     area_->setPlainText(Decoded(withKludges_ ? whole_ : shown_.shown));
+    MarkQuotedLines();
   }
   area_->verticalScrollBar()->setValue(0);
   area_->horizontalScrollBar()->setValue(0);

@@ -38,6 +38,8 @@ class MessageTextPresenter {
 
   void ToggleKludgeLines();
   void ToggleRawText();
+  // Draws the message again, as for new colours.
+  void Redraw();
   bool ShowsKludgeLines() const { return withKludges_; }
   // The message is drawn from its ANSI sequences or attribute codes (not
   // the raw text).
@@ -46,6 +48,8 @@ class MessageTextPresenter {
  private:
   void Refill();
   void DrawCodes();
+  // Plain text: quoted lines ("JS> ") in the quote colour.
+  void MarkQuotedLines();
   QString Decoded(std::string_view bytes) const;
 
   QPlainTextEdit* area_;
@@ -57,9 +61,9 @@ class MessageTextPresenter {
   std::string shownText_;
   KludgeBlock shown_;
   std::string_view whole_;  // the text shown_ was split from
-  bool utf8_ = false;   // shownText_ is UTF-8
-  bool ansi_ = false;   // the text below the kludge lines holds ANSI sequences
-  bool codes_ = false;  // ... or Ctrl-A attribute codes, and no ANSI sequence
+  bool utf8_ = false;       // shownText_ is UTF-8
+  bool ansi_ = false;       // the text below the kludge lines holds ANSI sequences
+  bool codes_ = false;      // ... or Ctrl-A attribute codes, and no ANSI sequence
   bool withKludges_ = false;
   bool raw_ = false;
 };

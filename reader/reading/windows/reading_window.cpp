@@ -20,8 +20,8 @@
 #include <utility>
 
 #include "reader/browse/windows/user_icons.h"
-#include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/utf8_reply.h"
+#include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/files/reply_file.h"
 #include "reader/platform/cp437.h"
@@ -492,31 +492,31 @@ void ReadingWindow::Reply() {
   // BBS that speaks it.
   const ShownFields shown = DisplayedMessageFields(state, messageIndex, textPresenter_->Kludges());
   const MessageCharset& charset = textPresenter_->Charset();
-  const bool replyUtf8 = RepliesInUtf8(
-      state.directory, static_cast<ReplyCharset>(LoadReplyCharset(state.control.bbsId)),
-      shown.utf8);
-  ShownMessage message{state.directory,
-                       state.control,
-                       static_cast<std::uint16_t>(state.selector),
-                       state.position,
-                       state.header,
-                       state.text,
-                       std::nullopt,
-                       replyUtf8 ? AnsweredUtf8Text(state.text, state.qwke, shown.utf8)
-                                 : AnsweredText(state.text, state.qwke, shown.utf8),
-                       AnsweredFields{AnsweredField(shown.to, charset),
-                                      AnsweredField(shown.from, charset),
-                                      AnsweredField(shown.subject, charset)}};
+  const bool replyUtf8 =
+      RepliesInUtf8(state.directory,
+                    static_cast<ReplyCharset>(LoadReplyCharset(state.control.bbsId)), shown.utf8);
+  ShownMessage message{
+      state.directory,
+      state.control,
+      static_cast<std::uint16_t>(state.selector),
+      state.position,
+      state.header,
+      state.text,
+      std::nullopt,
+      replyUtf8 ? AnsweredUtf8Text(state.text, state.qwke, shown.utf8)
+                : AnsweredText(state.text, state.qwke, shown.utf8),
+      AnsweredFields{AnsweredField(shown.to, charset), AnsweredField(shown.from, charset),
+                     AnsweredField(shown.subject, charset)}};
   if (replyUtf8) {
     message.utf8 = true;
     message.utf8Fields = {AnsweredUtf8Field(shown.to, charset),
                           AnsweredUtf8Field(shown.from, charset),
                           AnsweredUtf8Field(shown.subject, charset)};
     const std::optional<SectionIds> ids = state.fields.FindIds(messageIndex);
-    message.messageId = ids && !ids->messageId.empty()
-                            ? std::string(ids->messageId)
-                            : std::string(KludgeValue(textPresenter_->Kludges(),
-                                                      KludgeKind::MessageId));
+    message.messageId =
+        ids && !ids->messageId.empty()
+            ? std::string(ids->messageId)
+            : std::string(KludgeValue(textPresenter_->Kludges(), KludgeKind::MessageId));
   }
   StartReply(*main, message);
 }
@@ -905,6 +905,7 @@ void ReadingWindow::On(RepliesPacked& message) {
 // The message list is a window of its own: it hears of the change here.
 void ReadingWindow::On(ColorsChanged& message) {
   ApplyMessageColors(text_);
+  textPresenter_->Redraw();
   Send(list_.get(), message);
 }
 

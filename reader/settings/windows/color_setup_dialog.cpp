@@ -1,5 +1,6 @@
 #include "reader/settings/windows/color_setup_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,7 +20,8 @@ struct ColorItem {
   const char* text;
   std::int32_t Colors::*field;
 };
-// In the field order of the record; the first four colour message text.
+// In the field order of the record; the first four colour message text,
+// and so does the last.
 const ColorItem kItems[] = {
     {"Message Foreground", &Colors::messageForeground},
     {"Message Background", &Colors::messageBackground},
@@ -29,18 +31,35 @@ const ColorItem kItems[] = {
     {"Listbox Background", &Colors::listBackground},
     {"Listbox Hilite Forg", &Colors::listHiliteForeground},
     {"Listbox Hilite Back", &Colors::listHiliteBackground},
+    {"Quoted Text", &Colors::quoteForeground},
 };
 constexpr int kMessageItems = 4;
+constexpr int kQuoteItem = 8;
 
 struct ColorEntry {
   const char* text;
   std::int32_t index;
 };
 const ColorEntry kEntries[] = {
-    {"White", -2},     {"Black", -1},    {"Background", 0}, {"Blue", 1},       {"Red", 2},
-    {"Pink", 3},       {"Green", 4},     {"Cyan", 5},       {"Yellow", 6},     {"Neutral", 7},
-    {"Dark Gray", 8},  {"Dark Blue", 9}, {"Dark Red", 10},  {"Dark Pink", 11}, {"Dark Green", 12},
-    {"Dark Cyan", 13}, {"Brown", 14},    {"Pale Gray", 15},
+    {"White", -2},
+    {"Black", -1},
+    {"Background", 0},
+    {"Blue", 1},
+    {"Red", 2},
+    {"Pink", 3},
+    {"Green", 4},
+    {"Cyan", 5},
+    {"Yellow", 6},
+    {"Neutral", 7},
+    {"Dark Gray", 8},
+    {"Dark Blue", 9},
+    {"Dark Red", 10},
+    {"Dark Pink", 11},
+    {"Dark Green", 12},
+    {"Dark Cyan", 13},
+    {"Brown", 14},
+    {"Pale Gray", 15},
+    {"Automatic", kAutomaticColor},
 };
 
 constexpr int kSampleLines = 10;
@@ -61,8 +80,10 @@ int DrawSample(QPainter& painter, const QRect& area, const QString& text, std::i
                std::int32_t background) {
   const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
   const QRect used = painter.fontMetrics().boundingRect(area, flags, text);
-  painter.fillRect(used, ColorFromIndex(background).value_or(Qt::white));
-  painter.setPen(ColorFromIndex(foreground).value_or(Qt::black));
+  // Automatic is the desktop's own colour.
+  const QPalette desktop = QApplication::palette();
+  painter.fillRect(used, ColorFromIndex(background).value_or(desktop.color(QPalette::Base)));
+  painter.setPen(ColorFromIndex(foreground).value_or(desktop.color(QPalette::Text)));
   painter.drawText(area, flags, text);
   return used.height();
 }
@@ -78,12 +99,17 @@ MessageColorPreview::MessageColorPreview(const Colors& colors, QWidget* parent)
 
 void MessageColorPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), ColorFromIndex(colors_.messageBackground).value_or(Qt::white));
+  painter.fillRect(rect(), ColorFromIndex(colors_.messageBackground)
+                               .value_or(QApplication::palette().color(QPalette::Base)));
   QRect area = rect().adjusted(4, 4, -4, -4);
   area.setTop(area.top() + DrawSample(painter, area, StringText(kNormalSampleText),
                                       colors_.messageForeground, colors_.messageBackground));
-  DrawSample(painter, area, StringText(kHighlightedSampleText), colors_.messageHiliteForeground,
-             colors_.messageHiliteBackground);
+  area.setTop(area.top() + DrawSample(painter, area, StringText(kHighlightedSampleText),
+                                      colors_.messageHiliteForeground,
+                                      colors_.messageHiliteBackground));
+  // A quoted line in its colour, on the message ground.
+  painter.setPen(QuoteColor(this, colors_.quoteForeground));
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, QStringLiteral(" JS> A quoted line"));
 }
 
 ColorSetupDialog::ColorSetupDialog(QWidget* owner, HelpRequest help)
@@ -144,7 +170,7 @@ void ColorSetupDialog::ColorChosen(int entry) {
   const int item = items_->currentRow();
   if (item < 0 || entry < 0) return;
   chosen_.*kItems[item].field = colorBox_->itemData(entry).toInt();
-  if (item < kMessageItems) {
+  if (item < kMessageItems || item == kQuoteItem) {
     preview_->update();
   } else {
     ApplyColorIndexes(sample_, chosen_.listForeground, chosen_.listBackground,
