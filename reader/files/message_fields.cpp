@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 namespace tavro {
 namespace {
@@ -91,6 +92,37 @@ std::string_view ShownPart(std::string_view field, bool utf8) {
   // Back to the start of the character the cut would fall in.
   while (utf8 && end > 0 && (static_cast<unsigned char>(field[end]) & 0xC0) == 0x80) --end;
   return field.substr(0, end);
+}
+
+std::optional<WrittenTime> WrittenTimeOf(std::string_view whenWritten) {
+  const std::optional<int> zone = ZoneMinutes(whenWritten);
+  if (!zone) return std::nullopt;
+  // The first twelve digits of the first word: yyyymmddhhmm in either form.
+  int digits[12];
+  std::size_t count = 0;
+  for (const char c : whenWritten.substr(0, whenWritten.find_first_of(" \t", 1))) {
+    if (count == 12) break;
+    if (c >= '0' && c <= '9') digits[count++] = c - '0';
+  }
+  if (count < 12) return std::nullopt;
+  const auto number = [&digits](std::size_t at, std::size_t width) {
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) value = value * 10 + digits[i];
+    return value;
+  };
+  std::tm local{};
+  local.tm_year = number(0, 4) - 1900;
+  local.tm_mon = number(4, 2) - 1;
+  local.tm_mday = number(6, 2);
+  local.tm_hour = number(8, 2);
+  local.tm_min = number(10, 2);
+  if (local.tm_year < 70 || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 ||
+      local.tm_mday > 31 || local.tm_hour > 23 || local.tm_min > 59) {
+    return std::nullopt;
+  }
+  const std::int64_t minutes = static_cast<std::int64_t>(timegm(&local)) / 60 - *zone;
+  if (minutes < 0 || minutes > INT32_MAX) return std::nullopt;
+  return WrittenTime{static_cast<std::int32_t>(minutes), static_cast<std::int16_t>(*zone)};
 }
 
 MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,

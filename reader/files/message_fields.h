@@ -3,6 +3,7 @@
 // them, with the message's character set, ids and time zone.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ bool LongFieldFits(std::string_view headerField, std::string_view longField);
 // a UTF-8 character it would split when `utf8`. The field itself stays
 // whole for a reply.
 std::string_view ShownPart(std::string_view field, bool utf8);
+
+// When a message was written, as its section's WhenWritten says: UTC in
+// minutes since 1970, and the writer's offset east of UTC.
+struct WrittenTime {
+  std::int32_t utcMinutes = 0;
+  std::int16_t zoneMinutes = 0;
+};
+// nullopt unless `whenWritten` (ISO 8601, basic "20211128101530-0600" or
+// extended "2021-11-28T10:15:30-06:00") holds a date, a time and an offset.
+std::optional<WrittenTime> WrittenTimeOf(std::string_view whenWritten);
 
 struct MessageFields {
   std::string to;

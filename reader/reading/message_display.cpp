@@ -1,5 +1,7 @@
 #include "reader/reading/message_display.h"
 
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <strings.h>
@@ -45,6 +47,21 @@ std::string ShownName(std::string shown, const std::string& text, std::string_vi
   return shown;
 }
 
+// The writer's own date and time, with the offset that makes them UTC.
+void ShowWrittenTime(const WrittenTime& written, HeaderDisplay& shown) {
+  const std::time_t local =
+      (static_cast<std::time_t>(written.utcMinutes) + written.zoneMinutes) * 60;
+  std::tm t{};
+  if (!gmtime_r(&local, &t)) return;
+  const int offset = written.zoneMinutes < 0 ? -written.zoneMinutes : written.zoneMinutes;
+  char date[32], time[32];
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", t.tm_mon + 1, t.tm_mday, t.tm_year % 100);
+  std::snprintf(time, sizeof time, "%02d:%02d %c%02d%02d", t.tm_hour, t.tm_min,
+                written.zoneMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+  shown.date = date;
+  shown.time = time;
+}
+
 }  // namespace
 
 std::string ConferenceLabel(const ControlInfo& control, std::uint16_t number) {
@@ -61,6 +78,7 @@ HeaderDisplay DescribeHeader(const MessageHeader& header, const std::string& tex
   shown.number = HeaderField(header, header::kNumber, header::kNumberWidth);
   shown.date = HeaderField(header, header::kDate, header::kDateWidth);
   shown.time = HeaderField(header, header::kTime, header::kTimeWidth);
+  if (whole && whole->written) ShowWrittenTime(*whole->written, shown);
 
   // One address per text: the From line wins over a To line.
   std::string_view rest;

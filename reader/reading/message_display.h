@@ -21,7 +21,7 @@ struct HeaderDisplay {
   std::string number;     // first 7 characters of the number field
   std::string reference;  // "---" for none
   std::string date;       // 8 characters
-  std::string time;       // 5 characters
+  std::string time;       // 5 characters; the writer's offset after them where known
   std::string sender;     // the From field, with " (address)" when the text names one
   std::string receiver;   // the To field, the same way
   std::string subject;

@@ -79,6 +79,8 @@ void ViewFields::Set(std::uint16_t messageIndex, const LongFields& fields, const
   entry.start = static_cast<std::uint32_t>(texts_.size());
   entry.utf8 = fields.utf8;
   entry.section = ids != nullptr;
+  entry.hasWritten = fields.written.has_value();
+  if (fields.written) entry.written = *fields.written;
   const std::string_view parts[5] = {fields.to, fields.from, fields.subject,
                                      ids ? ids->messageId : std::string_view(),
                                      ids ? ids->inReplyTo : std::string_view()};
@@ -124,6 +126,7 @@ std::optional<LongFields> ViewFields::Find(std::uint16_t messageIndex) const {
     at += entry->lengths[i];
   }
   fields.utf8 = entry->utf8;
+  if (entry->hasWritten) fields.written = entry->written;
   return fields;
 }
 
@@ -175,6 +178,7 @@ ViewFields ReadFieldsOf(const std::string& messagesPath, const Index& index,
     found.from = LongerOnly(views.from, names[1]);
     found.subject = LongerOnly(views.subject, names[2]);
     found.utf8 = views.utf8;
+    if (views.section) found.written = WrittenTimeOf(views.section->whenWritten);
     const SectionIds ids{views.section ? views.section->messageId : std::string_view(),
                          views.section ? views.section->inReplyTo : std::string_view()};
     if (views.section || found.utf8 || !found.to.empty() || !found.from.empty() ||
@@ -238,6 +242,7 @@ ShownFields WithLongFields(ShownFields shown, const ReadingState& state,
     if (!found->from.empty()) shown.from = found->from;
     if (!found->subject.empty()) shown.subject = found->subject;
     shown.utf8 = found->utf8;
+    shown.written = found->written;
   }
   return shown;
 }
@@ -247,7 +252,8 @@ ShownFields WithLongFields(ShownFields shown, const ReadingState& state,
 ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
                                    const KludgeBlock& kludges) {
   const MessageFieldViews views = ResolveMessageFieldViews(state.header, nullptr, &kludges);
-  return WithLongFields({views.to, views.from, views.subject, false}, state, messageIndex);
+  return WithLongFields({views.to, views.from, views.subject, false, std::nullopt}, state,
+                        messageIndex);
 }
 
 ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex) {
@@ -255,7 +261,7 @@ ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageI
   const MessageHeader& header = state.headers[messageIndex];
   return WithLongFields(
       {StoredNameField(header, header::kTo), StoredNameField(header, header::kFrom),
-       StoredNameField(header, header::kSubject), false},
+       StoredNameField(header, header::kSubject), false, std::nullopt},
       state, messageIndex);
 }
 

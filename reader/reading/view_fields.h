@@ -14,6 +14,7 @@
 #include "reader/files/headers_dat.h"
 #include "reader/files/kludge_lines.h"
 #include "reader/files/message_base.h"
+#include "reader/files/message_fields.h"
 
 namespace tavro {
 
@@ -27,6 +28,7 @@ struct LongFields {
   std::string_view from;
   std::string_view subject;
   bool utf8 = false;  // the fields and the text are UTF-8, not CP437
+  std::optional<WrittenTime> written;  // from the section's WhenWritten
 };
 
 // The ids of the HEADERS.DAT section a message's fields came from (either
@@ -59,6 +61,8 @@ class ViewFields {
     std::uint16_t lengths[5] = {};  // to, from, subject, message id, reply id
     bool utf8 = false;
     bool section = false;
+    bool hasWritten = false;
+    WrittenTime written;
   };
   const Entry* EntryOf(std::uint16_t messageIndex) const;
   std::vector<std::uint32_t> slots_;  // by message index: 0 none, else entry + 1
@@ -88,6 +92,7 @@ struct ShownFields {
   std::string_view from;
   std::string_view subject;
   bool utf8 = false;
+  std::optional<WrittenTime> written;
 };
 ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex);
 

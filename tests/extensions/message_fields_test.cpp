@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "reader/files/headers_dat.h"
 #include "reader/files/kludge_lines.h"
@@ -149,6 +151,32 @@ TEST(MessageFieldsTest, FieldsComeFromTheSectionElseQwkeElseTheHeader) {
     EXPECT_EQ(fields.messageId, c.expected.messageId);
     EXPECT_EQ(fields.inReplyTo, c.expected.inReplyTo);
     EXPECT_EQ(fields.zoneMinutes, c.expected.zoneMinutes);
+  }
+}
+
+TEST(MessageFieldsTest, WrittenTimeIsUtcAndTheWritersOffset) {
+  // 2021-11-28 16:15 UTC in minutes since 1970.
+  constexpr std::int32_t kUtc = 27301935;
+  const struct {
+    const char* when;
+    std::optional<std::pair<std::int32_t, int>> expected;
+  } cases[] = {
+      {"20211128101530-0600 4168", std::pair{kUtc, -360}},
+      {"2021-11-28T10:15:30-06:00", std::pair{kUtc, -360}},
+      {"20211128161500Z", std::pair{kUtc, 0}},
+      {"20211128214500+0530", std::pair{kUtc, 330}},
+      {"20211128101530", std::nullopt},  // no zone: no time to compare
+      {"20211328101530-0600", std::nullopt},
+      {"2021-11-28", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<WrittenTime> written = WrittenTimeOf(c.when);
+    ASSERT_EQ(written.has_value(), c.expected.has_value()) << c.when;
+    if (written) {
+      EXPECT_EQ(written->utcMinutes, c.expected->first) << c.when;
+      EXPECT_EQ(written->zoneMinutes, c.expected->second) << c.when;
+    }
   }
 }
 

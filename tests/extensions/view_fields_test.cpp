@@ -133,8 +133,8 @@ TEST(ViewFields, WithoutQwkeTheLinesAreTextAndTheHeaderStands) {
 TEST(ViewFields, FieldsOfTwoHalvesMergeByMessage) {
   ViewFields first(4), later(6);
   const SectionIds ids{"<4@lakeside>", "<1@lakeside>"};
-  first.Set(1, {"", "Whole sender one", "", false}, nullptr);
-  later.Set(4, {"Whole receiver", "", "Whole subject", true}, &ids);
+  first.Set(1, {"", "Whole sender one", "", false, std::nullopt}, nullptr);
+  later.Set(4, {"Whole receiver", "", "Whole subject", true, std::nullopt}, &ids);
   first.Append(later);
   ASSERT_TRUE(first.Find(1));
   EXPECT_EQ(first.Find(1)->from, "Whole sender one");

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "reader/files/message_fields.h"
 #include "tests/support/packet_builder.h"
 
 namespace tavro {
@@ -105,6 +107,26 @@ TEST(DescribeHeader, StatusReferenceAndPersonalNames) {
   shown = DescribeHeader(Loaded(spec), "", Control(""));
   EXPECT_FALSE(shown.receiverIsUser);
   EXPECT_FALSE(shown.senderIsUser);
+}
+
+// Where the section says when and in which zone the message was written,
+// the window shows the writer's date and time with that offset.
+TEST(DescribeHeader, WrittenTimeShowsWithItsOffset) {
+  testsupport::MessageSpec spec;
+  spec.date = "11-28-21";
+  spec.time = "17:15";  // the BBS's own clock
+  const std::optional<WrittenTime> written = WrittenTimeOf("20211128101530-0600 4168");
+  ASSERT_TRUE(written);
+  ShownFields whole{"ALL", "PAT QUINN", "Hello", false, written};
+  HeaderDisplay shown = DescribeHeader(Loaded(spec), "", Control(), &whole);
+  EXPECT_EQ(shown.date, "11-28-21");
+  EXPECT_EQ(shown.time, "10:15 -0600");
+  whole.written = WrittenTimeOf("2021-11-28T23:45:00+05:30");
+  shown = DescribeHeader(Loaded(spec), "", Control(), &whole);
+  EXPECT_EQ(shown.date, "11-28-21");
+  EXPECT_EQ(shown.time, "23:45 +0530");
+  whole.written.reset();
+  EXPECT_EQ(DescribeHeader(Loaded(spec), "", Control(), &whole).time, "17:15");
 }
 
 TEST(DescribeHeader, ConferenceOfTheHeaderByNumber) {
