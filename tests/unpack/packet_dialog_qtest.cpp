@@ -18,6 +18,7 @@
 #include "reader/settings/windows/paths_dialog.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/unpack/archivers.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/unpack_texts.h"
 #include "tests/support/named_widgets.h"
@@ -310,7 +311,12 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
     NamedButton(&dialog, "unpackButton")->click();
   });
   QCOMPARE(reader.boxes.texts,
-           QStringList{QString::fromStdString("Cannot unpack file '" + path + "'!")});
+           QStringList{QString::fromStdString("Cannot unpack file '" + path +
+                                              "'!\nIt is no archive of a kind tavro knows.")});
+  // A kind the reader knows, with no program set up for it.
+  QCOMPARE(CannotUnpackText("in/X.QWK", kArchiverArj),
+           QStringLiteral("Cannot unpack file 'in/X.QWK'!\nNo usable unarchiver for ARJ packets "
+                          "is set up."));
   QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});
   QVERIFY(!std::filesystem::exists(reader.Home() + "/ODD"));
 }

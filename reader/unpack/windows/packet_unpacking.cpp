@@ -158,8 +158,7 @@ void PacketUnpacking::On(OutsidePacketsIdentified& message) {
     if (packet.copied && found) DeleteFile(inboundPath);
     const QString text = found ? QStringLiteral("%1 is not a QWK packet (%2).")
                                      .arg(PathText(packet.source), NotPacketText(entry->notPacket))
-                               : QString::fromLocal8Bit(Format(GetString(kCannotUnpackFileText),
-                                                               packet.source.c_str()));
+                               : CannotUnpackText(packet.source, TaggedArchiver(inboundPath));
     ShowMessageBox(Owner(), Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption), text);
   }
   StartNext();
@@ -195,7 +194,7 @@ bool PacketUnpacking::Start(const PacketChoice& packet) {
   std::uint16_t kind = kArchiverUnknown;
   if (!PacketArchiver(path, kind)) {
     ShowMessageBox(Owner(), Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
-                   QString::fromLocal8Bit(Format(GetString(kCannotUnpackFileText), path.c_str())));
+                   CannotUnpackText(path, kind));
     return false;
   }
   const std::string directory = ShortBbsId(packet.bbsId);

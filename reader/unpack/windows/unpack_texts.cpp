@@ -1,11 +1,13 @@
 #include "reader/unpack/windows/unpack_texts.h"
 
 #include <QFile>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "reader/files/control_file.h"
 #include "reader/shell/string_table.h"
+#include "reader/unpack/archivers.h"
 #include "reader/widgets/display_text.h"
 
 namespace tavro {
@@ -132,6 +134,16 @@ QString EndText(const ProgramEnd& end) {
 }
 
 }  // namespace
+
+QString CannotUnpackText(const std::string& path, std::uint16_t kind) {
+  char text[1024];
+  std::snprintf(text, sizeof text, GetString(kCannotUnpackFileText).c_str(), path.c_str());
+  const QString why =
+      FindArchiver(kind)
+          ? QStringLiteral("No usable unarchiver for %1 packets is set up.").arg(ArchiverName(kind))
+          : QStringLiteral("It is no archive of a kind tavro knows.");
+  return QString::fromLocal8Bit(text) + QStringLiteral("\n") + why;
+}
 
 QString UnpackFailureText(const UnpackOutcome& outcome) {
   const QString heading =

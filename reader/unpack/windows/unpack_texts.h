@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <string>
 
 #include "reader/unpack/packet_scan.h"
 #include "reader/unpack/unpack_request.h"
@@ -12,6 +14,10 @@ namespace tavro {
 // Why a file of the inbound directory is no packet, as a clause ("the file
 // is empty").
 QString NotPacketText(NotPacketReason reason);
+
+// "Cannot unpack file 'X'!" with why: no usable unarchiver is set up for
+// the packet's kind, or it is of no kind the reader knows.
+QString CannotUnpackText(const std::string& path, std::uint16_t kind);
 
 // The notice of a failed unpack: "Error unpacking QWK packet into 'X'!",
 // then what went wrong, naming the file, the limit passed, the unsafe
