@@ -51,14 +51,16 @@ struct Reader {
 std::unique_ptr<Reader> reader;
 
 // A reader whose home holds the BBSes "BENCH" and "MODERN" with one
-// conference each. Its editor is `true`, run directly: what is measured of
-// a reply ends where the editor's own start-up begins.
+// conference each. Its editor is the shell adding a line of the user's to
+// the file (a text of nothing but the quote would be asked about before
+// the envelope), run directly: what is measured of a reply ends where the
+// editor's own start-up begins.
 Reader& OpenReader() {
   static const bool ready = [] {
     reader = std::make_unique<Reader>();
     qputenv("TAVRO_HOME", QByteArray::fromStdString(reader->home.Path()));
     qputenv("TEMP", QByteArray::fromStdString(reader->home.Path()));
-    const std::string editor = tavro::FindProgram("true");
+    const std::string editor = tavro::FindProgram("sh") + " -c 'echo Thanks >> \"$0\"'";
     reader->session = tavro::StartReader({}, [editor](tavro::MainWindow&) {
       tavro::Options().editorPath = editor;
       tavro::Options().editorSessionType = tavro::kSessionDirect;
