@@ -150,6 +150,9 @@ AddressBookCheck OpenAddressBook(const std::string& programPath) {
   } else if (*type != kAddressBookType) {
     check.state = AddressBookState::OtherType;
     check.fileType = *type;
+  } else {
+    // Half a record that a write cut short is no entry: it goes.
+    CutPartialRecord(check.path, kAddressRecordSize);
   }
   return check;
 }

@@ -54,8 +54,9 @@ struct AddressBookCheck {
   std::string fileType;  // the ".TYPE" found, for OtherType
 };
 
-// Locates, creates or converts the address book file. Only OtherType calls
-// for a message (AddressBookTypeMessage); start-up goes on in every case.
+// Locates, creates or converts the address book file, cutting away part of
+// a record that ends a Ready one. Only OtherType calls for a message
+// (AddressBookTypeMessage); start-up goes on in every case.
 AddressBookCheck OpenAddressBook(const std::string& programPath);
 
 // The notice shown for a file of another type.

@@ -76,6 +76,15 @@ std::optional<AddressRecord> AddressBookStore::ReadRecord(std::uint64_t offset) 
   return record;
 }
 
+bool AddressBookStore::TakeBack(std::uint64_t offset, const AddressRecord* old, bool written) {
+  const ErrnoKept kept;
+  // Without an old record the new one went past the last whole one: cut
+  // back, half a record from before included.
+  const bool undone = old ? file_.WriteAt(offset, old, sizeof *old) : file_.Truncate(offset);
+  if (undone) file_.Sync();
+  return undone || !written;
+}
+
 bool AddressBookStore::StillShown(std::uint64_t offset, const AddressRecord& shown) const {
   if (offset / kAddressRecordSize >= recordCount_) return false;
   const auto record = ReadRecord(offset);
@@ -96,7 +105,11 @@ AddressAddition AddressBookStore::Add(const AddressRecord& record) {
     while (number < live && entries_[number].offset == number * kAddressRecordSize) ++number;
     offset = (number < live ? number : recordCount_) * kAddressRecordSize;
   }
-  if (file_.WriteAt(offset, &record, sizeof record) && file_.Sync()) {
+  const std::optional<AddressRecord> old =
+      offset / kAddressRecordSize < recordCount_ ? ReadRecord(offset) : std::nullopt;
+  if (offset / kAddressRecordSize < recordCount_ && !old) return addition;
+  const bool written = file_.WriteAt(offset, &record, sizeof record);
+  if ((written && file_.Sync()) || !TakeBack(offset, old ? &*old : nullptr, written)) {
     addition = {AddressWrite::Written, offset};
   }
   ReadEntries();
@@ -109,9 +122,10 @@ AddressWrite AddressBookStore::Change(std::uint64_t offset, const AddressRecord&
   const FileLock lock(file_, true);
   if (!lock || !ReadEntries()) return AddressWrite::Failed;
   if (!StillShown(offset, shown)) return AddressWrite::Stale;
-  const bool written = file_.WriteAt(offset, &record, sizeof record) && file_.Sync();
+  const bool written = file_.WriteAt(offset, &record, sizeof record);
+  const bool kept = (written && file_.Sync()) || !TakeBack(offset, &shown, written);
   ReadEntries();
-  return written ? AddressWrite::Written : AddressWrite::Failed;
+  return kept ? AddressWrite::Written : AddressWrite::Failed;
 }
 
 AddressWrite AddressBookStore::Delete(std::uint64_t offset, const AddressRecord& shown) {
@@ -119,9 +133,10 @@ AddressWrite AddressBookStore::Delete(std::uint64_t offset, const AddressRecord&
   const FileLock lock(file_, true);
   if (!lock || !ReadEntries()) return AddressWrite::Failed;
   if (!StillShown(offset, shown)) return AddressWrite::Stale;
-  const bool written = file_.WriteAt(offset, &kDeletedAddressMark, 1) && file_.Sync();
+  const bool written = file_.WriteAt(offset, &kDeletedAddressMark, 1);
+  const bool kept = (written && file_.Sync()) || !TakeBack(offset, &shown, written);
   ReadEntries();
-  return written ? AddressWrite::Written : AddressWrite::Failed;
+  return kept ? AddressWrite::Written : AddressWrite::Failed;
 }
 
 }  // namespace tavro

@@ -48,7 +48,10 @@ class AddressBookStore {
 
   // Writes `record` into the first deleted record among the first N of the
   // file (N the live count), else after the last whole record; at offset 0
-  // when no record is live.
+  // when no record is live. Each write reports Written once it is synced;
+  // when it fails, what it changed is put back first (Failed, errno telling
+  // why), so a retry stores the change once; a whole write that cannot be
+  // put back counts as Written.
   AddressAddition Add(const AddressRecord& record);
   // Writes `record` at `offset` when the record there is still `shown`.
   AddressWrite Change(std::uint64_t offset, const AddressRecord& shown,
@@ -59,6 +62,11 @@ class AddressBookStore {
  private:
   // Reads the entries; the lock is the caller's.
   bool ReadEntries();
+  // Puts back what a write that failed, or whose sync failed, may have
+  // changed at `offset`: the `old` record, or without one the file's end.
+  // False when a whole write (`written`) stays: it then counts as made, so
+  // that doing it again does not do it twice.
+  bool TakeBack(std::uint64_t offset, const AddressRecord* old, bool written);
   // True when the record at `offset` is whole and equals `shown`.
   bool StillShown(std::uint64_t offset, const AddressRecord& shown) const;
 

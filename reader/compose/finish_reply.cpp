@@ -105,13 +105,17 @@ MessageHeader MakeReplyHeader(const MessageHeader& sessionHeader, std::string_vi
   return h;
 }
 
-void RemoveReplacedReply(const std::string& directory, const MessageHeader& replaced,
-                         const std::string& bbsId) {
+int StoreInPlaceOf(const std::string& directory, const MessageHeader& replaced,
+                   MessageHeader& header, const std::string& text, const std::string& bbsId,
+                   const BeforeIndexing& beforeIndexing) {
   const std::optional<Index> index = ReadIndex(directory, kRepliesSelector);
-  if (!index) return;
-  if (const std::optional<std::uint16_t> position = FindReply(directory, *index, replaced, bbsId)) {
-    DeleteReply(directory, *position, bbsId);
+  if (index) {
+    if (const std::optional<std::uint16_t> position =
+            FindReply(directory, *index, replaced, bbsId)) {
+      return ReplaceReply(directory, *position, header, text, bbsId, beforeIndexing);
+    }
   }
+  return AppendReply(directory, header, text, bbsId, beforeIndexing);
 }
 
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,
@@ -137,7 +141,11 @@ FinishResult FinishReply(const EditSession& session, std::string_view cutline,
       session.utf8 ? KeepingSection(session.directory, session.control.bbsId,
                                     SectionOfReply(session, text, now, now.tm_gmtoff))
                    : BeforeIndexing();
-  if (AppendReply(session.directory, h, text, session.control.bbsId, keepSection) != 1) {
+  const int stored = session.replaces ? StoreInPlaceOf(session.directory, *session.replaces, h,
+                                                       text, session.control.bbsId, keepSection)
+                                      : AppendReply(session.directory, h, text,
+                                                    session.control.bbsId, keepSection);
+  if (stored != 1) {
     // A section kept for a reply that could not be indexed goes again.
     const int error = errno;
     if (session.utf8) KeepReplySections(session.directory, session.control.bbsId);
@@ -145,9 +153,6 @@ FinishResult FinishReply(const EditSession& session, std::string_view cutline,
     return FinishResult::kNotStored;
   }
   DeleteFile(session.temporaryFile);
-  if (session.replaces) {
-    RemoveReplacedReply(session.directory, *session.replaces, session.control.bbsId);
-  }
   return FinishResult::kStored;
 }
 

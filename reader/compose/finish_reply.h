@@ -8,6 +8,7 @@
 
 #include "reader/compose/edit_session.h"
 #include "reader/files/message_base.h"
+#include "reader/files/reply_file.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {
@@ -24,18 +25,21 @@ enum class FinishResult {
 MessageHeader MakeReplyHeader(const MessageHeader& sessionHeader, std::string_view userName,
                               const std::tm& now, const ProgramOptions& options);
 
-// Takes out of the reply file of the BBS in `directory` the first stored
-// reply whose header is `replaced`, byte for byte: a reply that has just
-// been stored again in a new form. One that is gone or was changed
-// meanwhile stays as it is.
-void RemoveReplacedReply(const std::string& directory, const MessageHeader& replaced,
-                         const std::string& bbsId);
+// Stores the reply in place of the first stored reply of the BBS in
+// `directory` whose header is `replaced`, byte for byte (ReplaceReply):
+// both changes happen or neither does. A reply that is gone or was changed
+// meanwhile stays as it is, and the new one is appended. 1 when stored, 0
+// when nothing changed (errno telling why, when the system failed).
+int StoreInPlaceOf(const std::string& directory, const MessageHeader& replaced,
+                   MessageHeader& header, const std::string& text, const std::string& bbsId,
+                   const BeforeIndexing& beforeIndexing = {});
 
 // Reads the session's edited file, builds the reply and appends it to the
 // reply file of the session's BBS. The edited file is deleted only when the
 // reply was stored, so a text that cannot be stored is still there. A
-// re-edit's stored reply (EditSession::replaces) goes only once its new
-// text is stored, so that nothing is lost on the way. After
+// re-edit's new text takes the place of its stored reply
+// (EditSession::replaces, StoreInPlaceOf): when that fails, the reply file
+// holds the old version alone and the edited file stays. After
 // kNotStored, errno holds the system's reason, or 0 when the reply file
 // holds as many replies as it can.
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,

@@ -36,9 +36,12 @@ bool WriteCopyFile(const std::string& path, std::string_view text, bool append) 
   if (!file) return false;
   const auto size = file.Size();
   if (!size) return false;
-  if (file.Write(text.data(), text.size()) && file.Sync()) return true;
-  file.Truncate(*size);
-  return false;
+  const bool written = file.Write(text.data(), text.size());
+  if (written && file.Sync()) return true;
+  // Text that cannot be taken back is there for every reader: it counts as
+  // written, so that copying it again does not copy it twice.
+  const ErrnoKept kept;
+  return !file.Truncate(*size) && written;
 }
 
 }  // namespace tavro

@@ -438,14 +438,19 @@ bool AppendIndexRecord(const std::string& path, const IndexEntry& entry) {
   const auto size = index.Size();
   const std::uint64_t aligned = size ? *size / kRecordSize * kRecordSize : 0;
   const std::string record = IndexRecord(entry);
-  if (size && (aligned == *size || index.Truncate(aligned)) &&
-      index.Write(record.data(), record.size()) && index.Sync()) {
+  const bool written = size && (aligned == *size || index.Truncate(aligned)) &&
+                       index.Write(record.data(), record.size());
+  if (written && index.Sync()) {
     if (!existed) SyncDirectoryOf(path);
     return true;
   }
-  // Part of a record written before the failure (a full disk) goes again.
+  // Part of a record written before the failure (a full disk) goes again;
+  // what cannot go is cut away at the next start. A whole record whose sync
+  // failed and that cannot go is there for every reader: it counts as
+  // written, so that adding it again does not add it twice.
+  const ErrnoKept kept;
   if (existed) {
-    index.Truncate(aligned);
+    if (!index.Truncate(aligned) && written) return true;
   } else {
     index.Close();
     DeleteFile(path);

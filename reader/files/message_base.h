@@ -90,7 +90,8 @@ std::string IndexRecord(const IndexEntry& entry);
 // Appends the entry's record to the index file at `path` and syncs it. A
 // torn last record is cut off first, so that the new one lands on a record
 // boundary. On failure the file is as it was, apart from such a torn tail,
-// and a file made for the record is gone again.
+// and a file made for the record is gone again; a record whose sync failed
+// but that cannot be taken back counts as appended (true).
 bool AppendIndexRecord(const std::string& path, const IndexEntry& entry);
 
 // Largest view the reader takes on: the header loader refuses a longer

@@ -40,6 +40,7 @@ bool WriteZeros(const std::string& path, std::size_t size) {
   if (!created) return false;
   const std::vector<unsigned char> zeros(size, 0);
   if (created.Write(zeros.data(), zeros.size())) return true;
+  const ErrnoKept kept;
   created.Close();
   if (!existed) DeleteFile(path);
   return false;
@@ -70,6 +71,7 @@ int WriteSlot(const char* fileName, const std::string& directory, const ControlI
   Encode16(value, bytes);
   if (file.WriteAt(offset, bytes, kSlotSize)) return 1;
   // A file made for the slot goes again with it.
+  const ErrnoKept kept;
   if (!existed) {
     file.Close();
     DeleteFile(path);

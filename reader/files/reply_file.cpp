@@ -148,11 +148,12 @@ std::optional<FileError> DeleteOnlyReply(const std::string& indexPath,
   return std::nullopt;
 }
 
-// Any reply of several: the reply file without it and the index without its
-// record replace the pair together (ReplaceFilePair), so the reply file and
-// its index always agree; RepairReplyFiles finishes what a crash cut off.
-int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::string& indexPath,
-                       const std::string& replyPath) {
+// Any reply of several: the reply file without it (and with `added`, the
+// blocks of a reply stored in its place, at the end) and the index to match
+// replace the pair together (ReplaceFilePair), so the reply file and its
+// index always agree; RepairReplyFiles finishes what a crash cut off.
+int RewriteWithout(const Index& index, std::uint16_t position, const std::string& indexPath,
+                   const std::string& replyPath, const std::string& added = std::string()) {
   File reply = File::Open(replyPath, OpenMode::Read);
   if (!reply) return 0;
   const auto size = reply.Size();
@@ -179,26 +180,42 @@ int DeleteOneOfSeveral(const Index& index, std::uint16_t position, const std::st
     after.push_back({static_cast<std::int32_t>(block), index[i].extra});
     records += IndexRecord(after.back());
   }
+  // The reply stored in its place starts on the next block boundary.
+  const std::uint64_t kept = *size - length;
+  std::string tail;
+  if (!added.empty()) {
+    tail.assign(static_cast<std::size_t>((kBlockSize - kept % kBlockSize) % kBlockSize), ' ');
+    const std::uint64_t block = (kept + tail.size()) / kBlockSize;
+    if (block > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return 0;
+    tail += added;
+    after.push_back({static_cast<std::int32_t>(block), kReplyMark});
+    records += IndexRecord(after.back());
+  }
   after.push_back({-1, 0});
   // Records and blocks the reader did not write can come out of a deletion
   // looking like what a crash leaves: the start's repair would then cut
   // them, or remove both files. Such a deletion is refused.
   const HeaderAt oldHeaderAt = HeadersOf(reply);
   const HeaderAt headerAfter = [&](std::uint64_t offset, MessageHeader& header) {
-    return oldHeaderAt(offset < *start ? offset : offset + length, header);
+    if (offset < *start) return oldHeaderAt(offset, header);
+    if (offset < kept) return oldHeaderAt(offset + length, header);
+    if (offset - kept + kBlockSize > tail.size()) return false;
+    std::memcpy(header.bytes, tail.data() + (offset - kept), kBlockSize);
+    return true;
   };
-  if (FindTornTail(after, *size - length, headerAfter).kind != TornTail::Kind::kNone) return 0;
+  if (FindTornTail(after, kept + tail.size(), headerAfter).kind != TornTail::Kind::kNone) return 0;
   const bool replaced = ReplaceFilePair(
       replyPath,
       [&](File& out) {
-        return CopyRange(reply, 0, *start, out) && CopyRange(reply, *start + length, *size, out);
+        return CopyRange(reply, 0, *start, out) && CopyRange(reply, *start + length, *size, out) &&
+               out.Write(tail.data(), tail.size());
       },
       indexPath, [&](File& out) { return out.Write(records.data(), records.size()); });
   return replaced ? 1 : 0;
 }
 
 // Finishes or undoes a deletion a crash cut off, by the files it leaves
-// beside the pair (see DeleteOnlyReply and DeleteOneOfSeveral).
+// beside the pair (see DeleteOnlyReply and RewriteWithout).
 std::optional<ReplyFinding> FinishDeletion(const std::string& indexName,
                                            const std::string& replyName) {
   // The names beside the pair are seldom there: one listing of the
@@ -257,6 +274,39 @@ std::string IdBlock(const std::string& bbsId) {
   return block;
 }
 
+std::size_t LengthWithoutCarriageReturns(const std::string& text) {
+  return text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+}
+
+// The header and the non-empty text of a reply, of at most kMaxReplyText
+// bytes without carriage returns, as its blocks; the header takes their
+// count.
+std::string ReplyBlocks(MessageHeader& header, const std::string& text) {
+  std::size_t length = LengthWithoutCarriageReturns(text);
+  // Every line ends in 0xE3, the last one too: a door that keeps only the
+  // lines so ended would otherwise lose it (mostly the cutline). A text
+  // that fills a reply whole has no room left for it.
+  const bool closeLastLine = text.back() != '\n' && length < kMaxReplyText;
+  if (closeLastLine) ++length;
+  const std::size_t replyBlocks = (length + kBlockSize - 1) / kBlockSize + 1;
+  std::string blocks(replyBlocks * kBlockSize, ' ');
+  char count[16];
+  std::snprintf(count, sizeof count, "%-*d", static_cast<int>(header::kBlocksWidth),
+                static_cast<int>(replyBlocks));
+  std::memcpy(header.bytes + header::kBlocks, count, header::kBlocksWidth);
+  std::memcpy(blocks.data(), header.bytes, kBlockSize);
+  std::size_t at = kBlockSize;
+  for (const char c : text) {
+    if (c == '\r') continue;
+    // Byte 26 is the code page's arrow, but a door reading the packet in
+    // text mode takes it for the end of the file: it goes as ">", which
+    // every door keeps and which points the same way.
+    blocks[at++] = c == '\n' ? static_cast<char>(kLineEnd) : c == kEndOfFileByte ? '>' : c;
+  }
+  if (closeLastLine) blocks[at++] = static_cast<char>(kLineEnd);
+  return blocks;
+}
+
 }  // namespace
 
 namespace {
@@ -304,12 +354,14 @@ std::vector<ReplyFinding> RepairReplyPair(const std::string& directory, const st
     return true;
   };
 
-  const auto indexSize = pair.index ? FileSize(indexName) : std::nullopt;
-  if (indexSize && *indexSize % kRecordSize != 0) {
-    if (!cutIndex(*indexSize / kRecordSize * kRecordSize)) {
+  switch (pair.index ? CutPartialRecord(indexName, kRecordSize) : RecordTail::Whole) {
+    case RecordTail::Whole:
+      break;
+    case RecordTail::Cut:
+      findings.push_back(ReplyFinding::TornIndexRecord);
+      break;
+    case RecordTail::CannotCut:
       return found(ReplyFinding::CannotRepair);
-    }
-    findings.push_back(ReplyFinding::TornIndexRecord);
   }
   // What no operation of the reader leaves (an index without its reply
   // file, records that disagree with it, a foreign file) is left alone:
@@ -384,6 +436,7 @@ bool StageReplyFile(const std::string& from, const std::string& older, const std
     written = CopyRange(previous, kBlockSize, *previousSize, out);
   }
   if (written && out.Sync()) return true;
+  const ErrnoKept kept;
   out.Close();
   DeleteFile(to);
   return false;
@@ -391,13 +444,8 @@ bool StageReplyFile(const std::string& from, const std::string& older, const std
 
 int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
                 const std::string& bbsId, const BeforeIndexing& beforeIndexing) {
-  auto length = text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  const std::size_t length = LengthWithoutCarriageReturns(text);
   if (length == 0 || length > kMaxReplyText) return 0;
-  // Every line ends in 0xE3, the last one too: a door that keeps only the
-  // lines so ended would otherwise lose it (mostly the cutline). A text
-  // that fills a reply whole has no room left for it.
-  const bool closeLastLine = text.back() != '\n' && length < kMaxReplyText;
-  if (closeLastLine) ++length;
   const std::string indexPath = RepliesIndexPath(directory);
   const auto indexSize = FileSize(indexPath);
   if (indexSize && *indexSize / kRecordSize >= kMaxReplies) return 0;
@@ -408,8 +456,10 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
   if (!reply) return 0;
   const auto oldSize = reply.Size();
   // Whatever cannot be written is taken back, so the file keeps agreeing
-  // with its index.
+  // with its index; errno keeps the first failure's reason. Blocks that
+  // cannot be taken back are cut away by the next start (RepairReplyFiles).
   const auto giveBack = [&] {
+    const ErrnoKept kept;
     if (existed && oldSize) {
       reply.Truncate(*oldSize);
     } else if (!existed) {
@@ -426,29 +476,13 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
     return giveBack();
   }
 
-  const std::size_t replyBlocks = (length + kBlockSize - 1) / kBlockSize + 1;
-  std::string buffer(pad + (block == 0 ? kBlockSize : 0) + replyBlocks * kBlockSize, ' ');
-  std::size_t at = pad;
+  std::string buffer(pad, ' ');
   if (block == 0) {
-    buffer.replace(0, kBlockSize, IdBlock(bbsId));
-    at = kBlockSize;
+    buffer = IdBlock(bbsId);
     block = 1;
   }
-  char count[16];
-  std::snprintf(count, sizeof count, "%-*d", static_cast<int>(header::kBlocksWidth),
-                static_cast<int>(replyBlocks));
-  std::memcpy(header.bytes + header::kBlocks, count, header::kBlocksWidth);
-  const std::size_t replyStart = at;
-  std::memcpy(buffer.data() + at, header.bytes, kBlockSize);
-  at += kBlockSize;
-  for (const char c : text) {
-    if (c == '\r') continue;
-    // Byte 26 is the code page's arrow, but a door reading the packet in
-    // text mode takes it for the end of the file: it goes as ">", which
-    // every door keeps and which points the same way.
-    buffer[at++] = c == '\n' ? static_cast<char>(kLineEnd) : c == kEndOfFileByte ? '>' : c;
-  }
-  if (closeLastLine) buffer[at++] = static_cast<char>(kLineEnd);
+  const std::size_t replyStart = buffer.size();
+  buffer += ReplyBlocks(header, text);
 
   // The reply and its name are on disk before an index record names it, so
   // that a crash leaves at most blocks no record names (RepairReplyFiles).
@@ -509,6 +543,7 @@ int WriteReplyBlock(const std::string& directory, const Index& index, std::uint1
   if (file.WriteAt(*offset, block.bytes, kBlockSize) && file.Sync()) {
     return static_cast<int>(kBlockSize);
   }
+  const ErrnoKept kept;
   file.WriteAt(*offset, old.bytes, kBlockSize);
   return 0;
 }
@@ -520,9 +555,27 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
   const std::string replyPath = ReplyFilePath(directory, bbsId);
   const int deleted = index->size() - 1 == 1
                           ? (DeleteOnlyReply(indexPath, replyPath) ? 0 : 1)
-                          : DeleteOneOfSeveral(*index, position, indexPath, replyPath);
+                          : RewriteWithout(*index, position, indexPath, replyPath);
   if (deleted == 1) KeepReplySections(directory, bbsId);
   return deleted;
+}
+
+int ReplaceReply(const std::string& directory, std::uint16_t position, MessageHeader& header,
+                 const std::string& text, const std::string& bbsId,
+                 const BeforeIndexing& beforeIndexing) {
+  const std::size_t length = LengthWithoutCarriageReturns(text);
+  if (length == 0 || length > kMaxReplyText) return 0;
+  const auto index = ReadIndex(directory, kRepliesSelector);
+  if (!index || position >= IndexCount(*index)) return 0;
+  const std::string blocks = ReplyBlocks(header, text);
+  const int replaced = beforeIndexing && !beforeIndexing(blocks)
+                           ? 0
+                           : RewriteWithout(*index, position, RepliesIndexPath(directory),
+                                            ReplyFilePath(directory, bbsId), blocks);
+  // The replaced reply's section goes, or on failure the one kept for the new.
+  const ErrnoKept kept;
+  KeepReplySections(directory, bbsId);
+  return replaced;
 }
 
 std::optional<FileError> DeleteAllReplies(const std::string& directory, const std::string& bbsId) {

@@ -39,6 +39,16 @@ std::optional<std::uint16_t> FindReply(const std::string& directory, const Index
                                        const MessageHeader& header, const std::string& bbsId);
 int WriteReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                     const MessageHeader& block, const std::string& bbsId);
+// Stores the reply in place of the one at `position`: the reply file
+// without the old reply and with the new one at its end, and the index to
+// match, replace the pair together, so that a failure or a crash leaves
+// the old pair as it was. Writes the new block count into `header`; the
+// hook is called with the new reply's blocks before the pair is replaced,
+// and the sections of replies no longer there go afterwards. 1 when
+// replaced, 0 when nothing changed.
+int ReplaceReply(const std::string& directory, std::uint16_t position, MessageHeader& header,
+                 const std::string& text, const std::string& bbsId,
+                 const BeforeIndexing& beforeIndexing = {});
 // 1 when removed, 0 otherwise; the reply file and its index always agree.
 int DeleteReply(const std::string& directory, std::uint16_t position, const std::string& bbsId);
 

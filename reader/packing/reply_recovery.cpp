@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "reader/files/control_file.h"
+#include "reader/files/message_base.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/bbs_directory.h"
 
@@ -59,7 +60,10 @@ std::vector<BbsRecovery> RecoverStoredReplies(const std::string& outboundPath) {
     // A packing finished or undone decides which reply files are there to check.
     recovery.packing = RecoverPacking(name, control->bbsId, outboundPath);
     recovery.replies = RepairReplyFiles(name, control->bbsId);
-    if (recovery.packing != PackingFinding::None || !recovery.replies.empty()) {
+    recovery.bookmarks =
+        CutPartialRecord(JoinPath(name, IndexFileName(kBookmarksSelector)), sizeof(IndexEntry));
+    if (recovery.packing != PackingFinding::None || !recovery.replies.empty() ||
+        recovery.bookmarks != RecordTail::Whole) {
       recoveries.push_back(std::move(recovery));
     }
   }
@@ -69,12 +73,21 @@ std::vector<BbsRecovery> RecoverStoredReplies(const std::string& outboundPath) {
 std::string RecoveryReport(const std::vector<BbsRecovery>& recoveries) {
   std::string report;
   for (const BbsRecovery& recovery : recoveries) {
-    report += "Stored replies of " + recovery.bbsId + ":\n";
+    if (recovery.packing != PackingFinding::None || !recovery.replies.empty()) {
+      report += "Stored replies of " + recovery.bbsId + ":\n";
+    }
     if (recovery.packing != PackingFinding::None) {
       report += std::string("  ") + PackingText(recovery.packing) + "\n";
     }
     for (const ReplyFinding finding : recovery.replies) {
       report += std::string("  ") + ReplyText(finding) + "\n";
+    }
+    if (recovery.bookmarks != RecordTail::Whole) {
+      report += "Bookmarks of " + recovery.bbsId + ":\n  " +
+                (recovery.bookmarks == RecordTail::Cut
+                     ? "Bookmark.NDX ended in part of a record, which has been cut away.\n"
+                     : "Bookmark.NDX ends in part of a record, which could not be cut away; "
+                       "this is tried again at the next start.\n");
     }
   }
   return report;

@@ -1,6 +1,7 @@
 // The reader's start puts right what a crash left of its stored replies:
 // for every BBS directory, a packing cut off is undone or finished, then
-// the reply file and its index are checked and repaired.
+// the reply file and its index are checked and repaired, and a bookmark
+// record a write cut short is cut away.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "reader/files/reply_file.h"
 #include "reader/packing/pack_replies.h"
+#include "reader/platform/file_system.h"
 
 namespace tavro {
 
@@ -16,6 +18,7 @@ struct BbsRecovery {
   std::string bbsId;
   PackingFinding packing = PackingFinding::None;
   std::vector<ReplyFinding> replies;
+  RecordTail bookmarks = RecordTail::Whole;  // Bookmark.NDX's torn last record
 };
 
 // Every subdirectory of the current directory with a readable Control.Dat

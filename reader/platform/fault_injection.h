@@ -1,6 +1,6 @@
 // Failures from the system on request: the platform layer asks here before
 // each call that changes stored files or starts a program, and a test may
-// arm a plan that makes the Nth such call fail with an errno of its choice.
+// arm plans that make the Nth such call fail with an errno of its choice.
 // Nothing is armed outside tests, and then every call goes through.
 #pragma once
 
@@ -10,8 +10,10 @@ enum class SystemCall {
   Write,         // write and pwrite of a File
   Rename,        // rename of MoveFile and ReplaceFileContents
   Sync,          // fsync of a File
-  Spawn,         // posix_spawn of Child::Start
+  Spawn,         // the start of a Child
   SetAttribute,  // fsetxattr of WriteAttribute
+  Create,        // open of a File with O_CREAT
+  Truncate,      // ftruncate of a File
 };
 
 struct FaultPlan {
@@ -25,14 +27,21 @@ struct FaultPlan {
 // file already has are still overwritten, the Nth puts down half of what it
 // would add (the last free blocks), and any later one adds nothing.
 
-// Replaces whatever plan was armed and starts counting afresh.
+// Replaces whatever plans were armed and starts counting afresh. A second
+// plan counts its calls from the first plan's first failure on (a failure,
+// then another while it is undone); for a call both name, the first plan
+// is asked first.
 void ArmFault(const FaultPlan& plan);
+void ArmFault(const FaultPlan& plan, const FaultPlan& second);
 void DisarmFault();
-// How many calls have been made to fail since ArmFault.
+// How many calls have been made to fail since ArmFault: by both plans, or
+// by the first (0) or the second (1) alone.
 int InjectedFaults();
+int InjectedFaults(int plan);
 
 // Asked before each call of that kind: 0 lets it run, else it is to fail
-// with the errno returned. Safe from any thread.
-int InjectedFault(SystemCall call);
+// with the errno returned. `first`, when given, tells whether this is the
+// plan's Nth call itself rather than a later one. Safe from any thread.
+int InjectedFault(SystemCall call, bool* first = nullptr);
 
 }  // namespace tavro

@@ -81,9 +81,9 @@ bool Rename(const std::string& from, const std::string& to) {
 // descriptor writes) that may go down: all of them unless an injected fault
 // allows fewer, errno then telling why.
 std::size_t WritableBytes(int fd, std::optional<std::uint64_t> offset, std::size_t length) {
-  const int error = InjectedFault(SystemCall::Write);
+  bool first = false;  // the Nth call itself
+  const int error = InjectedFault(SystemCall::Write, &first);
   if (error == 0) return length;
-  const bool first = InjectedFaults() == 1;  // the Nth call itself
   errno = error;
   struct stat info;
   if (error != ENOSPC || fstat(fd, &info) != 0) return 0;
@@ -105,6 +105,7 @@ bool WriteSyncedFile(const std::string& path, const std::function<bool(File&)>& 
   unlink(path.c_str());
   File out = File::Open(path, OpenMode::Create);
   if (out && fill(out) && out.Sync()) return true;
+  const ErrnoKept kept;
   out.Close();
   unlink(path.c_str());
   return false;
@@ -297,6 +298,12 @@ File File::Open(const std::string& path, OpenMode mode) {
   // needs no lookup, and another spelling is looked for only when that
   // fails. A name that may be created is looked up first.
   const bool creates = (flags & O_CREAT) != 0;
+  if (creates) {
+    if (const int error = InjectedFault(SystemCall::Create)) {
+      errno = error;
+      return File();
+    }
+  }
   int fd = creates ? -1 : open(path.c_str(), flags, permissions);
   if (fd < 0) {
     const int error = errno;
@@ -402,7 +409,12 @@ bool File::Write(const void* buffer, std::size_t length) {
 }
 
 bool File::Truncate(std::uint64_t length) {
-  return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(length)) == 0;
+  if (fd_ < 0) return false;
+  if (const int error = InjectedFault(SystemCall::Truncate)) {
+    errno = error;
+    return false;
+  }
+  return ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
 bool File::Sync() {
@@ -421,6 +433,9 @@ void File::Close() {
   }
 }
 
+ErrnoKept::ErrnoKept() : error_(errno) {}
+ErrnoKept::~ErrnoKept() { errno = error_; }
+
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
   return ReadWholeFile(File::Open(path, OpenMode::Read), limit);
 }
@@ -436,6 +451,16 @@ std::optional<std::string> ReadWholeFile(const File& file, std::size_t limit) {
   return contents;
 }
 
+RecordTail CutPartialRecord(const std::string& path, std::size_t recordSize) {
+  const auto size = FileSize(path);
+  if (!size || *size % recordSize == 0) return RecordTail::Whole;
+  File file = File::Open(path, OpenMode::Update);
+  if (!file || !file.Truncate(*size / recordSize * recordSize) || !file.Sync()) {
+    return RecordTail::CannotCut;
+  }
+  return RecordTail::Cut;
+}
+
 bool ReplaceFileContents(const std::string& path, const std::string& contents) {
   const std::string target = ResolveName(path);
   const std::string temporary = target + kNewFileSuffix;
@@ -443,12 +468,14 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents) {
   {
     File file = File::Open(temporary, OpenMode::Create);
     if (!file || !file.Write(contents.data(), contents.size()) || !file.Sync()) {
+      const ErrnoKept kept;
       file.Close();
       unlink(temporary.c_str());
       return false;
     }
   }
   if (!Rename(temporary, target)) {
+    const ErrnoKept kept;
     unlink(temporary.c_str());
     return false;
   }
@@ -463,6 +490,7 @@ bool ReplaceFilePair(const std::string& first, const std::function<bool(File&)>&
   const std::string aside = firstName + kOldFileSuffix;
   // The new `second` goes last: while it exists the old pair holds.
   const auto discard = [&] {
+    const ErrnoKept kept;
     unlink(firstNew.c_str());
     unlink(secondNew.c_str());
     return false;
@@ -474,6 +502,7 @@ bool ReplaceFilePair(const std::string& first, const std::function<bool(File&)>&
   }
   if (!Rename(firstNew, firstName) || !Rename(secondNew, secondName)) {
     // Only the old `first` back in its place lets the new `second` go.
+    const ErrnoKept kept;
     if (!Rename(aside, firstName)) return false;
     return discard();
   }

@@ -113,10 +113,32 @@ class File {
   int fd_ = -1;
 };
 
+// Keeps errno as it was made until its end: the clean-up after a failed
+// call must not put its own reason in place of the failure's.
+class ErrnoKept {
+ public:
+  ErrnoKept();
+  ~ErrnoKept();
+  ErrnoKept(const ErrnoKept&) = delete;
+  ErrnoKept& operator=(const ErrnoKept&) = delete;
+
+ private:
+  int error_;
+};
+
 // Whole contents of a file, or nullopt when it cannot be read or is larger
 // than `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 std::optional<std::string> ReadWholeFile(const File& file, std::size_t limit);
+
+enum class RecordTail {
+  Whole,      // the file ends with a whole record, or is missing
+  Cut,        // part of a record ended it, and has been cut away
+  CannotCut,  // part of a record ends it, and it could not be cut
+};
+// For a file of fixed records of `recordSize` bytes, cuts away (and syncs
+// the cut) the part of a record that a write cut short leaves at its end.
+RecordTail CutPartialRecord(const std::string& path, std::size_t recordSize);
 
 // The names beside a file while it is replaced: the new one, written first,
 // and the old one, kept aside until the new one is in place.

@@ -116,11 +116,22 @@ std::optional<std::string> ProfileFile::Load() {
     return ReadWholeFile(resolved, kProfileFileLimit);
   }
   if (errno != ENOENT || !ReplaceFileContents(resolved, std::string())) return std::nullopt;
+  created_ = true;
   return std::string();
 }
 
 bool ProfileFile::Save(const std::string& contents) {
-  return !path_.empty() && ReplaceFileContents(path_, contents);
+  if (path_.empty()) return false;
+  if (ReplaceFileContents(path_, contents)) {
+    created_ = false;
+    return true;
+  }
+  if (created_) {
+    const ErrnoKept kept;
+    DeleteFile(path_);
+    created_ = false;
+  }
+  return false;
 }
 
 bool ProfileText::Save(const std::string& contents) {

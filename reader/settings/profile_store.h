@@ -42,7 +42,8 @@ class ProfileStore {
 
 // The profile file at `path`, found ignoring case. A missing file is created
 // empty by Load; a link or anything else in its place, or a file larger than
-// kProfileFileLimit, cannot be read. Save renames a new file over it.
+// kProfileFileLimit, cannot be read. Save renames a new file over it; when
+// the first save after Load made the file fails, the empty file goes again.
 class ProfileFile : public ProfileStore {
  public:
   explicit ProfileFile(std::string path) : path_(std::move(path)) {}
@@ -51,6 +52,7 @@ class ProfileFile : public ProfileStore {
 
  private:
   std::string path_;
+  bool created_ = false;  // Load made the file, and no save has filled it yet
 };
 
 // A profile held in memory.

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "reader/compose/temporary_reply_file.h"
 #include "reader/files/reply_file.h"
+#include "reader/platform/fault_injection.h"
 #include "tests/compose/header_fields.h"
 #include "tests/support/reply_file_walk.h"
 #include "tests/support/temp_dir.h"
@@ -232,6 +235,62 @@ TEST(FinishReplyTest, Results) {
         EXPECT_TRUE(f.EditedFileExists());
         EXPECT_EQ(ReadFileBytes(f.session.temporaryFile), c.edited);
       }
+    }
+  }
+}
+
+// A reply edited again takes the place of its stored version in one step:
+// both changes happen, or neither does and the edited text stays.
+TEST(FinishReplyTest, AReplyEditedAgainReplacesItsStoredVersionOrNothing) {
+  struct Case {
+    const char* name;
+    std::optional<FaultPlan> fault;
+    bool changedMeanwhile;  // the stored version is no longer as the editor started from
+    FinishResult result;
+    std::vector<std::string> stored;  // the first word of each stored text, in order
+  };
+  const Case cases[] = {
+      {"replaced", std::nullopt, false, FinishResult::kStored, {"one", "three", "again"}},
+      {"changed meanwhile: kept beside",
+       std::nullopt,
+       true,
+       FinishResult::kStored,
+       {"one", "two", "three", "again"}},
+      {"the new pair cannot take the old one's place",
+       FaultPlan{SystemCall::Rename, 2, EIO},
+       false,
+       FinishResult::kNotStored,
+       {"one", "two", "three"}},
+      {"the new reply file cannot be written",
+       FaultPlan{SystemCall::Write, 1, ENOSPC, true},
+       false,
+       FinishResult::kNotStored,
+       {"one", "two", "three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finishing f;
+    f.options.preferences.useCutline = false;
+    // Each under a subject of its own, so that the headers differ.
+    for (const char* text : {"one", "two", "three"}) {
+      f.session.header.bytes[header::kSubject] = static_cast<unsigned char>(text[0] + text[1]);
+      ASSERT_EQ(f.Finish(text), FinishResult::kStored);
+    }
+    MessageHeader second = f.Stored().at(1).header;
+    if (c.changedMeanwhile) second.bytes[header::kSubject] ^= 1;
+    f.session.replaces = second;
+    if (c.fault) ArmFault(*c.fault);
+    errno = 0;
+    EXPECT_EQ(f.Finish("again"), c.result);
+    const int error = errno;
+    DisarmFault();
+    std::vector<std::string> stored;
+    for (const StoredReply& reply : f.Stored())
+      stored.push_back(reply.text.substr(0, reply.text.find_first_of(" \n")));
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(f.EditedFileExists(), c.result != FinishResult::kStored);
+    if (c.fault) {
+      EXPECT_EQ(error, c.fault->error);
     }
   }
 }

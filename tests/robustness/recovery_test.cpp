@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "reader/addressbook/address_book_file.h"
 #include "reader/files/message_base.h"
+#include "reader/files/tags.h"
 #include "reader/packing/reply_recovery.h"
 #include "reader/platform/fault_injection.h"
 #include "tests/robustness/reply_home.h"
@@ -330,6 +332,34 @@ TEST(RecoveryTest, EveryBbsDirectoryIsCheckedAndTheReportNamesWhatWasFound) {
             "  Replies.NDX ended in part of a record, which has been cut away.\n");
   EXPECT_EQ(ReadFileBytes("NOTABBS/Replies.NDX"), "\x01");
   EXPECT_EQ(RecoveryReport({}), "");
+}
+
+// Files of fixed records that a write cut short (a full disk, and cutting
+// back failing as well) leaves with part of a record at their end: the
+// start cuts the part away and keeps every whole record.
+TEST(RecoveryTest, ThePartOfARecordThatEndsAFileOfRecordsIsCutAway) {
+  ReplyHome home;
+  const std::string bookmarks = std::string(ReplyHome::kBbsId) + "/Bookmark.NDX";
+  ASSERT_TRUE(WriteFileBytes(bookmarks, Record(3) + Record(9) + "\x11\x00"));
+  const auto recoveries = RecoverStoredReplies(ReplyHome::kOutbound);
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_EQ(recoveries[0].bookmarks, RecordTail::Cut);
+  EXPECT_TRUE(recoveries[0].replies.empty());
+  EXPECT_EQ(ReadFileBytes(bookmarks), Record(3) + Record(9));
+  EXPECT_EQ(RecoveryReport(recoveries),
+            "Bookmarks of ROBUST:\n"
+            "  Bookmark.NDX ended in part of a record, which has been cut away.\n");
+  EXPECT_TRUE(RecoverStoredReplies(ReplyHome::kOutbound).empty());
+
+  const std::string program = home.Path() + "/tavro";
+  ASSERT_EQ(OpenAddressBook(program).state, AddressBookState::Created);
+  const std::string book = AddressBookPath(program);
+  const AddressRecord friendly = MakeAddressRecord("FRIEND", "A Friend", "1:2/3", "");
+  const std::string whole(reinterpret_cast<const char*>(&friendly), sizeof friendly);
+  ASSERT_TRUE(WriteFileBytes(book, whole + whole.substr(0, 300)));
+  ASSERT_TRUE(SetTag(book, kTagType, 0, kAddressBookType) == 0);
+  EXPECT_EQ(OpenAddressBook(program).state, AddressBookState::Ready);
+  EXPECT_EQ(ReadFileBytes(book), whole);
 }
 
 }  // namespace

@@ -93,13 +93,17 @@ ReplyHome::~ReplyHome() {
 
 std::string ReplyHome::Scratch(const std::string& name) const { return root_.MakeDirectory(name); }
 
-bool ReplyHome::Append(const std::string& subject, const std::string& text) const {
+MessageHeader ReplyHome::ReplyHeader(const std::string& subject) {
   testsupport::MessageSpec spec;
   spec.conference = 3;
   spec.to = "SYSOP";
   spec.from = "TEST USER";
   spec.subject = subject;
-  MessageHeader h = testsupport::PacketBuilder::MakeHeader(spec, 0, "3");
+  return testsupport::PacketBuilder::MakeHeader(spec, 0, "3");
+}
+
+bool ReplyHome::Append(const std::string& subject, const std::string& text) const {
+  MessageHeader h = ReplyHeader(subject);
   return AppendReply(kBbsId, h, text, kBbsId) == 1;
 }
 

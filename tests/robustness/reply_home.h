@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "reader/files/message_base.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -25,6 +26,9 @@ class ReplyHome {
   const std::string& Path() const { return home_; }
   // A directory beside the home for the test's own files.
   std::string Scratch(const std::string& name) const;
+
+  // The header Append stores a reply under.
+  static MessageHeader ReplyHeader(const std::string& subject);
 
   // The reader's operations on the BBS's replies, each true when it reports
   // success to its caller.

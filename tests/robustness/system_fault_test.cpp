@@ -1,20 +1,31 @@
 // Failures from the system at every call that changes stored files: for
 // each operation that writes, and each fault, the Nth such call fails for
-// every N the operation reaches. The operation must report its failure and
-// leave the files as they were, or, where it works round the fault, report
-// success and leave them as it does without one.
+// every N the operation reaches (some faults with a second one lasting
+// while the first is undone). The operation must report its failure with
+// the first fault's reason and leave the files as they were, or, where it
+// works round the fault, report success and leave them as it does without
+// one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reader/addressbook/address_book_file.h"
+#include "reader/addressbook/address_book_store.h"
+#include "reader/compose/finish_reply.h"
+#include "reader/compose/message_copy.h"
 #include "reader/files/control_file.h"
 #include "reader/files/read_state_files.h"
+#include "reader/files/reply_file.h"
+#include "reader/files/tags.h"
+#include "reader/packing/reply_recovery.h"
 #include "reader/platform/fault_injection.h"
 #include "reader/platform/file_system.h"
 #include "reader/reading/bookmarks.h"
@@ -35,12 +46,53 @@ struct Site {
   const char* name;
   std::function<void(const ReplyHome&)> prepare;  // the files the operation starts from
   std::function<bool(const ReplyHome&)> run;      // true when it reports success
+  // A failure reported comes with errno telling the caller why.
+  bool tellsWhy = true;
+  // What a failure leaves when undoing it fails too, the next start puts
+  // right. A copy file is the user's own text: part of a text that cannot
+  // be cut back stays there.
+  bool putRightAtStart = true;
 };
 
 struct Fault {
   const char* name;
-  FaultPlan plan;  // nth is counted up by the test
+  FaultPlan plan;                                  // nth is counted up by the test
+  std::optional<FaultPlan> second = std::nullopt;  // armed beside it as it is
 };
+
+// The files with the date and time of every stored reply's header blanked:
+// a finished reply carries the minute it was stored in.
+Files Dateless(Files files) {
+  for (auto& [path, bytes] : files) {
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".MSG") != 0) continue;
+    for (std::size_t at = kBlockSize; at + kBlockSize <= bytes.size();) {
+      bytes.replace(at + header::kDate, header::kDateWidth, header::kDateWidth, '-');
+      bytes.replace(at + header::kTime, header::kTimeWidth, header::kTimeWidth, '-');
+      const int blocks =
+          std::atoi(bytes.substr(at + header::kBlocks, header::kBlocksWidth).c_str());
+      at += static_cast<std::size_t>(std::max(blocks, 1)) * kBlockSize;
+    }
+  }
+  return files;
+}
+
+// The paths whose entries differ, with their sizes: "path (wanted -> found)".
+std::string Changes(const Files& wanted, const Files& found) {
+  std::string out;
+  const auto size = [](const Files& files, const std::string& path) {
+    const auto entry = files.find(path);
+    return entry == files.end() ? std::string("none") : std::to_string(entry->second.size());
+  };
+  std::map<std::string, bool> paths;
+  for (const auto& entry : wanted) paths[entry.first];
+  for (const auto& entry : found) paths[entry.first];
+  for (const auto& [path, unused] : paths) {
+    const auto a = wanted.find(path), b = found.find(path);
+    if (a != wanted.end() && b != found.end() && a->second == b->second) continue;
+    out += " " + path + " (" + size(wanted, path) + " -> " + size(found, path) + ")";
+  }
+  return out;
+}
 
 std::string Text(std::size_t length) { return std::string(length, 'r') + "\n"; }
 
@@ -69,6 +121,48 @@ void WriteOlderAddressBook() {
   ASSERT_TRUE(testsupport::WriteFileBytes(kAddressBookFileName, older));
 }
 
+std::string AddressBook(const ReplyHome& home) { return home.Path() + "/" + kAddressBookFileName; }
+
+void WriteAddressBook(const ReplyHome& home) {
+  ASSERT_NE(OpenAddressBook(home.Path() + "/tavro").state, AddressBookState::CreateFailed);
+  AddressBookStore store(AddressBook(home));
+  for (const char* name : {"ONE", "TWO", "THREE"}) {
+    ASSERT_EQ(store.Add(MakeAddressRecord(name, name, "1:2/3", "")).result, AddressWrite::Written);
+  }
+  ASSERT_EQ(store.Delete(kAddressRecordSize, MakeAddressRecord("TWO", "TWO", "1:2/3", "")),
+            AddressWrite::Written);
+}
+
+// A session of the editor over the temporary file "tvrreply.001" in the
+// home, answering a message of conference 3; a re-edit replaces the stored
+// reply at `replaced`.
+EditSession Session(const ReplyHome& home, std::optional<std::uint16_t> replaced) {
+  EditSession session;
+  session.directory = kBbs;
+  session.control = Control();
+  session.control.userName = "TEST USER";
+  session.header = ReplyHome::ReplyHeader("Edited");
+  session.temporaryFile = home.Path() + "/tvrreply.001";
+  if (replaced) {
+    const auto index = ReadIndex(kBbs, kRepliesSelector);
+    MessageHeader stored;
+    if (index && ReadReplyBlock(kBbs, *index, *replaced, stored, kBbs) == 128) {
+      session.replaces = stored;
+    }
+  }
+  return session;
+}
+
+void WriteEditedText(const ReplyHome& home) {
+  ASSERT_TRUE(testsupport::WriteFileBytes(home.Path() + "/tvrreply.001", "The new text.\n"));
+}
+
+bool Finish(const ReplyHome& home, std::optional<std::uint16_t> replaced) {
+  ProgramOptions options = DefaultProgramOptions();
+  options.preferences.useCutline = false;
+  return FinishReply(Session(home, replaced), "", options) == FinishResult::kStored;
+}
+
 bool AddressBookOpened(const ReplyHome& home) {
   const AddressBookState state = OpenAddressBook(home.Path() + "/tavro").state;
   return state == AddressBookState::Created || state == AddressBookState::Converted ||
@@ -88,21 +182,21 @@ const std::vector<Site>& Sites() {
       {"delete the only reply", [](const ReplyHome& h) { StoreReplies(h, 1); },
        [](const ReplyHome& h) { return h.Delete(0); }},
       {"pack into a new packet", [](const ReplyHome& h) { StoreReplies(h, 2); },
-       [](const ReplyHome& h) { return h.Pack(true); }},
+       [](const ReplyHome& h) { return h.Pack(true); }, false},
       {"pack merging the old packet",
        [](const ReplyHome& h) {
          StoreReplies(h, 1);
          ASSERT_TRUE(h.Pack(true));
          StoreReplies(h, 2);
        },
-       [](const ReplyHome& h) { return h.Pack(true); }},
+       [](const ReplyHome& h) { return h.Pack(true); }, false},
       {"pack replacing the old packet",
        [](const ReplyHome& h) {
          StoreReplies(h, 1);
          ASSERT_TRUE(h.Pack(true));
          StoreReplies(h, 1);
        },
-       [](const ReplyHome& h) { return h.Pack(false); }},
+       [](const ReplyHome& h) { return h.Pack(false); }, false},
       {"record the last-read position",
        [](const ReplyHome&) { ASSERT_EQ(WriteLastRead(kBbs, Control(), 0, 4), 1); },
        [](const ReplyHome&) { return WriteLastRead(kBbs, Control(), 0, 9) == 1; }},
@@ -150,15 +244,83 @@ const std::vector<Site>& Sites() {
          ProfileFile store(ProfilePath());
          return SaveProgramOptions(store);
        }},
+      {"save the settings for the first time", [](const ReplyHome&) {},
+       [](const ReplyHome&) {
+         ProfileFile store(ProfilePath());
+         return SaveProgramOptions(store);
+       }},
       {"make the profile", [](const ReplyHome&) {},
        [](const ReplyHome&) {
          ProfileFile store(ProfilePath());
          Profile profile;
          return profile.Open(store);
        }},
-      {"make the address book", [](const ReplyHome&) {}, AddressBookOpened},
+      {"make the address book", [](const ReplyHome&) {}, AddressBookOpened, false},
       {"convert an older address book", [](const ReplyHome&) { WriteOlderAddressBook(); },
-       AddressBookOpened},
+       AddressBookOpened, false},
+      {"finish a reply", WriteEditedText,
+       [](const ReplyHome& h) { return Finish(h, std::nullopt); }},
+      {"finish a reply beside two",
+       [](const ReplyHome& h) {
+         StoreReplies(h, 2);
+         WriteEditedText(h);
+       },
+       [](const ReplyHome& h) { return Finish(h, std::nullopt); }},
+      {"edit the only reply again",
+       [](const ReplyHome& h) {
+         StoreReplies(h, 1);
+         WriteEditedText(h);
+       },
+       [](const ReplyHome& h) { return Finish(h, 0); }},
+      {"edit one reply of three again",
+       [](const ReplyHome& h) {
+         StoreReplies(h, 3);
+         WriteEditedText(h);
+       },
+       [](const ReplyHome& h) { return Finish(h, 1); }},
+      {"add an address", WriteAddressBook,
+       [](const ReplyHome& h) {
+         AddressBookStore store(AddressBook(h));
+         return store.Add(MakeAddressRecord("NEW", "NEW", "1:2/4", "")).result ==
+                AddressWrite::Written;
+       }},
+      {"add an address at the end",
+       [](const ReplyHome& h) {
+         WriteAddressBook(h);
+         AddressBookStore store(AddressBook(h));
+         ASSERT_EQ(store.Add(MakeAddressRecord("TWO", "TWO", "1:2/3", "")).result,
+                   AddressWrite::Written);
+       },
+       [](const ReplyHome& h) {
+         AddressBookStore store(AddressBook(h));
+         return store.Add(MakeAddressRecord("NEW", "NEW", "1:2/4", "")).result ==
+                AddressWrite::Written;
+       }},
+      {"change an address", WriteAddressBook,
+       [](const ReplyHome& h) {
+         AddressBookStore store(AddressBook(h));
+         return store.Change(
+                    2 * kAddressRecordSize, MakeAddressRecord("THREE", "THREE", "1:2/3", ""),
+                    MakeAddressRecord("THREE", "THREE", "1:2/9", "moved")) == AddressWrite::Written;
+       }},
+      {"delete an address", WriteAddressBook,
+       [](const ReplyHome& h) {
+         AddressBookStore store(AddressBook(h));
+         return store.Delete(0, MakeAddressRecord("ONE", "ONE", "1:2/3", "")) ==
+                AddressWrite::Written;
+       }},
+      {"tag a file",
+       [](const ReplyHome&) { ASSERT_TRUE(testsupport::WriteFileBytes(Path("tagged"), "x")); },
+       [](const ReplyHome&) {
+         errno = SetTag(Path("tagged"), kTagType, 0, "Tagged file");
+         return errno == 0;
+       }},
+      {"append to a copy file",
+       [](const ReplyHome&) {
+         ASSERT_TRUE(testsupport::WriteFileBytes("copies.txt", "Copied before.\n"));
+       },
+       [](const ReplyHome&) { return WriteCopyFile("copies.txt", "Copied now.\n", true); }, true,
+       false},
   };
   return sites;
 }
@@ -175,6 +337,19 @@ const std::vector<Fault>& Faults() {
       {"spawn ENOMEM", {SystemCall::Spawn, 0, ENOMEM, false}},
       {"setxattr EIO", {SystemCall::SetAttribute, 0, EIO, false}},
       {"setxattr ENOSPC", {SystemCall::SetAttribute, 0, ENOSPC, false}},
+      {"create EACCES", {SystemCall::Create, 0, EACCES, false}},
+      {"create ENOSPC", {SystemCall::Create, 0, ENOSPC, false}},
+      {"ftruncate EIO", {SystemCall::Truncate, 0, EIO, false}},
+      // A failure, and the undoing of it failing as well.
+      {"ENOSPC, no ftruncate",
+       {SystemCall::Write, 0, ENOSPC, true},
+       FaultPlan{SystemCall::Truncate, 1, EIO, true}},
+      {"fsync EIO, no ftruncate",
+       {SystemCall::Sync, 0, EIO, false},
+       FaultPlan{SystemCall::Truncate, 1, EIO, true}},
+      {"write EIO, no rename",
+       {SystemCall::Write, 0, EIO, false},
+       FaultPlan{SystemCall::Rename, 1, EIO, true}},
   };
   return faults;
 }
@@ -203,7 +378,7 @@ TEST(SystemFaultTest, EveryFailedCallIsReportedAndLeavesTheFilesAsTheyWere) {
       ReplyHome home;
       site.prepare(home);
       ASSERT_TRUE(site.run(home)) << site.name;
-      reference = home.Files();
+      reference = Dateless(home.Files());
     }
     for (std::size_t f = 0; f < faults.size(); ++f) {
       Cell& cell = table[s][f];
@@ -212,22 +387,43 @@ TEST(SystemFaultTest, EveryFailedCallIsReportedAndLeavesTheFilesAsTheyWere) {
                      std::to_string(nth));
         ReplyHome home;
         site.prepare(home);
-        const Files before = home.Files();
+        const Files before = Dateless(home.Files());
         FaultPlan plan = faults[f].plan;
         plan.nth = nth;
-        ArmFault(plan);
+        if (faults[f].second) {
+          ArmFault(plan, *faults[f].second);
+        } else {
+          ArmFault(plan);
+        }
+        errno = 0;
         const bool reported = site.run(home);
-        const int injected = InjectedFaults();
+        const int told = errno;
+        const int injected = InjectedFaults(0);
+        const bool undoingFailed = InjectedFaults(1) > 0;
         DisarmFault();
-        const Files after = home.Files();
+        Files after = Dateless(home.Files());
         if (injected == 0) {
           EXPECT_TRUE(reported);
           EXPECT_EQ(after, reference);
           break;
         }
         cell.calls = nth;
-        const bool holds = reported ? after == reference : after == before;
-        EXPECT_TRUE(holds) << (reported ? "reported success" : "reported failure");
+        // What a failure leaves when undoing it fails too, the next start
+        // puts right.
+        const bool putRight = !reported && undoingFailed && after != before;
+        if (putRight) {
+          RecoverStoredReplies(ReplyHome::kOutbound);
+          if (FileExists(kAddressBookFileName)) OpenAddressBook(home.Path() + "/tavro");
+          after = Dateless(home.Files());
+        }
+        const Files& wanted = reported ? reference : before;
+        bool holds = after == wanted || (putRight && !site.putRightAtStart);
+        EXPECT_TRUE(holds) << (reported ? "reported success:" : "reported failure:")
+                           << Changes(wanted, after);
+        if (!reported && site.tellsWhy) {
+          EXPECT_EQ(told, plan.error) << std::strerror(told);
+          holds = holds && told == plan.error;
+        }
         if (!holds && cell.brokenAt == 0) cell.brokenAt = nth;
       }
     }

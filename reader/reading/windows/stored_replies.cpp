@@ -83,20 +83,17 @@ bool Readdress(ReadingState& state, std::uint16_t messageIndex, const MessageHea
     return ReaddressStoredReply(directory, state.index, messageIndex, stored, block, bbsId,
                                 recipient, subject);
   }
-  // The text changes too: stored again first, so that a failure or a crash
-  // leaves the old reply at worst beside the new one. A UTF-8 reply's
-  // section goes along.
+  // The text changes too: the reply is stored again in the old one's place,
+  // both in one step, so that a failure or a crash leaves the old reply. A
+  // UTF-8 reply's section goes along.
   MessageHeader again = block;
   BeforeIndexing keepSection;
   if (const std::optional<ReplySection> section = SectionOfStoredReply(directory, bbsId, stored)) {
     keepSection =
         KeepingSection(directory, bbsId, ReaddressedSection(*section, recipient, subject));
   }
-  if (AppendReply(directory, again, lines + std::string(body), bbsId, keepSection) != 1) {
-    return false;
-  }
-  RemoveReplacedReply(directory, stored, bbsId);
-  return true;
+  return StoreInPlaceOf(directory, stored, again, lines + std::string(body), bbsId, keepSection) ==
+         1;
 }
 
 }  // namespace
