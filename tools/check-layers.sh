@@ -4,7 +4,7 @@
 #    includes neither a Qt header nor a window header;
 #  - no include runs up the order of the subsystems
 #      platform < files < settings < addressbook < shell < unpack < compose
-#      < packing < browse < reading < search < app
+#      < packing < browse < reading < search < workspace < app
 #    where widgets/ sits above shell's core and below every windows/ folder,
 #    and resources/ serves the windows of shell and of the subsystems above.
 # Prints each offending include and fails; an include in the exception list
@@ -20,7 +20,7 @@ cd "$root"
 # each with the reason it must stay; an entry goes with the include it names.
 exceptions=()
 
-order=(platform files settings addressbook shell unpack compose packing browse reading search app)
+order=(platform files settings addressbook shell unpack compose packing browse reading search workspace app)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 

@@ -28,6 +28,7 @@
 #include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
+#include "reader/workspace/windows/layout_switch.h"
 
 namespace tavro {
 namespace {
@@ -118,6 +119,7 @@ void WireReaderWindows(MainWindow& main) {
   });
   ProgramTaglines();
   WireOptionsDialogs(main);
+  WireLayouts(main);
   // Without the help panels the help commands stay disabled.
   if (const HelpInstance* help = CurrentHelpInstance(); help && help->IsAvailable()) {
     main.SetCommandHandler(MainCommand::UsingHelp, [](MainWindow&) { ShowUsingHelp(); });

@@ -28,6 +28,7 @@
 #include "reader/reading/answered_text.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
+#include "reader/reading/shown_message.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/view_fields.h"
 #include "reader/reading/windows/message_header_panel.h"
@@ -93,6 +94,47 @@ QString ViewTitle(const ReadingState& state) {
   return Cp437Display(state.control.bbsId) + QStringLiteral(": ") + name;
 }
 
+ShownMessage AnsweredMessage(const ReadingState& state, const MessageTextPresenter& presenter) {
+  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
+  // What the window shows, in the code page of the reply, or in UTF-8 for a
+  // BBS that speaks it.
+  const ShownFields shown = DisplayedMessageFields(state, messageIndex, presenter.Kludges());
+  const MessageCharset& charset = presenter.Charset();
+  const bool replyUtf8 =
+      RepliesInUtf8(state.directory,
+                    static_cast<ReplyCharset>(LoadReplyCharset(state.control.bbsId)), shown.utf8);
+  ShownMessage message{
+      state.directory,
+      state.control,
+      static_cast<std::uint16_t>(state.selector),
+      state.position,
+      state.header,
+      state.text,
+      std::nullopt,
+      replyUtf8 ? AnsweredUtf8Text(state.text, state.qwke, shown.utf8)
+                : AnsweredText(state.text, state.qwke, shown.utf8),
+      AnsweredFields{AnsweredField(shown.to, charset), AnsweredField(shown.from, charset),
+                     AnsweredField(shown.subject, charset)}};
+  if (replyUtf8) {
+    message.utf8 = true;
+    message.utf8Fields = {AnsweredUtf8Field(shown.to, charset),
+                          AnsweredUtf8Field(shown.from, charset),
+                          AnsweredUtf8Field(shown.subject, charset)};
+    const std::optional<SectionIds> ids = state.fields.FindIds(messageIndex);
+    message.messageId = ids && !ids->messageId.empty()
+                            ? std::string(ids->messageId)
+                            : std::string(KludgeValue(presenter.Kludges(), KludgeKind::MessageId));
+  }
+  return message;
+}
+
+void ReportHeaderLoadFailure(QWidget* owner, HeaderLoadFailure failure) {
+  const bool tooMany = failure == HeaderLoadFailure::kTooManyMessages;
+  ShowMessageBox(owner, Alarm::Error, tooMany ? QMessageBox::Information : QMessageBox::Critical,
+                 StringText(tooMany ? kNoticeCaption : kErrorCaption),
+                 StringText(tooMany ? kTooManyMessagesText : kListLoaderFailedText));
+}
+
 void ReadingWindow::SetBeepHook(BeepHook hook) { beepHook = std::move(hook); }
 
 ReadingWindow::ReadingWindow(const ReadingWindowRequest& request)
@@ -152,11 +194,7 @@ void ReadingWindow::Open() {
   state.directory = bbs_->directory;
   state.control = bbs_->control;
   state.reportHeaderLoad = [this](HeaderLoadFailure failure) {
-    const bool tooMany = failure == HeaderLoadFailure::kTooManyMessages;
-    ShowMessageBox(FrameOf(this)->parentWidget(), Alarm::Error,
-                   tooMany ? QMessageBox::Information : QMessageBox::Critical,
-                   StringText(tooMany ? kNoticeCaption : kErrorCaption),
-                   StringText(tooMany ? kTooManyMessagesText : kListLoaderFailedText));
+    ReportHeaderLoadFailure(FrameOf(this)->parentWidget(), failure);
     Button(Command::List)->setEnabled(false);
   };
   ApplyMessageColors(text_);
@@ -225,18 +263,7 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
       frame->showNormal();
     }
   }
-  MessageHeader header;
-  const std::optional<std::string> text =
-      state.selector == kRepliesSelector
-          ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
-          : ReadMessage(state.directory, &state.index, messageIndex, header,
-                        MessageShownFields(state, messageIndex).utf8);
-  if (!text) return;
-  state.header = header;
-  state.position = IndexToOrder(state, messageIndex);
-  state.text = *text;
-  const std::size_t end = state.text.find_last_not_of(' ');
-  state.text.erase(end == std::string::npos ? 0 : end + 1);
+  if (!LoadShownMessage(state, messageIndex)) return;
   FillHeaderFields();
   if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
     Post(owner_, ReadCountChanged{this, *count});
@@ -486,52 +513,14 @@ void ReadingWindow::Reply() {
     Beep();
     return;
   }
-  const ReadingState& state = *state_;
-  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  // What the window shows, in the code page of the reply, or in UTF-8 for a
-  // BBS that speaks it.
-  const ShownFields shown = DisplayedMessageFields(state, messageIndex, textPresenter_->Kludges());
-  const MessageCharset& charset = textPresenter_->Charset();
-  const bool replyUtf8 =
-      RepliesInUtf8(state.directory,
-                    static_cast<ReplyCharset>(LoadReplyCharset(state.control.bbsId)), shown.utf8);
-  ShownMessage message{
-      state.directory,
-      state.control,
-      static_cast<std::uint16_t>(state.selector),
-      state.position,
-      state.header,
-      state.text,
-      std::nullopt,
-      replyUtf8 ? AnsweredUtf8Text(state.text, state.qwke, shown.utf8)
-                : AnsweredText(state.text, state.qwke, shown.utf8),
-      AnsweredFields{AnsweredField(shown.to, charset), AnsweredField(shown.from, charset),
-                     AnsweredField(shown.subject, charset)}};
-  if (replyUtf8) {
-    message.utf8 = true;
-    message.utf8Fields = {AnsweredUtf8Field(shown.to, charset),
-                          AnsweredUtf8Field(shown.from, charset),
-                          AnsweredUtf8Field(shown.subject, charset)};
-    const std::optional<SectionIds> ids = state.fields.FindIds(messageIndex);
-    message.messageId =
-        ids && !ids->messageId.empty()
-            ? std::string(ids->messageId)
-            : std::string(KludgeValue(textPresenter_->Kludges(), KludgeKind::MessageId));
-  }
-  StartReply(*main, message);
+  StartReply(*main, AnsweredMessage(*state_, *textPresenter_));
 }
 
 void ReadingWindow::EnterMessage() {
   MainWindow* main = MainWindow::Instance();
   if (!main) return;
   const ReadingState& state = *state_;
-  // The envelope proposes this view's conference; the personal messages
-  // and the bookmarks have none.
-  const std::uint16_t position =
-      state.selector >= 0 ? static_cast<std::uint16_t>(FindConference(
-                                state.control, static_cast<std::uint16_t>(state.selector)))
-                          : 0;
-  StartNewMessage(*main, state.directory, state.control, position);
+  StartNewMessage(*main, state.directory, state.control, NewMessageConference(state));
 }
 
 void ReadingWindow::Sort() {

@@ -1,6 +1,7 @@
 #include "reader/shell/windows/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -67,6 +68,11 @@ const MenuEntry kMenu[] = {
      MainCommand::WindowSizing},
     {"defaultSortingAction", "optionsMenu", "~Default Sorting...", MainCommand::DefaultSorting},
     {"saveOptionsAction", "optionsMenu", "Sa~ve options", MainCommand::SaveOptions},
+    // No mnemonic: Alt+V is the conference list's "~View".
+    {"viewMenu", nullptr, "View", std::nullopt},
+    {"layoutMenu", "viewMenu", "~Layout", std::nullopt},
+    {"windowsLayoutAction", "layoutMenu", "~Windows", MainCommand::WindowsLayout},
+    {"oneWindowLayoutAction", "layoutMenu", "~One window", MainCommand::OneWindowLayout},
     {"windowListAction", nullptr, "~Window List", MainCommand::WindowList},
     {"helpMenu", nullptr, "~Help", std::nullopt},
     {"usingHelpAction", "helpMenu", "~Using help", MainCommand::UsingHelp},
@@ -153,6 +159,13 @@ void MainWindow::BuildMenu() {
   actions_[MainCommand::Pack]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
   actions_[MainCommand::FindInAllBbses]->setShortcut(
       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  // The layouts are a choice of one.
+  auto* layouts = new QActionGroup(this);
+  for (MainCommand command : {MainCommand::WindowsLayout, MainCommand::OneWindowLayout}) {
+    actions_[command]->setCheckable(true);
+    layouts->addAction(actions_[command]);
+  }
+  actions_[MainCommand::WindowsLayout]->setChecked(true);
   for (MainCommand command :
        {MainCommand::Exit, MainCommand::SaveOptions, MainCommand::WindowList}) {
     actions_[command]->setEnabled(true);
@@ -198,6 +211,7 @@ std::vector<QPointer<QWidget>> MainWindow::SubWindowWidgets() const {
   for (QMdiSubWindow* frame : workspace_->subWindowList()) {
     if (QWidget* window = frame->widget()) windows.emplace_back(window);
   }
+  if (layoutView_) windows.emplace_back(layoutView_);
   return windows;
 }
 

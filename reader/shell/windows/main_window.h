@@ -56,6 +56,8 @@ enum class MainCommand {
   HelpIndex,
   ProductInformation,
   FindInAllBbses,
+  WindowsLayout,    // View > Layout > Windows
+  OneWindowLayout,  // View > Layout > One window
 };
 
 // The dialogs and windows the main window owns besides the BBS list.
@@ -141,6 +143,10 @@ class MainWindow : public QMainWindow,
     for (const QPointer<QWidget>& window : SubWindowWidgets()) Post(window.data(), message);
   }
 
+  // The widget another layout shows in place of the sub-windows: it hears
+  // every broadcast as they do. None forgets it.
+  void SetLayoutView(QWidget* view) { layoutView_ = view; }
+
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
   void SetClosingStep(ClosingStep step) { closingStep_ = std::move(step); }
   void SetPacketOpener(PacketOpener opener) { packetOpener_ = std::move(opener); }
@@ -206,6 +212,7 @@ class MainWindow : public QMainWindow,
   QMdiArea* workspace_;
   WindowList* windowList_ = nullptr;
   QPointer<QWidget> bbsList_;
+  QPointer<QWidget> layoutView_;
   std::map<OwnedDialog, QPointer<QWidget>> dialogs_;
   EditorSetting editor_;
   std::forward_list<EditSessionRecord> sessions_;

@@ -1,0 +1,34 @@
+#include "reader/reading/shown_message.h"
+
+#include <optional>
+#include <string>
+
+#include "reader/files/message_base.h"
+#include "reader/reading/sort_order.h"
+#include "reader/reading/view_fields.h"
+
+namespace tavro {
+
+bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex) {
+  MessageHeader header;
+  const std::optional<std::string> text =
+      state.selector == kRepliesSelector
+          ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
+          : ReadMessage(state.directory, &state.index, messageIndex, header,
+                        MessageShownFields(state, messageIndex).utf8);
+  if (!text) return false;
+  state.header = header;
+  state.position = IndexToOrder(state, messageIndex);
+  state.text = *text;
+  const std::size_t end = state.text.find_last_not_of(' ');
+  state.text.erase(end == std::string::npos ? 0 : end + 1);
+  return true;
+}
+
+std::uint16_t NewMessageConference(const ReadingState& state) {
+  if (state.selector < 0) return 0;
+  return static_cast<std::uint16_t>(
+      FindConference(state.control, static_cast<std::uint16_t>(state.selector)));
+}
+
+}  // namespace tavro

@@ -1,0 +1,21 @@
+// The message a view shows: reading it into the view's state, and what a
+// new message written from the view starts with.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/reading/reading_state.h"
+
+namespace tavro {
+
+// Reads the view's message into state.header and state.text (trailing
+// blanks dropped) and makes its position the shown one; false, with the
+// state as it was, when the message cannot be read.
+bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex);
+
+// The conference an envelope proposes for a new message from the view:
+// the position of its conference in the packet's list, 0 in the views that
+// gather several (personal messages, replies, bookmarks).
+std::uint16_t NewMessageConference(const ReadingState& state);
+
+}  // namespace tavro

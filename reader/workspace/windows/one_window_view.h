@@ -1,0 +1,114 @@
+// The one-window layout: inside the main window's workspace, the folder
+// tree on the left, the selected view's message list top right and its
+// message below. It works on the same core as a reading window: one
+// ReadingState for the view shown, its read marks kept in the same files.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "reader/browse/bbs_entry.h"
+#include "reader/browse/windows/browse_messages.h"
+#include "reader/reading/reading_state.h"
+#include "reader/widgets/look_messages.h"
+#include "reader/widgets/window_messages.h"
+
+class QAbstractItemModel;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+class QTreeView;
+
+namespace tavro {
+
+class FolderTreeModel;
+class MessageHeaderPanel;
+class MessageListModel;
+class MessageTextPresenter;
+
+// The main window's broadcasts reach it as they reach the classic windows.
+class OneWindowView : public QWidget,
+                      public Receives<BbsUnpackBegins>,
+                      public Receives<BbsMessagesDeleted>,
+                      public Receives<CloseBbsWindows>,
+                      public Receives<ColorsChanged>,
+                      public Receives<FontsChanged> {
+  Q_OBJECT
+
+ public:
+  // Covers `area` (the workspace's viewport) and follows its size.
+  explicit OneWindowView(QWidget* area);
+  // Keeps the read marks of the view shown and the splitter sizes.
+  ~OneWindowView() override;
+
+  QTreeView* Tree() const { return tree_; }
+  QTreeView* List() const { return list_; }
+  QPlainTextEdit* TextArea() const { return text_; }
+  MessageHeaderPanel* Header() const { return header_; }
+  QLabel* Status() const { return status_; }
+  QToolBar* ToolBar() const { return toolbar_; }
+  FolderTreeModel* TreeModel() const { return treeModel_; }
+  MessageListModel* ListModel() const { return listModel_.get(); }
+  // The view shown; null before one is selected.
+  const ReadingState* State() const { return state_.get(); }
+  std::vector<int> SplitSizes() const;
+  // The folder tree lists the BBSes again whenever the BBS list's rows
+  // change (an unpack, a deletion).
+  void FollowBbsList(const QAbstractItemModel& bbsList);
+
+  // The commands the layout's toolbar and keys give.
+  void Next();
+  void Previous();
+  // Space: the next page, at the text's end the next unread message.
+  void NextPageOrUnread();
+  void NextUnread();
+  // A reply to the shown message, in the user's editor; none in the
+  // replies view.
+  void Reply();
+  void EnterMessage();
+  void Sort();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void On(BbsUnpackBegins& message) override;
+  void On(BbsMessagesDeleted& message) override;
+  void On(CloseBbsWindows& message) override;
+  void On(ColorsChanged& message) override;
+  void On(FontsChanged& message) override;
+  // A BBS's messages change: its view, if shown, keeps its marks and goes.
+  void LeaveDirectory(const std::string& directory);
+  void ReloadFolders();
+
+  void FolderChosen(const QModelIndex& current);
+  void OpenView(const BbsEntry& bbs, ConferenceSelector selector);
+  void CloseView();
+  void ShowMessage(std::uint16_t messageIndex);
+  void ListRowChosen(const QModelIndex& current);
+  void ShowStatus();
+  void BuildToolBar();
+  bool HandleKey(QKeyEvent* key);
+
+  QSplitter* outer_ = nullptr;
+  QSplitter* right_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  QTreeView* list_ = nullptr;
+  MessageHeaderPanel* header_ = nullptr;
+  QPlainTextEdit* text_ = nullptr;
+  QLabel* status_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  FolderTreeModel* treeModel_ = nullptr;
+  std::unique_ptr<MessageTextPresenter> presenter_;
+  std::unique_ptr<ReadingState> state_;
+  // Goes before the state it shows.
+  std::unique_ptr<MessageListModel> listModel_;
+  bool selectingRow_ = false;
+  bool reloadingFolders_ = false;
+  bool reloadPosted_ = false;
+};
+
+}  // namespace tavro

@@ -1,0 +1,178 @@
+// The one-window layout in the running reader: chosen from View > Layout,
+// its folder tree lists the BBS's views, the message list and the message
+// pane follow the keys, and a restart finds the layout, the splitter sizes
+// and the read marks as they were left; the classic windows come back.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTreeView>
+#include <QtTest>
+
+#include "browse_test_home.h"
+#include "reader/browse/windows/bbs_list.h"
+#include "reader/browse/windows/browse_messages.h"
+#include "reader/reading/windows/message_list_model.h"
+#include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/main_window.h"
+#include "reader/workspace/layout_settings.h"
+#include "reader/workspace/windows/folder_tree_model.h"
+#include "reader/workspace/windows/layout_switch.h"
+#include "reader/workspace/windows/one_window_view.h"
+
+namespace tavro {
+
+class OneWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void readsWithTheKeysAndKeepsTheLayoutOverARestart();
+};
+
+namespace {
+
+testsupport::MessageSpec Message(const char* subject, const char* text, std::uint16_t conference) {
+  testsupport::MessageSpec m;
+  m.subject = subject;
+  m.text = text;
+  m.conference = conference;
+  return m;
+}
+
+testsupport::PacketBuilder DemoBbs() {
+  testsupport::ControlSpec control;
+  control.bbsId = "DEMO";
+  control.conferences = {{0, "Main Board"}, {7, "Modems"}};
+  testsupport::PacketBuilder packet(control);
+  packet.Add(Message("Welcome", "Hello and welcome\n", 0));
+  packet.Add(Message("First modem", "My modem died\n", 7));
+  packet.Add(Message("Second modem", "Try another cable\n", 7));
+  packet.Add(Message("Third modem", "It works again\n", 7));
+  return packet;
+}
+
+QVariant UnreadOf(const FolderTreeModel* model, ConferenceSelector selector) {
+  const QModelIndex row = model->IndexOf("DEMO", selector);
+  return row.siblingAtColumn(FolderTreeModel::kUnreadColumn).data();
+}
+
+void PressInList(OneWindowView* view, char key) { QTest::keyClick(view->List(), key); }
+
+QList<int> SizesOf(const OneWindowView* view, const char* name) {
+  return view->findChild<QSplitter*>(QString::fromLatin1(name))->sizes();
+}
+
+}  // namespace
+
+void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("DEMO", DemoBbs()));
+  reader.Start();
+  MainWindow* main = reader.Main();
+  main->resize(1000, 700);
+  main->show();
+  QCoreApplication::processEvents();
+  // A profile without the choice shows the classic windows.
+  QVERIFY(main->CommandAction(MainCommand::WindowsLayout)->isChecked());
+  QVERIFY(!ShownOneWindowView(*main));
+  QVERIFY(FrameOf(main->BbsListWindow())->isVisible());
+
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  OneWindowView* view = ShownOneWindowView(*main);
+  QVERIFY(view);
+  QVERIFY(main->CommandAction(MainCommand::OneWindowLayout)->isChecked());
+  QVERIFY(!FrameOf(main->BbsListWindow())->isVisible());
+  QCOMPARE(view->geometry(), main->Workspace()->viewport()->rect());
+  CheckModel(view->TreeModel());
+
+  // The BBS with the views its conference list offers, then its conferences.
+  const FolderTreeModel* tree = view->TreeModel();
+  QCOMPARE(tree->rowCount(), 1);
+  QCOMPARE(tree->index(0, 0).data().toString(), QStringLiteral("DEMO"));
+  const QModelIndex bbs = tree->index(0, 0);
+  QCOMPARE(tree->rowCount(bbs), 5);
+  QCOMPARE(tree->index(3, 0, bbs).data().toString(), QStringLiteral("0 Main Board"));
+  QCOMPARE(tree->index(4, 0, bbs).data().toString(), QStringLiteral("7 Modems"));
+  QCOMPARE(UnreadOf(tree, 7).toInt(), 3);
+
+  // Choosing the conference lists its messages and shows the first, read.
+  view->Tree()->setCurrentIndex(tree->IndexOf("DEMO", 7));
+  MessageListModel* list = view->ListModel();
+  QVERIFY(list);
+  CheckModel(list);
+  QCOMPARE(list->rowCount(), 3);
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
+  QCOMPARE(UnreadOf(tree, 7).toInt(), 2);
+  QVERIFY(view->Status()->text().endsWith(QStringLiteral("1 of 3, 2 unread")));
+  // The toolbar's "Next unread" goes on to the next unread message.
+  view->findChild<QAction*>(QStringLiteral("nextUnreadAction"))->trigger();
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("Try another cable")));
+  QVERIFY(view->Status()->text().endsWith(QStringLiteral("2 of 3, 1 unread")));
+  PressInList(view, '-');
+
+  // "+" and "-" step through the view; the list's row follows.
+  PressInList(view, '+');
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("Try another cable")));
+  QCOMPARE(view->List()->currentIndex().row(), 1);
+  PressInList(view, '-');
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
+  PressInList(view, '+');
+  PressInList(view, '+');
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("It works again")));
+  QCOMPARE(UnreadOf(tree, 7).toInt(), 0);
+  QVERIFY(view->Status()->text().endsWith(QStringLiteral("3 of 3, 0 unread")));
+  // At the last message "+" stays there.
+  PressInList(view, '+');
+  QCOMPARE(view->State()->position, std::uint16_t{2});
+  // Moving in the list shows the row's message.
+  view->List()->setCurrentIndex(list->index(0, MessageListModel::kSubjectColumn));
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
+
+  const QList<int> firstOuter = SizesOf(view, "layoutSplitter");
+  const QList<int> firstRight = SizesOf(view, "messageSplitter");
+  view->findChild<QSplitter*>(QStringLiteral("layoutSplitter"))->setSizes({500, 500});
+  view->findChild<QSplitter*>(QStringLiteral("messageSplitter"))->setSizes({100, 500});
+  const QList<int> outer = SizesOf(view, "layoutSplitter");
+  const QList<int> right = SizesOf(view, "messageSplitter");
+  QVERIFY(outer != firstOuter);
+  QVERIFY(right != firstRight);
+
+  // A restart comes back in the one-window layout, sizes and marks kept.
+  reader.session.reset();
+  QCOMPARE(LoadLayoutSettings().splitSizes,
+           (std::vector<int>{outer[0], outer[1], right[0], right[1]}));
+  reader.Start();
+  main = reader.Main();
+  main->resize(1000, 700);
+  main->show();
+  QTRY_VERIFY(ShownOneWindowView(*main));
+  view = ShownOneWindowView(*main);
+  QVERIFY(main->CommandAction(MainCommand::OneWindowLayout)->isChecked());
+  QCOMPARE(SizesOf(view, "layoutSplitter"), outer);
+  QCOMPARE(SizesOf(view, "messageSplitter"), right);
+  QCOMPARE(UnreadOf(view->TreeModel(), 7).toInt(), 0);
+  QCOMPARE(UnreadOf(view->TreeModel(), 0).toInt(), 1);
+  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
+  QCOMPARE(view->ListModel()->Totals().unread, 0u);
+  // The view starts where it was left: the first message, shown last.
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
+
+  // An unpack into the BBS takes its view away first, its marks kept.
+  const std::string directory = view->State()->directory;
+  main->Broadcast(BbsUnpackBegins{directory});
+  QVERIFY(!view->State());
+  QVERIFY(!view->ListModel());
+  QVERIFY(view->TextArea()->toPlainText().isEmpty());
+
+  // Back to the classic windows: the BBS list is there again, and stays.
+  main->CommandAction(MainCommand::WindowsLayout)->trigger();
+  QVERIFY(!ShownOneWindowView(*main));
+  QVERIFY(FrameOf(main->BbsListWindow())->isVisible());
+  QCOMPARE(LoadLayoutSettings().layout, Layout::kWindows);
+}
+
+}  // namespace tavro
+
+QTEST_MAIN(tavro::OneWindowTest)
+#include "one_window_qtest.moc"
