@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 namespace tavro {
 namespace {
@@ -110,17 +109,19 @@ std::optional<WrittenTime> WrittenTimeOf(std::string_view whenWritten) {
     for (std::size_t i = at; i < at + width; ++i) value = value * 10 + digits[i];
     return value;
   };
-  std::tm local{};
-  local.tm_year = number(0, 4) - 1900;
-  local.tm_mon = number(4, 2) - 1;
-  local.tm_mday = number(6, 2);
-  local.tm_hour = number(8, 2);
-  local.tm_min = number(10, 2);
-  if (local.tm_year < 70 || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 ||
-      local.tm_mday > 31 || local.tm_hour > 23 || local.tm_min > 59) {
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  const int hour = number(8, 2), minute = number(10, 2);
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) {
     return std::nullopt;
   }
-  const std::int64_t minutes = static_cast<std::int64_t>(timegm(&local)) / 60 - *zone;
+  // Days since 1970 counted here: every section of a view passes, and the
+  // C library's conversions are many times slower.
+  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const auto leapYearsTo = [](int y) { return y / 4 - y / 100 + y / 400; };  // in 1..y
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const std::int64_t days = 365LL * (year - 1970) + leapYearsTo(year - 1) - leapYearsTo(1969) +
+                            kDaysBefore[month - 1] + (leap && month > 2 ? 1 : 0) + day - 1;
+  const std::int64_t minutes = (days * 24 + hour) * 60 + minute - *zone;
   if (minutes < 0 || minutes > INT32_MAX) return std::nullopt;
   return WrittenTime{static_cast<std::int32_t>(minutes), static_cast<std::int16_t>(*zone)};
 }
