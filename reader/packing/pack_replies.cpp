@@ -162,6 +162,14 @@ bool Uncommit(const std::string& index, bool indexed, const std::string& mark) {
   return indexed ? MoveFile(mark, index) : DeleteFile(mark);
 }
 
+// A packet begun but never committed goes, and with it the summary tagged
+// on it, which a side file would keep after the packet had gone.
+bool DiscardFreshPacket(const std::string& fresh) {
+  if (!FileExists(fresh)) return true;
+  SetTag(fresh, kTagReplySummary, 0, std::string());
+  return DeleteFile(fresh);
+}
+
 }  // namespace
 
 PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& options,
@@ -205,7 +213,14 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   const bool exists = FileExists(packet);
   const std::string original = ResolveName(packet);  // an existing packet's own spelling
   if (!work.Ready()) return finish(PackResult::StagingFailed);
-  DeleteFile(fresh);  // half made by a run a crash cut off: an archiver would add to it
+  // Info-ZIP writes its temporary archive beside the packet unless told
+  // otherwise; killed with the reader, it would leave that in the outbound
+  // directory. In the work directory the start's recovery takes it away.
+  if (request.kind == kArchiverZip &&
+      command->path.compare(command->path.find_last_of('/') + 1, std::string::npos, "zip") == 0) {
+    command->arguments.insert(command->arguments.begin() + 1, {"-b", Absolute(work.Path())});
+  }
+  DiscardFreshPacket(fresh);  // half made by a run a crash cut off: an archiver would add to it
   {
     // An outbound directory that cannot take the new packet (missing, no
     // directory, not writable, full) is named with the system's reason,
@@ -237,13 +252,14 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   }
   // Until the commit a failure only takes away what the archiver made.
   const auto undo = [&](PackResult result) {
-    DeleteFile(fresh);
+    DiscardFreshPacket(fresh);
     return finish(result);
   };
 
   SpawnOptions spawn;
   spawn.workingDirectory = work.Path();
   spawn.quiet = true;  // nobody answers an archiver's questions
+  spawn.endsWithStarter = true;
   Child child = Child::Start(command->path, command->arguments, spawn);
   if (!child.Started()) {
     outcome.problem = FileError{command->path, child.Error()};
@@ -307,12 +323,16 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
 PackingFinding RecoverPacking(const std::string& directory, const std::string& bbsId,
                               const std::string& outboundPath) {
   const std::string work = ResolveName(JoinPath(ResolveName(directory), kWorkDirectory));
-  if (!DirectoryExists(work)) return PackingFinding::None;
   const std::string packet = ReplyPacketPath(outboundPath, bbsId);
   const std::string fresh = ResolveName(FreshPacketPath(packet));
+  if (!DirectoryExists(work)) {
+    // Only an archiver that outlived its packing writes one without it.
+    if (!FileExists(fresh)) return PackingFinding::None;
+    return DiscardFreshPacket(fresh) ? PackingFinding::Undone : PackingFinding::Unfinished;
+  }
   if (!FileExists(JoinPath(work, IndexFileName(kRepliesSelector)))) {
-    DeleteFile(fresh);
-    return RemoveTree(work) ? PackingFinding::Undone : PackingFinding::Unfinished;
+    return DiscardFreshPacket(fresh) && RemoveTree(work) ? PackingFinding::Undone
+                                                         : PackingFinding::Unfinished;
   }
   // Replies stored since a start that could not finish this are the BBS's
   // own again: only the packed ones leave.

@@ -1,5 +1,6 @@
 #include "reader/platform/process.h"
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -35,6 +36,109 @@ std::string OwnDirectory() {
   const std::string self(buffer, static_cast<std::size_t>(n));
   const auto slash = self.rfind('/');
   return slash == std::string::npos ? std::string() : self.substr(0, slash);
+}
+
+// The child of Child::Start for SpawnOptions::endsWithStarter, 0 or the
+// errno why it could not start: posix_spawn cannot ask for a death signal,
+// so this forks and execs. Everything the
+// child needs is made before the fork; after it, the child makes only
+// calls that are safe in the child of a threaded program. Its errno when
+// it cannot exec reaches the parent through a pipe closed by the exec.
+int StartEndingWithStarter(const std::string& path, char* const* argv, const SpawnOptions& options,
+                           pid_t& started) {
+  const int quiet = options.quiet ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
+  int report[2];
+  if ((options.quiet && quiet < 0) || pipe2(report, O_CLOEXEC) != 0) {
+    const int error = errno;
+    if (quiet >= 0) close(quiet);
+    return error;
+  }
+  const char* directory =
+      options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+  const pid_t parent = getpid();
+  // No handler of the reader's may run in the child before the defaults
+  // are back.
+  sigset_t all, none, previous;
+  sigfillset(&all);
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    int failure = 0;
+    if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+      failure = errno;
+    } else if (getppid() != parent) {
+      failure = ESRCH;  // the starter ended before the death signal was set
+    } else if (quiet >= 0 && (dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0)) {
+      failure = errno;
+    } else if (directory && chdir(directory) != 0) {
+      failure = errno;
+    } else {
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execve(path.c_str(), argv, environ);
+      failure = errno;
+    }
+    while (write(report[1], &failure, sizeof failure) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+  }
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  close(report[1]);
+  if (quiet >= 0) close(quiet);
+  if (pid < 0) {
+    close(report[0]);
+    return forkError;
+  }
+  int failure = 0;
+  ssize_t n;
+  do {
+    n = read(report[0], &failure, sizeof failure);
+  } while (n < 0 && errno == EINTR);
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof failure)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return failure;
+  }
+  started = pid;
+  return 0;
+}
+
+// The child of Child::Start otherwise; 0 or the errno why it could not
+// start.
+int Spawn(const std::string& path, char* const* argv, const SpawnOptions& options, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  if (options.quiet) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  if (!options.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+  }
+  // Own process group, so that a hanging child can be killed with whatever
+  // it started; default signal handling and an empty mask whatever the
+  // reader's threads have set.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+
+  const int result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return result;
 }
 
 }  // namespace
@@ -152,38 +256,12 @@ Child Child::Start(const std::string& path, const std::vector<std::string>& argu
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  if (options.quiet) {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  if (!options.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
-  }
-  // Own process group, so that a hanging child can be killed with whatever
-  // it started; default signal handling and an empty mask whatever the
-  // reader's threads have set.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-
   pid_t pid = -1;
   int result = InjectedFault(SystemCall::Spawn);
   if (result == 0) {
-    result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    result = options.endsWithStarter ? StartEndingWithStarter(path, argv.data(), options, pid)
+                                     : Spawn(path, argv.data(), options, pid);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   if (result != 0) {
     child.error_ = result;
     return child;

@@ -54,6 +54,10 @@ class StopSignal {
 struct SpawnOptions {
   std::string workingDirectory;  // empty: the reader's current directory
   bool quiet = false;            // standard input, output and error on /dev/null
+  // Killed (SIGKILL) when the thread that starts it ends, the reader's end
+  // included, so that an archiver never writes on after a crash; such a
+  // child is started and awaited by one thread.
+  bool endsWithStarter = false;
 };
 
 enum class WaitResult { Ended, TimedOut, Stopped };

@@ -161,6 +161,7 @@ RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetD
                        const UnpackLimits* limits, PacketCheck* refusal, ProgramEnd* end) {
   SpawnOptions spawn;
   spawn.quiet = true;  // nobody answers an unarchiver's questions
+  spawn.endsWithStarter = true;
   Child child = Child::Start(command.path, command.arguments, spawn);
   if (!child.Started()) {
     if (end) *end = ProgramEnd{-1, 0, child.Error()};

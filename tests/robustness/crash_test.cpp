@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <string>
@@ -26,7 +28,9 @@
 #include <vector>
 
 #include "reader/packing/reply_recovery.h"
+#include "reader/settings/program_options.h"
 #include "tests/robustness/reply_home.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavro {
 namespace {
@@ -57,7 +61,8 @@ const std::vector<Operation>& Operations() {
       {"store the first reply", [](const ReplyHome& h) { return h.Append("One", Text(300, 'a')); }},
       {"store a long reply", [](const ReplyHome& h) { return h.Append("Two", Text(60000, 'b')); }},
       {"store a third", [](const ReplyHome& h) { return h.Append("Three", Text(2000, 'c')); }},
-      {"store a UTF-8 one", [](const ReplyHome& h) { return h.AppendUtf8("Vier", Text(700, 'u')); }},
+      {"store a UTF-8 one",
+       [](const ReplyHome& h) { return h.AppendUtf8("Vier", Text(700, 'u')); }},
       {"re-address the second", [](const ReplyHome& h) { return h.Readdress(1, "Two again"); }},
       {"re-address the UTF-8 one", [](const ReplyHome& h) { return h.Readdress(3, "Vier!"); }},
       {"delete the first of four", [](const ReplyHome& h) { return h.Delete(0); }},
@@ -263,6 +268,53 @@ TEST(CrashTest, AKilledOperationLeavesItsStartOrItsEnd) {
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::microseconds>(durations[i]).count()));
   }
+}
+
+// A reader killed while its archiver packs takes the archiver along, so
+// that no packet is written after the next start's recovery. The archiver
+// here tells its process id and waits, as a slow zip would.
+TEST(CrashTest, AKilledReaderTakesItsArchiverAlong) {
+  ReplyHome home;
+  ASSERT_TRUE(home.Append("One", Text(300, 'a')));
+  const Files stored = home.Files();
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  const std::string archiver = home.Scratch("bin") + "/slowzip";
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      archiver, "#!/bin/sh\necho $$ >&" + std::to_string(told[1]) + "\nexec sleep 60\n"));
+  ASSERT_EQ(chmod(archiver.c_str(), 0700), 0);
+  Options().zipCommand = archiver;
+  std::fflush(nullptr);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    close(told[0]);
+    home.Pack(true);
+    _exit(0);
+  }
+  close(told[1]);
+  std::string said;
+  char c;
+  while (read(told[0], &c, 1) == 1 && c != '\n') said += c;
+  close(told[0]);
+  const pid_t zip = static_cast<pid_t>(std::atoi(said.c_str()));
+  ASSERT_GT(zip, 0) << "the archiver did not start";
+  const int zipEnd = static_cast<int>(syscall(SYS_pidfd_open, zip, 0));
+  ASSERT_GE(zipEnd, 0);
+  ASSERT_EQ(kill(reader, SIGKILL), 0);
+  ASSERT_EQ(waitpid(reader, nullptr, 0), reader);
+  pollfd entry{zipEnd, POLLIN, 0};
+  const bool ended = poll(&entry, 1, 10000) == 1;
+  EXPECT_TRUE(ended) << "the archiver outlived the reader";
+  if (!ended) kill(zip, SIGKILL);
+  close(zipEnd);
+  // The archiver is this process's to reap where it is the subreaper.
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+
+  const auto recoveries = RecoverStoredReplies(ReplyHome::kOutbound);
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_EQ(recoveries[0].packing, PackingFinding::Undone);
+  EXPECT_EQ(home.Files(), stored);
 }
 
 }  // namespace

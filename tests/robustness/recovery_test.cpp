@@ -13,6 +13,7 @@
 #include "reader/files/message_base.h"
 #include "reader/files/tags.h"
 #include "reader/packing/reply_recovery.h"
+#include "reader/platform/extended_attributes.h"
 #include "reader/platform/fault_injection.h"
 #include "tests/robustness/reply_home.h"
 #include "tests/support/run_program.h"
@@ -360,6 +361,23 @@ TEST(RecoveryTest, ThePartOfARecordThatEndsAFileOfRecordsIsCutAway) {
   ASSERT_TRUE(SetTag(book, kTagType, 0, kAddressBookType) == 0);
   EXPECT_EQ(OpenAddressBook(program).state, AddressBookState::Ready);
   EXPECT_EQ(ReadFileBytes(book), whole);
+}
+
+// A packet begun where no packing is under way (an archiver that outlived
+// the reader wrote it) is no packet: the start removes it, with the tag a
+// side file keeps for it.
+TEST(RecoveryTest, APacketBegunOutsideAPackingIsRemovedWithItsTags) {
+  ReplyHome home;
+  ASSERT_TRUE(home.Append("One", "first\n"));
+  const Files stored = home.Files();
+  ASSERT_TRUE(WriteFileBytes(kFreshPacket, "PK\x03\x04 half"));
+  ASSERT_EQ(SetTag(kFreshPacket, kTagReplySummary, 0, "summary", TagStore::SideFile), 0);
+  const auto recoveries = RecoverStoredReplies(ReplyHome::kOutbound);
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_EQ(recoveries[0].packing, PackingFinding::Undone);
+  EXPECT_EQ(home.Files(), stored);
+  EXPECT_FALSE(fs::exists(std::string(ReplyHome::kOutbound) + "/" + kTagSideFile));
+  EXPECT_TRUE(RecoverStoredReplies(ReplyHome::kOutbound).empty());
 }
 
 }  // namespace
