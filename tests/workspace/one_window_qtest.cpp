@@ -2,6 +2,8 @@
 // its folder tree lists the BBS's views, the message list and the message
 // pane follow the keys, and a restart finds the layout, the splitter sizes
 // and the read marks as they were left; the classic windows come back.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,6 +13,7 @@
 #include <QtTest>
 
 #include "browse_test_home.h"
+#include "envelope_driver.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/reading/windows/message_list_model.h"
@@ -20,6 +23,7 @@
 #include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/layout_switch.h"
 #include "reader/workspace/windows/one_window_view.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavro {
 
@@ -28,6 +32,7 @@ class OneWindowTest : public QObject {
 
  private slots:
   void readsWithTheKeysAndKeepsTheLayoutOverARestart();
+  void aReplyWrittenHereShowsInTheRepliesView();
 };
 
 namespace {
@@ -170,6 +175,46 @@ void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
   QVERIFY(!ShownOneWindowView(*main));
   QVERIFY(FrameOf(main->BbsListWindow())->isVisible());
   QCOMPARE(LoadLayoutSettings().layout, Layout::kWindows);
+}
+
+void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
+  testsupport::TempDir temp;
+  const std::string editor = temp.File("editor");
+  QVERIFY(temp.Write("editor", "#!/bin/sh\nprintf 'Edited text\\n' > \"$1\"\n"));
+  QCOMPARE(chmod(editor.c_str(), 0755), 0);
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("DEMO", DemoBbs()));
+  reader.Start();
+  MainWindow* main = reader.Main();
+  main->SetEditorSetting({editor, kSessionDirect});
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  OneWindowView* view = ShownOneWindowView(*main);
+  QVERIFY(view);
+  const FolderTreeModel* tree = view->TreeModel();
+  const auto replies = [tree] {
+    return tree->IndexOf("DEMO", kRepliesSelector)
+        .siblingAtColumn(FolderTreeModel::kTotalColumn)
+        .data()
+        .toInt();
+  };
+  QCOMPARE(replies(), 0);
+
+  testsupport::EnvelopeDriver envelopes;
+  envelopes.Then(&testsupport::EnvelopeDriver::Ok);  // the reply as proposed
+  view->Tree()->setCurrentIndex(tree->IndexOf("DEMO", 7));
+  QTest::keyClick(view->List(), Qt::Key_R, Qt::ControlModifier);
+  QTRY_COMPARE_WITH_TIMEOUT(replies(), 1, kUnarchiverWait);
+  QCOMPARE(envelopes.shown, 1);
+
+  view->Tree()->setCurrentIndex(tree->IndexOf("DEMO", kRepliesSelector));
+  QCOMPARE(view->ListModel()->rowCount(), 1);
+  CheckModel(view->ListModel());
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("Edited text")));
+  // The replies view takes no reply to a reply of its own.
+  QTest::keyClick(view->List(), Qt::Key_R, Qt::ControlModifier);
+  QTest::qWait(50);
+  QCOMPARE(envelopes.shown, 1);
+  QVERIFY(main->EditSessions().empty());
 }
 
 }  // namespace tavro

@@ -305,6 +305,7 @@ void MainWindow::On(EditSessionEnded& message) {
 
 void MainWindow::On(StoredRepliesChanged&) {
   Post(Dialog(OwnedDialog::PackageDialog), StoredRepliesChanged{});
+  Post(layoutView_.data(), StoredRepliesChanged{});
 }
 
 void MainWindow::On(EditorSettingRequest& message) { message.setting = editor_; }

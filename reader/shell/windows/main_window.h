@@ -144,7 +144,7 @@ class MainWindow : public QMainWindow,
   }
 
   // The widget another layout shows in place of the sub-windows: it hears
-  // every broadcast as they do. None forgets it.
+  // every broadcast as they do, and of every stored reply. None forgets it.
   void SetLayoutView(QWidget* view) { layoutView_ = view; }
 
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }

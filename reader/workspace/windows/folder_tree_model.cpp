@@ -112,6 +112,18 @@ void FolderTreeModel::SetReadCount(const std::string& directory, ConferenceSelec
   emit dataChanged(found, found.siblingAtColumn(kUnreadColumn));
 }
 
+void FolderTreeModel::RecountReplies() {
+  for (const Folder& folder : folders_) {
+    const QModelIndex found = IndexOf(folder.bbs->directory, kRepliesSelector);
+    if (!found.isValid()) continue;
+    ConferenceRow& row = *folder.views.rows[static_cast<std::size_t>(found.row())];
+    const std::uint32_t total = RecountRow(folder.bbs->directory, row);
+    if (total == row.total) continue;
+    row.total = total;
+    emit dataChanged(found, found.siblingAtColumn(kUnreadColumn));
+  }
+}
+
 QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return QVariant();
   const ConferenceRow* row = RowAt(index);

@@ -40,6 +40,8 @@ class FolderTreeModel : public QAbstractItemModel {
   QModelIndex IndexOf(const std::string& directory, ConferenceSelector selector) const;
   // The view's row counts its read messages again.
   void SetReadCount(const std::string& directory, ConferenceSelector selector, std::uint32_t read);
+  // The replies rows count their BBS's stored replies again.
+  void RecountReplies();
 
  private:
   struct Folder {

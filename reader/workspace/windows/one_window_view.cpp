@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/files/message_base.h"
@@ -263,6 +264,19 @@ void OneWindowView::On(FontsChanged&) {
   ApplyMessageFont(text_);
   ApplyListFont(tree_);
   ApplyListFont(list_);
+}
+
+void OneWindowView::On(StoredRepliesChanged&) {
+  treeModel_->RecountReplies();
+  // The replies view shown lists its replies again, where it was.
+  if (!state_ || state_->selector != kRepliesSelector) return;
+  const std::uint16_t position = state_->position;
+  const QModelIndex replies = treeModel_->IndexOf(state_->directory, kRepliesSelector);
+  if (const BbsEntry* bbs = treeModel_->BbsAt(replies)) {
+    OpenView(*bbs, kRepliesSelector);
+    const std::uint16_t count = IndexCount(state_->index);
+    if (count > 0) ShowMessage(OrderToIndex(*state_, std::min<std::uint16_t>(position, count - 1)));
+  }
 }
 
 void OneWindowView::FolderChosen(const QModelIndex& current) {

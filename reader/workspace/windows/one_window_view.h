@@ -12,6 +12,7 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/reading/reading_state.h"
+#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
@@ -35,7 +36,8 @@ class OneWindowView : public QWidget,
                       public Receives<BbsMessagesDeleted>,
                       public Receives<CloseBbsWindows>,
                       public Receives<ColorsChanged>,
-                      public Receives<FontsChanged> {
+                      public Receives<FontsChanged>,
+                      public Receives<StoredRepliesChanged> {
   Q_OBJECT
 
  public:
@@ -80,6 +82,7 @@ class OneWindowView : public QWidget,
   void On(CloseBbsWindows& message) override;
   void On(ColorsChanged& message) override;
   void On(FontsChanged& message) override;
+  void On(StoredRepliesChanged& message) override;
   // A BBS's messages change: its view, if shown, keeps its marks and goes.
   void LeaveDirectory(const std::string& directory);
   void ReloadFolders();
