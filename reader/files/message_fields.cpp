@@ -1,5 +1,6 @@
 #include "reader/files/message_fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -94,7 +95,21 @@ std::string_view ShownPart(std::string_view field, bool utf8) {
 }
 
 std::optional<WrittenTime> WrittenTimeOf(std::string_view whenWritten) {
-  const std::optional<int> zone = ZoneMinutes(whenWritten);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // The basic form the BBS writes, "yyyymmddhhmmss+hhmm", read at once:
+  // every section of a view passes here; any other form goes the long way.
+  std::optional<int> zone;
+  if (whenWritten.size() >= 19 && (whenWritten[14] == '+' || whenWritten[14] == '-') &&
+      (whenWritten.size() == 19 || whenWritten[19] == ' ') &&
+      std::all_of(whenWritten.begin(), whenWritten.begin() + 14, digit) &&
+      std::all_of(whenWritten.begin() + 15, whenWritten.begin() + 19, digit)) {
+    const int hours = (whenWritten[15] - '0') * 10 + (whenWritten[16] - '0');
+    const int minutes = (whenWritten[17] - '0') * 10 + (whenWritten[18] - '0');
+    if (hours <= 14 && minutes < 60) {
+      zone = (whenWritten[14] == '-' ? -1 : 1) * (hours * 60 + minutes);
+    }
+  }
+  if (!zone) zone = ZoneMinutes(whenWritten);
   if (!zone) return std::nullopt;
   // The first twelve digits of the first word: yyyymmddhhmm in either form.
   int digits[12];

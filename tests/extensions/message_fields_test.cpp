@@ -167,6 +167,7 @@ TEST(MessageFieldsTest, WrittenTimeIsUtcAndTheWritersOffset) {
       {"20211128214500+0530", std::pair{kUtc, 330}},
       {"20211128101530", std::nullopt},  // no zone: no time to compare
       {"20211328101530-0600", std::nullopt},
+      {"20211128101530-1600", std::nullopt},  // no such offset
       {"2021-11-28", std::nullopt},
       {"", std::nullopt},
   };
