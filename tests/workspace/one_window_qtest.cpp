@@ -33,6 +33,10 @@ class OneWindowTest : public QObject {
  private slots:
   void readsWithTheKeysAndKeepsTheLayoutOverARestart();
   void aReplyWrittenHereShowsInTheRepliesView();
+  // The README's picture: with TAVRO_SCREENSHOT naming a PNG file, the
+  // layout as this case leaves it is saved there
+  // (tools/layout-screenshot.sh).
+  void showsTheLayoutForTheScreenshot();
 };
 
 namespace {
@@ -215,6 +219,32 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   QTest::qWait(50);
   QCOMPARE(envelopes.shown, 1);
   QVERIFY(main->EditSessions().empty());
+}
+
+void OneWindowTest::showsTheLayoutForTheScreenshot() {
+  BrowseReader reader;
+  testsupport::PacketBuilder demo = DemoBbs();
+  testsupport::MessageSpec answer = Message("Re: First modem", "Which modem is it?\n", 7);
+  answer.from = "ANNA";
+  answer.reference = "2";
+  demo.Add(answer);
+  QVERIFY(reader.WriteBbs("DEMO", demo));
+  reader.Start();
+  MainWindow* main = reader.Main();
+  main->resize(1100, 640);
+  main->show();
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  OneWindowView* view = ShownOneWindowView(*main);
+  QVERIFY(view);
+  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
+  QCOMPARE(view->ListModel()->rowCount(), 4);
+  QTest::keyClick(view->List(), '+');
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("Try another cable")));
+  const QPixmap shot = main->grab();
+  QVERIFY(!shot.isNull());
+  if (const QByteArray path = qgetenv("TAVRO_SCREENSHOT"); !path.isEmpty()) {
+    QVERIFY2(shot.save(QString::fromLocal8Bit(path), "PNG"), path.constData());
+  }
 }
 
 }  // namespace tavro

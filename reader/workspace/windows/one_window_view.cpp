@@ -74,6 +74,9 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   tree_->setUniformRowHeights(true);
   tree_->header()->setStretchLastSection(false);
   tree_->header()->setSectionResizeMode(FolderTreeModel::kNameColumn, QHeaderView::Stretch);
+  for (int column : {FolderTreeModel::kTotalColumn, FolderTreeModel::kUnreadColumn}) {
+    tree_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   tree_->expandAll();
   ApplyListFont(tree_);
 
@@ -315,6 +318,12 @@ void OneWindowView::OpenView(const BbsEntry& bbs, ConferenceSelector selector) {
   listModel_ = std::make_unique<MessageListModel>(state, nullptr);
   listModel_->Rebuild();
   list_->setModel(listModel_.get());
+  // The short columns as wide as they need, the subject takes the rest.
+  list_->header()->setStretchLastSection(true);
+  for (int column = MessageListModel::kMarkColumn; column < MessageListModel::kSubjectColumn;
+       ++column) {
+    list_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { ListRowChosen(current); });
   header_->Field(MessageHeaderPanel::HeaderField::ReadMark)
