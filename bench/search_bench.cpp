@@ -1,5 +1,5 @@
 // The search across every BBS on a generated home of 100 BBSes of 10 000
-// messages each (about 1.5 GB of Messages.Dat), kept between runs below
+// messages each (about 2 GB of Messages.Dat), kept between runs below
 // $TMPDIR so that it is written once: indexing one BBS on one core, a word
 // search answered by the index (time to the first results and to all of
 // them), the same search and a regular expression scanned, and grep
