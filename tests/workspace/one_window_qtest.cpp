@@ -16,7 +16,9 @@
 #include "envelope_driver.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/browse_messages.h"
+#include "reader/reading/sort_order.h"
 #include "reader/reading/windows/message_list_model.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/workspace/layout_settings.h"
@@ -37,6 +39,7 @@ class OneWindowTest : public QObject {
   // layout as this case leaves it is saved there
   // (tools/layout-screenshot.sh).
   void showsTheLayoutForTheScreenshot();
+  void threadsAreIndentedAndUnreadRowsBold();
 };
 
 namespace {
@@ -245,6 +248,39 @@ void OneWindowTest::showsTheLayoutForTheScreenshot() {
   if (const QByteArray path = qgetenv("TAVRO_SCREENSHOT"); !path.isEmpty()) {
     QVERIFY2(shot.save(QString::fromLocal8Bit(path), "PNG"), path.constData());
   }
+}
+
+void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
+  BrowseReader reader;
+  testsupport::PacketBuilder demo = DemoBbs();
+  testsupport::MessageSpec answer = Message("Re: First modem", "Which modem is it?\n", 7);
+  answer.reference = "2";  // the number of "First modem"
+  demo.Add(answer);
+  QVERIFY(reader.WriteBbs("DEMO", demo));
+  reader.Start();
+  SortInfo thread = {};
+  thread[0] = kSortThread;
+  QVERIFY(SaveSortInfo("DEMO", 7, thread));
+  MainWindow* main = reader.Main();
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  OneWindowView* view = ShownOneWindowView(*main);
+  QVERIFY(view);
+  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
+  const MessageListModel* list = view->ListModel();
+  QStringList subjects;
+  for (int row = 0; row < list->rowCount(); ++row) {
+    subjects << list->index(row, MessageListModel::kSubjectColumn).data().toString();
+  }
+  // The answer under what it answers, one step in.
+  QCOMPARE(subjects,
+           (QStringList{"First modem", "   Re: First modem", "Second modem", "Third modem"}));
+
+  // The message shown is read; the others are drawn bold.
+  QVERIFY(!view->IsUnreadRow(0));
+  for (int row = 1; row < 4; ++row) QVERIFY(view->IsUnreadRow(row));
+  QTest::keyClick(view->List(), '+');
+  QVERIFY(!view->IsUnreadRow(1));
+  QVERIFY(view->IsUnreadRow(2));
 }
 
 }  // namespace tavro

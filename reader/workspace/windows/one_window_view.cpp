@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -50,6 +51,22 @@ const char* const kNewMessageText = "New message";
 const char* const kNextUnreadText = "Next unread";
 const char* const kSortText = "Sort";
 
+// Unread messages in bold, in the list's own font.
+class UnreadBold : public QStyledItemDelegate {
+ public:
+  UnreadBold(const OneWindowView& view, QObject* parent)
+      : QStyledItemDelegate(parent), view_(view) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (view_.IsUnreadRow(index.row())) option->font.setBold(true);
+  }
+
+ private:
+  const OneWindowView& view_;
+};
+
 }  // namespace
 
 OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
@@ -89,6 +106,7 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);
+  list_->setItemDelegate(new UnreadBold(*this, list_));
   ApplyListFont(list_);
 
   auto* pane = new QWidget(right_);
@@ -164,6 +182,12 @@ void OneWindowView::BuildToolBar() {
       if (QAction* action = main->CommandAction(command)) toolbar_->addAction(action);
     }
   }
+}
+
+bool OneWindowView::IsUnreadRow(int row) const {
+  if (!state_ || !listModel_ || state_->selector == kRepliesSelector) return false;
+  const std::optional<std::uint16_t> message = listModel_->MessageAt(row);
+  return message && IsRead(state_->readFlags, *message) == 0;
 }
 
 std::vector<int> OneWindowView::SplitSizes() const {

@@ -57,6 +57,9 @@ class OneWindowView : public QWidget,
   // The view shown; null before one is selected.
   const ReadingState* State() const { return state_.get(); }
   std::vector<int> SplitSizes() const;
+  // The list's row holds a message not read yet (drawn bold); never in the
+  // replies view.
+  bool IsUnreadRow(int row) const;
   // The folder tree lists the BBSes again whenever the BBS list's rows
   // change (an unpack, a deletion).
   void FollowBbsList(const QAbstractItemModel& bbsList);
