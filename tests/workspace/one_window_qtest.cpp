@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -40,6 +41,7 @@ class OneWindowTest : public QObject {
   // (tools/layout-screenshot.sh).
   void showsTheLayoutForTheScreenshot();
   void threadsAreIndentedAndUnreadRowsBold();
+  void aClickOnAColumnTitleSortsTheView();
 };
 
 namespace {
@@ -70,6 +72,30 @@ QVariant UnreadOf(const FolderTreeModel* model, ConferenceSelector selector) {
 }
 
 void PressInList(OneWindowView* view, char key) { QTest::keyClick(view->List(), key); }
+
+// The reader started on `packet`'s BBS, shown at `size`, in the one-window
+// layout; null when the BBS could not be written.
+OneWindowView* StartInOneWindow(BrowseReader& reader, const testsupport::PacketBuilder& packet,
+                                QSize size = QSize(1000, 700)) {
+  if (!reader.WriteBbs("DEMO", packet)) return nullptr;
+  reader.Start();
+  MainWindow* main = reader.Main();
+  main->resize(size);
+  main->show();
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  return ShownOneWindowView(*main);
+}
+
+// A packet of the demo BBS whose conference 7 also holds "Re: First modem",
+// answering "First modem".
+testsupport::PacketBuilder DemoWithAnswer() {
+  testsupport::PacketBuilder demo = DemoBbs();
+  testsupport::MessageSpec answer = Message("Re: First modem", "Which modem is it?\n", 7);
+  answer.from = "ANNA";
+  answer.reference = "2";  // the number of "First modem"
+  demo.Add(answer);
+  return demo;
+}
 
 QList<int> SizesOf(const OneWindowView* view, const char* name) {
   return view->findChild<QSplitter*>(QString::fromLatin1(name))->sizes();
@@ -190,13 +216,10 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   QVERIFY(temp.Write("editor", "#!/bin/sh\nprintf 'Edited text\\n' > \"$1\"\n"));
   QCOMPARE(chmod(editor.c_str(), 0755), 0);
   BrowseReader reader;
-  QVERIFY(reader.WriteBbs("DEMO", DemoBbs()));
-  reader.Start();
+  OneWindowView* view = StartInOneWindow(reader, DemoBbs());
+  QVERIFY(view);
   MainWindow* main = reader.Main();
   main->SetEditorSetting({editor, kSessionDirect});
-  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
-  OneWindowView* view = ShownOneWindowView(*main);
-  QVERIFY(view);
   const FolderTreeModel* tree = view->TreeModel();
   const auto replies = [tree] {
     return tree->IndexOf("DEMO", kRepliesSelector)
@@ -226,19 +249,9 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
 
 void OneWindowTest::showsTheLayoutForTheScreenshot() {
   BrowseReader reader;
-  testsupport::PacketBuilder demo = DemoBbs();
-  testsupport::MessageSpec answer = Message("Re: First modem", "Which modem is it?\n", 7);
-  answer.from = "ANNA";
-  answer.reference = "2";
-  demo.Add(answer);
-  QVERIFY(reader.WriteBbs("DEMO", demo));
-  reader.Start();
-  MainWindow* main = reader.Main();
-  main->resize(1100, 640);
-  main->show();
-  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
-  OneWindowView* view = ShownOneWindowView(*main);
+  OneWindowView* view = StartInOneWindow(reader, DemoWithAnswer(), QSize(1100, 640));
   QVERIFY(view);
+  MainWindow* main = reader.Main();
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
   QCOMPARE(view->ListModel()->rowCount(), 4);
   QTest::keyClick(view->List(), '+');
@@ -252,19 +265,11 @@ void OneWindowTest::showsTheLayoutForTheScreenshot() {
 
 void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   BrowseReader reader;
-  testsupport::PacketBuilder demo = DemoBbs();
-  testsupport::MessageSpec answer = Message("Re: First modem", "Which modem is it?\n", 7);
-  answer.reference = "2";  // the number of "First modem"
-  demo.Add(answer);
-  QVERIFY(reader.WriteBbs("DEMO", demo));
-  reader.Start();
+  OneWindowView* view = StartInOneWindow(reader, DemoWithAnswer());
+  QVERIFY(view);
   SortInfo thread = {};
   thread[0] = kSortThread;
   QVERIFY(SaveSortInfo("DEMO", 7, thread));
-  MainWindow* main = reader.Main();
-  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
-  OneWindowView* view = ShownOneWindowView(*main);
-  QVERIFY(view);
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
   const MessageListModel* list = view->ListModel();
   QStringList subjects;
@@ -281,6 +286,49 @@ void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   QTest::keyClick(view->List(), '+');
   QVERIFY(!view->IsUnreadRow(1));
   QVERIFY(view->IsUnreadRow(2));
+}
+
+void OneWindowTest::aClickOnAColumnTitleSortsTheView() {
+  BrowseReader reader;
+  testsupport::PacketBuilder demo = DemoBbs();
+  demo.Add(Message("Another modem", "Mine too\n", 7));
+  OneWindowView* view = StartInOneWindow(reader, demo);
+  QVERIFY(view);
+  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
+  const auto subjects = [view] {
+    QStringList shown;
+    for (int row = 0; row < view->ListModel()->rowCount(); ++row) {
+      shown << view->ListModel()->index(row, MessageListModel::kSubjectColumn).data().toString();
+    }
+    return shown;
+  };
+  QCOMPARE(subjects(),
+           (QStringList{"First modem", "Second modem", "Third modem", "Another modem"}));
+  QHeaderView* titles = view->List()->header();
+  const auto click = [titles](int column) {
+    QTest::mouseClick(
+        titles->viewport(), Qt::LeftButton, {},
+        QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+               titles->height() / 2));
+  };
+  click(MessageListModel::kSubjectColumn);
+  QCOMPARE(subjects(),
+           (QStringList{"Another modem", "First modem", "Second modem", "Third modem"}));
+  // The message shown stays shown, and the order is the view's saved sort.
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
+  SortInfo saved = {};
+  QVERIFY(LoadSortInfo("DEMO", 7, saved));
+  QCOMPARE(saved[0], std::uint16_t{kSortSubject});
+  QCOMPARE(saved[3], std::uint16_t{0});
+  click(MessageListModel::kSubjectColumn);
+  QCOMPARE(subjects(),
+           (QStringList{"Third modem", "Second modem", "First modem", "Another modem"}));
+  QVERIFY(LoadSortInfo("DEMO", 7, saved));
+  QCOMPARE(saved[3], std::uint16_t{1});
+  // The mark column sorts by nothing.
+  click(MessageListModel::kMarkColumn);
+  QCOMPARE(subjects(),
+           (QStringList{"Third modem", "Second modem", "First modem", "Another modem"}));
 }
 
 }  // namespace tavro

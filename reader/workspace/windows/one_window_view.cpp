@@ -29,11 +29,13 @@
 #include "reader/reading/windows/message_text_presenter.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/sort_options_dialog.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/workspace/column_sort.h"
 #include "reader/workspace/layout_settings.h"
 #include "reader/workspace/windows/folder_tree_model.h"
 
@@ -107,6 +109,8 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);
   list_->setItemDelegate(new UnreadBold(*this, list_));
+  list_->header()->setSectionsClickable(true);
+  connect(list_->header(), &QHeaderView::sectionClicked, this, &OneWindowView::SortByColumn);
   ApplyListFont(list_);
 
   auto* pane = new QWidget(right_);
@@ -457,10 +461,23 @@ void OneWindowView::EnterMessage() {
 void OneWindowView::Sort() {
   if (!state_) return;
   SortOptionsDialog dialog(this, state_.get());
-  if (dialog.exec() != 1) return;
+  if (dialog.exec() == 1) Resort();
+}
+
+void OneWindowView::SortByColumn(int column) {
+  if (!state_) return;
+  const std::optional<SortKey> key = SortKeyOfColumn(static_cast<ListColumn>(column));
+  if (!key) return;
+  state_->sort = SortByClickedKey(state_->sort, *key);
+  SaveSortInfo(state_->control.bbsId, state_->selector, state_->sort);
+  Resort();
+}
+
+void OneWindowView::Resort() {
+  const std::uint16_t shown = OrderToIndex(*state_, state_->position);
   SortMessages(*state_);
   listModel_->Rebuild();
-  ShowMessage(OrderToIndex(*state_, 0));
+  if (IndexCount(state_->index) > 0) ShowMessage(shown);
 }
 
 }  // namespace tavro

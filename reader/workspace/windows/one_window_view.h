@@ -75,6 +75,8 @@ class OneWindowView : public QWidget,
   void Reply();
   void EnterMessage();
   void Sort();
+  // A click on a column title: sorts by its key, or turns the direction.
+  void SortByColumn(int column);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +99,8 @@ class OneWindowView : public QWidget,
   void ListRowChosen(const QModelIndex& current);
   void ShowStatus();
   void BuildToolBar();
+  // The view in its sort's order again, the shown message still shown.
+  void Resort();
   bool HandleKey(QKeyEvent* key);
 
   QSplitter* outer_ = nullptr;
