@@ -166,13 +166,15 @@ void BM_ShowAnsiMessage64K(benchmark::State& bench) {
 BENCHMARK(BM_ShowAnsiMessage64K)->Unit(benchmark::kMillisecond);
 
 // Reply on a message in the middle of the conference; the envelope at the
-// end is cancelled, so nothing is stored and the file goes.
-void BM_ReplyToEditorStarted(benchmark::State& bench) {
+// end is cancelled, so nothing is stored and the file goes. With HEADERS.DAT
+// the BBS speaks UTF-8, and the reply is written in it.
+void BM_ReplyToEditorStarted(benchmark::State& bench, bool modern) {
   Reader& opened = OpenReader();
   tavro::MainWindow& main = *opened.session->mainWindow;
   tavro::SetEnvelopeStep([](QWidget&, tavro::EnvelopeUse, tavro::EditSession&) { return false; });
+  const tavro::BbsEntry& bbs = modern ? *opened.modern : *opened.bbs;
   QWidget* made =
-      tavro::OpenReadingWindow(main, tavro::ReadingWindowRequest{*opened.bbs, 0, main, nullptr});
+      tavro::OpenReadingWindow(main, tavro::ReadingWindowRequest{bbs, 0, main, nullptr});
   auto* window = static_cast<tavro::ReadingWindow*>(made);
   if (!window) {
     bench.SkipWithError("no reading window");
@@ -194,7 +196,12 @@ void BM_ReplyToEditorStarted(benchmark::State& bench) {
   bench.counters["messages"] = kMessages;
   delete made->parentWidget();
 }
-BENCHMARK(BM_ReplyToEditorStarted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReplyToEditorStarted, Plain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReplyToEditorStarted, WithHeadersDat, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -456,14 +456,19 @@ void EditSessionsTest::failedOrEmptyEditAsksBeforeStoring_data() {
   QTest::addColumn<QString>("editor");
   QTest::addColumn<QString>("why");
   QTest::addColumn<bool>("store");
+  QTest::addColumn<bool>("utf8");  // the BBS speaks UTF-8, and the quote holds more than CP437
   QTest::newRow("exit status 3, kept") << "echo Text >> \"$1\"\nexit 3\n"
-                                       << "The editor ended with exit status 3." << false;
+                                       << "The editor ended with exit status 3." << false << false;
   QTest::newRow("exit status 3, stored") << "echo Text >> \"$1\"\nexit 3\n"
-                                         << "The editor ended with exit status 3." << true;
+                                         << "The editor ended with exit status 3." << true << false;
   QTest::newRow("emptied") << ": > \"$1\"\n"
-                           << "The edited text holds nothing you wrote." << false;
+                           << "The edited text holds nothing you wrote." << false << false;
   QTest::newRow("quote left as it was") << "exit 0\n"
-                                        << "The edited text holds nothing you wrote." << false;
+                                        << "The edited text holds nothing you wrote." << false
+                                        << false;
+  QTest::newRow("UTF-8 quote left as it was")
+      << "exit 0\n"
+      << "The edited text holds nothing you wrote." << false << true;
 }
 
 // An editor that failed, or a text without a line of the user's, is stored
@@ -473,8 +478,18 @@ void EditSessionsTest::failedOrEmptyEditAsksBeforeStoring() {
   QFETCH(QString, editor);
   QFETCH(QString, why);
   QFETCH(bool, store);
+  QFETCH(bool, utf8);
   SessionReader reader;
-  QVERIFY(reader.WriteBbs({MessageSpec()}));
+  MessageSpec message;
+  std::vector<std::pair<std::string, std::string>> files;
+  if (utf8) {
+    message.text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n";
+    packetgen::HeadersDatSection section;
+    section.headerOffset = 128;
+    section.keys = {{"Utf8", "true"}};
+    files.emplace_back("Headers.Dat", packetgen::HeadersDatText({section}));
+  }
+  QVERIFY(reader.WriteBbs({message}, files));
   QVERIFY(reader.Start(reader.Editor(editor.toStdString())));
   FakeEnvelope envelope;
   reader.boxes.SetAnswer(store ? QMessageBox::Yes : QMessageBox::No);

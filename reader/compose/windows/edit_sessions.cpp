@@ -180,7 +180,7 @@ bool EditSessionCycle::MayStore(const EditSession& session, int exitCode) {
     why = QStringLiteral("The editor was ended by a signal.");
   } else {
     // A file that cannot be read is reported by the finishing step.
-    const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile);
+    const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile, session.utf8);
     if (!edited.read || HoldsWritersText(edited.text, session.givenText)) return true;
     why = QStringLiteral("The edited text holds nothing you wrote.");
   }
