@@ -160,6 +160,19 @@ void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
   QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("It works again")));
   QCOMPARE(UnreadOf(tree, 7).toInt(), 0);
   QVERIFY(view->Status()->text().endsWith(QStringLiteral("3 of 3, 0 unread")));
+  // "B" bookmarks the shown message once: the Bookmarks row counts it.
+  const auto bookmarks = [tree] {
+    return tree->IndexOf("DEMO", kBookmarksSelector)
+        .siblingAtColumn(FolderTreeModel::kTotalColumn)
+        .data()
+        .toInt();
+  };
+  QCOMPARE(bookmarks(), 0);
+  PressInList(view, 'b');
+  QCOMPARE(bookmarks(), 1);
+  QCOMPARE(list->index(2, MessageListModel::kBookmarkColumn).data().toString().isEmpty(), false);
+  view->findChild<QAction*>(QStringLiteral("bookmarkAction"))->trigger();
+  QCOMPARE(bookmarks(), 1);
   // At the last message "+" stays there.
   PressInList(view, '+');
   QCOMPARE(view->State()->position, std::uint16_t{2});

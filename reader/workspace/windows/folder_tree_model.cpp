@@ -112,9 +112,9 @@ void FolderTreeModel::SetReadCount(const std::string& directory, ConferenceSelec
   emit dataChanged(found, found.siblingAtColumn(kUnreadColumn));
 }
 
-void FolderTreeModel::RecountReplies() {
+void FolderTreeModel::Recount(ConferenceSelector selector) {
   for (const Folder& folder : folders_) {
-    const QModelIndex found = IndexOf(folder.bbs->directory, kRepliesSelector);
+    const QModelIndex found = IndexOf(folder.bbs->directory, selector);
     if (!found.isValid()) continue;
     ConferenceRow& row = *folder.views.rows[static_cast<std::size_t>(found.row())];
     const std::uint32_t total = RecountRow(folder.bbs->directory, row);

@@ -40,8 +40,9 @@ class FolderTreeModel : public QAbstractItemModel {
   QModelIndex IndexOf(const std::string& directory, ConferenceSelector selector) const;
   // The view's row counts its read messages again.
   void SetReadCount(const std::string& directory, ConferenceSelector selector, std::uint32_t read);
-  // The replies rows count their BBS's stored replies again.
-  void RecountReplies();
+  // The rows of `selector` (the replies or the bookmarks) count their BBS's
+  // records again.
+  void Recount(ConferenceSelector selector);
 
  private:
   struct Folder {

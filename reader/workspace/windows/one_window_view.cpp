@@ -18,6 +18,7 @@
 
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/files/message_base.h"
+#include "reader/reading/bookmarks.h"
 #include "reader/reading/message_display.h"
 #include "reader/reading/message_list.h"
 #include "reader/reading/read_marks.h"
@@ -52,6 +53,7 @@ const char* const kReplyText = "Reply";
 const char* const kNewMessageText = "New message";
 const char* const kNextUnreadText = "Next unread";
 const char* const kSortText = "Sort";
+const char* const kBookmarkText = "Bookmark";
 
 // Unread messages in bold, in the list's own font.
 class UnreadBold : public QStyledItemDelegate {
@@ -171,6 +173,7 @@ void OneWindowView::BuildToolBar() {
       {"replyAction", "mail-reply-sender", kReplyText, &OneWindowView::Reply},
       {"newMessageAction", "mail-message-new", kNewMessageText, &OneWindowView::EnterMessage},
       {"nextUnreadAction", "go-next", kNextUnreadText, &OneWindowView::NextUnread},
+      {"bookmarkAction", "bookmark-new", kBookmarkText, &OneWindowView::Bookmark},
       {"sortAction", "view-sort-ascending", kSortText, &OneWindowView::Sort},
   };
   for (const Tool& tool : tools) {
@@ -238,6 +241,11 @@ bool OneWindowView::HandleKey(QKeyEvent* key) {
   const QString typed = key->text();
   if (typed.size() != 1) return false;
   const QChar c = typed.at(0);
+  // As the reading window's "add ~Bkmrk".
+  if (c.toUpper() == QLatin1Char('B')) {
+    Bookmark();
+    return true;
+  }
   if (c == QLatin1Char('+') || c == QLatin1Char('=')) {
     Next();
     return true;
@@ -298,7 +306,7 @@ void OneWindowView::On(FontsChanged&) {
 }
 
 void OneWindowView::On(StoredRepliesChanged&) {
-  treeModel_->RecountReplies();
+  treeModel_->Recount(kRepliesSelector);
   // The replies view shown lists its replies again, where it was.
   if (!state_ || state_->selector != kRepliesSelector) return;
   const std::uint16_t position = state_->position;
@@ -442,6 +450,20 @@ void OneWindowView::NextUnread() {
   if (const std::optional<std::uint16_t> next = NextUnreadPosition(*state_, state_->position)) {
     ShowMessage(OrderToIndex(*state_, *next));
   }
+}
+
+void OneWindowView::Bookmark() {
+  if (!state_ || state_->selector == kRepliesSelector || state_->selector == kBookmarksSelector) {
+    return;
+  }
+  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
+  if (messageIndex >= state_->index.size() ||
+      IsBookmarked(state_->directory, state_->index[messageIndex].block) ||
+      !AddBookmark(state_->directory, state_->index[messageIndex])) {
+    return;
+  }
+  listModel_->RefreshBookmarks();
+  treeModel_->Recount(kBookmarksSelector);
 }
 
 void OneWindowView::Reply() {

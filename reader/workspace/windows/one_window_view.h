@@ -70,6 +70,9 @@ class OneWindowView : public QWidget,
   // Space: the next page, at the text's end the next unread message.
   void NextPageOrUnread();
   void NextUnread();
+  // "B": the shown message among the bookmarks; not in the bookmarks and
+  // replies views.
+  void Bookmark();
   // A reply to the shown message, in the user's editor; none in the
   // replies view.
   void Reply();
