@@ -17,8 +17,11 @@
 #include "envelope_driver.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/browse_messages.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/browse/windows/conference_list_model.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/message_list_model.h"
+#include "reader/reading/windows/reading_window.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
@@ -26,6 +29,7 @@
 #include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/layout_switch.h"
 #include "reader/workspace/windows/one_window_view.h"
+#include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -42,6 +46,7 @@ class OneWindowTest : public QObject {
   void showsTheLayoutForTheScreenshot();
   void threadsAreIndentedAndUnreadRowsBold();
   void aClickOnAColumnTitleSortsTheView();
+  void switchingClosesTheClassicWindowsAndKeepsTheirPlace();
 };
 
 namespace {
@@ -342,6 +347,35 @@ void OneWindowTest::aClickOnAColumnTitleSortsTheView() {
   click(MessageListModel::kMarkColumn);
   QCOMPARE(subjects(),
            (QStringList{"Third modem", "Second modem", "First modem", "Another modem"}));
+}
+
+void OneWindowTest::switchingClosesTheClassicWindowsAndKeepsTheirPlace() {
+  BrowseReader reader;
+  QVERIFY(reader.WriteBbs("DEMO", DemoBbs()));
+  reader.Start();
+  MainWindow* main = reader.Main();
+  ConferenceList* conferences = reader.OpenConferenceList();
+  QVERIFY(conferences);
+  ConferenceListModel* rows = conferences->Model();
+  conferences->Container()->setCurrentIndex(rows->index(rows->PositionOfSelector(7), 0));
+  NamedButton(conferences, "viewButton")->click();
+  auto* reading = qobject_cast<ReadingWindow*>(rows->Reader(rows->PositionOfSelector(7)));
+  QVERIFY(reading);
+  reading->Button(ReadingCommand::Next)->click();
+  QVERIFY(reading->TextArea()->toPlainText().contains(QStringLiteral("Try another cable")));
+  const QPointer<QWidget> readingWindow(reading), conferenceList(conferences);
+
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  OneWindowView* view = ShownOneWindowView(*main);
+  QVERIFY(view);
+  // The classic windows have closed, their marks kept; the layout shows
+  // the reading window's view where it was.
+  QTRY_VERIFY(!readingWindow || !readingWindow->isVisible());
+  QTRY_VERIFY(!conferenceList || !conferenceList->isVisible());
+  QVERIFY(view->State());
+  QCOMPARE(view->State()->selector, ConferenceSelector{7});
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("Try another cable")));
+  QCOMPARE(UnreadOf(view->TreeModel(), 7).toInt(), 1);
 }
 
 }  // namespace tavro

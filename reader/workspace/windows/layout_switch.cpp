@@ -2,16 +2,52 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeView>
+#include <optional>
+#include <string>
 
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/browse/windows/conference_list.h"
+#include "reader/reading/windows/reading_window.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/workspace/windows/one_window_view.h"
 
 namespace tavro {
+namespace {
+
+struct ShownView {
+  std::string directory;
+  ConferenceSelector selector = 0;
+};
+
+// The reading windows close, then the conference lists, each as when it
+// closes itself, so that their read marks are in the files before the
+// layout reads them; the view of the active reading window is returned.
+std::optional<ShownView> CloseClassicWindows(MainWindow& main) {
+  std::optional<ShownView> active;
+  QMdiArea* workspace = main.Workspace();
+  if (QMdiSubWindow* frame = workspace->activeSubWindow()) {
+    if (auto* reading = qobject_cast<ReadingWindow*>(frame->widget())) {
+      active = ShownView{reading->State().directory, reading->State().selector};
+    }
+  }
+  const QList<QMdiSubWindow*> frames = workspace->subWindowList(QMdiArea::CreationOrder);
+  for (const bool readingWindows : {true, false}) {
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+      QWidget* window = (*it)->widget();
+      const bool closes = readingWindows ? qobject_cast<ReadingWindow*>(window) != nullptr
+                                         : qobject_cast<ConferenceList*>(window) != nullptr;
+      if (closes && (*it)->isVisible()) (*it)->close();
+    }
+  }
+  return active;
+}
+
+}  // namespace
 
 OneWindowView* ShownOneWindowView(const MainWindow& main) {
   return main.Workspace()->viewport()->findChild<OneWindowView*>(QString(),
@@ -23,6 +59,7 @@ void ShowLayout(MainWindow& main, Layout layout) {
   // The BBS list gives way to the folder tree, which lists the same BBSes.
   QWidget* bbsFrame = main.BbsListWindow() ? FrameOf(main.BbsListWindow()) : nullptr;
   if (layout == Layout::kOneWindow && !shown) {
+    const std::optional<ShownView> reading = CloseClassicWindows(main);
     auto* view = new OneWindowView(main.Workspace()->viewport());
     main.SetLayoutView(view);
     if (const auto* list = qobject_cast<BbsList*>(main.BbsListWindow())) {
@@ -32,6 +69,7 @@ void ShowLayout(MainWindow& main, Layout layout) {
     view->show();
     if (bbsFrame) bbsFrame->hide();
     view->Tree()->setFocus();
+    if (reading) view->ShowView(reading->directory, reading->selector);
   } else if (layout == Layout::kWindows && shown) {
     delete shown;  // keeps its read marks and splitter sizes
     if (bbsFrame) bbsFrame->show();

@@ -197,6 +197,11 @@ bool OneWindowView::IsUnreadRow(int row) const {
   return message && IsRead(state_->readFlags, *message) == 0;
 }
 
+void OneWindowView::ShowView(const std::string& directory, ConferenceSelector selector) {
+  const QModelIndex row = treeModel_->IndexOf(directory, selector);
+  if (row.isValid()) tree_->setCurrentIndex(row);
+}
+
 std::vector<int> OneWindowView::SplitSizes() const {
   std::vector<int> sizes;
   for (const QSplitter* splitter : {outer_, right_}) {

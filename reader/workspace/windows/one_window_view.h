@@ -57,6 +57,8 @@ class OneWindowView : public QWidget,
   // The view shown; null before one is selected.
   const ReadingState* State() const { return state_.get(); }
   std::vector<int> SplitSizes() const;
+  // Selects the view in the tree, which shows it where it was last read.
+  void ShowView(const std::string& directory, ConferenceSelector selector);
   // The list's row holds a message not read yet (drawn bold); never in the
   // replies view.
   bool IsUnreadRow(int row) const;
