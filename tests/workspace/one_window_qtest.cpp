@@ -194,6 +194,11 @@ void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
   QVERIFY(outer != firstOuter);
   QVERIFY(right != firstRight);
 
+  // The desktop session's end keeps them before anything closes.
+  QVERIFY(main->CommitSessionData(false));
+  QCOMPARE(LoadLayoutSettings().splitSizes,
+           (std::vector<int>{outer[0], outer[1], right[0], right[1]}));
+
   // A restart comes back in the one-window layout, sizes and marks kept.
   reader.session.reset();
   QCOMPARE(LoadLayoutSettings().splitSizes,

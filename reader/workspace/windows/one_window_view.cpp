@@ -153,11 +153,18 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
 }
 
 OneWindowView::~OneWindowView() {
+  SaveViewState();
   CloseView();
+}
+
+void OneWindowView::SaveViewState() const {
+  if (state_) SaveReadFlags(*state_);
   LayoutSettings settings = LoadLayoutSettings();
   settings.splitSizes = SplitSizes();
   SaveLayoutSettings(settings);
 }
+
+void OneWindowView::On(DesktopSessionEnding&) { SaveViewState(); }
 
 void OneWindowView::BuildToolBar() {
   toolbar_ = new QToolBar(this);

@@ -13,6 +13,7 @@
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/reading/reading_state.h"
 #include "reader/shell/windows/edit_session_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
@@ -37,7 +38,8 @@ class OneWindowView : public QWidget,
                       public Receives<CloseBbsWindows>,
                       public Receives<ColorsChanged>,
                       public Receives<FontsChanged>,
-                      public Receives<StoredRepliesChanged> {
+                      public Receives<StoredRepliesChanged>,
+                      public Receives<DesktopSessionEnding> {
   Q_OBJECT
 
  public:
@@ -93,6 +95,9 @@ class OneWindowView : public QWidget,
   void On(ColorsChanged& message) override;
   void On(FontsChanged& message) override;
   void On(StoredRepliesChanged& message) override;
+  // What closing keeps is kept now: the program may end without closing.
+  void On(DesktopSessionEnding& message) override;
+  void SaveViewState() const;
   // A BBS's messages change: its view, if shown, keeps its marks and goes.
   void LeaveDirectory(const std::string& directory);
   void ReloadFolders();
