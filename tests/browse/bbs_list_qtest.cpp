@@ -113,6 +113,7 @@ void BbsListTest::rowsColumnsAndOrder() {
   // Its Close is disabled: it closes only with the main window.
   QVERIFY(!FrameOf(list)->close());
   QVERIFY(!(FrameOf(list)->windowFlags() & Qt::WindowCloseButtonHint));
+  QVERIFY(!TitleBarHasCloseButton(FrameOf(list)));
 
   // The built-in icons are drawn for the size and scale they are shown at:
   // a title bar at twice the scale gets twice the pixels, not a blown-up

@@ -774,6 +774,7 @@ void EditSessionsTest::sessionsWindowSwitchesAndFollowsItsFrame() {
   // that would do nothing; it follows the fonts the main window broadcasts.
   QVERIFY(!frame->close());
   QVERIFY(!(frame->windowFlags() & Qt::WindowCloseButtonHint));
+  QVERIFY(!TitleBarHasCloseButton(frame));
   QVERIFY(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
   QCOMPARE(reader.Sessions(), dialog);
   Options().listBoxFont = "17.Helv";

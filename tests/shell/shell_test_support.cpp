@@ -6,11 +6,24 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include "reader/settings/program_options.h"
 #include "reader/shell/startup_options.h"
 
 namespace tavro {
+
+bool TitleBarHasCloseButton(QWidget* frame) {
+  QStyleOptionTitleBar bar;
+  bar.initFrom(frame);
+  bar.titleBarFlags = frame->windowFlags();
+  bar.subControls = QStyle::SC_All;
+  bar.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  return !frame->style()
+              ->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame)
+              .isEmpty();
+}
 
 bool KeepsColumns(const QFont& font) {
   const QFontMetrics metrics(font);

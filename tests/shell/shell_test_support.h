@@ -28,6 +28,10 @@ bool KeepsColumns(const QFont& font);
 // rest of its life; the first inconsistency fails the running test.
 void CheckModel(QAbstractItemModel* model);
 
+// Whether the frame's title bar, as its style lays it out, has a close
+// button to click.
+bool TitleBarHasCloseButton(QWidget* frame);
+
 // A temporary TAVRO_HOME; the reader's settings start from the defaults.
 class TestHome {
  public:

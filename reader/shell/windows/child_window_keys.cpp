@@ -10,6 +10,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionTitleBar>
 #include <QWindow>
 
 #include "reader/shell/windows/main_window.h"
@@ -95,6 +98,39 @@ class CloseGuard : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+// Qt's styles give a frame's title bar a close button wherever it has a
+// system menu, whatever its close-button hint. For the frames that cannot
+// close this style leaves the button out, drawn and clicked alike; the
+// other buttons keep their places.
+class NoCloseButtonStyle : public QProxyStyle {
+ public:
+  NoCloseButtonStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    setParent(qApp);
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionTitleBar*>(option);
+    if (control == CC_TitleBar && bar) {
+      QStyleOptionTitleBar without(*bar);
+      without.subControls &= ~SC_TitleBarCloseButton;
+      QProxyStyle::drawComplexControl(control, &without, painter, widget);
+      return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+  }
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                       SubControl part, const QWidget* widget) const override {
+    if (control == CC_TitleBar && part == SC_TitleBarCloseButton) return {};
+    return QProxyStyle::subControlRect(control, option, part, widget);
+  }
+};
+
+QStyle* FrameStyleWithoutClose() {
+  static NoCloseButtonStyle* style = new NoCloseButtonStyle;
+  return style;
+}
 
 // The frame shows the icon its window sets for itself; without one it
 // shows the main window's.
@@ -356,6 +392,7 @@ void DisableCloseItem(QWidget* frame, bool enable) {
                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinMaxButtonsHint) &
                               ~Qt::WindowCloseButtonHint);
+    subWindow->setStyle(FrameStyleWithoutClose());
   }
   if (!frame->property(kCloseGuardProperty).toBool()) {
     frame->setProperty(kCloseGuardProperty, true);
