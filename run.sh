@@ -34,7 +34,7 @@ tavro_install_deps "${extra[@]}"
 
 build=build/run
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_BENCH=OFF
-cmake --build "$build" -j"$(nproc)" --target tavro kivex tavro-packetgen
+cmake --build "$build" -j"$(nproc)" --target tavro kivex tavro-unzip tavro-packetgen
 
 if [ -n "${TAVRO_HOME:-}" ]; then
   case $TAVRO_HOME in
