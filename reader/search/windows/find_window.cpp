@@ -95,6 +95,15 @@ void FindWindow::BuildControls() {
   view_->setAllColumnsShowFocus(true);
   view_->setItemDelegateForColumn(SearchResultsModel::kFound, new FoundLineDelegate(view_));
   view_->header()->setStretchLastSection(true);
+  // Room for what identifies a result; the found line takes the rest.
+  const struct {
+    int column;
+    int characters;
+  } widths[] = {{SearchResultsModel::kBbs, 9},   {SearchResultsModel::kConference, 14},
+                {SearchResultsModel::kDate, 15}, {SearchResultsModel::kFrom, 16},
+                {SearchResultsModel::kSubject, 22}};
+  const int character = view_->fontMetrics().averageCharWidth();
+  for (const auto& w : widths) view_->header()->resizeSection(w.column, w.characters * character);
   ApplyListColors(view_);
   ApplyListFont(view_);
   count_ = Named(new QLabel(this), "countLabel");
@@ -140,7 +149,7 @@ void FindWindow::BuildControls() {
   connect(scope_, &QComboBox::currentIndexChanged, this, &FindWindow::FillConferences);
   connect(view_, &QTreeView::activated, this,
           [this](const QModelIndex& index) { OpenResult(index.row()); });
-  resize(720, 420);
+  resize(960, 480);
 }
 
 void FindWindow::FillScopes() {
