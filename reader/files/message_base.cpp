@@ -36,10 +36,13 @@ void TrimNames(MessageHeader& h) {
   TrimField(h.bytes + header::kTo);
 }
 
-// A blank high conference byte means a one-byte number.
+}  // namespace
+
 void FixConferenceBytes(MessageHeader& h) {
   if (h.bytes[header::kConference + 1] == ' ') h.bytes[header::kConference + 1] = 0;
 }
+
+namespace {
 
 // Messages.Dat headers: the conference bytes fixed, the names trimmed for
 // display.

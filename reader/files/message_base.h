@@ -51,6 +51,9 @@ constexpr std::size_t kNetworkTag = 127;
 std::string HeaderField(const MessageHeader& h, std::size_t offset, std::size_t width);
 // The block count of bytes 116-121 read as a decimal number, in 16 bits.
 std::uint16_t HeaderBlockCount(const MessageHeader& h);
+// A blank high conference byte means a one-byte number: made 0, as the
+// readers take it.
+void FixConferenceBytes(MessageHeader& h);
 // The conference number of bytes 123-124, little-endian.
 std::uint16_t HeaderConference(const MessageHeader& h);
 

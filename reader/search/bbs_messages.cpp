@@ -40,9 +40,7 @@ bool BbsMessages::At(std::int32_t block, WalkedMessage& message) {
   message.block = block;
   message.header = stored->header;
   MessageHeader& h = message.header;
-  // A blank high conference byte means a one-byte number, as the reading
-  // windows take it.
-  if (h.bytes[header::kConference + 1] == ' ') h.bytes[header::kConference + 1] = 0;
+  FixConferenceBytes(h);
   message.conference = HeaderConference(h);
   const HeadersDatEntry* section =
       sections_ ? sections_->Find(static_cast<std::uint64_t>(block) * kBlockSize) : nullptr;

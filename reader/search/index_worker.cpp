@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "reader/browse/bbs_list_rows.h"
 #include "reader/search/search_index.h"
 
 namespace tavro {
@@ -40,6 +41,14 @@ void IndexWorker::Refresh(std::vector<std::string> directories) {
   changed_.notify_all();
 }
 
+void IndexWorker::RefreshHome() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back({Task::kRefreshHome, {}});
+  }
+  changed_.notify_all();
+}
+
 bool IndexWorker::Remove(const std::string& directory) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -67,7 +76,7 @@ void IndexWorker::WaitIdle() const {
 
 void IndexWorker::Perform(SearchIndex& index, Task& task) {
   std::vector<std::string> work = task.directories;
-  if (task.kind == Task::kRefresh) {
+  if (task.kind != Task::kIndex) {
     const std::set<std::string> listed(work.begin(), work.end());
     for (const std::string& indexed : index.IndexedBbses()) {
       if (!listed.count(indexed)) index.RemoveBbs(indexed);
@@ -104,6 +113,9 @@ void IndexWorker::Run() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
       busy_ = true;
+    }
+    if (task.kind == Task::kRefreshHome) {
+      for (const auto& bbs : ScanBbsDirectories()) task.directories.push_back(bbs->directory);
     }
     // A home without a BBS gets no database until it has one to index.
     const bool nothingToDo = task.directories.empty() && ::access(databasePath_.c_str(), F_OK) != 0;

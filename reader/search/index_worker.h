@@ -32,6 +32,9 @@ class IndexWorker {
   // Indexes each of the BBSes the index does not hold as it now is, and
   // forgets those it holds that are not among them.
   void Refresh(std::vector<std::string> directories);
+  // The same for the BBS directories of the home (the current directory),
+  // listed on the worker's thread.
+  void RefreshHome();
   // Forgets the BBS (deleted, or its messages deleted) before returning;
   // queued work for it is dropped and work on it stopped. False when the
   // database could not be changed.
@@ -44,8 +47,8 @@ class IndexWorker {
 
  private:
   struct Task {
-    enum Kind { kIndex, kRefresh } kind;
-    std::vector<std::string> directories;
+    enum Kind { kIndex, kRefresh, kRefreshHome } kind;
+    std::vector<std::string> directories;  // kRefreshHome: listed when it runs
   };
   void Run();
   void Perform(SearchIndex& index, Task& task);

@@ -1,7 +1,6 @@
 #include "reader/search/windows/program_search_index.h"
 
 #include "reader/browse/bbs_changes.h"
-#include "reader/browse/bbs_list_rows.h"
 #include "reader/search/search_index.h"
 
 namespace tavro {
@@ -12,10 +11,7 @@ IndexWorker& ProgramSearchIndex() {
 }
 
 void StartProgramSearchIndex() {
-  IndexWorker& worker = ProgramSearchIndex();
-  std::vector<std::string> directories;
-  for (const auto& bbs : ScanBbsDirectories()) directories.push_back(bbs->directory);
-  worker.Refresh(std::move(directories));
+  ProgramSearchIndex().RefreshHome();
   SetBbsChangeListener([](const std::string& directory, BbsChange change) {
     if (change == BbsChange::kUnpacked) {
       ProgramSearchIndex().Index(directory);
