@@ -128,6 +128,14 @@ BENCHMARK_CAPTURE(BM_SortMessages65K, SubjectDateTime, ModernView,
                   tavro::SortSettings{tavro::kSortSubject, tavro::kSortDate, tavro::kSortTime, 0, 0,
                                       0})
     ->Unit(benchmark::kMillisecond);
+// Every message says when it was written in UTC: the Date and Time keys
+// compare that.
+BENCHMARK_CAPTURE(BM_SortMessages65K, DateTimeWritten, ModernView,
+                  tavro::SortSettings{tavro::kSortDate, tavro::kSortTime, 0, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortMessages65K, DateTimeHeaders, PlainView,
+                  tavro::SortSettings{tavro::kSortDate, tavro::kSortTime, 0, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -132,18 +132,36 @@ int CompareWholeNames(std::uint16_t key, const MessageHeader& a, const MessageHe
   return nameA.size() < nameB.size() ? -1 : nameA.size() > nameB.size() ? 1 : 0;
 }
 
-// `fields`, when given, holds the long fields of the two headers' messages,
-// `indexA` and `indexB`.
-int CompareHeaders(const SortSettings& sort, const MessageHeader& a, const MessageHeader& b,
-                   const ViewFields* fields = nullptr, std::uint16_t indexA = 0,
-                   std::uint16_t indexB = 0) {
+// One sorted message: its header, and where the view's fields are at hand
+// its message index there and when it was written in UTC, if it says.
+struct SortedMessage {
+  const MessageHeader& header;
+  std::uint16_t index = 0;
+  bool hasWritten = false;
+  std::int32_t writtenUtcMinutes = 0;
+};
+
+SortedMessage InView(const std::vector<MessageHeader>& headers, const ViewFields& fields,
+                     std::size_t index) {
+  const auto messageIndex = static_cast<std::uint16_t>(index);
+  const WrittenTime* written = fields.FindWritten(messageIndex);
+  return {headers[index], messageIndex, written != nullptr, written ? written->utcMinutes : 0};
+}
+
+// `fields`, when given, holds the long fields of the two messages.
+int CompareHeaders(const SortSettings& sort, const SortedMessage& a, const SortedMessage& b,
+                   const ViewFields* fields) {
   if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
   int r = 0;
   for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
-    r = CompareSortKey(sort[level], a, b);
+    const bool timeKey = sort[level] == kSortDate || sort[level] == kSortTime;
+    r = timeKey && a.hasWritten && b.hasWritten
+            ? CompareWrittenKey(sort[level], a.writtenUtcMinutes, b.writtenUtcMinutes)
+            : CompareSortKey(sort[level], a.header, b.header);
     const bool nameKey = sort[level] == kSortSender || sort[level] == kSortReceiver;
     if (r == 0 && nameKey && fields && fields->Count() > 0) {
-      r = CompareWholeNames(sort[level], a, b, fields->Find(indexA), fields->Find(indexB));
+      r = CompareWholeNames(sort[level], a.header, b.header, fields->Find(a.index),
+                            fields->Find(b.index));
     }
     if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
   }
@@ -163,8 +181,8 @@ Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeade
                         const ViewFields& fields, std::size_t count) {
   bool inOrder = true, reversed = true;
   for (std::size_t i = 1; i < count && (inOrder || reversed); ++i) {
-    const int r = CompareHeaders(sort, headers[i - 1], headers[i], &fields,
-                                 static_cast<std::uint16_t>(i - 1), static_cast<std::uint16_t>(i));
+    const int r =
+        CompareHeaders(sort, InView(headers, fields, i - 1), InView(headers, fields, i), &fields);
     inOrder = inOrder && r <= 0;
     reversed = reversed && r > 0;
   }
@@ -187,8 +205,8 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
     const int r = CompareNumbers(a.number, b.number);
     // Equal numbers leave the order to the lower levels, on the headers.
     if (r == 0) {
-      return CompareHeaders(sort, headers[a.messageIndex], headers[b.messageIndex], &fields,
-                            a.messageIndex, b.messageIndex);
+      return CompareHeaders(sort, InView(headers, fields, a.messageIndex),
+                            InView(headers, fields, b.messageIndex), &fields);
     }
     return sort[kPrimaryDescending] ? -r : r;
   });
@@ -206,6 +224,9 @@ void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& h
     records[i].messageIndex = static_cast<std::uint16_t>(i);
     records[i].header = headers[i];
     records[i].fields = &fields;
+    const WrittenTime* written = fields.FindWritten(static_cast<std::uint16_t>(i));
+    records[i].hasWritten = written != nullptr;
+    if (written) records[i].writtenUtcMinutes = written->utcMinutes;
   }
   MergeSort(records,
             [](const SortRecord& a, const SortRecord& b) { return CompareMessages(a, b); });
@@ -280,8 +301,24 @@ SubjectStem StemOfSubject(const MessageHeader& h) {
   return stem;
 }
 
+int CompareWrittenKey(std::uint16_t key, std::int32_t utcMinutesA, std::int32_t utcMinutesB) {
+  constexpr std::int32_t kMinutesPerDay = 24 * 60;
+  // Days and minutes of the day counted from 1970 on either side of it.
+  const auto day = [](std::int32_t minutes) {
+    return minutes >= 0 ? minutes / kMinutesPerDay
+                        : -((kMinutesPerDay - 1 - minutes) / kMinutesPerDay);
+  };
+  const std::int32_t dayA = day(utcMinutesA), dayB = day(utcMinutesB);
+  if (key == kSortDate) return CompareNumbers(dayA, dayB);
+  if (key == kSortTime) {
+    return CompareNumbers(utcMinutesA - dayA * kMinutesPerDay, utcMinutesB - dayB * kMinutesPerDay);
+  }
+  return 0;
+}
+
 int CompareMessages(const SortRecord& a, const SortRecord& b) {
-  return CompareHeaders(a.sort, a.header, b.header, a.fields, a.messageIndex, b.messageIndex);
+  return CompareHeaders(a.sort, {a.header, a.messageIndex, a.hasWritten, a.writtenUtcMinutes},
+                        {b.header, b.messageIndex, b.hasWritten, b.writtenUtcMinutes}, a.fields);
 }
 
 void SortMessages(ReadingState& state) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/files/message_base.h"
+#include "reader/files/message_fields.h"
 #include "reader/reading/reading_state.h"
 
 namespace tavro {
@@ -45,6 +46,10 @@ struct SortRecord {
   // The view's long fields, or nullptr: the Sender and Receiver keys
   // compare the whole names where the header's 25 characters are equal.
   const ViewFields* fields = nullptr;
+  // Whether the writer says when it was written (the view's fields), and
+  // when in UTC, for the Date and Time keys.
+  bool hasWritten = false;
+  std::int32_t writtenUtcMinutes = 0;
 };
 
 // Negative, zero or positive as a sorts before, with or after b. With the
@@ -57,6 +62,12 @@ int CompareMessages(const SortRecord& a, const SortRecord& b);
 // One key's comparison of two headers, ascending; 0 for a key that is not
 // 1 to 6.
 int CompareSortKey(std::uint16_t key, const MessageHeader& a, const MessageHeader& b);
+
+// The Date or Time key of two messages that both say when they were
+// written, in UTC: the UTC day, then the UTC time of day, so that messages
+// from different time zones order as they were written. The header's local
+// date and time decide wherever either message lacks it.
+int CompareWrittenKey(std::uint16_t key, std::int32_t utcMinutesA, std::int32_t utcMinutesB);
 
 // A decimal field as the Message Number key reads it: leading blanks
 // skipped, then digits up to the first other character, never past the

@@ -130,6 +130,11 @@ std::optional<LongFields> ViewFields::Find(std::uint16_t messageIndex) const {
   return fields;
 }
 
+const WrittenTime* ViewFields::FindWritten(std::uint16_t messageIndex) const {
+  const Entry* entry = EntryOf(messageIndex);
+  return entry && entry->hasWritten ? &entry->written : nullptr;
+}
+
 std::optional<SectionIds> ViewFields::FindIds(std::uint16_t messageIndex) const {
   const Entry* entry = EntryOf(messageIndex);
   if (!entry || !entry->section) return std::nullopt;

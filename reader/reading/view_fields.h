@@ -27,7 +27,7 @@ struct LongFields {
   std::string_view to;
   std::string_view from;
   std::string_view subject;
-  bool utf8 = false;  // the fields and the text are UTF-8, not CP437
+  bool utf8 = false;                   // the fields and the text are UTF-8, not CP437
   std::optional<WrittenTime> written;  // from the section's WhenWritten
 };
 
@@ -53,6 +53,8 @@ class ViewFields {
   std::optional<LongFields> Find(std::uint16_t messageIndex) const;
   // nullopt when no section was used for the message.
   std::optional<SectionIds> FindIds(std::uint16_t messageIndex) const;
+  // The message's written time, or nullptr; cheaper than Find for the sort.
+  const WrittenTime* FindWritten(std::uint16_t messageIndex) const;
   std::size_t Count() const { return entries_.size(); }
 
  private:

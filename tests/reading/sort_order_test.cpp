@@ -414,6 +414,54 @@ TEST(SortMessages, GivesTheStableOrderWhateverTheViewsOrder) {
   }
 }
 
+struct ZoneCase {
+  const char* name;
+  SortSettings sort;
+  std::vector<std::uint16_t> expected;
+};
+
+// Messages written in different time zones: where both say when in UTC
+// (WhenWritten), the Date and Time keys follow that; against a message
+// that does not, the header's local date and time decide.
+TEST(SortMessages, DatesFromDifferentZonesOrderAsWrittenWhereBothSayWhen) {
+  struct Written {
+    const char* date;
+    const char* time;
+    const char* whenWritten;  // empty: the message does not say
+  };
+  const Written messages[] = {
+      {"11-28-21", "23:30", "2021-11-28T23:30:00-06:00"},  // 05:30 UTC on the 29th
+      {"11-29-21", "01:00", "20211129010000+0100"},        // 00:00 UTC on the 29th
+      {"11-29-21", "03:00", ""},
+      {"01-01-22", "02:00", "2022-01-01T02:00:00+02:00"},  // 00:00 UTC on the 1st
+      {"12-31-21", "23:00", "2021-12-31T23:00:00-06:00"},  // 05:00 UTC on the 1st
+  };
+  const std::vector<ZoneCase> cases = {
+      {"date then time", {2, 3, 0, 0, 0, 0}, {1, 0, 2, 3, 4}},
+      {"newest date first, then time", {2, 3, 0, 1, 0, 0}, {4, 3, 2, 0, 1}},
+      {"the same UTC day is one date", {2, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4}},
+  };
+  std::vector<MessageHeader> headers;
+  ViewFields fields(std::size(messages));
+  for (std::size_t i = 0; i < std::size(messages); ++i) {
+    headers.push_back(Loaded(Spec(messages[i].date, messages[i].time, "x")));
+    LongFields written;
+    written.written = WrittenTimeOf(messages[i].whenWritten);
+    if (*messages[i].whenWritten) {
+      ASSERT_TRUE(written.written) << messages[i].whenWritten;
+      fields.Set(static_cast<std::uint16_t>(i), written, nullptr);
+    }
+  }
+  for (const auto& c : cases) {
+    ReadingState state;
+    SetHeaders(state, headers);
+    state.fields = fields;
+    state.sort = c.sort;
+    SortMessages(state);
+    EXPECT_EQ(state.order, c.expected) << c.name;
+  }
+}
+
 TEST(SortMessages, WithoutHeadersTheOrderIsEmptyAndPositionsAreIndexes) {
   ReadingState state;
   SetHeaders(state, {});
