@@ -185,9 +185,9 @@ void BM_ReplyToEditorStarted(benchmark::State& bench, bool modern) {
   for (auto _ : bench) {
     reply->click();
     bench.PauseTiming();
-    if (main.EditSessions().empty()) bench.SkipWithError("no editor started");
+    if (RunningEditSessions(main).empty()) bench.SkipWithError("no editor started");
     const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
-    while (!main.EditSessions().empty() && Clock::now() < limit) {
+    while (!RunningEditSessions(main).empty() && Clock::now() < limit) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
     bench.ResumeTiming();

@@ -49,9 +49,7 @@ void WireOptionsDialogs(MainWindow& main) {
     }
   });
   main.SetCommandHandler(MainCommand::Editor, [](MainWindow& m) {
-    if (RunOptionsDialog<EditorSetupDialog>(&m, ShowControlHelp)) {
-      m.SetEditorSetting(EditorSetting{Options().editorPath, Options().editorSessionType});
-    }
+    RunOptionsDialog<EditorSetupDialog>(&m, ShowControlHelp);
   });
   main.SetCommandHandler(MainCommand::Preferences, [](MainWindow& m) {
     RunOptionsDialog<PreferencesDialog>(&m, ShowControlHelp);

@@ -117,6 +117,8 @@ void WireReaderWindows(MainWindow& main) {
   SetEnvelopeStep([](QWidget& owner, EnvelopeUse use, EditSession& session) {
     return ShowEnvelope(&owner, use, session) == EnvelopeDialog::kConfirmed;
   });
+  // A running editor holds the close: its reply is not stored yet.
+  main.SetSessionsRunning([&main] { return !RunningEditSessions(main).empty(); });
   ProgramTaglines();
   WireOptionsDialogs(main);
   WireLayouts(main);

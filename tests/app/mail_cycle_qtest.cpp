@@ -23,7 +23,6 @@
 #include "reader/packing/windows/packing_messages.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/settings/program_options.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/widgets/window_messages.h"
@@ -92,8 +91,9 @@ struct CycleReader : BrowseReader {
     session.reset();
     Start();
     Options().outboundPath = outbound;
-    // The editor setting is the main window's copy, as the Editor dialog sets it.
-    Main()->SetEditorSetting(EditorSetting{editor, kSessionDirect});
+    // The editor of this run only: the profile keeps the user's.
+    Options().editorPath = editor;
+    Options().editorSessionType = kSessionDirect;
   }
 
   // The conference list of DEMO1, from the BBS list.

@@ -16,6 +16,7 @@
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/windows/user_icons.h"
+#include "reader/compose/windows/edit_session_messages.h"
 #include "reader/files/reply_file.h"
 #include "reader/packing/reply_recovery.h"
 #include "reader/settings/settings_io.h"

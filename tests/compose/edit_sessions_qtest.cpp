@@ -196,10 +196,7 @@ struct SessionReader {
   ActiveEditSessionsDialog* Sessions() const {
     return qobject_cast<ActiveEditSessionsDialog*>(Main()->Dialog(OwnedDialog::EditSessions));
   }
-  int SessionCount() const {
-    const auto& sessions = Main()->EditSessions();
-    return static_cast<int>(std::distance(sessions.begin(), sessions.end()));
-  }
+  int SessionCount() const { return static_cast<int>(RunningEditSessions(*Main()).size()); }
   // The reading window of conference 0, from the conference list.
   ReadingWindow* View() const {
     ConferenceListModel* model = conferences->Model();
@@ -761,7 +758,7 @@ void EditSessionsTest::sessionsWindowSwitchesAndFollowsItsFrame() {
            QStringLiteral("The editor is still open, but cannot be brought to the front: this "
                           "desktop gives no way to activate another program's window  \n"
                           "Session ID: %1")
-               .arg(reader.Main()->EditSessions().front()->id));
+               .arg(RunningEditSessions(*reader.Main()).front()->id));
   QCOMPARE(reader.boxes.captions.last(), StringText(kErrorCaption));
 
   // Its Help shows its own panel.

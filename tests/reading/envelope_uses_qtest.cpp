@@ -29,6 +29,7 @@
 #include "reader/browse/windows/bbs_windows.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
+#include "reader/compose/windows/edit_sessions.h"
 #include "reader/files/reply_file.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/settings/program_options.h"
@@ -228,7 +229,7 @@ class EnvelopeUsesTest : public QObject {
     QCOMPARE(shown, proposed);
     // Cancelled before the editor: nothing asked, nothing started.
     QVERIFY(home.Boxes().texts.isEmpty());
-    QVERIFY(MainWindow::Instance()->EditSessions().empty());
+    QVERIFY(RunningEditSessions(*MainWindow::Instance()).empty());
   }
 
   // A new message addressed in the envelope goes to the editor; the
@@ -309,7 +310,7 @@ class EnvelopeUsesTest : public QObject {
     home.Select(0);
     NamedButton(home.Conferences(), "messageButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(checked, kEditorWait);
-    QTRY_VERIFY(MainWindow::Instance()->EditSessions().empty());
+    QTRY_VERIFY(RunningEditSessions(*MainWindow::Instance()).empty());
     QVERIFY(home.Stored().empty());
   }
 
@@ -452,7 +453,7 @@ class EnvelopeUsesTest : public QObject {
                                   : EnvelopeDriver::Answer(&EnvelopeDriver::Cancel));
     view->Button(Command::Reply)->click();
     QTRY_COMPARE_WITH_TIMEOUT(home.Envelopes().shown, 2, kEditorWait);
-    QTRY_VERIFY(MainWindow::Instance()->EditSessions().empty());
+    QTRY_VERIFY(RunningEditSessions(*MainWindow::Instance()).empty());
     QCOMPARE(home.Boxes().texts.first(),
              QStringLiteral("The reply goes back into your editor. It stays among the replies "
                             "until the edited text is stored in its place."));

@@ -32,7 +32,6 @@
 #include "reader/settings/windows/paths_dialog.h"
 #include "reader/settings/windows/preferences_dialog.h"
 #include "reader/settings/windows/product_information_dialog.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
 #include "reader/widgets/colors.h"
@@ -154,7 +153,7 @@ class OptionsDialogsTest : public QObject {
  private slots:
   void everyOptionsCommandIsWired();
   void editorStartsFromTheProfileAndFollowsThePath();
-  void editorOkGivesTheMainWindowTheNewSetting();
+  void editorOkChangesTheSetting();
   void colorsOkRecoloursAnOpenReadingWindow();
   void messageFontApplyAndCancelReachAnOpenReadingWindow();
   void listFontOkStoresSizeAndFace();
@@ -221,7 +220,7 @@ void OptionsDialogsTest::editorStartsFromTheProfileAndFollowsThePath() {
   QVERIFY(!Options().optionsChanged);
 }
 
-void OptionsDialogsTest::editorOkGivesTheMainWindowTheNewSetting() {
+void OptionsDialogsTest::editorOkChangesTheSetting() {
   Reader reader;
   reader.WriteProfile();
   reader.Start();
@@ -238,10 +237,6 @@ void OptionsDialogsTest::editorOkGivesTheMainWindowTheNewSetting() {
   expected.optionsChanged = true;
   QCOMPARE(Describe(Options()), Describe(expected));
   QVERIFY(before != Describe(Options()));
-  EditorSettingRequest request;
-  QVERIFY(Send(reader.Main(), request));
-  QCOMPARE(request.setting.path, reader.Packer());
-  QCOMPARE(request.setting.sessionType, std::uint16_t{kSessionTerminalFullscreen});
 }
 
 // "Dark Blue" for "Listbox Background" colours the sample at once; OK

@@ -12,7 +12,6 @@
 
 #include "reader/app/reader_startup.h"
 #include "reader/app/window_wiring.h"
-#include "reader/compose/edit_session.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
@@ -50,21 +49,19 @@ WindowWiring FakeList(FakeBbsList*& bbs) {
   });
 }
 
-// An edit session as the main window lists it; the shell never looks into
-// the record.
-// Lists a session of `record` as a started editor does.
-void ListEditSession(MainWindow* main, EditSession*& record) {
-  record = new EditSession;
-  Send(main, EditSessionStarted{
-                 *record, EditSessionRecord(record, [](EditSession* session) { delete session; })});
-}
+// Stands in for the editor sessions: the main window asks it whether one
+// runs.
+class EditorsRunning {
+ public:
+  explicit EditorsRunning(MainWindow* main) : main_(main) {
+    main->SetSessionsRunning([this] { return running; });
+  }
+  ~EditorsRunning() { main_->SetSessionsRunning(nullptr); }
+  bool running = true;
 
-// Takes the session off the list as its editor's end does.
-void EndEditSession(MainWindow* main, const EditSession* record) {
-  EditSessionEnded ended{*record};
-  Send(main, ended);
-  QVERIFY(ended.record.get() == record);
-}
+ private:
+  MainWindow* main_;
+};
 
 }  // namespace
 
@@ -174,8 +171,7 @@ void MainWindowTest::f3ClosesTheProgram() {
 void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
   StartedReader reader;
   MainWindow* main = reader.Main();
-  EditSession* record = nullptr;
-  ListEditSession(main, record);
+  EditorsRunning editors(main);
   Options().optionsChanged = true;
   QVERIFY(!main->close());
   QVERIFY(main->isVisible());
@@ -190,7 +186,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
       reader.boxes.texts.contains(QString::fromLatin1(GetString(kSessionsStillActiveText))));
   QVERIFY(main->isVisible());
   QVERIFY(!main->IsClosing());
-  EndEditSession(main, record);
+  editors.running = false;
   reader.boxes.SetAnswer(QMessageBox::No);
   QVERIFY(main->close());
   QVERIFY(main->IsClosing());
@@ -201,8 +197,7 @@ void MainWindowTest::closeRefusedWhileAnEditSessionIsListed() {
 void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   StartedReader reader(QMessageBox::No);
   MainWindow* main = reader.Main();
-  EditSession* record = nullptr;
-  ListEditSession(main, record);
+  EditorsRunning editors(main);
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = true;
   main->CloseUnattended();
@@ -212,15 +207,14 @@ void MainWindowTest::nobodyToAnswerEndsWithoutQuestions() {
   Options() = DefaultProgramOptions();
   QVERIFY(LoadProgramOptions(reader.home.ProgramPath()));
   QCOMPARE(Options().inboundPath, std::string("/srv/inbound"));
-  EndEditSession(main, record);
+  editors.running = false;
 }
 
 void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   FakeBbsList* bbs = nullptr;
   StartedReader reader(QMessageBox::No, FakeList(bbs));
   MainWindow* main = reader.Main();
-  EditSession* record = nullptr;
-  ListEditSession(main, record);
+  EditorsRunning editors(main);
   Options().inboundPath = "/srv/inbound";
   Options().optionsChanged = true;
   main->resize(611, 433);
@@ -244,7 +238,7 @@ void MainWindowTest::sessionEndSavesAndKeepsTheWindows() {
   Options() = run;
 
   // With the user there and no editor: the question, as on closing.
-  EndEditSession(main, record);
+  editors.running = false;
   Options().optionsChanged = true;
   QVERIFY(main->CommitSessionData(true));
   QVERIFY(reader.boxes.captions.contains(QStringLiteral("Save options?")));
@@ -389,15 +383,6 @@ void MainWindowTest::messagesReachTheirWindows() {
 
   QCOMPARE(main->BbsListWindow(), bbs);
   QVERIFY(!main->Dialog(OwnedDialog::AddressBook));
-
-  EditorSettingRequest editor;
-  QVERIFY(Send(main, editor));
-  QCOMPARE(editor.setting.path, Options().editorPath);
-  Send(main, EditorStartFailed{"vi", "Permission denied"});
-  QCOMPARE(reader.boxes.texts.last(),
-           QStringLiteral("System error: Permission denied attempting to start user editor \"vi\" "
-                          "for reply! The reply process is canceled."));
-  QCOMPARE(reader.boxes.captions.last(), QStringLiteral("TAVRO Error!"));
 
   // A reading window that closes is destroyed once its handler is done.
   auto* reading = new QWidget;

@@ -19,6 +19,7 @@
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
+#include "reader/compose/windows/edit_sessions.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/message_list_model.h"
 #include "reader/reading/windows/reading_window.h"
@@ -242,7 +243,8 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   OneWindowView* view = StartInOneWindow(reader, DemoBbs());
   QVERIFY(view);
   MainWindow* main = reader.Main();
-  main->SetEditorSetting({editor, kSessionDirect});
+  Options().editorPath = editor;
+  Options().editorSessionType = kSessionDirect;
   const FolderTreeModel* tree = view->TreeModel();
   const auto replies = [tree] {
     return tree->IndexOf("DEMO", kRepliesSelector)
@@ -267,7 +269,7 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   QTest::keyClick(view->List(), Qt::Key_R, Qt::ControlModifier);
   QTest::qWait(50);
   QCOMPARE(envelopes.shown, 1);
-  QVERIFY(main->EditSessions().empty());
+  QVERIFY(RunningEditSessions(*main).empty());
 }
 
 void OneWindowTest::showsTheLayoutForTheScreenshot() {

@@ -23,6 +23,7 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/user_icons.h"
 #include "reader/compose/utf8_reply.h"
+#include "reader/compose/windows/edit_session_messages.h"
 #include "reader/files/control_file.h"
 #include "reader/platform/file_system.h"
 #include "reader/resources/help_table.h"

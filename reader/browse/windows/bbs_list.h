@@ -10,7 +10,6 @@
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/browse/windows/reading_window_request.h"
 #include "reader/shell/placement_rules.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/unpack/windows/unpack_messages.h"

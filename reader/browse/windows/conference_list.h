@@ -11,7 +11,6 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/browse/windows/reading_window_request.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/window_messages.h"
 

@@ -103,8 +103,7 @@ void ActiveEditSessionsDialog::On(EditSessionEnded& message) {
     delete list_->takeItem(static_cast<int>(found - sessions_.begin()));
     sessions_.erase(found);
   }
-  message.listEmpty = sessions_.empty();
-  if (!message.listEmpty) SelectFirstWhenNone();
+  SelectFirstWhenNone();
 }
 
 void ActiveEditSessionsDialog::On(BbsEditSessionRequest& message) {

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "reader/shell/windows/edit_session_messages.h"
+#include "reader/compose/windows/edit_session_messages.h"
 #include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 

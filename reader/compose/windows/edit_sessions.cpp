@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <cerrno>
 #include <cstring>
+#include <forward_list>
+#include <memory>
 
 #include "reader/compose/editor_start.h"
 #include "reader/compose/editor_watcher.h"
@@ -13,6 +15,7 @@
 #include "reader/compose/temporary_reply_file.h"
 #include "reader/compose/utf8_reply.h"
 #include "reader/compose/windows/active_edit_sessions_dialog.h"
+#include "reader/compose/windows/edit_session_messages.h"
 #include "reader/compose/windows/editor_window.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/tags.h"
@@ -21,7 +24,6 @@
 #include "reader/settings/program_options.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
@@ -40,9 +42,11 @@ bool RunEnvelope(MainWindow& main, EnvelopeUse use, EditSession& session) {
   return use == EnvelopeUse::Reply;
 }
 
+using EditSessionRecord = std::unique_ptr<EditSession>;
+
 EditSessionRecord NewRecord(EditKind kind, const std::string& directory,
                             const ControlInfo& control) {
-  EditSessionRecord record(new EditSession, [](EditSession* session) { delete session; });
+  auto record = std::make_unique<EditSession>();
   record->kind = kind;
   record->directory = directory;
   record->control = control;
@@ -54,6 +58,11 @@ struct EditorEnded {
   EditSessionId id;
   int exitCode;  // -1: ended by a signal
 };
+
+// Why a session did not start; the editor is not running.
+void ShowStartFailure(MainWindow& main, const QString& text) {
+  ShowMessageBox(&main, Alarm::Note, QMessageBox::Information, StringText(kErrorCaption), text);
+}
 
 QString WhereTheTextIs(const EditSession& session) {
   return QStringLiteral("\nIts text is still in %1.")
@@ -87,17 +96,24 @@ QString NotStoredText(FinishResult result, const EditSession& session, int error
   return QStringLiteral("The reply is empty, so nothing was stored.");
 }
 
-// Starts the editors of the main window's sessions and sees each session
-// through when its editor has ended. One per main window, its child.
+// Starts the editors of the main window's sessions, lists the sessions
+// while their editors run and sees each through when its editor has ended.
+// One per main window, its child.
 class EditSessionCycle : public QObject, public Receives<EditorEnded> {
  public:
   static EditSessionCycle& Of(MainWindow& main) {
-    if (!current || &current->main_ != &main) current = new EditSessionCycle(main);
+    if (EditSessionCycle* cycle = Find(main)) return *cycle;
+    current = new EditSessionCycle(main);
     return *current;
+  }
+  static EditSessionCycle* Find(const MainWindow& main) {
+    return current && &current->main_ == &main ? current.data() : nullptr;
   }
 
   // Writes the session's file, starts its editor and lists the session.
   bool Launch(EditSessionRecord record, const std::string& startingText);
+  // Newest first.
+  const std::forward_list<EditSessionRecord>& Sessions() const { return sessions_; }
 
  private:
   explicit EditSessionCycle(MainWindow& main)
@@ -108,57 +124,66 @@ class EditSessionCycle : public QObject, public Receives<EditorEnded> {
         }) {}
 
   void On(EditorEnded& message) override;
+  EditSessionRecord Unlist(EditSessionId id);
   bool MayStore(const EditSession& session, int exitCode);
   void Finish(EditSession& session);
 
   static inline QPointer<EditSessionCycle> current;
   MainWindow& main_;
+  std::forward_list<EditSessionRecord> sessions_;
   // Last, so that it goes first: its thread posts to this object.
   EditorWatcher watcher_;
 };
 
 bool EditSessionCycle::Launch(EditSessionRecord record, const std::string& startingText) {
-  EditorSettingRequest editor;
-  Send(&main_, editor);
   const TemporaryReplyFile file = CreateTemporaryReplyFile(startingText, record->utf8);
   if (file.result == TemporaryFileResult::NoFreeName) {
-    Send(&main_, NoUniqueReplyFileName{});
+    ShowStartFailure(main_, StringText(kNoUniqueReplyNameText));
     return false;
   }
   if (file.result != TemporaryFileResult::Created) {
-    Send(&main_, TemporaryReplyFileFailed{});
+    ShowStartFailure(main_, StringText(kReplyFileOpenFailedText));
     return false;
   }
   record->temporaryFile = file.path;
   SetTag(file.path, kTagType, 0, "Plain Text");
 
-  EditorStart start = StartEditor(editor.setting.path, editor.setting.sessionType, file.path);
+  EditorStart start = StartEditor(Options().editorPath, Options().editorSessionType, file.path);
   if (!start.Started()) {
-    Send(&main_, EditorStartFailed{start.program, start.reason});
+    ShowStartFailure(main_, QString::asprintf(GetString(kEditorStartFailedText).c_str(),
+                                              start.reason.c_str(), start.program.c_str()));
     return false;
   }
   record->id = NewEditSessionId();
   record->processId = start.editor.Pid();
   if (!watcher_.Watch(record->id, std::move(start.editor))) {
-    Send(&main_, EditorWatchFailed{});
+    ShowStartFailure(main_, StringText(kEditorWatchFailedText));
     return false;
   }
-  ActiveEditSessionsDialog::Open(main_);
-  EditSession& session = *record;
-  Send(&main_, EditSessionStarted{session, std::move(record)});
+  sessions_.push_front(std::move(record));
+  Send(ActiveEditSessionsDialog::Open(main_), EditSessionStarted{*sessions_.front()});
   return true;
 }
 
-void EditSessionCycle::On(EditorEnded& message) {
-  const EditSession* ended = nullptr;
-  for (const EditSessionRecord& session : main_.EditSessions()) {
-    if (session->id == message.id) ended = session.get();
+// Takes the session of `id` off the list, and off the "Active Edit
+// Sessions" window, which goes with the last one; none when not listed.
+EditSessionRecord EditSessionCycle::Unlist(EditSessionId id) {
+  for (auto before = sessions_.before_begin(), it = sessions_.begin(); it != sessions_.end();
+       before = it++) {
+    if ((*it)->id != id) continue;
+    EditSessionRecord record = std::move(*it);
+    sessions_.erase_after(before);
+    Send(main_.Dialog(OwnedDialog::EditSessions), EditSessionEnded{*record});
+    if (sessions_.empty()) Send(&main_, DestroyDialog{OwnedDialog::EditSessions});
+    return record;
   }
+  return nullptr;
+}
+
+void EditSessionCycle::On(EditorEnded& message) {
+  const EditSessionRecord ended = Unlist(message.id);
   if (!ended) return;
-  EditSessionEnded unlisted{*ended};
-  Send(&main_, unlisted);
-  if (!unlisted.record) return;
-  EditSession& session = *unlisted.record;
+  EditSession& session = *ended;
   if (!MayStore(session, message.exitCode)) return;
   if (!RunEnvelope(main_, EnvelopeUse::Reply, session)) {
     // Cancelled by the user, who confirmed throwing the text away; cancelled
@@ -212,9 +237,17 @@ void EditSessionCycle::Finish(EditSession& session) {
 
 void SetEnvelopeStep(EnvelopeStep step) { Envelope() = std::move(step); }
 
+std::vector<const EditSession*> RunningEditSessions(const MainWindow& main) {
+  std::vector<const EditSession*> running;
+  if (const EditSessionCycle* cycle = EditSessionCycle::Find(main)) {
+    for (const EditSessionRecord& session : cycle->Sessions()) running.push_back(session.get());
+  }
+  return running;
+}
+
 bool StartReply(MainWindow& main, const ShownMessage& message) {
   // An editor already open on this message comes forward instead.
-  for (const EditSessionRecord& open : main.EditSessions()) {
+  for (const EditSession* open : RunningEditSessions(main)) {
     if (open->kind == EditKind::Reply && open->directory == message.directory &&
         open->conference == message.conference && open->message == message.position) {
       BringEditorForward(open->processId);

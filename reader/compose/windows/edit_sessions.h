@@ -2,11 +2,13 @@
 // again in the user's own editor, from the file the editor gets to the
 // reply stored when it has ended.
 //
-// A session starts with StartReply, StartNewMessage or StartReEdit. Its
-// record goes to the main window's list (EditSessionStarted) while the
-// editor runs; the "Active Edit Sessions" window lists it. When the editor
-// ends, the session is taken off the list (EditSessionEnded), goes through
-// the envelope, and is finished into the BBS's reply file.
+// A session starts with StartReply, StartNewMessage or StartReEdit, with
+// the editor the settings name at that moment. The sessions keep its record
+// while the editor runs, and the "Active Edit Sessions" window lists it
+// (EditSessionStarted). When the editor ends, the session is taken off the
+// list (EditSessionEnded), goes through the envelope, and is finished into
+// the BBS's reply file. A session that cannot start says why in a message
+// box of the main window.
 //
 // The envelope is plugged in with SetEnvelopeStep (once, where the windows
 // are wired). The cycle calls it before the editor of a new message
@@ -19,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reader/compose/edit_session.h"
 #include "reader/compose/envelope_fields.h"
@@ -69,10 +72,13 @@ using EnvelopeStep = std::function<bool(QWidget& owner, EnvelopeUse use, EditSes
 // which has none of those, does not start).
 void SetEnvelopeStep(EnvelopeStep step);
 
+// The sessions of `main` whose editors run, newest first.
+std::vector<const EditSession*> RunningEditSessions(const MainWindow& main);
+
 // Each returns true when the editor was started, or when an editor already
 // open on the same message was brought forward instead; false when the
-// session did not start (the main window has said why, or the envelope of
-// a new message was cancelled).
+// session did not start (a message box has said why, or the envelope of a
+// new message was cancelled).
 bool StartReply(MainWindow& main, const ShownMessage& message);
 // `conferencePosition`: the 1-based place of the conference in the BBS's
 // conference table that the envelope proposes, 0 for none.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "reader/packing/windows/save_packet_dialog.h"
-#include "reader/shell/windows/edit_session_messages.h"
+#include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 

@@ -18,7 +18,6 @@
 #include "reader/resources/help_table.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/string_table.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/colors.h"

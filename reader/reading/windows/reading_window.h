@@ -20,7 +20,6 @@
 #include "reader/reading/windows/reading_command_row.h"
 #include "reader/reading/windows/reading_messages.h"
 #include "reader/shell/placement_rules.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/window_messages.h"
 

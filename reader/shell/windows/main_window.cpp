@@ -89,10 +89,6 @@ QWidget* OwnFrame(QWidget* window) {
   return qobject_cast<QMdiSubWindow*>(frame) ? frame : window;
 }
 
-void ShowSessionError(QWidget* owner, const QString& text) {
-  ShowMessageBox(owner, Alarm::Note, QMessageBox::Information, StringText(kErrorCaption), text);
-}
-
 // The local files a drag carries.
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> paths;
@@ -230,8 +226,6 @@ void MainWindow::Initialize() {
     }
   } restoreCursor;
 
-  editor_.path = Options().editorPath;
-  editor_.sessionType = Options().editorSessionType;
   PlaceMainWindow(this);
 
   windowList_ = new WindowList;
@@ -284,47 +278,9 @@ void MainWindow::On(FontDialogOpened& message) {
 
 void MainWindow::On(DestroyDialog& message) { DestroyLater(dialogs_[message.dialog]); }
 
-void MainWindow::On(EditSessionStarted& message) {
-  // The "Active Edit Sessions" window is made by the editor sessions,
-  // which start the first session.
-  sessions_.push_front(std::move(message.record));
-  Send(Dialog(OwnedDialog::EditSessions), message);
-}
-
-void MainWindow::On(EditSessionEnded& message) {
-  for (auto before = sessions_.before_begin(), it = sessions_.begin(); it != sessions_.end();
-       before = it++) {
-    if (it->get() != &message.session) continue;
-    message.record = std::move(*it);
-    sessions_.erase_after(before);
-    Send(Dialog(OwnedDialog::EditSessions), message);
-    if (message.listEmpty) DestroyLater(dialogs_[OwnedDialog::EditSessions]);
-    return;
-  }
-}
-
 void MainWindow::On(StoredRepliesChanged&) {
   Post(Dialog(OwnedDialog::PackageDialog), StoredRepliesChanged{});
   Post(layoutView_.data(), StoredRepliesChanged{});
-}
-
-void MainWindow::On(EditorSettingRequest& message) { message.setting = editor_; }
-
-void MainWindow::On(NoUniqueReplyFileName&) {
-  ShowSessionError(this, StringText(kNoUniqueReplyNameText));
-}
-
-void MainWindow::On(TemporaryReplyFileFailed&) {
-  ShowSessionError(this, StringText(kReplyFileOpenFailedText));
-}
-
-void MainWindow::On(EditorStartFailed& message) {
-  ShowSessionError(this, QString::asprintf(GetString(kEditorStartFailedText).c_str(),
-                                           message.reason.c_str(), message.program.c_str()));
-}
-
-void MainWindow::On(EditorWatchFailed&) {
-  ShowSessionError(this, StringText(kEditorWatchFailedText));
 }
 
 void MainWindow::ShowWindowList(bool fromMenu) {
@@ -426,7 +382,7 @@ void MainWindow::CloseUnattended() {
 }
 
 bool MainWindow::CommitSessionData(bool interactive) {
-  if (!sessions_.empty() && interactive) {
+  if (interactive && SessionsHoldTheClose()) {
     ShowActiveSessions();
     return false;
   }
@@ -436,6 +392,10 @@ bool MainWindow::CommitSessionData(bool interactive) {
   if (Options().prefs2.taglineStartLastUsed) SaveLastTagNo();
   Broadcast(DesktopSessionEnding{});
   return true;
+}
+
+bool MainWindow::SessionsHoldTheClose() const {
+  return !unattended_ && sessionsRunning_ && sessionsRunning_();
 }
 
 void MainWindow::ShowActiveSessions() {
@@ -502,7 +462,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (windowList_) SaveWindowListPlacement(QueryPlacement(windowList_));
-  if (!sessions_.empty() && !unattended_) {
+  if (SessionsHoldTheClose()) {
     event->ignore();
     ShowActiveSessions();
     optionsOffered_ = false;

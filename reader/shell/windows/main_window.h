@@ -1,25 +1,23 @@
 // The main window: the menu, the workspace every other window of the
-// reader lives in, the dialogs it owns, the list of running edit sessions
-// and the rules for closing the program.
+// reader lives in, the dialogs it owns and the rules for closing the
+// program.
 //
 // A window of another subsystem joins the workspace through AddSubWindow
 // (which gives it the reader's system menu and child-window keys), enters the
 // window list with AddWindowListEntry, and reaches the main window through
-// its messages (main_window_messages.h, edit_session_messages.h) sent to
-// MainWindow::Instance(). Menu commands whose dialogs come later stay
-// disabled until SetCommandHandler wires them (in WireReaderWindows,
+// its messages (main_window_messages.h) sent to MainWindow::Instance().
+// Menu commands whose dialogs come later stay disabled until
+// SetCommandHandler wires them (in WireReaderWindows,
 // reader/app/window_wiring.h).
 #pragma once
 
 #include <QMainWindow>
 #include <QPointer>
-#include <forward_list>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/window_messages.h"
@@ -84,14 +82,7 @@ class MainWindow : public QMainWindow,
                    public Receives<FontsChosen>,
                    public Receives<FontDialogOpened>,
                    public Receives<DestroyDialog>,
-                   public Receives<EditSessionStarted>,
-                   public Receives<EditSessionEnded>,
-                   public Receives<StoredRepliesChanged>,
-                   public Receives<EditorSettingRequest>,
-                   public Receives<NoUniqueReplyFileName>,
-                   public Receives<TemporaryReplyFileFailed>,
-                   public Receives<EditorStartFailed>,
-                   public Receives<EditorWatchFailed> {
+                   public Receives<StoredRepliesChanged> {
   Q_OBJECT
 
  public:
@@ -103,6 +94,8 @@ class MainWindow : public QMainWindow,
   using ClosingStep = std::function<void()>;
   // Unpacks packet files from outside the inbound directory.
   using PacketOpener = std::function<void(const std::vector<std::string>& paths)>;
+  // Whether an editor session still runs, which holds the close.
+  using SessionsRunning = std::function<bool()>;
 
   MainWindow();
   ~MainWindow() override;
@@ -120,10 +113,6 @@ class MainWindow : public QMainWindow,
   QWidget* Dialog(OwnedDialog dialog) const;
   // Kept until it goes or another takes its place; none forgets it.
   void SetDialog(OwnedDialog dialog, QWidget* window);
-  // The copy of the editor setting the editor sessions start with.
-  void SetEditorSetting(EditorSetting setting) { editor_ = std::move(setting); }
-  // The running edit sessions, newest first.
-  const std::forward_list<EditSessionRecord>& EditSessions() const { return sessions_; }
   bool IsClosing() const { return closing_; }
   // Closing with nobody there to answer: dialogs end without their questions
   // and throw nothing away.
@@ -150,6 +139,8 @@ class MainWindow : public QMainWindow,
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
   void SetClosingStep(ClosingStep step) { closingStep_ = std::move(step); }
   void SetPacketOpener(PacketOpener opener) { packetOpener_ = std::move(opener); }
+  // None: no session ever holds the close.
+  void SetSessionsRunning(SessionsRunning running) { sessionsRunning_ = std::move(running); }
   // Packets named on the command line, dropped on the window or handed
   // over by another start; nothing happens before SetPacketOpener.
   void OpenPackets(const std::vector<std::string>& paths);
@@ -188,14 +179,7 @@ class MainWindow : public QMainWindow,
   void On(FontsChosen& message) override;
   void On(FontDialogOpened& message) override;
   void On(DestroyDialog& message) override;
-  void On(EditSessionStarted& message) override;
-  void On(EditSessionEnded& message) override;
   void On(StoredRepliesChanged& message) override;
-  void On(EditorSettingRequest& message) override;
-  void On(NoUniqueReplyFileName& message) override;
-  void On(TemporaryReplyFileFailed& message) override;
-  void On(EditorStartFailed& message) override;
-  void On(EditorWatchFailed& message) override;
 
   void BuildMenu();
   std::vector<QPointer<QWidget>> SubWindowWidgets() const;
@@ -204,6 +188,7 @@ class MainWindow : public QMainWindow,
   WindowPlacement WorkspacePlacement() const;
   void CloseAndDestroy(QPointer<QWidget>& window);  // at once, with its close handling
   void CloseFrameChildren();
+  bool SessionsHoldTheClose() const;  // with nobody to answer, none holds it
   void ShowActiveSessions();
   void SaveChangedOptions(bool ask);
   void SavePlacements();
@@ -214,12 +199,11 @@ class MainWindow : public QMainWindow,
   QPointer<QWidget> bbsList_;
   QPointer<QWidget> layoutView_;
   std::map<OwnedDialog, QPointer<QWidget>> dialogs_;
-  EditorSetting editor_;
-  std::forward_list<EditSessionRecord> sessions_;
   bool closing_ = false;
   BbsListFactory bbsListFactory_;
   ClosingStep closingStep_;
   PacketOpener packetOpener_;
+  SessionsRunning sessionsRunning_;
   std::map<MainCommand, QAction*> actions_;
   std::map<MainCommand, CommandHandler> handlers_;
   WindowPlacement lastWorkspacePlacement_;

@@ -2,6 +2,9 @@
 // its client (through MainWindow::Broadcast or PostBroadcast).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "reader/files/message_base.h"
 #include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/look_messages.h"
@@ -46,6 +49,20 @@ struct ConferenceListOpened {
 struct ReadingWindowOpened {
   QWidget& window;
   ConferenceSelector conference;
+};
+
+// A reply was stored or a stored one deleted. The BBS list passes it to the
+// conference lists, the list whose reply file changed to its replies view,
+// which reloads; the main window posts it on to the package dialog and to
+// the one-window layout.
+struct StoredRepliesChanged {
+  // The BBS directory whose replies changed, where the sender knows it: its
+  // list tells its replies view also when their count stayed (a stored
+  // reply put back in a new form).
+  std::string directory;
+  // A stored reply whose new form was just stored in its place, as the
+  // last reply: a view showing the old one shows the new one instead.
+  std::optional<MessageHeader> replaced;
 };
 
 // Sent to a new reading window just before it is placed: the placement it

@@ -12,7 +12,6 @@
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/reading/reading_state.h"
-#include "reader/shell/windows/edit_session_messages.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
