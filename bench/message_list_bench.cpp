@@ -1,7 +1,8 @@
 // The message list of a 65 000-message conference on the offscreen
 // platform: from the reading window's "~List" until the list has been
 // filled and painted once, first when "~List" makes the list and then when
-// it shows the hidden list again (which builds its rows again).
+// it shows the hidden list again (which builds its rows again); and the
+// first list in the thread order, whose rows are the replies' tree.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <memory>
 
 #include "reader/app/reader_startup.h"
+#include "reader/reading/sort_order.h"
+#include "reader/settings/settings_io.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/reading/windows/message_list_model.h"
 #include "reader/reading/windows/message_list_window.h"
@@ -67,18 +70,31 @@ void CloseWindow(tavro::ReadingWindow* window) {
 bool ShowList(tavro::ReadingWindow* window) {
   window->Button(tavro::ReadingCommand::List)->click();
   tavro::MessageListWindow* list = window->ListWindow();
-  if (!list || list->Model()->rowCount() != static_cast<int>(kMessages)) return false;
+  if (!list || list->Model()->Totals().total != kMessages) return false;
   list->grab();
   return true;
 }
 
+// The conference's own sort: by number, or by thread.
+void SortConference(int primaryKey) {
+  const std::string& bbsId = OpenReader().bbs->control.bbsId;
+  tavro::SortInfo sort = {};
+  sort[0] = static_cast<std::uint16_t>(primaryKey);
+  if (!tavro::SaveSortInfo(bbsId, 0, sort)) std::abort();
+}
+
+// The first list in the conference's sort: the argument is its primary
+// key (1 the message number, 7 the thread order).
 void BM_FirstList(benchmark::State& bench) {
+  const auto key = static_cast<int>(bench.range(0));
+  SortConference(key);
   for (auto _ : bench) {
     bench.PauseTiming();
     tavro::ReadingWindow* window = OpenWindow();
     bench.ResumeTiming();
-    if (!window || !ShowList(window)) {
-      bench.SkipWithError("no list of every message");
+    if (!window || !ShowList(window) ||
+        window->ListWindow()->Model()->HasThreads() != (key == tavro::kSortThread)) {
+      bench.SkipWithError("no list of every message in its order");
       return;
     }
     bench.PauseTiming();
@@ -86,10 +102,16 @@ void BM_FirstList(benchmark::State& bench) {
     bench.ResumeTiming();
   }
   bench.counters["rows"] = kMessages;
+  SortConference(tavro::kSortNumber);
 }
-BENCHMARK(BM_FirstList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstList)
+    ->ArgName("sort")
+    ->Arg(tavro::kSortNumber)
+    ->Arg(tavro::kSortThread)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ListShownAgain(benchmark::State& bench) {
+  SortConference(tavro::kSortNumber);
   tavro::ReadingWindow* window = OpenWindow();
   if (!window || !ShowList(window)) {
     bench.SkipWithError("no list of every message");

@@ -80,6 +80,9 @@ struct ReadingState {
   // In the thread order, how deep each display position is in its thread
   // (0 for a thread's first message); empty in every other order.
   std::vector<std::uint16_t> threadDepth;
+  // In the thread order, 1 at each display position whose message answers
+  // one the view does not hold; empty in every other order.
+  std::vector<std::uint8_t> threadParentMissing;
 
   // Set by the window before a load. Failures are reported on the calling
   // thread from StartHeaderLoad. onHeadersReady runs just before headersReady

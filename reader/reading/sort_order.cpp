@@ -329,9 +329,11 @@ void SortMessages(ReadingState& state) {
                                        state.selector != kRepliesSelector);
     state.order = std::move(threads.order);
     state.threadDepth = std::move(threads.depth);
+    state.threadParentMissing = std::move(threads.parentMissing);
     return;
   }
   state.threadDepth.clear();
+  state.threadParentMissing.clear();
   state.order.resize(count);
   switch (FindPresorted(state.sort, state.headers, state.fields, count)) {
     case Presorted::kInOrder:

@@ -116,7 +116,8 @@ void MergeSort(std::vector<T>& items, Compare compare) {
 // Waits for the header loader, then rebuilds `order` from `sort` and
 // `headers` (empty when no headers were loaded). Messages that compare
 // equal keep their index order. The thread key reads the view's message
-// ids from its files and sets `threadDepth` too; every other order empties it.
+// ids from its files and sets `threadDepth` and `threadParentMissing` too;
+// every other order empties them.
 void SortMessages(ReadingState& state);
 
 // order[position]. Without a display order (no headers could be loaded)

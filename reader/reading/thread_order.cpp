@@ -195,6 +195,15 @@ void LinkBySubject(const std::vector<MessageHeader>& headers, std::size_t count,
   }
 }
 
+// Whether the message says it answers another: by id, by reference (where
+// references are followed) or by a "Re:" subject.
+bool AnswersSomething(const MessageHeader& h, std::uint32_t m, const std::vector<MessageIds>& ids,
+                      bool byReference) {
+  if (m < ids.size() && !ids[m].inReplyTo.empty()) return true;
+  if (byReference && HeaderNumber(h, header::kReference, header::kReferenceWidth) > 0) return true;
+  return StemOfSubject(h).reply;
+}
+
 // Every circle of answers loses its weakest link; `rank` is each message's
 // place in the order written. Each message is walked once.
 void BreakCircles(const std::vector<std::uint32_t>& rank, Links& links) {
@@ -265,6 +274,10 @@ ThreadOrder OrderThreads(const std::vector<MessageHeader>& headers, std::size_t 
   LinkByMessageId(ids, count, links);
   if (byReference) LinkByReference(headers, count, links);
   LinkBySubject(headers, count, byWritten, links);
+  std::vector<std::uint8_t> missing(count, 0);
+  for (std::uint32_t m = 0; m < count; ++m) {
+    if (!links.Has(m)) missing[m] = AnswersSomething(headers[m], m, ids, byReference);
+  }
   BreakCircles(rank, links);
 
   // Each message's replies in a row of `children`, in the order written.
@@ -288,6 +301,7 @@ ThreadOrder OrderThreads(const std::vector<MessageHeader>& headers, std::size_t 
   // Depth first; a stack of (message, depth), each pushed once.
   result.order.reserve(count);
   result.depth.reserve(count);
+  result.parentMissing.reserve(count);
   std::vector<std::pair<std::uint32_t, std::uint16_t>> stack;
   stack.reserve(count);
   for (auto root = roots.rbegin(); root != roots.rend(); ++root) stack.emplace_back(*root, 0);
@@ -296,6 +310,7 @@ ThreadOrder OrderThreads(const std::vector<MessageHeader>& headers, std::size_t 
     stack.pop_back();
     result.order.push_back(static_cast<std::uint16_t>(m));
     result.depth.push_back(depth);
+    result.parentMissing.push_back(missing[m]);
     for (std::uint32_t c = firstChild[m + 1]; c-- > firstChild[m];) {
       stack.emplace_back(children[c], static_cast<std::uint16_t>(depth + 1));
     }

@@ -23,6 +23,10 @@ struct MessageIds {
 struct ThreadOrder {
   std::vector<std::uint16_t> order;  // message index at each display position
   std::vector<std::uint16_t> depth;  // at each display position: 0 starts a thread
+  // At each display position: 1 where the message answers one that the
+  // view does not hold (its In-Reply-To, its reference or its "Re:" finds
+  // none), so it starts a thread of its own; 0 otherwise.
+  std::vector<std::uint8_t> parentMissing;
 };
 
 // The thread order of the first `count` headers (at most 65535; index
@@ -39,7 +43,8 @@ struct ThreadOrder {
 // A message never answers itself; where the answers run in a circle, the
 // weakest link of the circle is dropped (a subject before a reference
 // before an id; among equals that of the earliest message written), and
-// that message starts a thread. Every message is shown once.
+// that message starts a thread (its parent is there, so it is not marked
+// as missing one). Every message is shown once.
 //
 // Replies follow their message in the order written (WrittenOrder, then
 // index order). Threads are ordered by their first message on the levels

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ThreadOrder thread = OrderThreads(headers, headers.size(), ids, sort, byReference);
   const std::size_t count = headers.size();
-  FUZZ_CHECK(thread.order.size() == count && thread.depth.size() == count);
+  FUZZ_CHECK(thread.order.size() == count && thread.depth.size() == count &&
+             thread.parentMissing.size() == count);
   std::vector<bool> seen(count, false);
   for (std::size_t position = 0; position < count; ++position) {
     const std::uint16_t index = thread.order[position];
@@ -67,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t depth = thread.depth[position];
     FUZZ_CHECK(position == 0 ? depth == 0 : depth <= thread.depth[position - 1] + 1);
     if (!anyLink) FUZZ_CHECK(depth == 0);
+    // A message whose parent is missing starts its thread.
+    if (thread.parentMissing[position]) FUZZ_CHECK(depth == 0);
   }
   return 0;
 }

@@ -281,10 +281,19 @@ void MessageListTest::listAndReaderStayInStep() {
            (QStringList{"\u2022", " ", "\u2022", "\u2022"}));
 }
 
-// In the thread order a reply stands under the message it answers, its
-// subject indented; another order shows every subject as it is.
+// In the thread order a reply stands under the message it answers, as deep
+// as the thread goes, with the thread's lines; a reply to a message not in
+// the packet starts a thread marked as such. Another order is flat again.
 void MessageListTest::threadOrderIndentsTheReplies() {
-  Reader reader;
+  const auto reply = [](const char* number, const char* subject, const char* reference) {
+    MessageSpec spec = Message(number, "ERIN", "ALL", subject);
+    spec.reference = reference;
+    return spec;
+  };
+  Reader reader({Message("1", "ALICE ABCOTT", "ALL", "Modem trouble"),
+                 reply("2", "Re: Modem trouble", "1"), reply("3", "Re: Modem trouble", "2"),
+                 reply("4", "Re: Modem trouble", "3"), reply("5", "Re: Old question", "99"),
+                 Message("6", "DAVE", "ALL", "Backtrack")});
   ReadingWindow* window = reader.View(0);
   MessageListWindow* list = List(window);
   const auto sortBy = [window](int key) {
@@ -297,11 +306,19 @@ void MessageListTest::threadOrderIndentsTheReplies() {
     window->Button(Command::Sort)->click();
   };
   sortBy(kSortThread);
-  QCOMPARE(Column(list, MessageListModel::kSubjectColumn),
-           (QStringList{"Modem trouble", "Printer driver", "   Re: Printer driver", "Backtrack"}));
+  QCOMPARE(ShownRows(list->Container(), MessageListModel::kSubjectColumn),
+           (QStringList{"Modem trouble", ".Re: Modem trouble", "..Re: Modem trouble",
+                        "...Re: Modem trouble", "\u2026 Re: Old question", "Backtrack"}));
+  QVERIFY(list->Container()->rootIsDecorated());
+  // The classic list keeps every thread open: Left moves, it folds nothing.
+  list->Container()->setCurrentIndex(list->Model()->IndexOfMessage(1));
+  QTest::keyClick(list->Container(), Qt::Key_Left);
+  QCOMPARE(ShownRows(list->Container(), MessageListModel::kSubjectColumn).size(), 6);
   sortBy(kSortNumber);
-  QCOMPARE(Column(list, MessageListModel::kSubjectColumn),
-           (QStringList{"Modem trouble", "Printer driver", "Re: Printer driver", "Backtrack"}));
+  QCOMPARE(ShownRows(list->Container(), MessageListModel::kSubjectColumn),
+           (QStringList{"Modem trouble", "Re: Modem trouble", "Re: Modem trouble",
+                        "Re: Modem trouble", "Re: Old question", "Backtrack"}));
+  QVERIFY(!list->Container()->rootIsDecorated());
 }
 
 // Bookmarks made in either window show in both; the same message may be

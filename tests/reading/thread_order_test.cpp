@@ -73,10 +73,12 @@ MessageHeader Loaded(const Message& m) {
   return h;
 }
 
-// Every message exactly once, and depths that only ever go one deeper.
+// Every message exactly once, depths that only ever go one deeper, and a
+// missing parent only where a thread starts.
 void ExpectWholeForest(const ThreadOrder& threads, std::size_t count) {
   ASSERT_EQ(threads.order.size(), count);
   ASSERT_EQ(threads.depth.size(), count);
+  ASSERT_EQ(threads.parentMissing.size(), count);
   std::vector<bool> seen(count, false);
   for (std::size_t p = 0; p < count; ++p) {
     ASSERT_LT(threads.order[p], count);
@@ -84,15 +86,20 @@ void ExpectWholeForest(const ThreadOrder& threads, std::size_t count) {
     seen[threads.order[p]] = true;
     const int before = p == 0 ? -1 : threads.depth[p - 1];
     EXPECT_LE(threads.depth[p], before + 1) << "at position " << p;
+    if (threads.parentMissing[p]) {
+      EXPECT_EQ(threads.depth[p], 0) << "at position " << p;
+    }
   }
 }
 
-// The display as labels, each after a dot per level of depth: "A .B ..C D".
+// The display as labels, each after a dot per level of depth and a "?"
+// where the message answers one the view does not hold: "A .B ..C ?D".
 std::string Shown(const std::vector<Message>& messages, const ThreadOrder& threads) {
   std::string shown;
   for (std::size_t p = 0; p < threads.order.size(); ++p) {
     if (p) shown += ' ';
-    shown += std::string(threads.depth[p], '.') + messages[threads.order[p]].label;
+    shown += std::string(threads.depth[p], '.') + (threads.parentMissing[p] ? "?" : "") +
+             messages[threads.order[p]].label;
   }
   return shown;
 }
@@ -130,19 +137,19 @@ TEST(OrderThreads, PutsEachReplyUnderWhatItAnswers) {
       {"subjects only: Re: in any case, with or without its blank, under the original",
        {M("R1", "10:01", "Re: Lunch plans"), M("O", "10:00", "Lunch plans"),
         M("R2", "10:02", "RE:lunch plans"), M("X", "10:03", "Re: Lunch")},
-       "O .R1 .R2 X"},
+       "O .R1 .R2 ?X"},
       {"subjects: under the latest original written before the reply, else the first",
        {M("W1", "10:00", "Weekly chat"), M("R1", "10:01", "Re: Weekly chat"),
         M("W2", "11:00", "Weekly chat"), M("R2", "11:01", "Re: Weekly chat"),
         M("R0", "09:00", "Re: Weekly chat")},
        "W1 .R0 .R1 W2 .R2"},
-      {"subjects: without the original, the replies gather under the earliest",
+      {"subjects: without the original, the replies gather under the earliest, marked",
        {M("R1", "10:01", "Re: Storm"), M("R2", "10:00", "Re: Storm"), M("R3", "10:02", "re:storm")},
-       "R2 .R1 .R3"},
+       "?R2 .R1 .R3"},
       {"subjects: a long one matches on the characters a Re: leaves of it",
        {M("O", "10:00", "Meeting agenda for next week"),
         M("R", "10:01", "Re: Meeting agenda for next week"), M("X", "10:02", "Re: Meeting")},
-       "O .R X"},
+       "O .R ?X"},
       {"an id outranks the reference, the reference outranks the subject",
        {M("A", "10:00", "Topic").Id("a").Number("1"), M("B", "10:01", "Topic").Id("b").Number("2"),
         M("C", "10:02", "Re: Topic").Id("c").Answers("a").Number("3").Reference("2"),
@@ -153,8 +160,8 @@ TEST(OrderThreads, PutsEachReplyUnderWhatItAnswers) {
         M("B", "10:02", "Re: Topic").Answers("gone").Number("3").Reference("1"),
         M("C", "10:03", "Re: Topic").Answers("gone").Number("4").Reference("99"),
         M("D", "10:04", "Another").Answers("gone").Number("5").Reference("98")},
-       "A .B A2 .C D"},
-      {"two ids answering each other: the earlier message starts the thread",
+       "A .B A2 .C ?D"},
+      {"two ids answering each other: the earlier message starts the thread, unmarked",
        {M("B", "10:01", "Q").Id("b").Answers("a"), M("A", "10:00", "P").Id("a").Answers("b")},
        "A .B"},
       {"references in a circle: the same",
@@ -174,7 +181,7 @@ TEST(OrderThreads, PutsEachReplyUnderWhatItAnswers) {
        "C O .S"},
       {"a message naming itself by subject too starts a thread",
        {M("S", "10:00", "Re: Self").Id("s").Answers("s").Number("7").Reference("7")},
-       "S"},
+       "?S"},
       {"a duplicated id or number belongs to the first message that has it",
        {M("A", "10:00", "One").Id("x").Number("5"), M("B", "10:01", "Two").Id("x").Number("5"),
         M("C", "10:02", "Three").Answers("x"), M("D", "10:03", "Four").Number("6").Reference("5")},
@@ -344,7 +351,7 @@ TEST(SortMessagesByThread, GeneratedPacketReadBackInThreadOrder) {
     LoadConference(state, dir.Path(), conference);
     state.sort = kByThread;
     SortMessages(state);
-    ThreadOrder threads{state.order, state.threadDepth};
+    ThreadOrder threads{state.order, state.threadDepth, state.threadParentMissing};
     ExpectWholeForest(threads, state.headerCount);
 
     std::vector<std::uint16_t> parentAt;  // the open position at each depth

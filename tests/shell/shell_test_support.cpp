@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTreeView>
 
 #include "reader/settings/program_options.h"
 #include "reader/shell/startup_options.h"
@@ -37,6 +38,18 @@ bool KeepsColumns(const QFont& font) {
 void CheckModel(QAbstractItemModel* model) {
   new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                model);
+}
+
+QStringList ShownRows(const QTreeView* view, int column) {
+  QStringList rows;
+  const QAbstractItemModel* model = view->model();
+  if (!model) return rows;
+  for (QModelIndex row = model->index(0, 0); row.isValid(); row = view->indexBelow(row)) {
+    int depth = 0;
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent()) ++depth;
+    rows << QString(depth, QLatin1Char('.')) + row.siblingAtColumn(column).data().toString();
+  }
+  return rows;
 }
 
 TestHome::TestHome() {

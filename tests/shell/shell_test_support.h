@@ -15,6 +15,7 @@
 #include "reader/app/reader_startup.h"
 
 class QAbstractItemModel;
+class QTreeView;
 
 namespace tavro {
 
@@ -27,6 +28,10 @@ bool KeepsColumns(const QFont& font);
 // Checks every change `model` signals and every answer it gives, for the
 // rest of its life; the first inconsistency fails the running test.
 void CheckModel(QAbstractItemModel* model);
+
+// The column's text of each row `view` shows, top to bottom, after a dot
+// per level the row is indented: rows inside a folded thread are left out.
+QStringList ShownRows(const QTreeView* view, int column);
 
 // Whether the frame's title bar, as its style lays it out, has a close
 // button to click.

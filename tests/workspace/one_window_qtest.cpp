@@ -103,6 +103,28 @@ testsupport::PacketBuilder DemoWithAnswer() {
   return demo;
 }
 
+// DemoWithAnswer's thread four levels deep (each answer refers to the one
+// before by number), and an answer to a message that is not in the packet.
+testsupport::PacketBuilder DemoWithThread() {
+  testsupport::PacketBuilder demo = DemoWithAnswer();
+  for (const char* reference : {"5", "6"}) {
+    testsupport::MessageSpec answer = Message("Re: First modem", "And then?\n", 7);
+    answer.reference = reference;
+    demo.Add(answer);
+  }
+  testsupport::MessageSpec lost = Message("Re: Lost thread", "As I said\n", 7);
+  lost.reference = "77";
+  demo.Add(lost);
+  return demo;
+}
+
+// The list's row shown `below` rows under its first one.
+QModelIndex ShownRow(const OneWindowView* view, int below) {
+  QModelIndex row = view->ListModel()->index(0, 0);
+  while (below-- > 0) row = view->List()->indexBelow(row);
+  return row;
+}
+
 QList<int> SizesOf(const OneWindowView* view, const char* name) {
   return view->findChild<QSplitter*>(QString::fromLatin1(name))->sizes();
 }
@@ -290,27 +312,48 @@ void OneWindowTest::showsTheLayoutForTheScreenshot() {
 
 void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   BrowseReader reader;
-  OneWindowView* view = StartInOneWindow(reader, DemoWithAnswer());
+  OneWindowView* view = StartInOneWindow(reader, DemoWithThread());
   QVERIFY(view);
   SortInfo thread = {};
   thread[0] = kSortThread;
   QVERIFY(SaveSortInfo("DEMO", 7, thread));
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
-  const MessageListModel* list = view->ListModel();
-  QStringList subjects;
-  for (int row = 0; row < list->rowCount(); ++row) {
-    subjects << list->index(row, MessageListModel::kSubjectColumn).data().toString();
-  }
-  // The answer under what it answers, one step in.
-  QCOMPARE(subjects,
-           (QStringList{"First modem", "   Re: First modem", "Second modem", "Third modem"}));
+  CheckModel(view->ListModel());
+  QTreeView* list = view->List();
+  const QStringList open = {"First modem",     ".Re: First modem",  "..Re: First modem",
+                            "...Re: First modem", "Second modem",   "Third modem",
+                            "\u2026 Re: Lost thread"};
+  // Each answer under what it answers, one step in; the lost one alone.
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn), open);
+  QVERIFY(list->rootIsDecorated());
 
   // The message shown is read; the others are drawn bold.
-  QVERIFY(!view->IsUnreadRow(0));
-  for (int row = 1; row < 4; ++row) QVERIFY(view->IsUnreadRow(row));
-  QTest::keyClick(view->List(), '+');
-  QVERIFY(!view->IsUnreadRow(1));
-  QVERIFY(view->IsUnreadRow(2));
+  QVERIFY(!view->IsUnreadRow(ShownRow(view, 0)));
+  for (int row = 1; row < open.size(); ++row) QVERIFY(view->IsUnreadRow(ShownRow(view, row)));
+
+  // Left folds the thread, which then counts its unread messages; Right
+  // opens it; `*` opens every folded thread.
+  const QStringList folded = {"First modem  (3 unread)", "Second modem", "Third modem",
+                              "\u2026 Re: Lost thread"};
+  QTest::keyClick(list, Qt::Key_Left);
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn), folded);
+  QTest::keyClick(list, Qt::Key_Right);
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn), open);
+  QTest::keyClick(list, Qt::Key_Left);
+  QTest::keyClick(list, '*');
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn), open);
+
+  // Reading on into a folded thread opens it; folded again it counts one
+  // fewer.
+  QTest::keyClick(list, Qt::Key_Left);
+  QTest::keyClick(list, '+');
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn), open);
+  QVERIFY(!view->IsUnreadRow(ShownRow(view, 1)));
+  QVERIFY(view->IsUnreadRow(ShownRow(view, 2)));
+  list->setCurrentIndex(ShownRow(view, 0));
+  QTest::keyClick(list, Qt::Key_Left);
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn).first(),
+           QStringLiteral("First modem  (2 unread)"));
 }
 
 void OneWindowTest::aClickOnAColumnTitleSortsTheView() {

@@ -79,6 +79,8 @@ MessageListWindow::MessageListWindow(ReadingState& state, ReadingWindow& reader)
   view_->setObjectName(QStringLiteral("messageList"));
   view_->setAccessibleName(QStringLiteral("Messages"));
   view_->setModel(model_);
+  view_->setUniformRowHeights(true);
+  ShowThreads(*view_, *model_, false);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   ApplyListColors(view_);
   ApplyListFont(view_);
@@ -174,9 +176,8 @@ std::uint16_t MessageListWindow::ShownMessage() const {
 }
 
 void MessageListWindow::SelectShownMessage() {
-  const std::optional<int> row = model_->RowOfMessage(ShownMessage());
-  if (!row) return;
-  const QModelIndex index = model_->index(*row, 0);
+  const QModelIndex index = model_->IndexOfMessage(ShownMessage());
+  if (!index.isValid()) return;
   view_->setCurrentIndex(index);
   view_->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
@@ -184,7 +185,7 @@ void MessageListWindow::SelectShownMessage() {
 std::optional<std::uint16_t> MessageListWindow::SelectedMessage() const {
   const QModelIndexList selected = view_->selectionModel()->selectedRows();
   if (selected.isEmpty()) return std::nullopt;
-  return model_->MessageAt(selected.first().row());
+  return model_->MessageAt(selected.first());
 }
 
 void MessageListWindow::GoTo() {

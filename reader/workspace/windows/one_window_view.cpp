@@ -64,7 +64,7 @@ class UnreadBold : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (view_.IsUnreadRow(index.row())) option->font.setBold(true);
+    if (view_.IsUnreadRow(index)) option->font.setBold(true);
   }
 
  private:
@@ -107,7 +107,6 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
 
   list_ = new QTreeView(right_);
   list_->setObjectName(QStringLiteral("workspaceMessageList"));
-  list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);
   list_->setItemDelegate(new UnreadBold(*this, list_));
@@ -198,10 +197,8 @@ void OneWindowView::BuildToolBar() {
   }
 }
 
-bool OneWindowView::IsUnreadRow(int row) const {
-  if (!state_ || !listModel_ || state_->selector == kRepliesSelector) return false;
-  const std::optional<std::uint16_t> message = listModel_->MessageAt(row);
-  return message && IsRead(state_->readFlags, *message) == 0;
+bool OneWindowView::IsUnreadRow(const QModelIndex& row) const {
+  return listModel_ && listModel_->IsUnread(row);
 }
 
 void OneWindowView::ShowView(const std::string& directory, ConferenceSelector selector) {
@@ -366,6 +363,7 @@ void OneWindowView::OpenView(const BbsEntry& bbs, ConferenceSelector selector) {
   listModel_ = std::make_unique<MessageListModel>(state, nullptr);
   listModel_->Rebuild();
   list_->setModel(listModel_.get());
+  ShowThreads(*list_, *listModel_, true);
   // The short columns as wide as they need, the subject takes the rest.
   list_->header()->setStretchLastSection(true);
   for (int column = MessageListModel::kMarkColumn; column < MessageListModel::kSubjectColumn;
@@ -386,7 +384,7 @@ void OneWindowView::OpenView(const BbsEntry& bbs, ConferenceSelector selector) {
 
 void OneWindowView::ListRowChosen(const QModelIndex& current) {
   if (selectingRow_ || !listModel_) return;
-  if (const std::optional<std::uint16_t> message = listModel_->MessageAt(current.row())) {
+  if (const std::optional<std::uint16_t> message = listModel_->MessageAt(current)) {
     ShowMessage(*message);
   }
 }
@@ -415,9 +413,11 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
   header_->ShowReadMark(IsRead(state.readFlags, messageIndex) != 0);
   if (listModel_) {
     listModel_->ReadMarkChanged(messageIndex);
-    if (const std::optional<int> row = listModel_->RowOfMessage(messageIndex)) {
+    if (const QModelIndex row =
+            listModel_->IndexOfMessage(messageIndex, MessageListModel::kSubjectColumn);
+        row.isValid()) {
       selectingRow_ = true;
-      list_->setCurrentIndex(listModel_->index(*row, MessageListModel::kSubjectColumn));
+      list_->setCurrentIndex(row);
       selectingRow_ = false;
     }
   }

@@ -62,7 +62,7 @@ class OneWindowView : public QWidget,
   void ShowView(const std::string& directory, ConferenceSelector selector);
   // The list's row holds a message not read yet (drawn bold); never in the
   // replies view.
-  bool IsUnreadRow(int row) const;
+  bool IsUnreadRow(const QModelIndex& row) const;
   // The folder tree lists the BBSes again whenever the BBS list's rows
   // change (an unpack, a deletion).
   void FollowBbsList(const QAbstractItemModel& bbsList);
