@@ -229,6 +229,53 @@ TEST_F(SettingsIo, EveryFieldSurvivesSaveAndLoad) {
   EXPECT_EQ(Describe(Options()), Describe(saved));
 }
 
+// A profile the reader saved reads as it was written, and saving what was
+// read into an empty profile gives its bytes back, key for key: how the
+// program holds the settings never changes what a profile means or holds.
+TEST_F(SettingsIo, SavedProfileReadsAndSavesAsItWas) {
+  const std::string saved = testsupport::ReadFileBytes(TAVRO_SAVED_PROFILE);
+  ASSERT_FALSE(saved.empty());
+  ASSERT_TRUE(testsupport::WriteFileBytes(IniPath(), saved));
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  const ProgramOptions& o = Options();
+  EXPECT_EQ(o.editorSessionType, kSessionTerminalWindowed);
+  EXPECT_EQ(o.editorPath, "/usr/bin/vim -u NONE");
+  EXPECT_EQ(o.inboundPath, "/home/sysop/qwk in");
+  EXPECT_EQ(o.colors.messageForeground, -2);
+  EXPECT_EQ(o.colors.quoteForeground, 12);
+  EXPECT_TRUE(o.preferences.beepOnPersonal);
+  EXPECT_FALSE(o.preferences.prependRe);
+  EXPECT_TRUE(o.preferences.noSliderBar);
+  EXPECT_EQ(o.preferences.wrapColumn, 64);
+  EXPECT_TRUE(o.prefs2.lastMsgFocusPrevious);
+  EXPECT_FALSE(o.prefs2.lastMsgFocusQuit);
+  EXPECT_TRUE(o.prefs2.uppercaseHeaders);
+  EXPECT_EQ(o.defaultSort, (SortInfo{3, 2, 1, 1, 0, 1}));
+  EXPECT_EQ(o.mainWindowPos.fl, kPlacementMaximized);
+  EXPECT_STREQ(o.messageFont.faceName, "Courier");
+  EXPECT_EQ(o.lastTagNo, 17u);
+  SortInfo conference{}, replies{};
+  ASSERT_TRUE(LoadSortInfo("HOMEBBS", 7, conference));
+  ASSERT_TRUE(LoadSortInfo("HOMEBBS", kRepliesSelector, replies));
+  EXPECT_EQ(conference, (SortInfo{4, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(replies, (SortInfo{2, 0, 0, 1, 0, 0}));
+  WindowPlacement personal, bookmarks;
+  ASSERT_TRUE(LoadReadWindowPlacement("HOMEBBS", kPersonalSelector, personal, 600));
+  ASSERT_TRUE(LoadReadWindowPlacement("HOMEBBS", kBookmarksSelector, bookmarks, 600));
+  EXPECT_EQ(personal.cx, 300);
+  EXPECT_EQ(bookmarks.y, 41);
+
+  Options().profilePath = dir_.File("again.ini");
+  ASSERT_TRUE(SaveProgramOptions());
+  ASSERT_TRUE(SaveMainPlacements(o.mainWindowPos, &o.bbsWindowPos));
+  ASSERT_TRUE(SaveMessageListPlacement(o.gotoPos));
+  ASSERT_TRUE(SaveSortInfo("HOMEBBS", 7, conference));
+  ASSERT_TRUE(SaveSortInfo("HOMEBBS", kRepliesSelector, replies));
+  ASSERT_TRUE(SaveReadWindowPlacement("HOMEBBS", kPersonalSelector, personal, 600));
+  ASSERT_TRUE(SaveReadWindowPlacement("HOMEBBS", kBookmarksSelector, bookmarks, 600));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.File("again.ini")), saved);
+}
+
 TEST_F(SettingsIo, SaveWritesItsKeysOnly) {
   Options().profilePath = IniPath();
   ASSERT_TRUE(SaveProgramOptions());
