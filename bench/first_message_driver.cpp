@@ -32,7 +32,7 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
-#include "tests/browse/browse_test_home.h"
+#include "tests/support/browse_home.h"
 #include "unarchiver/member_inflate.h"
 #include "unarchiver/target_directory.h"
 #include "unarchiver/zip_archive.h"

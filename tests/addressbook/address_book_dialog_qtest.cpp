@@ -21,9 +21,9 @@
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
-#include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

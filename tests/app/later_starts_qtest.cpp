@@ -10,7 +10,7 @@
 #include "reader/app/later_starts.h"
 #include "reader/shell/reader_instance.h"
 #include "reader/shell/windows/main_window.h"
-#include "shell_test_support.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 

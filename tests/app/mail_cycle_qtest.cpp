@@ -13,7 +13,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "browse_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/windows/conference_list.h"
@@ -26,7 +25,8 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/widgets/window_messages.h"
-#include "tests/compose/envelope_driver.h"
+#include "tests/support/browse_home.h"
+#include "tests/support/envelope_driver.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/reply_file_walk.h"

@@ -11,7 +11,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -23,6 +22,7 @@
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/container_columns.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 

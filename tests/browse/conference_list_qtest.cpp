@@ -10,7 +10,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -26,6 +25,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/container_columns.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,7 +9,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "browse_test_home.h"
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
@@ -17,6 +16,7 @@
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/windows/packet_dialog.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 
 namespace tavro {

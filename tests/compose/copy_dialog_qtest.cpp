@@ -23,10 +23,10 @@
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
-#include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

@@ -35,12 +35,12 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/display_text.h"
-#include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_support.h"
 #include "tools/packet_extensions.h"
 
 namespace tavro {

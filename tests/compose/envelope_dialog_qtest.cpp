@@ -16,10 +16,10 @@
 #include "reader/compose/taglines.h"
 #include "reader/compose/windows/envelope_dialog.h"
 #include "reader/settings/program_options.h"
-#include "shell_test_support.h"
 #include "tests/compose/envelope_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

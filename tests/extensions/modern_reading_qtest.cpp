@@ -25,10 +25,10 @@
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/settings/settings_io.h"
-#include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

@@ -16,7 +16,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "browse_test_home.h"
 #include "reader/browse/conference_rows.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/conference_list.h"
@@ -30,6 +29,7 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/run_program.h"

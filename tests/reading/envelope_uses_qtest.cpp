@@ -35,13 +35,13 @@
 #include "reader/settings/program_options.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/windows/main_window.h"
-#include "shell_test_support.h"
-#include "tests/compose/envelope_driver.h"
+#include "tests/support/envelope_driver.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/reply_file_walk.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

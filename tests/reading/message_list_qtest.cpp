@@ -27,9 +27,9 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/container_columns.h"
-#include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
+#include "tests/support/window_test_support.h"
 #include "tools/packet_extensions.h"
 
 namespace tavro {

@@ -41,10 +41,10 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/colors.h"
-#include "shell_test_support.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

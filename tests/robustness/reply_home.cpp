@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -69,10 +68,6 @@ void List(const std::string& root, const std::string& relative,
 
 ReplyHome::ReplyHome() {
   home_ = root_.MakeDirectory("home");
-  const char* path = std::getenv("PATH");
-  savedPath_ = path ? path : "";
-  const std::string kivex = KIVEX_PATH;
-  setenv("PATH", (kivex.substr(0, kivex.rfind('/')) + ":" + savedPath_).c_str(), 1);
   savedDirectory_ = fs::current_path().string();
   if (home_.empty() || chdir(home_.c_str()) != 0) home_.clear();
   testsupport::ControlSpec control;
@@ -88,7 +83,6 @@ ReplyHome::ReplyHome() {
 ReplyHome::~ReplyHome() {
   Options() = DefaultProgramOptions();
   if (chdir(savedDirectory_.c_str()) != 0) std::perror("chdir");
-  setenv("PATH", savedPath_.c_str(), 1);
 }
 
 std::string ReplyHome::Scratch(const std::string& name) const { return root_.MakeDirectory(name); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reader/files/message_base.h"
+#include "tests/support/built_programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -47,7 +48,8 @@ class ReplyHome {
 
  private:
   testsupport::TempDir root_;
-  std::string home_, savedDirectory_, savedPath_;
+  testsupport::BuiltProgramsOnPath programs_;
+  std::string home_, savedDirectory_;
 };
 
 // Copies the entries below `from` into the directory `to` with their user

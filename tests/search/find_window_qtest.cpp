@@ -10,7 +10,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "browse_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/search/search_index.h"
@@ -18,6 +17,7 @@
 #include "reader/search/windows/program_search_index.h"
 #include "reader/search/windows/search_results_model.h"
 #include "reader/shell/windows/main_window.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 
 namespace tavro {

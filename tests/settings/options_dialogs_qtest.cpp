@@ -36,10 +36,10 @@
 #include "reader/unpack/archivers.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/fonts.h"
-#include "shell_test_support.h"
 #include "tests/settings/options_description.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {

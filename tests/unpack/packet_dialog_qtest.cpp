@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "browse_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/files/tags.h"
@@ -21,6 +20,7 @@
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/unpack_texts.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_tags.h"
 #include "tests/support/temp_dir.h"

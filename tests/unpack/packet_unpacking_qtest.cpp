@@ -15,7 +15,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "browse_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/shell/windows/main_window.h"
@@ -23,6 +22,7 @@
 #include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 

@@ -31,17 +31,14 @@ void UnpackHome::SetUp() {
   setenv("KIVEX", wrapper.c_str(), 1);
   // The default UnZip program, built beside kivex, logged the same way by a
   // script of its name ahead of it on PATH.
-  const std::string kivex = KIVEX_PATH;
-  const std::string built = kivex.substr(0, kivex.rfind('/'));
+  const std::string built = testsupport::BuiltProgramsFolder();
   const std::string logged = root_.MakeDirectory("logged");
   ASSERT_TRUE(testsupport::WriteFileBytes(logged + "/tavro-unzip",
                                           "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + unzipLog_ +
                                               "'\nexec '" + built + "/tavro-unzip' \"$@\"\n"));
   chmod((logged + "/tavro-unzip").c_str(), 0755);
 
-  const char* path = std::getenv("PATH");
-  savedPath_ = path ? path : "";
-  setenv("PATH", (logged + ":" + built + ":" + savedPath_).c_str(), 1);
+  programs_.emplace(logged);
 
   savedDirectory_ = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(home_.c_str()), 0);
@@ -56,7 +53,7 @@ void UnpackHome::TearDown() {
   StopPacketWork();
   Options() = DefaultProgramOptions();
   ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
-  setenv("PATH", savedPath_.c_str(), 1);
+  programs_.reset();
   unsetenv("KIVEX");
 }
 

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reader/unpack/unpack_request.h"
+#include "tests/support/built_programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -43,7 +45,8 @@ class UnpackHome : public ::testing::Test {
   std::string home_, inbound_, outside_;
 
  private:
-  std::string savedDirectory_, savedPath_, unzipLog_;
+  std::optional<testsupport::BuiltProgramsOnPath> programs_;
+  std::string savedDirectory_, unzipLog_;
 };
 
 }  // namespace tavro

@@ -13,8 +13,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "browse_test_home.h"
-#include "envelope_driver.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/browse/windows/conference_list.h"
@@ -30,6 +28,8 @@
 #include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/layout_switch.h"
 #include "reader/workspace/windows/one_window_view.h"
+#include "tests/support/browse_home.h"
+#include "tests/support/envelope_driver.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/temp_dir.h"
 

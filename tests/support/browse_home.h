@@ -8,8 +8,9 @@
 #include <string>
 
 #include "reader/app/reader_startup.h"
-#include "shell_test_support.h"
+#include "tests/support/built_programs.h"
 #include "tests/support/packet_builder.h"
+#include "tests/support/window_test_support.h"
 
 class QAbstractButton;
 
@@ -41,7 +42,7 @@ class BrowseHome {
 
  private:
   TestHome home_;
-  std::string savedPath_;
+  testsupport::BuiltProgramsOnPath programs_;
 };
 
 // What a browsing window test begins with: a BrowseHome, its message boxes

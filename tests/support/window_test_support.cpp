@@ -1,4 +1,4 @@
-#include "shell_test_support.h"
+#include "tests/support/window_test_support.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>

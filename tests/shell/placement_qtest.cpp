@@ -9,7 +9,7 @@
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/window_messages.h"
-#include "shell_test_support.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {
@@ -229,4 +229,4 @@ void PlacementTest::windowReturnsToItsRecordAfterTheOwnerHadNoSize() {
 }  // namespace tavro
 
 QTEST_MAIN(tavro::PlacementTest)
-#include "placement_test.moc"
+#include "placement_qtest.moc"

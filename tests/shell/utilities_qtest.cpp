@@ -19,7 +19,7 @@
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
 #include "reader/widgets/raised_frame.h"
-#include "shell_test_support.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 
@@ -257,4 +257,4 @@ void UtilitiesTest::frameShowsTheIconItsWindowSets() {
 }  // namespace tavro
 
 QTEST_MAIN(tavro::UtilitiesTest)
-#include "utilities_test.moc"
+#include "utilities_qtest.moc"

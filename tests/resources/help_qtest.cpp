@@ -268,4 +268,4 @@ class HelpTest : public QObject {
 };
 
 QTEST_MAIN(HelpTest)
-#include "help_test.moc"
+#include "help_qtest.moc"

@@ -16,7 +16,7 @@
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/window_list.h"
-#include "shell_test_support.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 namespace {
@@ -414,4 +414,4 @@ void MainWindowTest::programWiringOpensTheBbsListAndClosesIt() {
 }  // namespace tavro
 
 QTEST_MAIN(tavro::MainWindowTest)
-#include "main_window_test.moc"
+#include "main_window_qtest.moc"

@@ -9,8 +9,8 @@
 #include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/windows/main_window.h"
-#include "shell_test_support.h"
 #include "tests/support/scoped_umask.h"
+#include "tests/support/window_test_support.h"
 
 namespace tavro {
 
@@ -233,4 +233,4 @@ void StartupTest::homeThatCannotBeMadeStopsTheStart() {
 }  // namespace tavro
 
 QTEST_MAIN(tavro::StartupTest)
-#include "startup_test.moc"
+#include "startup_qtest.moc"

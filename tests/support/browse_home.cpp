@@ -1,4 +1,4 @@
-#include "browse_test_home.h"
+#include "tests/support/browse_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
-#include <cstdlib>
 
 #include "reader/app/window_wiring.h"
 #include "reader/browse/bbs_entry.h"
@@ -27,15 +26,10 @@ namespace tavro {
 BrowseHome::BrowseHome() {
   QDir().mkpath(home_.Path());
   QDir().mkpath(QString::fromStdString(Inbound()));
-  const char* path = std::getenv("PATH");
-  savedPath_ = path ? path : "";
-  const std::string kivex = KIVEX_PATH;
-  setenv("PATH", (kivex.substr(0, kivex.rfind('/')) + ":" + savedPath_).c_str(), 1);
 }
 
 BrowseHome::~BrowseHome() {
   StopPacketWork();
-  setenv("PATH", savedPath_.c_str(), 1);
 }
 
 std::string BrowseHome::Inbound() const { return Home() + "/../inbound"; }
