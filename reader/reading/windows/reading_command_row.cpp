@@ -69,8 +69,7 @@ QString PlainWords(const QString& label) {
 
 }  // namespace
 
-ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject* keys,
-                                     RunCommand run)
+ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, RunCommand run)
     : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +84,6 @@ ReadingCommandRow::ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject
           std::max(26, button->fontMetrics().horizontalAdvance(button->text()) + 12));
     }
     SetLabel(button, QString::fromLatin1(spec.label), labelsAsText);
-    button->installEventFilter(keys);
     connect(button, &QPushButton::clicked, this, [run, command = spec.command] { run(command); });
     buttons_[static_cast<std::size_t>(spec.command)] = button;
     layout->addWidget(button);

@@ -40,8 +40,8 @@ class ReadingCommandRow : public QWidget {
   using RunCommand = std::function<void(ReadingCommand)>;
 
   // The buttons show their labels when `labelsAsText`, else their images;
-  // `keys` watches their events; a click runs `run`.
-  ReadingCommandRow(QWidget* parent, bool labelsAsText, QObject* keys, RunCommand run);
+  // a click runs `run`.
+  ReadingCommandRow(QWidget* parent, bool labelsAsText, RunCommand run);
 
   QPushButton* Button(ReadingCommand command) const;
   const Buttons& AllButtons() const { return buttons_; }

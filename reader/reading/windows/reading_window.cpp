@@ -33,6 +33,7 @@
 #include "reader/reading/view_fields.h"
 #include "reader/reading/windows/message_header_panel.h"
 #include "reader/reading/windows/message_list_window.h"
+#include "reader/reading/windows/reading_keys.h"
 #include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/reading/windows/sort_options_dialog.h"
@@ -171,6 +172,20 @@ void ReadingWindow::BuildControls() {
   textPresenter_ = std::make_unique<MessageTextPresenter>(text_);
   row_ = controls.row;
   status_ = controls.status;
+  ViewKeyActions view{[this] { Next(); },
+                      [this] { Previous(); },
+                      [this] { EnterMessage(); },
+                      [this] {
+                        ShowList();
+                        list_->Filter();
+                      },
+                      [this] { MarkShownUnread(); },
+                      [this] { NextUnread(); },
+                      [this] { Beep(); },
+                      textPresenter_.get()};
+  new ReadingKeys(this, controls,
+                  {[this](Command command) { RunCommand(command); }, [this] { Quit(); },
+                   [this] { return defaultButton_.data(); }, std::move(view)});
   hiddenWhenMinimized_ = std::move(controls.hiddenWhenMinimized);
   positionSlider_ = header_->PositionSlider();
   percentSlider_ = header_->PercentSlider();
@@ -657,129 +672,9 @@ void ReadingWindow::ReloadReplies(const std::optional<MessageHeader>& replaced) 
 }
 
 // ---------------------------------------------------------------------------
-// Keys, status line, size
+// Status line, frame
 
-void ReadingWindow::ScrollLines(int lines) {
-  QScrollBar* bar = text_->verticalScrollBar();
-  if (lines < 0) Button(Command::NextScreen)->setEnabled(true);
-  const int lineCount = text_->document()->blockCount();
-  bar->setValue(std::clamp(bar->value() + lines, 0, lineCount));
-}
-
-bool ReadingWindow::HandleKey(QObject* watched, QKeyEvent* key) {
-  const int code = key->key();
-  const Qt::KeyboardModifiers modifiers = key->modifiers();
-  const bool inText = watched == text_;
-  if (inText) {
-    switch (code) {
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        if (modifiers & Qt::ShiftModifier) return false;
-        ScrollLines(code == Qt::Key_Up ? -1 : 1);
-        return true;
-      case Qt::Key_PageUp:
-        Button(Command::NextScreen)->setEnabled(true);
-        return false;
-      case Qt::Key_PageDown:
-        return false;
-      default:
-        break;
-    }
-  } else {
-    switch (code) {
-      case Qt::Key_PageUp:
-      case Qt::Key_PageDown:
-        QCoreApplication::sendEvent(text_, key);
-        return true;
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        ScrollLines(code == Qt::Key_Up ? -1 : 1);
-        return true;
-      default:
-        break;
-    }
-  }
-  if (code == Qt::Key_Insert && !(modifiers & Qt::ControlModifier)) {
-    if (Button(Command::List)->isEnabled()) RunCommand(Command::List);
-    return true;
-  }
-  if (code == Qt::Key_Escape) {
-    Quit();
-    return true;
-  }
-  if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-    ReadingCommandRow::PressReturn(watched, defaultButton_.data());
-    return true;
-  }
-  if (modifiers == Qt::ControlModifier && HandleControlKey(code)) return true;
-  if (modifiers & Qt::ControlModifier) return false;
-  // Space pages as in a newsreader, then goes on to the next unread
-  // message; the focused button is pressed with Return.
-  if (code == Qt::Key_Space && modifiers == Qt::NoModifier) {
-    NextPageOrUnread();
-    return true;
-  }
-  const QString typed = key->text();
-  if (typed.size() != 1) return false;
-  const QChar c = typed.at(0).toUpper();
-  if ((c == QLatin1Char('+') || c == QLatin1Char('='))) {
-    Next();
-    return true;
-  }
-  if (c == QLatin1Char('-')) {
-    Previous();
-    return true;
-  }
-  if (!c.isLetter()) return false;
-  return row_->PressMnemonic(c);
-}
-
-bool ReadingWindow::HandleControlKey(int code) {
-  const auto press = [this](Command command) {
-    QPushButton* button = Button(command);
-    if (button->isVisible() && button->isEnabled()) {
-      button->click();
-    } else {
-      Beep();
-    }
-  };
-  switch (code) {
-    // Ctrl+K: the kludge lines at the top of the text; Ctrl+T: an ANSI
-    // message's raw text. Each stays on for the next messages.
-    case Qt::Key_K:
-      textPresenter_->ToggleKludgeLines();
-      return true;
-    case Qt::Key_T:
-      textPresenter_->ToggleRawText();
-      return true;
-    case Qt::Key_R:
-      press(Command::Reply);
-      return true;
-    case Qt::Key_N:
-      // A new message also from the replies view, where "~Enter" deletes.
-      EnterMessage();
-      return true;
-    case Qt::Key_F:
-      if (!Button(Command::List)->isEnabled()) {
-        Beep();
-        return true;
-      }
-      ShowList();
-      list_->Filter();
-      return true;
-    case Qt::Key_U:
-      MarkShownUnread();
-      return true;
-    default:
-      return false;
-  }
-}
-
-void ReadingWindow::NextPageOrUnread() {
-  QScrollBar* bar = text_->verticalScrollBar();
-  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  const int lastLine = text_->document()->blockCount() - 1;
-  if (bar->value() < lastLine && bar->value() < bar->maximum()) return;
+void ReadingWindow::NextUnread() {
   if (const std::optional<std::uint16_t> next = NextUnreadPosition(*state_, state_->position)) {
     ShowMessage(OrderToIndex(*state_, *next));
   } else if (Options().prefs2.lastMsgNextConference) {
@@ -807,26 +702,11 @@ void ReadingWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool ReadingWindow::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-      return HandleKey(watched, static_cast<QKeyEvent*>(event));
-    case QEvent::KeyRelease:
-      return watched == text_ || qobject_cast<QSlider*>(watched);
-    case QEvent::Enter:
-    case QEvent::FocusIn:
-      if (auto* button = qobject_cast<QPushButton*>(watched)) {
-        status_->setText(ReadingCommandRow::StatusText(button));
-      }
-      return false;
-    case QEvent::Move:
-      if (watched == FrameOf(this)) {
-        KeepRelativePlacement(this, nullptr, placement_);
-        state_->placement = {placement_.left, placement_.top};
-      }
-      return false;
-    default:
-      return false;
+  if (event->type() == QEvent::Move && watched == FrameOf(this)) {
+    KeepRelativePlacement(this, nullptr, placement_);
+    state_->placement = {placement_.left, placement_.top};
   }
+  return false;
 }
 
 void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now) {

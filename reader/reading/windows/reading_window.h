@@ -175,12 +175,8 @@ class ReadingWindow : public QWidget,
   void ReloadReplies(const std::optional<MessageHeader>& replaced);
   void TakeDefaultSort();
   void Resort();
-  void ScrollLines(int lines);
-  bool HandleKey(QObject* watched, QKeyEvent* key);
-  // The keys with Ctrl: true when `code` is one of them.
-  bool HandleControlKey(int code);
-  // Space: the next page, at the end the next unread message.
-  void NextPageOrUnread();
+  // Space past the last page: the next unread message.
+  void NextUnread();
   // Ctrl+U: the shown message unread again, until it is shown next.
   void MarkShownUnread();
   void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);

@@ -27,12 +27,6 @@ ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsT
   sliderEnabled = Options().preferences.noSliderBar == 0;
   MessageHeaderPanel* header = new MessageHeaderPanel(window, sliderEnabled);
   controls.header = header;
-  if (ScaledSlider* positionSlider = header->PositionSlider()) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(positionSlider), static_cast<QWidget*>(header->PercentSlider())}) {
-      control->installEventFilter(window);
-    }
-  }
   layout->addWidget(header);
 
   auto* text = new QPlainTextEdit(window);
@@ -45,12 +39,11 @@ ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsT
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
   // Lets the last line scroll up to the top, as the next-screen rule needs.
   text->setCenterOnScroll(true);
-  text->installEventFilter(window);
   layout->addWidget(text, 1);
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(2);
-  controls.row = new ReadingCommandRow(window, labelsAsText, window, std::move(run));
+  controls.row = new ReadingCommandRow(window, labelsAsText, std::move(run));
   bottom->addWidget(controls.row);
   bottom->addStretch(1);
   controls.status = NewStatusField(window);

@@ -24,8 +24,8 @@ struct ReadingWindowControls {
   std::vector<QWidget*> hiddenWhenMinimized;
 };
 
-// Built inside `window`, which watches the keys of the text, the sliders
-// and the buttons; the buttons show their labels when `labelsAsText`.
+// Built inside `window` (a ReadingKeys then watches their keys); the
+// buttons show their labels when `labelsAsText`.
 ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsText,
                                                  ReadingCommandRow::RunCommand run);
 

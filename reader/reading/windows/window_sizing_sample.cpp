@@ -1,21 +1,21 @@
 #include "reader/reading/windows/window_sizing_sample.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "reader/browse/windows/user_icons.h"
 #include "reader/reading/windows/message_header_panel.h"
+#include "reader/reading/windows/reading_keys.h"
 #include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
 #include "reader/resources/help_table.h"
@@ -46,6 +46,8 @@ void WindowSizingSample::BuildControls() {
   text_ = controls.text;
   row_ = controls.row;
   status_ = controls.status;
+  new ReadingKeys(this, controls, {[this](Command command) { RunCommand(command); },
+                                   [this] { Quit(); }, nullptr, std::nullopt});
   hiddenWhenMinimized_ = std::move(controls.hiddenWhenMinimized);
 }
 
@@ -122,52 +124,16 @@ void WindowSizingSample::RunCommand(Command command) {
 
 void WindowSizingSample::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget::close); }
 
-bool WindowSizingSample::HandleKey(QObject* watched, QKeyEvent* key) {
-  const int code = key->key();
-  const Qt::KeyboardModifiers modifiers = key->modifiers();
-  if (code == Qt::Key_Insert && !(modifiers & Qt::ControlModifier)) {
-    if (Button(Command::List)->isEnabled()) RunCommand(Command::List);
-    return true;
-  }
-  if (code == Qt::Key_Escape) {
-    Quit();
-    return true;
-  }
-  if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-    ReadingCommandRow::PressReturn(watched, nullptr);
-    return true;
-  }
-  if (modifiers & Qt::ControlModifier) return false;
-  const QString typed = key->text();
-  if (typed.size() != 1) return false;
-  const QChar c = typed.at(0).toUpper();
-  if (!c.isLetter()) return false;
-  return row_->PressMnemonic(c);
-}
-
 void WindowSizingSample::mouseMoveEvent(QMouseEvent* event) {
   status_->clear();
   QWidget::mouseMoveEvent(event);
 }
 
 bool WindowSizingSample::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-      return HandleKey(watched, static_cast<QKeyEvent*>(event));
-    case QEvent::KeyRelease:
-      return watched == text_ || qobject_cast<QSlider*>(watched);
-    case QEvent::Enter:
-    case QEvent::FocusIn:
-      if (auto* button = qobject_cast<QPushButton*>(watched)) {
-        status_->setText(ReadingCommandRow::StatusText(button));
-      }
-      return false;
-    case QEvent::Move:
-      if (watched == FrameOf(this)) KeepRelativePlacement(this, nullptr, placement_);
-      return false;
-    default:
-      return false;
+  if (event->type() == QEvent::Move && watched == FrameOf(this)) {
+    KeepRelativePlacement(this, nullptr, placement_);
   }
+  return false;
 }
 
 void WindowSizingSample::FrameStateChanged(Qt::WindowStates, Qt::WindowStates now) {

@@ -49,7 +49,6 @@ class WindowSizingSample : public QWidget,
   void AttachToFrame(QMdiSubWindow* frame);
   void RunCommand(ReadingCommand command);
   void Quit();
-  bool HandleKey(QObject* watched, QKeyEvent* key);
   void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
 
   // Once closed it takes no more messages, as its frame may go only later.
