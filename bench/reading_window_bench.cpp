@@ -158,7 +158,7 @@ void BM_ShowAnsiMessage64K(benchmark::State& bench) {
   QPlainTextEdit area;
   tavro::MessageTextPresenter presenter(&area);
   for (auto _ : bench) {
-    presenter.Show(art, false, false);
+    presenter.Show(art, tavro::MessageHeader(), false, false);
     if (!presenter.ShowsRendered()) bench.SkipWithError("not drawn");
   }
   bench.counters["rows"] = area.document()->blockCount();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/files/message_fields.h"
 #include "reader/files/message_text_source.h"
 
 namespace tavro {
@@ -46,8 +47,16 @@ bool KludgeKeyword(std::string_view keyword) {
   return true;
 }
 
-// The line as a kludge line, or false when it is text.
-bool Classify(std::string_view line, bool qwke, KludgeLine& kludge) {
+// Where a QWKE line's value goes in the header.
+std::size_t HeaderOffsetOf(KludgeKind kind) {
+  return kind == KludgeKind::LongTo     ? header::kTo
+         : kind == KludgeKind::LongFrom ? header::kFrom
+                                        : header::kSubject;
+}
+
+// The line as a kludge line, or false when it is text. With `header`, a
+// QWKE line counts only where it stands for the header's field.
+bool Classify(std::string_view line, bool qwke, const MessageHeader* header, KludgeLine& kludge) {
   kludge.line = line;
   if (!line.empty() && line.front() == kControlMark) {
     // 0x01 KEYWORD: value, or 0x01 KEYWORD value (the older ones have no colon).
@@ -67,15 +76,15 @@ bool Classify(std::string_view line, bool qwke, KludgeLine& kludge) {
     if ((qwke || !keyword.qwkeOnly) && StartsWith(line, keyword.prefix)) {
       kludge.kind = keyword.kind;
       kludge.value = TrimBlanks(line.substr(keyword.prefix.size()));
-      return true;
+      return !keyword.qwkeOnly || !header ||
+             QwkeLineStandsFor(StoredNameField(*header, HeaderOffsetOf(keyword.kind)),
+                               kludge.value);
     }
   }
   return false;
 }
 
-}  // namespace
-
-KludgeBlock SplitKludgeLines(std::string_view text, bool qwke) {
+KludgeBlock Split(std::string_view text, bool qwke, const MessageHeader* header) {
   KludgeBlock block;
   std::size_t position = 0;
   while (position < text.size()) {
@@ -93,7 +102,7 @@ KludgeBlock SplitKludgeLines(std::string_view text, bool qwke) {
     }
     const std::string_view line = text.substr(position, end - position);
     KludgeLine kludge;
-    if (Classify(line, qwke, kludge)) {
+    if (Classify(line, qwke, header, kludge)) {
       block.lines.push_back(kludge);
       position = next;
       continue;
@@ -104,6 +113,16 @@ KludgeBlock SplitKludgeLines(std::string_view text, bool qwke) {
   block.kludges = text.substr(0, position);
   block.shown = text.substr(position);
   return block;
+}
+
+}  // namespace
+
+KludgeBlock SplitKludgeLines(std::string_view text, bool qwke) {
+  return Split(text, qwke, nullptr);
+}
+
+KludgeBlock SplitMessageKludgeLines(std::string_view text, const MessageHeader& header, bool qwke) {
+  return Split(text, qwke, &header);
 }
 
 std::string_view KludgeValue(const KludgeBlock& block, KludgeKind kind) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/files/message_base.h"
+
 namespace tavro {
 
 enum class KludgeKind {
@@ -48,6 +50,14 @@ constexpr std::size_t kMaxKludgeLineLength = 1024;
 // line end). One blank line after the last kludge line belongs to them, as
 // QWKE writes one there.
 KludgeBlock SplitKludgeLines(std::string_view text, bool qwke);
+
+// The same for the text of a received message with this header: in a QWKE
+// packet a "To:", "From:" or "Subject:" line counts only where it gives the
+// whole of the header's field (QwkeLineStandsFor), as a QWKE door writes
+// one only then. Any other such line is the writer's own text ("To: all
+// members of the club,", "From: 1:14/931.7"): it and what follows it are
+// shown.
+KludgeBlock SplitMessageKludgeLines(std::string_view text, const MessageHeader& header, bool qwke);
 
 // The value of the first line of this kind, empty when there is none.
 std::string_view KludgeValue(const KludgeBlock& block, KludgeKind kind);

@@ -86,6 +86,10 @@ bool LongFieldFits(std::string_view headerField, std::string_view longField) {
          FieldStandsFor(headerField, longField);
 }
 
+bool QwkeLineStandsFor(std::string_view headerField, std::string_view value) {
+  return headerField.size() == header::kNameWidth && LongFieldFits(headerField, value);
+}
+
 std::string_view ShownPart(std::string_view field, bool utf8) {
   if (field.size() <= kMaxLongField) return field;
   std::size_t end = kMaxLongField;
@@ -166,13 +170,11 @@ MessageFieldViews ResolveMessageFieldViews(const MessageHeader& header,
     std::string_view chosen = headerFields[i];
     if (taken[i] && section) {
       chosen = section->*kFields[i].section;
-    } else if (kludges && headerFields[i].size() == header::kNameWidth) {
-      // A QWKE door writes a field's line only when the field is longer
-      // than the header's 25 characters, which then hold its start: a line
-      // under a shorter header field is the writer's text ("To: all
+    } else if (kludges) {
+      // A line under a shorter header field is the writer's text ("To: all
       // members of the club,"), on every path that reads the lines.
       const std::string_view value = KludgeValue(*kludges, kFields[i].kludge);
-      if (LongFieldFits(headerFields[i], value)) chosen = value;
+      if (QwkeLineStandsFor(headerFields[i], value)) chosen = value;
     }
     fields.*kFields[i].field = WithoutTrailingBlanks(chosen);
   }

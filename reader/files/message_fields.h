@@ -28,6 +28,12 @@ std::string_view StoredNameField(const MessageHeader& header, std::size_t offset
 // may have written them in capitals or in another character set).
 bool LongFieldFits(std::string_view headerField, std::string_view longField);
 
+// Whether a QWKE "To:", "From:" or "Subject:" line's `value` is the whole
+// of the header's field (`headerField`, as StoredNameField gives it): a
+// QWKE door writes such a line only for a field longer than the header's
+// 25 characters, which then are full and hold its start.
+bool QwkeLineStandsFor(std::string_view headerField, std::string_view value);
+
 // What a window shows of a field: at most kMaxLongField bytes, cut before
 // a UTF-8 character it would split when `utf8`. The field itself stays
 // whole for a reply.

@@ -59,8 +59,8 @@ namespace {
 
 // The text below the kludge lines without its attribute codes, in UTF-8
 // when its set is one iconv converts; `utf8` then says whether it is UTF-8.
-std::string ShownPart(std::string_view text, bool qwke, bool& utf8) {
-  const KludgeBlock kludges = SplitKludgeLines(text, qwke);
+std::string ShownPart(std::string_view text, const MessageHeader& header, bool qwke, bool& utf8) {
+  const KludgeBlock kludges = SplitMessageKludgeLines(text, header, qwke);
   // The codes are ASCII: they go before the text is converted.
   std::string shown = HoldsAttributeCodes(kludges.shown) ? WithoutAttributeCodes(kludges.shown)
                                                          : std::string(kludges.shown);
@@ -75,8 +75,8 @@ std::string ShownPart(std::string_view text, bool qwke, bool& utf8) {
 
 }  // namespace
 
-std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
-  std::string shown = ShownPart(text, qwke, utf8);
+std::string AnsweredText(std::string_view text, const MessageHeader& header, bool qwke, bool utf8) {
+  std::string shown = ShownPart(text, header, qwke, utf8);
   // The sequences are ASCII, so a UTF-8 text is converted before it is
   // played: its screen then holds the code page's own characters.
   if (utf8) shown = Utf8ToCp437(shown);
@@ -84,10 +84,12 @@ std::string AnsweredText(std::string_view text, bool qwke, bool utf8) {
   return shown;
 }
 
-std::string AnsweredUtf8Text(std::string_view text, bool qwke, bool utf8) {
-  std::string shown = ShownPart(text, qwke, utf8);
+std::string AnsweredUtf8Text(std::string_view text, const MessageHeader& header, bool qwke,
+                             bool utf8) {
+  std::string shown = ShownPart(text, header, qwke, utf8);
   // The screen holds code page bytes.
-  if (HoldsAnsi(shown)) return Cp437ToUtf8(ScreenText(RenderAnsi(utf8 ? Utf8ToCp437(shown) : shown)));
+  if (HoldsAnsi(shown))
+    return Cp437ToUtf8(ScreenText(RenderAnsi(utf8 ? Utf8ToCp437(shown) : shown)));
   return utf8 ? ValidUtf8(shown) : Cp437ToUtf8(shown);
 }
 

@@ -173,7 +173,7 @@ ViewFields ReadFieldsOf(const std::string& messagesPath, const Index& index,
     if (readText) {
       if (!texts) texts.emplace(messagesPath);
       message = texts->Read(block);
-      if (message) kludges = SplitKludgeLines(ShownText(message->text), true);
+      if (message) kludges = SplitMessageKludgeLines(ShownText(message->text), header, true);
     }
     if (!section && !message) continue;
     const MessageFieldViews views =

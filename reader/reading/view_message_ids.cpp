@@ -35,7 +35,8 @@ std::vector<MessageIds> ReadViewMessageIds(const ReadingState& state) {
     }
     const std::optional<StoredMessage> message = texts.Read(block);
     if (!message) continue;
-    const KludgeBlock kludges = SplitKludgeLines(ShownText(message->text), state.qwke);
+    const KludgeBlock kludges =
+        SplitMessageKludgeLines(ShownText(message->text), state.headers[m], state.qwke);
     const std::string_view inReplyTo = section && !section->inReplyTo.empty()
                                            ? section->inReplyTo
                                            : KludgeValue(kludges, KludgeKind::Reply);

@@ -624,10 +624,13 @@ void EditSessionsTest::replyQuotesTheTextAsShown_data() {
                                      "To: Everybody On This Board\nFrom: Test Sysop Himself\n"
                                      "Subject: A subject longer than its field\n\nHello.\n")
                               << true << false
-                              // Header fields shorter than 25: the lines are no long fields.
+                              // Header fields shorter than 25: the lines are no long fields
+                              // but the writer's text, quoted as such.
                               << "In a message to ALL <01-11-26 12:00>, TEST SYSOP writes:\n\n"
-                                 " TS> Hello.\n"
-                              << QStringList{"From: Test", "Subject: A"}
+                                 " TS> To: Everybody On This Board\n"
+                                 " TS> From: Test Sysop Himself\n"
+                                 " TS> Subject: A subject longer than its field\n"
+                              << QStringList()
                               << QByteArray();
   QTest::newRow("UTF-8") << QByteArray(
                                 "Caf\xC3\xA9 \xE2\x82\xAC"
@@ -638,7 +641,7 @@ void EditSessionsTest::replyQuotesTheTextAsShown_data() {
       << QByteArray("From: 1:234/56\nHi there.\n") << false << false << " TS> Hi there.\n"
       << QStringList{"1:234/56"} << QByteArray("1:234/56");
   QTest::newRow("network address, QWKE")
-      << QByteArray("From: 1:234/56\n@MSGID: 1:234/56 1\nHi there.\n") << true << false
+      << QByteArray("From: 1:234/56\nHi there.\n") << true << false
       << " TS> Hi there.\n"
       << QStringList{"1:234/56"} << QByteArray("1:234/56");
 }

@@ -119,6 +119,7 @@ class ModernReadingTest : public QObject {
   void brokenEscapeShowsAsText();
   void attributeCodesInColourAndRawByKey();
   void characterSetOfTheKludgeLine();
+  void qwkeLinesThatGiveNoWholeFieldAreText();
   void threadSortAndNextFollowsIt();
 };
 
@@ -238,8 +239,10 @@ void ModernReadingTest::brokenEscapeShowsAsText() {
 void ModernReadingTest::attributeCodesInColourAndRawByKey() {
   Reader reader;
   PacketBuilder packet;
-  packet.Add(Message("Colours", "\x01HBright \x01Rred\x01N, \x01" "4on blue\x01N and "
-                                "\x01[plain\nSecond line\n"));
+  packet.Add(Message("Colours",
+                     "\x01HBright \x01Rred\x01N, \x01"
+                     "4on blue\x01N and "
+                     "\x01[plain\nSecond line\n"));
   QVERIFY(reader.Write(packet));
   ReadingWindow* window = reader.View(0);
   QVERIFY(window);
@@ -272,11 +275,17 @@ void ModernReadingTest::attributeCodesInColourAndRawByKey() {
 void ModernReadingTest::characterSetOfTheKludgeLine() {
   Reader reader;
   PacketBuilder packet;
-  MessageSpec cp850 = Message("Nachricht \x9B", "\x01" "CHRS: CP850 2\n\x9B \xD2 \x82\n");
+  MessageSpec cp850 = Message("Nachricht \x9B",
+                              "\x01"
+                              "CHRS: CP850 2\n\x9B \xD2 \x82\n");
   cp850.from = "J\x9Brgen";
   packet.Add(cp850);
-  packet.Add(Message("Latin", "\x01" "CHARSET: LATIN-1\nK\xF6ln\n"));
-  packet.Add(Message("Plain", "\x01" "CHRS: IBMPC 2\n\x9B \x02\n"));
+  packet.Add(Message("Latin",
+                     "\x01"
+                     "CHARSET: LATIN-1\nK\xF6ln\n"));
+  packet.Add(Message("Plain",
+                     "\x01"
+                     "CHRS: IBMPC 2\n\x9B \x02\n"));
   QVERIFY(reader.Write(packet));
   ReadingWindow* window = reader.View(0);
   QVERIFY(window);
@@ -291,6 +300,29 @@ void ModernReadingTest::characterSetOfTheKludgeLine() {
   window->Button(Command::Next)->click();
   QCOMPARE(Shown(window), QStringLiteral("¢ ☻\n"));
   QCOMPARE(window->Field(Field::Subject)->text(), QStringLiteral("Plain"));
+  reader.list->close();
+}
+
+// In a QWKE packet a "To:" or "From:" line is a long field only where the
+// header's field is full and begins it; any other is the writer's text,
+// and a network address names the sender beside the header's name.
+void ModernReadingTest::qwkeLinesThatGiveNoWholeFieldAreText() {
+  Reader reader;
+  PacketBuilder packet;
+  packet.Add(Message("Picnic", "To: all members of the club,\nsee you on Sunday.\n"));
+  MessageSpec netmail = Message("Netmail", "From: 1:14/931.7\n@MSGID: 1:14/931.7 1\nHello.\n");
+  netmail.from = "Pat Quinn";
+  packet.Add(netmail);
+  packet.AddFile("TOREADER.EXT", "ALIAS TEST USER\r\n");
+  QVERIFY(reader.Write(packet));
+  ReadingWindow* window = reader.View(0);
+  QVERIFY(window);
+  QCOMPARE(window->Field(Field::Receiver)->text(), QStringLiteral("ALL"));
+  QCOMPARE(Shown(window), QStringLiteral("To: all members of the club,\nsee you on Sunday.\n"));
+  window->Button(Command::Next)->click();
+  QCOMPARE(window->Field(Field::Sender)->text(), QStringLiteral("Pat Quinn (1:14/931.7)"));
+  QVERIFY2(Shown(window).startsWith(QStringLiteral("From: 1:14/931.7\n")),
+           qPrintable(Shown(window)));
   reader.list->close();
 }
 

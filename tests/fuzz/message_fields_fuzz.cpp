@@ -106,6 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The section of the first message, wherever it is.
   const HeadersDat sections = ParseHeadersDat(headersDat, 2 * kBlockSize, 1);
   const HeadersDatEntry* section = sections.Find(kBlockSize);
+  // A received message's split never takes more than the plain one, and
+  // each QWKE line it takes gives the whole of its header field.
+  const KludgeBlock received = SplitMessageKludgeLines(text, header, qwke);
+  FUZZ_CHECK(received.kludges.size() <= SplitKludgeLines(text, qwke).kludges.size());
+  FUZZ_CHECK(received.kludges == text.substr(0, received.kludges.size()));
+  for (const KludgeLine& line : received.lines) {
+    const std::size_t offset = line.kind == KludgeKind::LongTo        ? header::kTo
+                               : line.kind == KludgeKind::LongFrom    ? header::kFrom
+                               : line.kind == KludgeKind::LongSubject ? header::kSubject
+                                                                      : 0;
+    if (offset != 0) FUZZ_CHECK(QwkeLineStandsFor(StoredNameField(header, offset), line.value));
+  }
   const KludgeBlock kludges = SplitKludgeLines(text, qwke);
   for (const KludgeBlock* block : {&kludges, static_cast<const KludgeBlock*>(nullptr)}) {
     const MessageFields resolved = ResolveMessageFields(header, section, block);

@@ -64,16 +64,17 @@ void DrawScreen(QTextCursor& cursor, const AnsiScreen& screen) {
 
 }  // namespace
 
-void MessageTextPresenter::Show(const std::string& text, bool qwke, bool utf8) {
+void MessageTextPresenter::Show(const std::string& text, const MessageHeader& header, bool qwke,
+                                bool utf8) {
   text_ = text;
-  kludges_ = SplitKludgeLines(text_, qwke);
+  kludges_ = SplitMessageKludgeLines(text_, header, qwke);
   charset_ = CharsetOfMessage(kludges_, utf8);
   utf8_ = charset_.kind == MessageCharset::Kind::kUtf8;
   shown_ = kludges_;
   whole_ = text_;
   if (std::optional<std::string> converted = MessageTextInUtf8(text_, charset_)) {
     shownText_ = std::move(*converted);
-    shown_ = SplitKludgeLines(shownText_, qwke);
+    shown_ = SplitMessageKludgeLines(shownText_, header, qwke);
     whole_ = shownText_;
     utf8_ = true;
   }

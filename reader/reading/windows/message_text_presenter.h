@@ -22,10 +22,10 @@ class MessageTextPresenter {
  public:
   explicit MessageTextPresenter(QPlainTextEdit* area) : area_(area) {}
 
-  // A new message: its text as the reading state keeps it, whether its
-  // packet is QWKE (whose long-field lines are kludge lines too) and
-  // whether it is UTF-8. Shows it.
-  void Show(const std::string& text, bool qwke, bool utf8);
+  // A new message: its text as the reading state keeps it, its header,
+  // whether its packet is QWKE (whose lines that give a field of the header
+  // whole are kludge lines too) and whether it is UTF-8. Shows it.
+  void Show(const std::string& text, const MessageHeader& header, bool qwke, bool utf8);
   // The kludge lines of the message shown; views into its text as given,
   // kept here.
   const KludgeBlock& Kludges() const { return kludges_; }

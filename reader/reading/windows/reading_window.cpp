@@ -112,8 +112,8 @@ ShownMessage AnsweredMessage(const ReadingState& state, const MessageTextPresent
       state.header,
       state.text,
       std::nullopt,
-      replyUtf8 ? AnsweredUtf8Text(state.text, state.qwke, shown.utf8)
-                : AnsweredText(state.text, state.qwke, shown.utf8),
+      replyUtf8 ? AnsweredUtf8Text(state.text, state.header, state.qwke, shown.utf8)
+                : AnsweredText(state.text, state.header, state.qwke, shown.utf8),
       AnsweredFields{AnsweredField(shown.to, charset), AnsweredField(shown.from, charset),
                      AnsweredField(shown.subject, charset)}};
   if (replyUtf8) {
@@ -292,7 +292,8 @@ void ReadingWindow::FillHeaderFields() {
   ReadingState& state = *state_;
   const Prefs2& prefs = Options().prefs2;
   const std::uint16_t shownIndex = OrderToIndex(state, state.position);
-  textPresenter_->Show(state.text, state.qwke, MessageShownFields(state, shownIndex).utf8);
+  textPresenter_->Show(state.text, state.header, state.qwke,
+                       MessageShownFields(state, shownIndex).utf8);
 
   const ShownFields whole = DisplayedMessageFields(state, shownIndex, textPresenter_->Kludges());
   HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);

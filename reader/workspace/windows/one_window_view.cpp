@@ -393,7 +393,8 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
   if (!state_) return;
   ReadingState& state = *state_;
   if (!LoadShownMessage(state, messageIndex)) return;
-  presenter_->Show(state.text, state.qwke, MessageShownFields(state, messageIndex).utf8);
+  presenter_->Show(state.text, state.header, state.qwke,
+                   MessageShownFields(state, messageIndex).utf8);
   const ShownFields whole = DisplayedMessageFields(state, messageIndex, presenter_->Kludges());
   HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
   DescribeInCharset(shown, presenter_->Charset());
