@@ -18,6 +18,7 @@
 #include "reader/settings/settings_io.h"
 #include "reader/shell/reader_instance.h"
 #include "reader/shell/startup_options.h"
+#include "reader/unpack/packet_staging.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
@@ -107,6 +108,8 @@ std::unique_ptr<ReaderSession> StartReaderSession(const CommandLine& line,
   ApplyStartupSwitches(line.switches, Options());
   CheckAddressBook(programPath);
   RecoverReplies();
+  // A packet staged when the last run ended is no one's any more.
+  RemoveLeftoverStaging();
 
   session->mainWindow = std::make_unique<MainWindow>();
   MainWindow* main = session->mainWindow.get();

@@ -13,7 +13,7 @@ namespace tavro {
 std::vector<std::unique_ptr<BbsEntry>> ScanBbsDirectories() {
   std::vector<std::unique_ptr<BbsEntry>> rows;
   for (const std::string& name : FindEntries(".", "*", FindKind::Directories)) {
-    if (strcasecmp(name.c_str(), kWorkDirectory) == 0) continue;
+    if (IsReaderDirectory(name)) continue;
     if (std::unique_ptr<BbsEntry> entry = LoadBbsEntry(name)) rows.push_back(std::move(entry));
   }
   std::stable_sort(rows.begin(), rows.end(),

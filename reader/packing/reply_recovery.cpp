@@ -53,7 +53,7 @@ const char* ReplyText(ReplyFinding finding) {
 std::vector<BbsRecovery> RecoverStoredReplies(const std::string& outboundPath) {
   std::vector<BbsRecovery> recoveries;
   for (const std::string& name : FindEntries(".", "*", FindKind::Directories)) {
-    if (strcasecmp(name.c_str(), kWorkDirectory) == 0) continue;
+    if (IsReaderDirectory(name)) continue;
     const auto control = ReadControlFile(name);
     if (!control || !IsPlainBbsId(control->bbsId)) continue;
     BbsRecovery recovery{name, control->bbsId, PackingFinding::None, {}};

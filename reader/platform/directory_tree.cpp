@@ -108,7 +108,43 @@ void WalkTree(int rootFd, Visit visit, Leave leave) {
   close(fd);
 }
 
+// How deep MoveTreeInto merges directories into their namesakes.
+constexpr int kMaxMergeDepth = 32;
+
+bool MoveEntries(int fromFd, int toFd, int depth) {
+  Level level;
+  if (!ListDirectory(fromFd, level, [](const Entry&) { return true; })) return false;
+  for (const Entry& entry : level.entries) {
+    if (S_ISLNK(entry.info.st_mode)) continue;
+    const char* name = entry.name.c_str();
+    struct stat there;
+    if (S_ISDIR(entry.info.st_mode) && fstatat(toFd, name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(there.st_mode)) {
+      if (depth >= kMaxMergeDepth) return false;
+      const int from = openat(fromFd, name, kDirectoryFlags);
+      const int to = openat(toFd, name, kDirectoryFlags);
+      const bool moved = from >= 0 && to >= 0 && MoveEntries(from, to, depth + 1);
+      if (from >= 0) close(from);
+      if (to >= 0) close(to);
+      if (!moved) return false;
+      continue;
+    }
+    if (renameat(fromFd, name, toFd, name) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool MoveTreeInto(const std::string& from, const std::string& to) {
+  const int fromFd = open(from.c_str(), kDirectoryFlags);
+  if (fromFd < 0) return false;
+  const int toFd = open(to.c_str(), kDirectoryFlags);
+  const bool moved = toFd >= 0 && MoveEntries(fromFd, toFd, 0);
+  if (toFd >= 0) close(toFd);
+  close(fromFd);
+  return moved;
+}
 
 TreeUsage MeasureTree(const std::string& directory, std::uint64_t maxEntries,
                       std::uint64_t maxBytes) {

@@ -24,6 +24,13 @@ TreeUsage MeasureTree(const std::string& directory, std::uint64_t maxEntries,
 // link. True when nothing of it is left.
 bool RemoveTree(const std::string& directory);
 
+// Moves every entry of the directory `from` into the directory `to` by
+// renaming (one file system): a directory whose name `to` holds as a
+// directory already has its entries moved into that one. Links are left
+// where they are. False when an entry could not be moved or directories
+// nest deeper than a packet's would; what moved stays moved.
+bool MoveTreeInto(const std::string& from, const std::string& to);
+
 // Gives every directory below `directory` mode 0700 and every regular file
 // 0600: what another program wrote there (an unarchiver keeps the modes a
 // packet carries) is made the user's alone, as the reader's own files are.

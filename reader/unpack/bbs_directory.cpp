@@ -1,6 +1,7 @@
 #include "reader/unpack/bbs_directory.h"
 
 #include <cerrno>
+#include <strings.h>
 
 #include "reader/files/reply_file.h"
 #include "reader/platform/file_system.h"
@@ -39,6 +40,11 @@ std::optional<FileError> DeleteMatching(const std::string& directory, const char
 }
 
 }  // namespace
+
+bool IsReaderDirectory(const std::string& name) {
+  return strcasecmp(name.c_str(), kWorkDirectory) == 0 ||
+         strcasecmp(name.c_str(), kStagingDirectory) == 0;
+}
 
 bool IsPlainBbsId(const std::string& id) {
   if (id.empty() || id[0] == '.' || id[0] == '-') return false;

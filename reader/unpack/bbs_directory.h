@@ -11,6 +11,13 @@
 namespace tavro {
 
 constexpr const char* kWorkDirectory = "TVRWork.$$$";
+// Where the packet selected in the packet dialog is unpacked ahead of
+// Unpack (packet_staging.h).
+constexpr const char* kStagingDirectory = "TVRStage.$$$";
+
+// The reader's own directories among the BBS directories of the home (the
+// work and the staging directory), whatever their case: never a BBS.
+bool IsReaderDirectory(const std::string& name);
 
 // Packets come from other systems: only an id that is a plain name (no "/",
 // "\", control character or blank, not starting with "." or "-") may become

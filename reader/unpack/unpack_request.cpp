@@ -7,16 +7,21 @@
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/packet_staging.h"
 #include "reader/unpack/workers.h"
 
 namespace tavro {
 
 bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
   const ProgramOptions options = Options();
-  const bool started = StartWorker([request, options, report](const StopSignal& stop) {
+  // Claimed here, before the packet dialog closes and discards it.
+  const bool staged = ClaimStaging(request, options);
+  const bool started = StartWorker([request, options, report, staged](const StopSignal& stop) {
     const UnpackOutcome outcome = Unpack(request, options, stop);
+    if (staged) ReleaseStagingClaim();
     if (report) report(outcome);
   });
+  if (!started && staged) ReleaseStagingClaim();
   // The BBS list counts unpacks in progress; this one must end too.
   if (!started && report) {
     UnpackOutcome outcome;
@@ -31,6 +36,12 @@ bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
 
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
                      const StopSignal& stop, const UnpackLimits& limits) {
+  return UnpackInto(request, options, stop, limits, ShortBbsId(request.bbsId), true);
+}
+
+UnpackOutcome UnpackInto(const UnpackRequest& request, const ProgramOptions& options,
+                         const StopSignal& stop, const UnpackLimits& limits,
+                         const std::string& directory, bool mayTakeStaging) {
   UnpackOutcome outcome;
   outcome.bbsId = request.bbsId;
   outcome.code = kUnpackFailed;
@@ -45,7 +56,6 @@ UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options
       file == "." || file == "..") {
     return fail(UnpackFailure::BadRequest);
   }
-  const std::string directory = ShortBbsId(request.bbsId);
   // Judged before the directory is emptied, so that a refused packet costs
   // the messages already there nothing.
   const UnpackLimits fitted = WithinFreeSpace(limits, ".");
@@ -58,6 +68,12 @@ UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options
   const std::string target = ResolveName(directory);
   const auto command = UnpackCommand(request.kind, options.inboundPath, file, target, options);
   if (!command) return fail(UnpackFailure::NoUnarchiver);
+  if (mayTakeStaging && TakeStaging(request, options, directory)) {
+    outcome.code = 0;
+    return outcome;
+  }
+  // A stop that ended the staging must not cost the messages there now.
+  if (stop.Raised()) return fail(UnpackFailure::Stopped);
   if (!PrepareDirectory(directory)) {
     outcome.error = errno;
     return fail(UnpackFailure::DirectoryNotReady);

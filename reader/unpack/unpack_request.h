@@ -62,7 +62,14 @@ bool StartUnpack(const UnpackRequest& request, UnpackReport report);
 // that the unarchiver left, as does one whose unarchiver ended without
 // leaving a Control.Dat. A kind that no program unpacks fails before the
 // directory is touched.
+// A staging of the packet that StartUnpack claimed is taken instead of
+// running the unarchiver, once the same checks have passed.
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,
                      const StopSignal& stop, const UnpackLimits& limits = kPacketLimits);
+// Unpack into `directory` instead of the BBS directory, taking a staging
+// only when `mayTakeStaging`: the staging's own unpack.
+UnpackOutcome UnpackInto(const UnpackRequest& request, const ProgramOptions& options,
+                         const StopSignal& stop, const UnpackLimits& limits,
+                         const std::string& directory, bool mayTakeStaging);
 
 }  // namespace tavro

@@ -13,13 +13,14 @@ namespace {
 struct Worker {
   std::thread thread;
   std::shared_ptr<std::atomic<bool>> done;
+  std::shared_ptr<StopSignal> own;
 };
 
 class Workers {
  public:
   ~Workers() { StopAll(); }
 
-  bool Start(std::function<void(const StopSignal&)> work) {
+  bool Start(std::function<void(const StopSignal&)> work, std::shared_ptr<StopSignal> own) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Join the workers that have finished, so the list stays short.
     for (auto it = workers_.begin(); it != workers_.end();) {
@@ -32,11 +33,11 @@ class Workers {
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-      std::thread thread([this, done, work = std::move(work)] {
-        work(stop_);
+      std::thread thread([this, done, own, work = std::move(work)] {
+        work(own ? *own : stop_);
         *done = true;
       });
-      workers_.push_back({std::move(thread), done});
+      workers_.push_back({std::move(thread), done, own});
     } catch (const std::system_error&) {
       return false;
     }
@@ -49,6 +50,9 @@ class Workers {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running.swap(workers_);
+    }
+    for (auto& worker : running) {
+      if (worker.own) worker.own->Raise();
     }
     for (auto& worker : running) worker.thread.join();
     stop_.Clear();
@@ -67,8 +71,9 @@ Workers& TheWorkers() {
 
 }  // namespace
 
-bool StartWorker(std::function<void(const StopSignal& stop)> work) {
-  return TheWorkers().Start(std::move(work));
+bool StartWorker(std::function<void(const StopSignal& stop)> work,
+                 std::shared_ptr<StopSignal> own) {
+  return TheWorkers().Start(std::move(work), std::move(own));
 }
 
 void StopPacketWork() { TheWorkers().StopAll(); }

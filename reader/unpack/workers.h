@@ -3,17 +3,21 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "reader/platform/process.h"
 
 namespace tavro {
 
 // Runs `work` on a thread of its own; `work` watches the stop signal it is
-// given. False when the thread cannot be started.
-bool StartWorker(std::function<void(const StopSignal& stop)> work);
+// given: the one every worker shares, or `own` when given, which its owner
+// may raise alone and StopPacketWork raises too. False when the thread
+// cannot be started.
+bool StartWorker(std::function<void(const StopSignal& stop)> work,
+                 std::shared_ptr<StopSignal> own = nullptr);
 
-// Raises the stop signal (running unarchivers are killed), waits for every
-// worker to end, then clears the signal for later work.
+// Raises the stop signals (running unarchivers are killed), waits for every
+// worker to end, then clears the shared signal for later work.
 void StopPacketWork();
 
 }  // namespace tavro

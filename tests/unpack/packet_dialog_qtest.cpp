@@ -17,7 +17,9 @@
 #include "reader/settings/windows/paths_dialog.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
+#include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/unpack_texts.h"
 #include "tests/support/browse_home.h"
@@ -47,6 +49,7 @@ class PacketDialogTest : public QObject {
   void deleteAsksAndRemovesTheLine();
   void deleteFailureNamesTheSystemError();
   void deletedPacketNoticeRemovesItsLine();
+  void selectedPacketIsStagedUntilUnpackOrClose();
 };
 
 namespace {
@@ -61,6 +64,16 @@ QStringList SelectedLines(const PacketDialog& dialog) {
   QStringList lines;
   for (const QListWidgetItem* item : dialog.List()->selectedItems()) lines << item->text();
   return lines;
+}
+
+// The BBS id of the packet in the staging directory, "" when none is there.
+std::string StagedBbs(const BrowseReader& reader) {
+  const auto control = ReadControlFile(JoinPath(reader.Home(), kStagingDirectory));
+  return control ? control->bbsId : std::string();
+}
+
+bool StagingExists(const BrowseReader& reader) {
+  return DirectoryExists(JoinPath(reader.Home(), kStagingDirectory));
 }
 
 void Select(PacketDialog& dialog, const QString& start) {
@@ -517,6 +530,42 @@ void PacketDialogTest::deletedPacketNoticeRemovesItsLine() {
   });
   const QString demo1 = "DEMO1    * 26-01-11 09:00 * DEMO1.QWK";
   QCOMPARE(left, (QStringList{demo1, "MULTICNF * 26-01-11 10:00 * MULTICNF.QWK", demo1}));
+}
+
+// The selected packet unpacks aside while the user decides; another
+// selection, Delete and closing the dialog remove it, Unpack moves it in.
+void PacketDialogTest::selectedPacketIsStagedUntilUnpackOrClose() {
+  BrowseReader reader(QMessageBox::Yes);
+  QVERIFY(reader.CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
+  QVERIFY(reader.CopyFixture("MULTICNF.QWK", "MULTICNF.QWK"));
+  reader.Start();
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsFilling(), kUnarchiverWait);
+    Select(dialog, "DEMO1");
+    QTRY_COMPARE_WITH_TIMEOUT(StagedBbs(reader), std::string("DEMO1"), kUnarchiverWait);
+    Select(dialog, "MULTICNF");
+    QTRY_COMPARE_WITH_TIMEOUT(StagedBbs(reader), std::string("MULTICNF"), kUnarchiverWait);
+    NamedButton(&dialog, "deleteButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!StagingExists(reader), kUnarchiverWait);
+    Select(dialog, "DEMO1");
+    QTRY_COMPARE_WITH_TIMEOUT(StagedBbs(reader), std::string("DEMO1"), kUnarchiverWait);
+    dialog.reject();
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(!StagingExists(reader), kUnarchiverWait);
+  QCOMPARE(reader.List()->Model()->rowCount(), 0);
+
+  RunPacketDialogWith(reader.Main(), [&](PacketDialog& dialog) {
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsFilling(), kUnarchiverWait);
+    Select(dialog, "DEMO1");
+    QTRY_COMPARE_WITH_TIMEOUT(StagedBbs(reader), std::string("DEMO1"), kUnarchiverWait);
+    NamedButton(&dialog, "unpackButton")->click();
+  });
+  QTRY_COMPARE_WITH_TIMEOUT(reader.List()->UnpacksInProgress(), 0, kUnarchiverWait);
+  QTRY_COMPARE_WITH_TIMEOUT(reader.List()->Model()->rowCount(), 1, kUnarchiverWait);
+  QVERIFY(!StagingExists(reader));
+  const auto unpacked = ReadControlFile(JoinPath(reader.Home(), "DEMO1"));
+  QVERIFY(unpacked);
+  QCOMPARE(unpacked->bbsId, std::string("DEMO1"));
 }
 
 }  // namespace tavro

@@ -23,6 +23,7 @@
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/packet_arrivals.h"
+#include "reader/unpack/packet_staging.h"
 #include "reader/unpack/windows/inbound_watch.h"
 #include "reader/unpack/windows/packet_unpacking.h"
 #include "reader/unpack/windows/unpack_texts.h"
@@ -103,7 +104,9 @@ PacketDialog::PacketDialog(MainWindow& main)
   Post(this, FillPacketList{});
 }
 
-PacketDialog::~PacketDialog() = default;
+// A packet staged for an Unpack that did not come is no one's; one being
+// unpacked has been claimed and stays.
+PacketDialog::~PacketDialog() { DiscardStaging(); }
 
 void PacketDialog::SetBusy(bool busy) {
   busy_ = busy;
@@ -245,12 +248,26 @@ void PacketDialog::On(AddPacketLine& message) {
 
 void PacketDialog::SelectionChanged() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
+  StageSelected(selected);
   unpackButton_->setEnabled(!selected.isEmpty());
   // Delete removes inbound packets only; the download directory is the user's.
   deleteButton_->setEnabled(
       !selected.isEmpty() && std::none_of(selected.begin(), selected.end(), [](const QListWidgetItem* item) {
         return item->data(kDownloadRole).isValid();
       }));
+}
+
+void PacketDialog::StageSelected(const QList<QListWidgetItem*>& selected) {
+  // The user reads the line and decides; meanwhile the packet unpacks
+  // aside, so that Unpack only has to move it in. One packet at a time.
+  const QListWidgetItem* item = selected.size() == 1 ? selected.front() : nullptr;
+  std::uint16_t kind = kArchiverUnknown;
+  if (!item || item->data(kDownloadRole).isValid() ||
+      static_cast<NotPacketReason>(item->data(kNotPacketRole).toInt()) != NotPacketReason::None ||
+      !PacketArchiver(PacketPath(Options().inboundPath, RoleBytes(item, kFileNameRole)), kind) ||
+      !StartStaging(UnpackRequest{RoleBytes(item, kBbsIdRole), RoleBytes(item, kFileNameRole), kind})) {
+    DiscardStaging();
+  }
 }
 
 void PacketDialog::RemoveLine(int row) {
@@ -304,6 +321,8 @@ void PacketDialog::Delete() {
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
+  // Nothing is unpacked from a packet that is going.
+  DiscardStaging();
   for (QListWidgetItem* item : selected) {
     if (item->data(kDownloadRole).isValid()) continue;
     const std::string path = PacketPath(Options().inboundPath, RoleBytes(item, kFileNameRole));

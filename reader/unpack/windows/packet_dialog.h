@@ -66,6 +66,8 @@ class PacketDialog : public QDialog,
   QList<QListWidgetItem*> SelectedInOrder() const;
   void RemoveLine(int row);
   void SelectionChanged();
+  // Stages the one selected inbound packet; discards any staging otherwise.
+  void StageSelected(const QList<QListWidgetItem*>& selected);
   void SetBusy(bool busy);
 
   MainWindow& main_;
