@@ -3,9 +3,12 @@
 // first-message-time.sh runs it under a virtual X display): a fresh home
 // whose inbound directory holds the packet, the packet dialog's Unpack
 // pressed, the BBS's conference list opened and conference 0 viewed; the
-// clock stops when the reading window's text has painted a message.
+// clock stops when the reading window's text has painted a message. The
+// packet's line is selected THINK milliseconds (default 0) before Unpack
+// is pressed, as a user reads it first; the clock starts at the press, or
+// at the selection when THINK is 0.
 //
-//   first_message_driver PACKET UNZIP-SETTING   prints the milliseconds
+//   first_message_driver PACKET UNZIP-SETTING [THINK]   prints the milliseconds
 //   first_message_driver PACKET --floor         prints the floor: Messages.Dat
 //       inflated with libdeflate and read once, front to back
 #include <QAbstractButton>
@@ -16,6 +19,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -103,7 +107,7 @@ int Floor(const std::string& packet, const std::string& directory) {
   return 0;
 }
 
-int Run(const std::string& packet, const std::string& unzipSetting) {
+int Run(const std::string& packet, const std::string& unzipSetting, int thinkMilliseconds) {
   BrowseHome home;
   MessageBoxDriver boxes(QMessageBox::Yes);
   const std::string name = std::filesystem::path(packet).filename().string();
@@ -120,9 +124,18 @@ int Run(const std::string& packet, const std::string& unzipSetting) {
   if (!list) return 1;
 
   QElapsedTimer clock;
-  RunPacketDialogWith(main, [&clock](PacketDialog& dialog) {
-    dialog.List()->setCurrentRow(0);
+  RunPacketDialogWith(main, [&clock, thinkMilliseconds](PacketDialog& dialog) {
+    // The dialog selects its first line once filled: selected again here,
+    // so that whatever the selection starts is inside the clock.
+    dialog.List()->clearSelection();
     clock.start();
+    dialog.List()->setCurrentRow(0);
+    if (thinkMilliseconds > 0) {
+      QElapsedTimer thinking;
+      thinking.start();
+      Await([&] { return thinking.elapsed() >= thinkMilliseconds; });
+      clock.start();
+    }
     Button(&dialog, "unpackButton")->click();
   });
   if (!clock.isValid() || !Await([list] { return list->Model()->rowCount() == 1; })) return 1;
@@ -153,9 +166,9 @@ int Run(const std::string& packet, const std::string& unzipSetting) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 3) {
-    std::fputs("usage: first_message_driver PACKET (UNZIP-SETTING | --floor)\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: first_message_driver PACKET (UNZIP-SETTING [THINK] | --floor)\n", stderr);
     return 2;
   }
-  return Run(argv[1], argv[2]);
+  return Run(argv[1], argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
 }
