@@ -54,12 +54,13 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # One display for every run, so that a run does not pay for starting it.
-# The peer's home is set up once by a first run; its work directories,
-# which a killed run leaves, go after each run.
+# The peer's home is set up once, its first start's question about the new
+# .mmailrc answered "n"; its work directories, which a killed run leaves,
+# go after each run.
 if [ -n "$peers" ]; then
   mkdir "$work/peer-home"
-  "$peer" "$work/peer-home" "$work/P10000C1.QWK" > /dev/null ||
-    { echo "MultiMail did not show the first message" >&2; exit 1; }
+  echo n | HOME=$work/peer-home mm -v > /dev/null 2>&1 || true
+  [ -f "$work/peer-home/.mmailrc" ] || { echo "MultiMail wrote no .mmailrc" >&2; exit 1; }
 fi
 cat > "$work/measure.sh" << 'INNER'
 #!/usr/bin/env bash
