@@ -28,7 +28,7 @@ std::string StartingText() {
 }
 
 void BM_StartReplyToEditorSpawned(benchmark::State& state) {
-  const auto sessionType = static_cast<std::uint16_t>(state.range(0));
+  const auto sessionType = static_cast<tavro::EditorSessionType>(state.range(0));
   const tavro::testsupport::TempDir dir;
   const std::string editor = tavro::FindProgram("true");
   if (dir.Path().empty() || editor.empty()) std::abort();
@@ -44,12 +44,13 @@ void BM_StartReplyToEditorSpawned(benchmark::State& state) {
     tavro::DeleteFile(file.path);
     state.ResumeTiming();
   }
-  state.SetLabel(sessionType == tavro::kSessionDirect ? "editor run directly"
-                                                      : "text-mode editor in a terminal");
+  state.SetLabel(sessionType == tavro::EditorSessionType::Direct
+                     ? "editor run directly"
+                     : "text-mode editor in a terminal");
 }
 BENCHMARK(BM_StartReplyToEditorSpawned)
-    ->Arg(tavro::kSessionByApplicationType)
-    ->Arg(tavro::kSessionDirect)
+    ->Arg(static_cast<std::int64_t>(tavro::EditorSessionType::ByApplicationType))
+    ->Arg(static_cast<std::int64_t>(tavro::EditorSessionType::Direct))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -63,7 +63,7 @@ Reader& OpenReader() {
     const std::string editor = tavro::FindProgram("sh") + " -c 'echo Thanks >> \"$0\"'";
     reader->session = tavro::StartReader({}, [editor](tavro::MainWindow&) {
       tavro::Options().editorPath = editor;
-      tavro::Options().editorSessionType = tavro::kSessionDirect;
+      tavro::Options().editorSessionType = tavro::EditorSessionType::Direct;
     });
     if (!reader->session->mainWindow) return false;
     if (!QDir().mkpath(QStringLiteral("BENCH")) || !QDir().mkpath(QStringLiteral("MODERN")) ||

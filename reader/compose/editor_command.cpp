@@ -139,20 +139,20 @@ std::string_view ProgramName(std::string_view path) {
 
 bool IsKnownTerminal(std::string_view name) { return FindRule(kTerminalRules, name) != nullptr; }
 
-bool EditorRunsInTerminal(std::uint16_t sessionType, std::string_view editorName,
+bool EditorRunsInTerminal(EditorSessionType sessionType, std::string_view editorName,
                           std::optional<std::uint16_t> applicationType) {
   switch (sessionType) {
-    case kSessionTerminalFullscreen:
-    case kSessionTerminalWindowed:
+    case EditorSessionType::TerminalFullscreen:
+    case EditorSessionType::TerminalWindowed:
       return true;
-    case kSessionDirect:
+    case EditorSessionType::Direct:
       return false;
-    default: {
-      const EditorRule* rule = FindRule(kEditorRules, editorName);
-      if (rule && rule->windowSystem) return false;
-      return applicationType != kAppTypeWindowApi;
-    }
+    case EditorSessionType::ByApplicationType:
+      break;
   }
+  const EditorRule* rule = FindRule(kEditorRules, editorName);
+  if (rule && rule->windowSystem) return false;
+  return applicationType != kAppTypeWindowApi;
 }
 
 ProgramCommand BuildEditorCommand(const EditorLaunch& launch) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "reader/platform/process.h"
+#include "reader/settings/program_options.h"
 
 namespace tavro {
 
@@ -19,17 +20,17 @@ std::string_view ProgramName(std::string_view path);
 // Whether `name` is a terminal emulator whose options are known here.
 bool IsKnownTerminal(std::string_view name);
 
-// Session types 1 and 2 run the editor in a terminal emulator and type 3
-// runs it directly; type 0 (and any unknown type) runs a window-system
-// program or a known window-system editor (named by `editorName`, the file
-// name of the setting's program) directly and anything else in a terminal.
-bool EditorRunsInTerminal(std::uint16_t sessionType, std::string_view editorName,
+// The terminal session types run the editor in a terminal emulator and
+// Direct runs it directly; ByApplicationType runs a window-system program
+// or a known window-system editor (named by `editorName`, the file name of
+// the setting's program) directly and anything else in a terminal.
+bool EditorRunsInTerminal(EditorSessionType sessionType, std::string_view editorName,
                           std::optional<std::uint16_t> applicationType);
 
 struct EditorLaunch {
   ProgramCommand editor;                         // the editor setting with its program found
   std::optional<std::uint16_t> applicationType;  // of editor.path
-  std::uint16_t sessionType = 0;
+  EditorSessionType sessionType = EditorSessionType::ByApplicationType;
   ProgramCommand terminal;  // the terminal emulator; used only when the editor runs in one
   std::string title;        // of the terminal's window
   std::string file;

@@ -60,7 +60,7 @@ std::optional<ProgramCommand> FindTerminal() {
   return std::nullopt;
 }
 
-EditorStart StartEditor(const std::string& editorPath, std::uint16_t sessionType,
+EditorStart StartEditor(const std::string& editorPath, EditorSessionType sessionType,
                         const std::string& file) {
   const auto words = SplitWords(editorPath);
   if (!words || words->empty()) return Failure(editorPath, EINVAL);

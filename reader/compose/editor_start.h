@@ -8,6 +8,7 @@
 #include <string>
 
 #include "reader/platform/process.h"
+#include "reader/settings/program_options.h"
 
 namespace tavro {
 
@@ -28,7 +29,7 @@ struct EditorStart {
 
 // Starts the editor of `editorPath` (split as a shell splits words) with
 // `sessionType` on `file`, in a process group of its own.
-EditorStart StartEditor(const std::string& editorPath, std::uint16_t sessionType,
+EditorStart StartEditor(const std::string& editorPath, EditorSessionType sessionType,
                         const std::string& file);
 
 }  // namespace tavro

@@ -81,25 +81,25 @@ std::optional<std::uint16_t> EditorApplicationType(const std::string& setting) {
 }
 
 SessionChoices EditorSessionChoices(std::optional<std::uint16_t> applicationType,
-                                    std::optional<std::uint16_t> current) {
+                                    std::optional<EditorSessionType> current) {
   SessionChoices choices;
   if (!applicationType || *applicationType == kAppTypeLibrary) return choices;
   choices.usable = true;
-  choices.sessions.push_back(kSessionByApplicationType);
+  choices.sessions.push_back(EditorSessionType::ByApplicationType);
   switch (*applicationType & 0xFF) {
     case kAppTypeFullScreen:
-      choices.sessions.push_back(kSessionTerminalFullscreen);
-      choices.selected = kSessionTerminalFullscreen;
+      choices.sessions.push_back(EditorSessionType::TerminalFullscreen);
+      choices.selected = EditorSessionType::TerminalFullscreen;
       break;
     case kAppTypeWindowCompatible:
-      choices.sessions.push_back(kSessionTerminalFullscreen);
-      choices.sessions.push_back(kSessionTerminalWindowed);
-      choices.selected = current == kSessionTerminalFullscreen ? kSessionTerminalFullscreen
-                                                               : kSessionTerminalWindowed;
+      choices.sessions.push_back(EditorSessionType::TerminalFullscreen);
+      choices.sessions.push_back(EditorSessionType::TerminalWindowed);
+      choices.selected = current == EditorSessionType::TerminalFullscreen ? EditorSessionType::TerminalFullscreen
+                                                               : EditorSessionType::TerminalWindowed;
       break;
     case kAppTypeWindowApi:
-      choices.sessions.push_back(kSessionDirect);
-      choices.selected = kSessionDirect;
+      choices.sessions.push_back(EditorSessionType::Direct);
+      choices.selected = EditorSessionType::Direct;
       break;
     default:
       break;

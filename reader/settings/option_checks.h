@@ -68,13 +68,13 @@ std::optional<std::uint16_t> EditorApplicationType(const std::string& setting);
 
 struct SessionChoices {
   bool usable = false;                  // false: the list and OK are disabled
-  std::vector<std::uint16_t> sessions;  // the session types offered, Default first
-  std::uint16_t selected = kSessionByApplicationType;
+  std::vector<EditorSessionType> sessions;  // the session types offered, Default first
+  EditorSessionType selected = EditorSessionType::ByApplicationType;
 };
 // What the editor dialog offers for a program of `applicationType` (none:
 // not examinable), choosing `current` where the type allows it.
 SessionChoices EditorSessionChoices(std::optional<std::uint16_t> applicationType,
-                                    std::optional<std::uint16_t> current);
+                                    std::optional<EditorSessionType> current);
 
 enum class WrapColumnProblem { None, NotANumber, OutOfRange };
 struct WrapColumnCheck {

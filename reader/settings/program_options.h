@@ -90,16 +90,19 @@ struct FontAttributes {  // 56 bytes; recordLength 0 means no font chosen
 // Sort keys and descending flags: FirstSort .. ThirdSort, FirstDesc .. ThirdDesc.
 using SortInfo = std::array<std::uint16_t, 6>;
 
-enum EditorSessionType : std::uint16_t {
-  kSessionByApplicationType = 0,
-  kSessionTerminalFullscreen = 1,
-  kSessionTerminalWindowed = 2,
-  kSessionDirect = 3,
+// How the editor runs: by its application type, in a terminal emulator
+// (full-screen or a window), or directly. The numbers are the profile's,
+// the digit before the editor's path.
+enum class EditorSessionType : std::uint16_t {
+  ByApplicationType = 0,
+  TerminalFullscreen = 1,
+  TerminalWindowed = 2,
+  Direct = 3,
 };
 
 struct ProgramOptions {
   std::string editorPath;
-  std::uint16_t editorSessionType = kSessionByApplicationType;
+  EditorSessionType editorSessionType = EditorSessionType::ByApplicationType;
   std::string inboundPath;
   std::string outboundPath;
   std::string zipCommand = "zip -j";

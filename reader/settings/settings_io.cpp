@@ -131,9 +131,9 @@ bool LoadFlippedPlacement(const std::string& key, WindowPlacement& placement, in
 
 // "%d.%s": one digit of a known session type, a dot, a path.
 bool ParseEditorSetting(const std::string& text, ProgramOptions& options) {
-  if (text.size() < 3 || text[0] < '0' || text[0] > '0' + kSessionDirect || text[1] != '.')
-    return false;
-  options.editorSessionType = static_cast<std::uint16_t>(text[0] - '0');
+  constexpr char kLastType = '0' + static_cast<char>(EditorSessionType::Direct);
+  if (text.size() < 3 || text[0] < '0' || text[0] > kLastType || text[1] != '.') return false;
+  options.editorSessionType = static_cast<EditorSessionType>(text[0] - '0');
   options.editorPath = text.substr(2);
   return true;
 }
@@ -261,7 +261,8 @@ bool SaveProgramOptions(ProfileStore& store) {
   ProgramOptions& options = Options();
   const bool written = WriteProfile(store, [&options](Profile& profile) {
     profile.WriteString(kApplicationName, "Editor",
-                        std::to_string(options.editorSessionType) + "." + options.editorPath,
+                        std::to_string(static_cast<unsigned>(options.editorSessionType)) + "." +
+                            options.editorPath,
                         kEditorTextLength);
     for (const auto& [key, field] : kStringSettings)
       profile.WriteString(kApplicationName, key, options.*field);

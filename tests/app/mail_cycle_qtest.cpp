@@ -93,7 +93,7 @@ struct CycleReader : BrowseReader {
     Options().outboundPath = outbound;
     // The editor of this run only: the profile keeps the user's.
     Options().editorPath = editor;
-    Options().editorSessionType = kSessionDirect;
+    Options().editorSessionType = EditorSessionType::Direct;
   }
 
   // The conference list of DEMO1, from the BBS list.

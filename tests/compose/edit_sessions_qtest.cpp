@@ -181,7 +181,7 @@ struct SessionReader {
       // The cases stand in for the envelope themselves (FakeEnvelope).
       SetEnvelopeStep(nullptr);
       Options().editorPath = editor;
-      Options().editorSessionType = kSessionDirect;
+      Options().editorSessionType = EditorSessionType::Direct;
     });
     auto* list = Main() ? qobject_cast<BbsList*>(Main()->BbsListWindow()) : nullptr;
     if (!list || list->Model()->rowCount() != 1) return false;

@@ -24,7 +24,7 @@ struct Case {
   const char* setting;
   const char* program;
   std::optional<std::uint16_t> type;
-  std::uint16_t sessionType;
+  unsigned sessionType;  // as the profile numbers it
   const char* terminal;  // the terminal setting, found at /usr/bin/<its first word>
   const char* path;      // what is started
   Words arguments;
@@ -34,7 +34,7 @@ void Check(const Case& row) {
   EditorLaunch launch;
   launch.editor = Found(row.setting, row.program);
   launch.applicationType = row.type;
-  launch.sessionType = row.sessionType;
+  launch.sessionType = static_cast<EditorSessionType>(row.sessionType);
   const Words terminalWords = *SplitWords(row.terminal);
   launch.terminal = {"/usr/bin/" + std::string(ProgramName(terminalWords.front())), terminalWords};
   launch.title = kTitle;
@@ -58,8 +58,8 @@ TEST(EditorCommand, SessionTypeAndProgramTypeChooseTerminalOrDirect) {
       {"gtked", "/opt/bin/gtked", kWindowSystem, 1, "xterm", "/usr/bin/xterm", gtkInXterm},
       {"gtked", "/opt/bin/gtked", kWindowSystem, 2, "xterm", "/usr/bin/xterm", gtkInXterm},
       {"gtked", "/opt/bin/gtked", kWindowSystem, 3, "xterm", "/opt/bin/gtked", gtkDirect},
-      // A type the settings do not know decides as type 0 does; so does a
-      // program whose type cannot be told, in a terminal.
+      // A type of no name decides as type 0 does; so does a program whose
+      // type cannot be told, in a terminal.
       {"gtked", "/opt/bin/gtked", kWindowSystem, 7, "xterm", "/opt/bin/gtked", gtkDirect},
       {"gtked", "/opt/bin/gtked", std::nullopt, 0, "xterm", "/usr/bin/xterm", gtkInXterm},
       // A known window-system editor that is a script runs directly all the same.

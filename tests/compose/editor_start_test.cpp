@@ -31,7 +31,7 @@ TEST(StartEditor, AnEditorThatCannotStartSaysWhichProgramAndWhy) {
 
   struct Case {
     std::string setting;
-    std::uint16_t sessionType;
+    unsigned sessionType;  // as the profile numbers it
     std::string program;
     int error;
   } cases[] = {
@@ -46,7 +46,8 @@ TEST(StartEditor, AnEditorThatCannotStartSaysWhichProgramAndWhy) {
       {"", 3, "", EINVAL},
   };
   for (const Case& row : cases) {
-    const EditorStart start = StartEditor(row.setting, row.sessionType, dir.File("tvrreply.000"));
+    const EditorStart start = StartEditor(row.setting, static_cast<EditorSessionType>(row.sessionType),
+                                              dir.File("tvrreply.000"));
     EXPECT_FALSE(start.Started()) << row.setting;
     EXPECT_EQ(start.program, row.program) << row.setting;
     EXPECT_EQ(start.error, row.error) << row.setting;

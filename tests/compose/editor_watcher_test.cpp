@@ -36,14 +36,16 @@ struct Session {
 
 enum class Held { No, Yes };
 
-Session Start(EditorWatcher& watcher, const std::string& setting, std::uint16_t sessionType,
+// `sessionType` as the profile numbers it.
+Session Start(EditorWatcher& watcher, const std::string& setting, unsigned sessionType,
               Held held = Held::No) {
   Session session;
   const TemporaryReplyFile file = CreateTemporaryReplyFile("quoted\n");
   EXPECT_EQ(file.result, TemporaryFileResult::Created);
   session.file = file.path;
   if (held == Held::Yes) session.hold = std::make_unique<Hold>(file.path);
-  EditorStart start = StartEditor(setting, sessionType, file.path);
+  EditorStart start =
+      StartEditor(setting, static_cast<EditorSessionType>(sessionType), file.path);
   EXPECT_TRUE(start.Started()) << setting << ": " << start.reason;
   session.id = NewEditSessionId();
   session.pid = start.editor.Pid();

@@ -56,7 +56,7 @@ bool KeepsOtherLines(const std::string& before, const std::string& after, std::s
 
 // Every field that a save writes or a load reads, encoded.
 std::string Snapshot(const ProgramOptions& o) {
-  std::string out = std::to_string(o.editorSessionType) + '\0' + o.editorPath + '\0';
+  std::string out = std::to_string(static_cast<unsigned>(o.editorSessionType)) + '\0' + o.editorPath + '\0';
   for (const std::string* text : {&o.inboundPath, &o.outboundPath, &o.zipCommand, &o.unzipCommand,
                                   &o.lzhCommand, &o.arcCommand, &o.arjCommand, &o.zooCommand,
                                   &o.listBoxFont, &o.attribution, &o.profilePath})

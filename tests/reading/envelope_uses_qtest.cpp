@@ -107,7 +107,7 @@ class ReaderHome {
     session_ = StartReader({}, [editor](MainWindow& main) {
       WireReaderWindows(main);
       Options().editorPath = editor;
-      Options().editorSessionType = kSessionDirect;
+      Options().editorSessionType = EditorSessionType::Direct;
     });
     auto* bbs = qobject_cast<BbsList*>(session_->mainWindow->BbsListWindow());
     bbs->Container()->setCurrentIndex(bbs->Model()->index(0, 0));

@@ -150,30 +150,49 @@ TEST_F(PathChecks, TheEditorsTypeIsItsProgramsWithoutItsOptions) {
 }
 
 TEST(EditorSessions, TheProgramTypeDecidesTheChoices) {
+  constexpr EditorSessionType kDefault = EditorSessionType::ByApplicationType;
+  constexpr EditorSessionType kFull = EditorSessionType::TerminalFullscreen;
+  constexpr EditorSessionType kWindowed = EditorSessionType::TerminalWindowed;
+  constexpr EditorSessionType kDirect = EditorSessionType::Direct;
   struct Case {
     const char* name;
     std::optional<std::uint16_t> type;
-    std::optional<std::uint16_t> current;
+    std::optional<EditorSessionType> current;
     bool usable;
-    std::vector<std::uint16_t> sessions;
-    std::uint16_t selected;
+    std::vector<EditorSessionType> sessions;
+    EditorSessionType selected;
   };
   const Case cases[] = {
-      {"not examinable", std::nullopt, 3, false, {}, 0},
-      {"a library", kAppTypeLibrary, 3, false, {}, 0},
-      {"a DOS program: Default only", kAppTypeDos, 2, true, {0}, 0},
-      {"full screen only", 0x0001, 0, true, {0, 1}, 1},
-      {"terminal program keeps full screen", kAppTypeWindowCompatible, 1, true, {0, 1, 2}, 1},
-      {"terminal program keeps windowed", kAppTypeWindowCompatible, 2, true, {0, 1, 2}, 2},
-      {"terminal program, other choice: windowed", kAppTypeWindowCompatible, 3, true, {0, 1, 2}, 2},
+      {"not examinable", std::nullopt, kDirect, false, {}, kDefault},
+      {"a library", kAppTypeLibrary, kDirect, false, {}, kDefault},
+      {"a DOS program: Default only", kAppTypeDos, kWindowed, true, {kDefault}, kDefault},
+      {"full screen only", 0x0001, kDefault, true, {kDefault, kFull}, kFull},
+      {"terminal program keeps full screen",
+       kAppTypeWindowCompatible,
+       kFull,
+       true,
+       {kDefault, kFull, kWindowed},
+       kFull},
+      {"terminal program keeps windowed",
+       kAppTypeWindowCompatible,
+       kWindowed,
+       true,
+       {kDefault, kFull, kWindowed},
+       kWindowed},
+      {"terminal program, other choice: windowed",
+       kAppTypeWindowCompatible,
+       kDirect,
+       true,
+       {kDefault, kFull, kWindowed},
+       kWindowed},
       {"terminal program, no choice: windowed",
        kAppTypeWindowCompatible,
        std::nullopt,
        true,
-       {0, 1, 2},
-       2},
-      {"window-system program", kAppTypeWindowApi, 0, true, {0, 3}, 3},
-      {"high bits are not the type", 0x0103, 0, true, {0, 3}, 3},
+       {kDefault, kFull, kWindowed},
+       kWindowed},
+      {"window-system program", kAppTypeWindowApi, kDefault, true, {kDefault, kDirect}, kDirect},
+      {"high bits are not the type", 0x0103, kDefault, true, {kDefault, kDirect}, kDirect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,7 +23,7 @@ inline std::string Hex(const std::array<unsigned char, N>& bytes) {
 
 // Every field, so that a mismatch names the field that differs.
 inline std::string Describe(const ProgramOptions& o) {
-  std::string out = "editor " + std::to_string(o.editorSessionType) + "." + o.editorPath + "\n";
+  std::string out = "editor " + std::to_string(static_cast<unsigned>(o.editorSessionType)) + "." + o.editorPath + "\n";
   for (const std::string* text : {&o.inboundPath, &o.outboundPath, &o.zipCommand, &o.unzipCommand,
                                   &o.lzhCommand, &o.arcCommand, &o.arjCommand, &o.zooCommand,
                                   &o.listBoxFont, &o.attribution, &o.profilePath})

@@ -192,7 +192,7 @@ void OptionsDialogsTest::editorStartsFromTheProfileAndFollowsThePath() {
   const std::string editor = reader.Packer() + " --wait";
   reader.WriteProfile([&](ProgramOptions& options) {
     options.editorPath = editor;
-    options.editorSessionType = kSessionTerminalFullscreen;
+    options.editorSessionType = EditorSessionType::TerminalFullscreen;
   });
   reader.Start();
   QVERIFY(RunCommandWith<EditorSetupDialog>(
@@ -233,7 +233,7 @@ void OptionsDialogsTest::editorOkChangesTheSetting() {
                                             }));
   ProgramOptions expected = Options();
   expected.editorPath = reader.Packer();
-  expected.editorSessionType = kSessionTerminalFullscreen;
+  expected.editorSessionType = EditorSessionType::TerminalFullscreen;
   expected.optionsChanged = true;
   QCOMPARE(Describe(Options()), Describe(expected));
   QVERIFY(before != Describe(Options()));

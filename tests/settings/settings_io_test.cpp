@@ -99,10 +99,10 @@ TEST_F(SettingsIo, MissingOrEmptyProfileGivesDefaultsAndWritesGotoVert) {
 
 TEST_F(SettingsIo, UnopenableProfileLeavesDefaults) {
   ASSERT_FALSE(dir_.MakeDirectory("tavro.ini").empty());
-  Options().editorSessionType = kSessionDirect;
+  Options().editorSessionType = EditorSessionType::Direct;
   EXPECT_FALSE(LoadProgramOptions(ProgramPath()));
   ProgramOptions expected = Defaults();
-  expected.editorSessionType = kSessionDirect;
+  expected.editorSessionType = EditorSessionType::Direct;
   EXPECT_EQ(Describe(Options()), Describe(expected));
 }
 
@@ -110,28 +110,28 @@ TEST_F(SettingsIo, EditorSettingGivesTypeAndPath) {
   const std::string builtIn = DefaultProgramOptions().editorPath;
   struct Case {
     std::optional<std::string> stored;
-    std::uint16_t type;
+    EditorSessionType type;
     std::string path;
   };
   const std::string longPath(260, 'p');
   const Case cases[] = {
-      {std::nullopt, kSessionTerminalWindowed, builtIn},
-      {builtIn, kSessionTerminalWindowed, builtIn},  // an old profile: the path alone
-      {"0./usr/bin/vim", kSessionByApplicationType, "/usr/bin/vim"},
-      {"3.gvim -f", kSessionDirect, "gvim -f"},
-      {"1." + longPath, kSessionTerminalFullscreen, longPath},
-      {"1." + longPath + "cut", kSessionTerminalFullscreen, longPath},
-      {"0.", kSessionTerminalWindowed, builtIn},
-      {"7.vim", kSessionTerminalWindowed, builtIn},
-      {"x", kSessionTerminalWindowed, builtIn},
-      {"", kSessionTerminalWindowed, builtIn},
+      {std::nullopt, EditorSessionType::TerminalWindowed, builtIn},
+      {builtIn, EditorSessionType::TerminalWindowed, builtIn},  // an old profile: the path alone
+      {"0./usr/bin/vim", EditorSessionType::ByApplicationType, "/usr/bin/vim"},
+      {"3.gvim -f", EditorSessionType::Direct, "gvim -f"},
+      {"1." + longPath, EditorSessionType::TerminalFullscreen, longPath},
+      {"1." + longPath + "cut", EditorSessionType::TerminalFullscreen, longPath},
+      {"0.", EditorSessionType::TerminalWindowed, builtIn},
+      {"7.vim", EditorSessionType::TerminalWindowed, builtIn},
+      {"x", EditorSessionType::TerminalWindowed, builtIn},
+      {"", EditorSessionType::TerminalWindowed, builtIn},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(absent)"));
     std::filesystem::remove(IniPath());
     if (c.stored) StoreText("Editor", *c.stored);
     Options() = DefaultProgramOptions();
-    Options().editorSessionType = kSessionTerminalWindowed;
+    Options().editorSessionType = EditorSessionType::TerminalWindowed;
     ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
     EXPECT_EQ(Options().editorSessionType, c.type);
     EXPECT_EQ(Options().editorPath, c.path);
@@ -191,7 +191,7 @@ TEST_F(SettingsIo, EveryFieldSurvivesSaveAndLoad) {
   ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
   ProgramOptions& o = Options();
   o.editorPath = "/opt/my editor/ed \"quoted\" -x";
-  o.editorSessionType = kSessionTerminalFullscreen;
+  o.editorSessionType = EditorSessionType::TerminalFullscreen;
   o.inboundPath = "/home/me/in";
   o.outboundPath = "/home/me/out";
   o.zipCommand = "zip -9 -j";
@@ -238,7 +238,7 @@ TEST_F(SettingsIo, SavedProfileReadsAndSavesAsItWas) {
   ASSERT_TRUE(testsupport::WriteFileBytes(IniPath(), saved));
   ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
   const ProgramOptions& o = Options();
-  EXPECT_EQ(o.editorSessionType, kSessionTerminalWindowed);
+  EXPECT_EQ(o.editorSessionType, EditorSessionType::TerminalWindowed);
   EXPECT_EQ(o.editorPath, "/usr/bin/vim -u NONE");
   EXPECT_EQ(o.inboundPath, "/home/sysop/qwk in");
   EXPECT_EQ(o.colors.messageForeground, -2);

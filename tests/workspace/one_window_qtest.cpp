@@ -266,7 +266,7 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   QVERIFY(view);
   MainWindow* main = reader.Main();
   Options().editorPath = editor;
-  Options().editorSessionType = kSessionDirect;
+  Options().editorSessionType = EditorSessionType::Direct;
   const FolderTreeModel* tree = view->TreeModel();
   const auto replies = [tree] {
     return tree->IndexOf("DEMO", kRepliesSelector)

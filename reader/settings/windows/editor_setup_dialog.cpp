@@ -16,13 +16,13 @@ namespace {
 
 constexpr int kSessionRole = Qt::UserRole;
 
-StringId SessionText(std::uint16_t session) {
+StringId SessionText(EditorSessionType session) {
   switch (session) {
-    case kSessionTerminalFullscreen:
+    case EditorSessionType::TerminalFullscreen:
       return kFullScreenSessionText;
-    case kSessionTerminalWindowed:
+    case EditorSessionType::TerminalWindowed:
       return kTerminalWindowSessionText;
-    case kSessionDirect:
+    case EditorSessionType::Direct:
       return kWindowSystemSessionText;
     default:
       return kDefaultSessionText;
@@ -53,13 +53,13 @@ EditorSetupDialog::EditorSetupDialog(QWidget* owner, HelpRequest help)
   path_->setFocus();
 }
 
-void EditorSetupDialog::Examine(std::optional<std::uint16_t> current) {
+void EditorSetupDialog::Examine(std::optional<EditorSessionType> current) {
   const std::string setting = QFile::encodeName(path_->text()).toStdString();
   const SessionChoices choices = EditorSessionChoices(EditorApplicationType(setting), current);
   sessions_->clear();
-  for (std::uint16_t session : choices.sessions) {
+  for (EditorSessionType session : choices.sessions) {
     auto* line = new QListWidgetItem(StringText(SessionText(session)), sessions_);
-    line->setData(kSessionRole, session);
+    line->setData(kSessionRole, static_cast<unsigned>(session));
     if (session == choices.selected) sessions_->setCurrentItem(line);
   }
   sessions_->setEnabled(choices.usable);
@@ -78,7 +78,7 @@ void EditorSetupDialog::Accept() {
   }
   ProgramOptions& options = Options();
   options.editorPath = path;
-  options.editorSessionType = static_cast<std::uint16_t>(line->data(kSessionRole).toUInt());
+  options.editorSessionType = static_cast<EditorSessionType>(line->data(kSessionRole).toUInt());
   options.optionsChanged = true;
   accept();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "reader/settings/program_options.h"
 #include "reader/settings/windows/options_dialog.h"
 
 class QLineEdit;
@@ -23,7 +24,7 @@ class EditorSetupDialog : public OptionsDialog {
  private:
   // Asks the program's type and fills the list, choosing `current` where
   // the type allows it.
-  void Examine(std::optional<std::uint16_t> current);
+  void Examine(std::optional<EditorSessionType> current);
   void Accept() override;
 
   QLineEdit* path_;
