@@ -30,6 +30,7 @@
 #include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/frame_following.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
@@ -40,7 +41,6 @@
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/container_columns.h"
-#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
@@ -66,14 +66,10 @@ QWidget* BbsList::Create(MainWindow& main, ReadingWindowFactory openReader) {
   auto* list = new BbsList(std::move(openReader));
   QMdiSubWindow* frame = main.AddSubWindow(list, false);
   frame->resize(frame->sizeHint().expandedTo(QSize(520, 300)));
-  frame->installEventFilter(list);
-  connect(frame, &QMdiSubWindow::windowStateChanged, list,
-          [list](Qt::WindowStates, Qt::WindowStates now) {
-            ShowControls(list, !(now & Qt::WindowMinimized),
-                         {list->view_, list->openButton_, list->deleteMessagesButton_,
-                          list->deleteBbsButton_, list->helpButton_, list->packButton_,
-                          list->unpackButton_});
-          });
+  new FrameFollower(
+      *list, *frame, list->placement_,
+      {list->view_, list->openButton_, list->deleteMessagesButton_, list->deleteBbsButton_,
+       list->helpButton_, list->packButton_, list->unpackButton_});
   return list;
 }
 
@@ -389,13 +385,6 @@ void BbsList::closeEvent(QCloseEvent* event) {
     if (ConferenceList* list = ListOf(*model_->Entry(row))) FrameOf(list)->close();
   }
   event->accept();
-}
-
-bool BbsList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FrameOf(this) && event->type() == QEvent::Move) {
-    KeepRelativePlacement(this, nullptr, placement_);
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void BbsList::paintEvent(QPaintEvent*) {

@@ -55,7 +55,6 @@ class BbsList : public QWidget,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void On(ConferenceListClosed& message) override;

@@ -26,6 +26,7 @@
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/dialog_failure.h"
+#include "reader/shell/windows/frame_following.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
@@ -33,7 +34,6 @@
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/container_columns.h"
-#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
@@ -56,16 +56,13 @@ ConferenceList* ConferenceList::Open(MainWindow& main, BbsEntry& bbs,
   QMdiSubWindow* frame = main.AddSubWindow(list);
   frame->setMinimumSize(kMinimumWidth, kMinimumHeight);
   frame->resize(frame->sizeHint().expandedTo(QSize(kMinimumWidth + 120, kMinimumHeight + 160)));
-  connect(frame, &QMdiSubWindow::windowStateChanged, list,
-          [list](Qt::WindowStates, Qt::WindowStates now) {
-            const bool minimized = now & Qt::WindowMinimized;
-            if (!list->closed_) list->bbs_->listMinimized = minimized;
-            ShowControls(
-                list, !minimized,
-                {list->sysop_, list->software_, list->view_, list->viewButton_, list->closeButton_,
-                 list->closeAllButton_, list->messageButton_, list->helpButton_});
-          });
-  frame->installEventFilter(list);
+  FrameFollower::Handlers handlers;
+  handlers.minimizedChanged = [list](bool minimized) { list->bbs_->listMinimized = minimized; };
+  list->frameFollower_ = new FrameFollower(
+      *list, *frame, list->bbs_->placementState,
+      {list->sysop_, list->software_, list->view_, list->viewButton_, list->closeButton_,
+       list->closeAllButton_, list->messageButton_, list->helpButton_},
+      std::move(handlers));
   return list;
 }
 
@@ -408,15 +405,9 @@ void ConferenceList::closeEvent(QCloseEvent* event) {
   }
   BbsEntry& bbs = *bbs_;
   closed_ = true;
+  if (frameFollower_) frameFollower_->Stop();
   Send(Main() ? Main()->BbsListWindow() : nullptr, ConferenceListClosed{bbs});
   if (shown.ConferenceListOf(bbs) == this) shown.SetConferenceList(bbs, nullptr);
-}
-
-bool ConferenceList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FrameOf(this) && event->type() == QEvent::Move && !closed_) {
-    KeepRelativePlacement(this, nullptr, bbs_->placementState);
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void ConferenceList::paintEvent(QPaintEvent*) {

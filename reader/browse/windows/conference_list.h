@@ -21,6 +21,7 @@ class QTreeView;
 namespace tavro {
 
 class ConferenceListModel;
+class FrameFollower;
 class MainWindow;
 
 class ConferenceList : public QWidget,
@@ -58,7 +59,6 @@ class ConferenceList : public QWidget,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // After closing the BbsEntry may be gone; late messages find nothing.
@@ -96,6 +96,7 @@ class ConferenceList : public QWidget,
   BbsEntry* bbs_;
   ReadingWindowFactory openReader_;
   bool closed_ = false;
+  FrameFollower* frameFollower_ = nullptr;
   QLabel* sysop_;
   QLabel* software_;
   QTreeView* view_;

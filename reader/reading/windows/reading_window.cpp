@@ -43,12 +43,12 @@
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/frame_following.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
 #include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/colors.h"
-#include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/message_box.h"
@@ -65,11 +65,6 @@ using Command = ReadingWindow::Command;
 
 // The image of the replies view's "dele~Te".
 const char* const kDeleteImage = "\u2717";
-
-QMdiArea* WorkspaceOf(const QWidget* window) {
-  const auto* frame = qobject_cast<const QMdiSubWindow*>(FrameOf(const_cast<QWidget*>(window)));
-  return frame ? frame->mdiArea() : nullptr;
-}
 
 }  // namespace
 
@@ -200,8 +195,21 @@ void ReadingWindow::BuildControls() {
 // Opening and loading
 
 void ReadingWindow::AttachToFrame(QMdiSubWindow* frame) {
-  frame->installEventFilter(this);
-  connect(frame, &QMdiSubWindow::windowStateChanged, this, &ReadingWindow::FrameStateChanged);
+  FrameFollower::Handlers handlers;
+  handlers.moved = [this] { state_->placement = {placement_.left, placement_.top}; };
+  handlers.minimizedChanged = [this](bool minimized) {
+    state_->minimized = minimized;
+    if (minimized) return;
+    // Showing the group again brings back what the view keeps hidden.
+    ShowViewControls();
+    SetUpSlider(MessageCount());
+  };
+  // Bookmarks may have changed in other windows meanwhile.
+  handlers.activated = [this] {
+    if (!closed_) UpdateBookmarkButton();
+  };
+  frameFollower_ = new FrameFollower(*this, *frame, placement_, std::move(hiddenWhenMinimized_),
+                                     std::move(handlers));
 }
 
 void ReadingWindow::Open() {
@@ -221,11 +229,7 @@ void ReadingWindow::Open() {
   if (windowTitle().isEmpty()) setWindowTitle(ViewTitle(state));
   SetUpSlider(MessageCount());
   const std::uint16_t start = StartPosition(state);
-  const bool replies = state.selector == kRepliesSelector;
-  const bool bookmarks = state.selector == kBookmarksSelector;
-  Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
-  Button(Command::DeleteBookmark)->setVisible(bookmarks);
-  Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
+  ShowViewControls();
   const std::optional<std::uint16_t> found = IndexOfBlock(startBlock_);
   ShowMessage(found ? *found : OrderToIndex(state, start));
   setWindowIcon(LoadConferenceIcon(state.directory, state.selector, kReadingWindowIcon));
@@ -234,6 +238,14 @@ void ReadingWindow::Open() {
   state.placement = {placement_.left, placement_.top};
   ApplyMessageColors(text_);
   AddWindowListEntry(windowTitle().left(kTitleListLength), this);
+}
+
+void ReadingWindow::ShowViewControls() {
+  const bool replies = state_->selector == kRepliesSelector;
+  const bool bookmarks = state_->selector == kBookmarksSelector;
+  Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
+  Button(Command::DeleteBookmark)->setVisible(bookmarks);
+  Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
 }
 
 bool ReadingWindow::LoadConference(ConferenceSelector selector) {
@@ -271,13 +283,7 @@ bool ReadingWindow::IsLast() const { return state_->position + 1 >= MessageCount
 void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   ReadingState& state = *state_;
   Button(Command::NextScreen)->setEnabled(true);
-  if (QWidget* frame = FrameOf(this); frame && frame->isMinimized()) {
-    if (wasMaximized_) {
-      frame->showMaximized();
-    } else {
-      frame->showNormal();
-    }
-  }
+  if (frameFollower_) frameFollower_->Restore();
   if (!LoadShownMessage(state, messageIndex)) return;
   FillHeaderFields();
   if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
@@ -319,14 +325,6 @@ void ReadingWindow::FillHeaderFields() {
   }
   ApplyFocusRule();
   UpdateBookmarkButton();
-}
-
-void ReadingWindow::UpdateBookmarkButton() {
-  const ReadingState& state = *state_;
-  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (state.selector == kBookmarksSelector || messageIndex >= state.index.size()) return;
-  Button(Command::AddBookmark)
-      ->setEnabled(!IsBookmarked(state.directory, state.index[messageIndex].block));
 }
 
 void ReadingWindow::ApplyFocusRule() {
@@ -550,105 +548,6 @@ void ReadingWindow::TakeDefaultSort() {
   Resort();
 }
 
-template <typename Message>
-void ReadingWindow::NotifyBookmarks() {
-  Send(bookmarksWindow_, Message{});
-  Send(owner_, Message{});
-}
-
-void ReadingWindow::AddBookmarkHere() {
-  Button(Command::AddBookmark)->setEnabled(false);
-  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
-  if (messageIndex >= state_->index.size()) return;
-  AddBookmark(state_->directory, state_->index[messageIndex]);
-  NotifyBookmarks<BookmarkAdded>();
-  Send(list_.get(), ShownMessageChanged{});
-}
-
-void ReadingWindow::DeleteBookmarkHere() {
-  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
-  if (messageIndex >= state_->index.size()) return;
-  // The marks set here go to the file first; the removal then takes the
-  // removed records' marks out of it, and the reload reads the rest back.
-  SaveReadFlags(*state_);
-  RemoveBookmark(state_->directory, state_->index[messageIndex].block);
-  NotifyBookmarks<BookmarkRemoved>();
-}
-
-void ReadingWindow::ReloadBookmarks(bool added) {
-  ReadingState& state = *state_;
-  // Marks set since the view was loaded stay: an added bookmark goes to
-  // the end, so every record keeps its position.
-  if (added) SaveReadFlags(state);
-  const long noted = Field(HeaderField::Number)->text().trimmed().toLong();
-  if (state.loader.joinable()) state.loader.join();
-  state.headers.clear();
-  state.headerCount = 0;
-  state.readFlags.clear();
-  state.order.clear();
-  state.listEntries.clear();
-  if (!added && CountIndex(state.directory, kBookmarksSelector) == 0) {
-    // The reading window of the removed message's conference takes over
-    // once this one has gone.
-    QPointer<ReadingWindow> back = ConferenceWindow(HeaderConference(state.header));
-    Quit();
-    if (back) QTimer::singleShot(0, back.data(), [back] { back->ComeForward(); });
-    return;
-  }
-  LoadConference(kBookmarksSelector);
-  SetUpSlider(MessageCount());
-  const std::uint16_t count = MessageCount();
-  if (count == 0) return;
-  // The message at the same position, the last one when the view got
-  // shorter; after an addition the next one when the shown message moved
-  // there. The second position is no exception: it keeps its message too.
-  const std::uint16_t p = state.position;
-  if (p >= count) {
-    ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(count - 1)));
-  } else {
-    ShowMessage(OrderToIndex(state, p));
-    const long number = Field(HeaderField::Number)->text().trimmed().toLong();
-    if (added && number != noted && p + 1 < count) {
-      ShowMessage(OrderToIndex(state, static_cast<std::uint16_t>(p + 1)));
-    }
-  }
-  header_->ShowPosition(state.position, count);
-  Send(list_.get(), RebuildMessageList{});
-}
-
-ReadingWindow* ReadingWindow::ConferenceWindow(std::uint16_t conference) const {
-  const QMdiArea* workspace = WorkspaceOf(this);
-  if (!workspace) return nullptr;
-  const QList<QMdiSubWindow*> frames = workspace->subWindowList(QMdiArea::ActivationHistoryOrder);
-  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-    auto* window = qobject_cast<ReadingWindow*>((*frame)->widget());
-    if (!window || window == this || window->closed_) continue;
-    const ReadingState& other = *window->state_;
-    if (other.selector == static_cast<ConferenceSelector>(conference) &&
-        strcasecmp(other.directory.c_str(), state_->directory.c_str()) == 0) {
-      return window;
-    }
-  }
-  return nullptr;
-}
-
-void ReadingWindow::ComeForward() {
-  auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(this));
-  if (!frame || closed_) return;
-  // Enabled first, so that the focus can return to the button.
-  UpdateBookmarkButton();
-  if (frame->isMinimized()) frame->showNormal();
-  if (QMdiArea* workspace = frame->mdiArea()) workspace->setActiveSubWindow(frame);
-  const QWidget* focused = QApplication::focusWidget();
-  if (!focused || !isAncestorOf(focused)) {
-    if (defaultButton_ && defaultButton_->isEnabled()) {
-      defaultButton_->setFocus();
-    } else {
-      text_->setFocus();
-    }
-  }
-}
-
 void ReadingWindow::ReloadReplies(const std::optional<MessageHeader>& replaced) {
   ReadingState& state = *state_;
   const MessageHeader shown = state.header;
@@ -700,34 +599,6 @@ void ReadingWindow::MarkShownUnread() {
 void ReadingWindow::mouseMoveEvent(QMouseEvent* event) {
   status_->clear();
   QWidget::mouseMoveEvent(event);
-}
-
-bool ReadingWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Move && watched == FrameOf(this)) {
-    KeepRelativePlacement(this, nullptr, placement_);
-    state_->placement = {placement_.left, placement_.top};
-  }
-  return false;
-}
-
-void ReadingWindow::FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now) {
-  // Bookmarks may have changed in other windows meanwhile.
-  if ((now & Qt::WindowActive) && !(previous & Qt::WindowActive) && !closed_) {
-    UpdateBookmarkButton();
-  }
-  const bool minimized = now & Qt::WindowMinimized;
-  if (minimized) wasMaximized_ = previous & Qt::WindowMaximized;
-  if (minimized == state_->minimized) return;
-  state_->minimized = minimized;
-  ShowControls(this, !minimized, hiddenWhenMinimized_);
-  if (minimized) return;
-  // Showing the group again brings back what the view keeps hidden.
-  const bool replies = state_->selector == kRepliesSelector;
-  const bool bookmarks = state_->selector == kBookmarksSelector;
-  Button(Command::AddBookmark)->setVisible(!replies && !bookmarks);
-  Button(Command::DeleteBookmark)->setVisible(bookmarks);
-  Field(HeaderField::ReadMark)->setVisible(!replies && !bookmarks);
-  SetUpSlider(MessageCount());
 }
 
 // ---------------------------------------------------------------------------
@@ -803,16 +674,6 @@ void ReadingWindow::On(CloseBbsWindows& message) {
 
 void ReadingWindow::On(DefaultSortChanged&) { TakeDefaultSort(); }
 
-void ReadingWindow::On(BookmarkAdded&) {
-  if (state_->selector == kBookmarksSelector) ReloadBookmarks(true);
-}
-
-void ReadingWindow::On(BookmarkRemoved&) {
-  if (state_->selector == kBookmarksSelector) ReloadBookmarks(false);
-}
-
-void ReadingWindow::On(BookmarksWindowChanged& message) { bookmarksWindow_ = message.window; }
-
 void ReadingWindow::On(HideMessageList&) {
   if (list_) list_->hide();
 }
@@ -834,14 +695,6 @@ void ReadingWindow::On(ShowFoundMessage& message) {
   if (!found) return;
   ShowMessage(*found);
   message.shown = true;
-}
-
-void ReadingWindow::On(BookmarkListedMessage& message) {
-  if (message.messageIndex >= state_->index.size()) return;
-  // The same message may be bookmarked twice from the list.
-  AddBookmark(state_->directory, state_->index[message.messageIndex]);
-  NotifyBookmarks<BookmarkAdded>();
-  UpdateBookmarkButton();
 }
 
 void ReadingWindow::SaveViewState() {

@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace tavro {
 
+class FrameFollower;
 class MessageListWindow;
 class ScaledSlider;
 
@@ -105,7 +106,6 @@ class ReadingWindow : public QWidget,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
@@ -135,6 +135,8 @@ class ReadingWindow : public QWidget,
   // The message index of the view's message whose header is `block`.
   std::optional<std::uint16_t> IndexOfBlock(std::int32_t block) const;
 
+  // The buttons and the read mark that the view shows.
+  void ShowViewControls();
   bool LoadConference(ConferenceSelector selector);
   void ShowMessage(std::uint16_t messageIndex);
   void FillHeaderFields();
@@ -179,7 +181,6 @@ class ReadingWindow : public QWidget,
   void NextUnread();
   // Ctrl+U: the shown message unread again, until it is shown next.
   void MarkShownUnread();
-  void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
   void Beep();
   bool IsThisDirectory(const std::string& directory) const;
   // What closing keeps of the view: its placement and its read marks.
@@ -196,7 +197,6 @@ class ReadingWindow : public QWidget,
   SliderScale scale_;
   bool settingArm_ = false;
   bool closed_ = false;
-  bool wasMaximized_ = false;
 
   MessageHeaderPanel* header_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
@@ -207,8 +207,9 @@ class ReadingWindow : public QWidget,
   QToolButton* stepForward_ = nullptr;
   ReadingCommandRow* row_ = nullptr;
   QLabel* status_ = nullptr;
-  // What a minimized window hides, in the order it shows them again.
+  // What a minimized window hides, until the frame follower takes them.
   std::vector<QWidget*> hiddenWhenMinimized_;
+  FrameFollower* frameFollower_ = nullptr;
   QPointer<QWidget> defaultButton_;
 };
 

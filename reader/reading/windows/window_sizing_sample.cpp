@@ -21,10 +21,10 @@
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/child_window_keys.h"
+#include "reader/shell/windows/frame_following.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_placement.h"
-#include "reader/widgets/control_groups.h"
 #include "reader/widgets/fonts.h"
 
 namespace tavro {
@@ -46,8 +46,9 @@ void WindowSizingSample::BuildControls() {
   text_ = controls.text;
   row_ = controls.row;
   status_ = controls.status;
-  new ReadingKeys(this, controls, {[this](Command command) { RunCommand(command); },
-                                   [this] { Quit(); }, nullptr, std::nullopt});
+  new ReadingKeys(this, controls,
+                  {[this](Command command) { RunCommand(command); }, [this] { Quit(); }, nullptr,
+                   std::nullopt});
   hiddenWhenMinimized_ = std::move(controls.hiddenWhenMinimized);
 }
 
@@ -104,8 +105,13 @@ void RunWindowSizing(MainWindow& main) {
 }
 
 void WindowSizingSample::AttachToFrame(QMdiSubWindow* frame) {
-  frame->installEventFilter(this);
-  connect(frame, &QMdiSubWindow::windowStateChanged, this, &WindowSizingSample::FrameStateChanged);
+  FrameFollower::Handlers handlers;
+  // Showing the group again brings back what the sample keeps hidden.
+  handlers.minimizedChanged = [this](bool minimized) {
+    if (!minimized) SetUp();
+  };
+  new FrameFollower(*this, *frame, placement_, std::move(hiddenWhenMinimized_),
+                    std::move(handlers));
 }
 
 // Save keeps the sample's placement as the default; every other command
@@ -127,22 +133,6 @@ void WindowSizingSample::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget:
 void WindowSizingSample::mouseMoveEvent(QMouseEvent* event) {
   status_->clear();
   QWidget::mouseMoveEvent(event);
-}
-
-bool WindowSizingSample::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Move && watched == FrameOf(this)) {
-    KeepRelativePlacement(this, nullptr, placement_);
-  }
-  return false;
-}
-
-void WindowSizingSample::FrameStateChanged(Qt::WindowStates, Qt::WindowStates now) {
-  const bool minimized = now & Qt::WindowMinimized;
-  if (minimized == minimized_) return;
-  minimized_ = minimized;
-  ShowControls(this, !minimized, hiddenWhenMinimized_);
-  // Showing the group again brings back what the sample keeps hidden.
-  if (!minimized) SetUp();
 }
 
 void WindowSizingSample::On(ReadingWindowPlacing& message) {

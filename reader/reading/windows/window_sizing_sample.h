@@ -39,7 +39,6 @@ class WindowSizingSample : public QWidget,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
@@ -49,7 +48,6 @@ class WindowSizingSample : public QWidget,
   void AttachToFrame(QMdiSubWindow* frame);
   void RunCommand(ReadingCommand command);
   void Quit();
-  void FrameStateChanged(Qt::WindowStates previous, Qt::WindowStates now);
 
   // Once closed it takes no more messages, as its frame may go only later.
   bool TakesMessages() const override { return !closed_; }
@@ -58,13 +56,12 @@ class WindowSizingSample : public QWidget,
 
   RelativePlacement placement_;
   bool closed_ = false;
-  bool minimized_ = false;
 
   MessageHeaderPanel* header_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
   ReadingCommandRow* row_ = nullptr;
   QLabel* status_ = nullptr;
-  // What a minimized window hides, in the order it shows them again.
+  // What a minimized window hides, until the frame follower takes them.
   std::vector<QWidget*> hiddenWhenMinimized_;
 };
 
