@@ -29,6 +29,8 @@
 #include "reader/unpack/windows/packet_dialog.h"
 #include "reader/unpack/windows/packet_unpacking.h"
 #include "reader/workspace/windows/layout_switch.h"
+#include "reader/workspace/windows/one_window_view.h"
+#include "reader/workspace/windows/search_field.h"
 
 namespace tavro {
 namespace {
@@ -57,8 +59,13 @@ void RunAddressBook(MainWindow& main) {
 }
 
 // One search window at a time: a second "Find in all BBSes..." brings it
-// forward, its results kept.
+// forward, its results kept. The one-window layout searches from its field
+// over the folder tree instead, as it shows no sub-windows.
 void RunFindWindow(MainWindow& main) {
+  if (OneWindowView* layout = ShownOneWindowView(main)) {
+    layout->Search()->Focus();
+    return;
+  }
   QWidget* open = main.Dialog(OwnedDialog::FindWindow);
   if (!open) {
     auto* window = new FindWindow([](QWidget& closed) {

@@ -31,4 +31,12 @@ std::uint16_t NewMessageConference(const ReadingState& state) {
       FindConference(state.control, static_cast<std::uint16_t>(state.selector)));
 }
 
+std::optional<std::uint16_t> MessageOfBlock(const ReadingState& state, std::int32_t block) {
+  const std::uint16_t count = IndexCount(state.index);
+  for (std::uint16_t m = 0; m < count; ++m) {
+    if (state.index[m].block == block) return m;
+  }
+  return std::nullopt;
+}
+
 }  // namespace tavro

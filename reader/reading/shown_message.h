@@ -1,8 +1,10 @@
-// The message a view shows: reading it into the view's state, and what a
-// new message written from the view starts with.
+// The message a view shows: reading it into the view's state, finding a
+// search result's message in it, and what a new message written from the
+// view starts with.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "reader/reading/reading_state.h"
 
@@ -12,6 +14,10 @@ namespace tavro {
 // blanks dropped) and makes its position the shown one; false, with the
 // state as it was, when the message cannot be read.
 bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex);
+
+// The view's message whose header is `block` of Messages.Dat, as a search
+// result names it; none when the view no longer holds it.
+std::optional<std::uint16_t> MessageOfBlock(const ReadingState& state, std::int32_t block);
 
 // The conference an envelope proposes for a new message from the view:
 // the position of its conference in the packet's list, 0 in the views that

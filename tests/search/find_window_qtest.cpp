@@ -6,17 +6,23 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
 
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
+#include "reader/reading/windows/message_list_model.h"
 #include "reader/search/search_index.h"
 #include "reader/search/windows/find_window.h"
 #include "reader/search/windows/program_search_index.h"
 #include "reader/search/windows/search_results_model.h"
+#include "reader/search/windows/streamed_search.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/workspace/windows/layout_switch.h"
+#include "reader/workspace/windows/one_window_view.h"
+#include "reader/workspace/windows/search_field.h"
 #include "tests/support/browse_home.h"
 #include "tests/support/named_widgets.h"
 
@@ -27,6 +33,7 @@ class FindWindowTest : public QObject {
 
  private slots:
   void findsOpensAndForgetsDeletedMessages();
+  void opensResultsInTheOneWindowLayout();
 };
 
 namespace {
@@ -50,14 +57,22 @@ testsupport::PacketBuilder Bbs(const std::string& id, std::vector<testsupport::M
   return packet;
 }
 
+bool WriteTwoBbses(BrowseReader& reader) {
+  return reader.WriteBbs("ALPHA", Bbs("ALPHA", {Message("ANNA", "Picnic", "Bring salad\n", 0),
+                                                Message("ANNA", "First", "nothing here\n", 7),
+                                                Message("BOB", "Hardware",
+                                                        "My modem died.\nAny ideas?\n", 7)})) &&
+         reader.WriteBbs("BETA", Bbs("BETA", {Message("CAROL", "Cables",
+                                                      "A null modem cable helps.\n", 0)}));
+}
+
 FindWindow* OpenFindWindow(MainWindow* main) {
   main->RunCommand(MainCommand::FindInAllBbses);
   return qobject_cast<FindWindow*>(main->Dialog(OwnedDialog::FindWindow));
 }
 
-QStringList FoundSubjects(const FindWindow* window) {
+QStringList FoundSubjects(const SearchResultsModel* model) {
   QStringList subjects;
-  const SearchResultsModel* model = window->Model();
   for (int row = 0; row < model->rowCount(); ++row) {
     subjects << model->index(row, SearchResultsModel::kBbs).data().toString() + ":" +
                     model->index(row, SearchResultsModel::kSubject).data().toString();
@@ -65,16 +80,30 @@ QStringList FoundSubjects(const FindWindow* window) {
   return subjects;
 }
 
+// The row of the result whose subject is `subject`; -1 for none.
+int ResultRow(const SearchResultsModel* model, const QString& subject) {
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (model->index(row, SearchResultsModel::kSubject).data().toString() == subject) return row;
+  }
+  return -1;
+}
+
+// What the layout shows: its view's BBS and conference as the tree's
+// current row names them, the subject of the list's current row, and the
+// pane's text.
+QStringList LayoutShows(const OneWindowView* view) {
+  const QModelIndex folder = view->Tree()->currentIndex();
+  const QModelIndex row = view->List()->currentIndex();
+  return {folder.parent().data().toString(), folder.data().toString(),
+          row.siblingAtColumn(MessageListModel::kSubjectColumn).data().toString(),
+          view->TextArea()->toPlainText().trimmed()};
+}
+
 }  // namespace
 
 void FindWindowTest::findsOpensAndForgetsDeletedMessages() {
   BrowseReader reader(QMessageBox::Yes);
-  QVERIFY(reader.WriteBbs("ALPHA", Bbs("ALPHA", {Message("ANNA", "Picnic", "Bring salad\n", 0),
-                                                 Message("ANNA", "First", "nothing here\n", 7),
-                                                 Message("BOB", "Hardware",
-                                                         "My modem died.\nAny ideas?\n", 7)})));
-  QVERIFY(reader.WriteBbs("BETA", Bbs("BETA", {Message("CAROL", "Cables",
-                                                       "A null modem cable helps.\n", 0)})));
+  QVERIFY(WriteTwoBbses(reader));
   reader.Start();
   ProgramSearchIndex().WaitIdle();
   {
@@ -89,7 +118,7 @@ void FindWindowTest::findsOpensAndForgetsDeletedMessages() {
   window->SearchText()->setText("modem");
   NamedButton(window, "findButton")->click();
   QTRY_VERIFY(!window->Searching());
-  QStringList found = FoundSubjects(window);
+  QStringList found = FoundSubjects(window->Model());
   found.sort();
   QCOMPARE(found, (QStringList{"ALPHA:Hardware", "BETA:Cables"}));
   QVERIFY(Named<QLabel>(window, "countLabel")->text().startsWith("2 messages found"));
@@ -129,10 +158,70 @@ void FindWindowTest::findsOpensAndForgetsDeletedMessages() {
           std::vector<std::string>{"BETA"});
   NamedButton(window, "findButton")->click();
   QTRY_VERIFY(!window->Searching());
-  QCOMPARE(FoundSubjects(window), QStringList{"BETA:Cables"});
+  QCOMPARE(FoundSubjects(window->Model()), QStringList{"BETA:Cables"});
 
   // A second command brings the same window forward.
   QCOMPARE(OpenFindWindow(reader.Main()), window);
+}
+
+// In the one-window layout the command goes to the search field over the
+// tree; a result opened there, or in a search window left open, shows its
+// message in the layout: the tree's row, the list's row and the pane, read,
+// with no other message of its conference read first.
+void FindWindowTest::opensResultsInTheOneWindowLayout() {
+  BrowseReader reader;
+  QVERIFY(WriteTwoBbses(reader));
+  reader.Start();
+  ProgramSearchIndex().WaitIdle();
+  MainWindow* main = reader.Main();
+  main->resize(1000, 700);
+  main->show();
+  FindWindow* window = OpenFindWindow(main);
+  QVERIFY(window);
+  window->SearchText()->setText("modem");
+  NamedButton(window, "findButton")->click();
+  QTRY_VERIFY(!window->Searching());
+
+  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
+  OneWindowView* view = ShownOneWindowView(*main);
+  QVERIFY(view);
+  QVERIFY(window->OpenResult(ResultRow(window->Model(), "Cables")));
+  QCOMPARE(LayoutShows(view), (QStringList{"BETA", "0 Main Board", "Cables",
+                                           "A null modem cable helps."}));
+
+  main->RunCommand(MainCommand::FindInAllBbses);
+  SearchField* field = view->Search();
+  QTRY_VERIFY(field->Text()->hasFocus());
+  QTest::keyClicks(field->Text(), "modem");
+  QTest::keyClick(field->Text(), Qt::Key_Return);
+  QTRY_VERIFY(!field->Search()->Running());
+  CheckModel(field->Search()->Model());
+  QVERIFY(field->Results()->isVisible());
+  QStringList found = FoundSubjects(field->Search()->Model());
+  found.sort();
+  QCOMPARE(found, (QStringList{"ALPHA:Hardware", "BETA:Cables"}));
+  QCOMPARE(field->Note()->text(), QStringLiteral("2 messages found"));
+
+  const int hardware = ResultRow(field->Search()->Model(), "Hardware");
+  field->Results()->setCurrentIndex(field->Search()->Model()->index(hardware, 0));
+  QTest::keyClick(field->Results(), Qt::Key_Return);
+  QCOMPARE(LayoutShows(view), (QStringList{"ALPHA", "7 Modems and Hardware", "Hardware",
+                                           "My modem died.\nAny ideas?"}));
+  // Read, and the conference's first message not.
+  const MessageListModel* list = view->ListModel();
+  QVERIFY(!list->IsUnread(view->List()->currentIndex()));
+  QVERIFY(list->IsUnread(list->index(0, 0)));
+  QCOMPARE(list->index(0, MessageListModel::kSubjectColumn).data().toString(),
+           QStringLiteral("First"));
+  // Opened again from the same list, which stays.
+  QVERIFY(field->OpenResult(ResultRow(field->Search()->Model(), "Cables")));
+  QCOMPARE(LayoutShows(view).at(0), QStringLiteral("BETA"));
+  QCOMPARE(field->Search()->Model()->rowCount(), 2);
+
+  // Esc clears the field and puts the results away.
+  QTest::keyClick(field->Text(), Qt::Key_Escape);
+  QVERIFY(field->Text()->text().isEmpty());
+  QVERIFY(!field->Results()->isVisible());
 }
 
 }  // namespace tavro

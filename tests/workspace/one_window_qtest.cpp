@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -18,6 +20,7 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/compose/windows/edit_sessions.h"
+#include "reader/reading/message_filter.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/message_list_model.h"
 #include "reader/reading/windows/reading_window.h"
@@ -26,6 +29,7 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/workspace/layout_settings.h"
 #include "reader/workspace/windows/folder_tree_model.h"
+#include "reader/workspace/windows/filter_field.h"
 #include "reader/workspace/windows/layout_switch.h"
 #include "reader/workspace/windows/one_window_view.h"
 #include "tests/support/browse_home.h"
@@ -48,6 +52,8 @@ class OneWindowTest : public QObject {
   void threadsAreIndentedAndUnreadRowsBold();
   void aClickOnAColumnTitleSortsTheView();
   void switchingClosesTheClassicWindowsAndKeepsTheirPlace();
+  void theFilterFieldNarrowsTheList_data();
+  void theFilterFieldNarrowsTheList();
 };
 
 namespace {
@@ -354,6 +360,65 @@ void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   QTest::keyClick(list, Qt::Key_Left);
   QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn).first(),
            QStringLiteral("First modem  (2 unread)"));
+}
+
+void OneWindowTest::theFilterFieldNarrowsTheList_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("choices");  // toggled from the first filter's
+  QTest::addColumn<QStringList>("subjects");
+  QTest::addColumn<QString>("note");
+  const QStringList all = {"First modem", "Second modem", "Third modem"};
+  QTest::newRow("plain, ignoring case") << "SECOND" << QStringList{}
+                                        << QStringList{"Second modem"} << "";
+  QTest::newRow("case sensitive") << "SECOND" << QStringList{"filterCaseSensitive"}
+                                  << QStringList{} << "";
+  QTest::newRow("regular expression")
+      << "^(first|third)" << QStringList{"filterRegularExpression"}
+      << QStringList{"First modem", "Third modem"} << "";
+  QTest::newRow("message text") << "cable" << QStringList{"filterMessage"}
+                                << QStringList{"Second modem"} << "";
+  // The first message was read when the view opened.
+  QTest::newRow("unread only") << "modem" << QStringList{"filterUnreadOnly"}
+                               << QStringList{"Second modem", "Third modem"} << "";
+  QTest::newRow("invalid regular expression: the list stays")
+      << "(modem" << QStringList{"filterRegularExpression"} << all
+      << "Invalid regular expression: missing closing parenthesis (at character 7)";
+  QTest::newRow("no location: the list stays")
+      << "modem" << QStringList{"filterSender", "filterReceiver", "filterSubject"} << all
+      << "No search location(s) provided.";
+}
+
+// What the filter dialog offers, typed above the list; Esc shows every
+// message again, and the toolbar's Filter goes to the field.
+void OneWindowTest::theFilterFieldNarrowsTheList() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, choices);
+  QFETCH(QStringList, subjects);
+  QFETCH(QString, note);
+  LastFilter() = InitialFilter();
+  BrowseReader reader;
+  OneWindowView* view = StartInOneWindow(reader, DemoBbs());
+  QVERIFY(view);
+  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
+  FilterField* filter = view->Filter();
+  view->ToolBar()->findChild<QAction*>("filterAction")->trigger();
+  QTRY_VERIFY(filter->Text()->hasFocus());
+  for (const QString& name : choices) filter->findChild<QAction*>(name)->toggle();
+  QTest::keyClicks(filter->Text(), text);
+  QTest::keyClick(filter->Text(), Qt::Key_Return);
+  QTRY_VERIFY(!filter->Searching());
+  QCOMPARE(ShownRows(view->List(), MessageListModel::kSubjectColumn), subjects);
+  QCOMPARE(filter->Note()->text(), note);
+  QVERIFY(view->Status()->text().contains(QStringLiteral("of %1,").arg(subjects.size())));
+  // The message shown stays shown, its row current where it is listed.
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
+  QCOMPARE(view->ListModel()->MessageAt(view->List()->currentIndex()).has_value(),
+           subjects.contains(QStringLiteral("First modem")));
+
+  QTest::keyClick(filter->Text(), Qt::Key_Escape);
+  QVERIFY(filter->Text()->text().isEmpty());
+  QCOMPARE(ShownRows(view->List(), MessageListModel::kSubjectColumn),
+           (QStringList{"First modem", "Second modem", "Third modem"}));
 }
 
 void OneWindowTest::aClickOnAColumnTitleSortsTheView() {

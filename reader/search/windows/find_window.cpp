@@ -16,14 +16,12 @@
 #include <map>
 
 #include "reader/browse/bbs_list_rows.h"
-#include "reader/browse/windows/browse_messages.h"
 #include "reader/reading/message_display.h"
 #include "reader/resources/help_table.h"
-#include "reader/search/search_index.h"
 #include "reader/search/windows/found_line_delegate.h"
 #include "reader/search/windows/search_results_model.h"
+#include "reader/search/windows/streamed_search.h"
 #include "reader/shell/windows/help_window.h"
-#include "reader/shell/windows/main_window.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
@@ -57,10 +55,7 @@ FindWindow::FindWindow(std::function<void(QWidget&)> closed, QWidget* parent)
   FillScopes();
 }
 
-FindWindow::~FindWindow() {
-  // The workers end before the window they report to.
-  run_.reset();
-}
+FindWindow::~FindWindow() = default;
 
 void FindWindow::BuildControls() {
   text_ = Named(new QLineEdit(this), "searchTextField");
@@ -86,26 +81,11 @@ void FindWindow::BuildControls() {
   order_->addItem(QStringLiteral("Newest first"));
   order_->addItem(QStringLiteral("By BBS"));
 
-  model_ = new SearchResultsModel(this);
+  search_ = new StreamedSearch(this);
+  model_ = search_->Model();
   view_ = Named(new QTreeView(this), "resultsView");
   view_->setAccessibleName(QStringLiteral("Results"));
-  view_->setModel(model_);
-  view_->setRootIsDecorated(false);
-  view_->setUniformRowHeights(true);
-  view_->setAllColumnsShowFocus(true);
-  view_->setItemDelegateForColumn(SearchResultsModel::kFound, new FoundLineDelegate(view_));
-  view_->header()->setStretchLastSection(true);
-  // Room for what identifies a result; the found line takes the rest.
-  const struct {
-    int column;
-    int characters;
-  } widths[] = {{SearchResultsModel::kBbs, 9},   {SearchResultsModel::kConference, 14},
-                {SearchResultsModel::kDate, 15}, {SearchResultsModel::kFrom, 16},
-                {SearchResultsModel::kSubject, 22}};
-  const int character = view_->fontMetrics().averageCharWidth();
-  for (const auto& w : widths) view_->header()->resizeSection(w.column, w.characters * character);
-  ApplyListColors(view_);
-  ApplyListFont(view_);
+  search_->ListIn(*view_);
   count_ = Named(new QLabel(this), "countLabel");
   progress_ = Named(new QProgressBar(this), "searchProgress");
   progress_->setAccessibleName(QStringLiteral("Search progress"));
@@ -147,6 +127,13 @@ void FindWindow::BuildControls() {
   connect(cancelButton_, &QPushButton::clicked, this, &FindWindow::CancelSearch);
   connect(helpButton_, &QPushButton::clicked, this, [] { ShowHelpPanel(kFindHelpPanel); });
   connect(scope_, &QComboBox::currentIndexChanged, this, &FindWindow::FillConferences);
+  connect(search_, &StreamedSearch::Found, this,
+          [this] { count_->setText(search_->CountText()); });
+  connect(search_, &StreamedSearch::Progressed, this, [this](int searched, int total) {
+    progress_->setMaximum(total);
+    progress_->setValue(searched);
+  });
+  connect(search_, &StreamedSearch::Finished, this, &FindWindow::Finished);
   connect(view_, &QTreeView::activated, this,
           [this](const QModelIndex& index) { OpenResult(index.row()); });
   resize(960, 480);
@@ -192,65 +179,10 @@ bool FindWindow::Find() {
     query.scope.conference = static_cast<std::uint16_t>(number);
   }
   query.order = order_->currentIndex() == 1 ? SearchOrder::kByBbs : SearchOrder::kNewestFirst;
-  const auto warn = [this](const QString& text) {
-    ShowMessageBox(this, Alarm::Warning, QMessageBox::Warning,
-                   QString::fromLatin1(kTitle), text);
+  if (const std::optional<QString> problem = search_->Start(query)) {
+    ShowMessageBox(this, Alarm::Warning, QMessageBox::Warning, QString::fromLatin1(kTitle),
+                   *problem);
     return false;
-  };
-  if (query.regularExpression ? query.text.empty() : SearchTerms(query.text).empty()) {
-    return warn(QStringLiteral("No search text provided."));
-  }
-  if (query.fields == 0) return warn(QStringLiteral("No search location(s) provided."));
-
-  run_.reset();
-  std::map<std::string, ControlInfo> bbses;
-  std::vector<std::string> directories;
-  for (const auto& bbs : ScanBbsDirectories()) {
-    directories.push_back(bbs->directory);
-    bbses.emplace(bbs->directory, bbs->control);
-  }
-  model_->Start(query.order, std::move(bbses), directories);
-  const int generation = ++generation_;
-  SearchEvents events;
-  // Each reaches the window on its own thread, in order; a report of an
-  // earlier search is dropped.
-  events.found = [this, generation](std::vector<SearchHit>&& hits) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, hits = std::move(hits)]() mutable {
-          if (generation != generation_) return;
-          model_->Add(std::move(hits));
-          ShowCount();
-        },
-        Qt::QueuedConnection);
-  };
-  events.progress = [this, generation](std::size_t searched, std::size_t total) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, searched, total] {
-          if (generation != generation_) return;
-          progress_->setMaximum(static_cast<int>(total));
-          progress_->setValue(static_cast<int>(searched));
-        },
-        Qt::QueuedConnection);
-  };
-  events.finished = [this, generation](SearchEnd end) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, end] {
-          if (generation == generation_) Finished(end);
-        },
-        Qt::QueuedConnection);
-  };
-  PatternError error;
-  finished_ = false;
-  run_ = SearchRun::Start(query, std::move(directories), kSearchDatabaseName, std::move(events),
-                          error);
-  if (!run_) {
-    finished_ = true;
-    return warn(QStringLiteral("Invalid regular expression.\n%1 (at character %2)")
-                    .arg(QString::fromStdString(error.message))
-                    .arg(error.offset + 1));
   }
   cancelButton_->setEnabled(true);
   progress_->setValue(0);
@@ -259,43 +191,28 @@ bool FindWindow::Find() {
   return true;
 }
 
-void FindWindow::CancelSearch() {
-  if (run_ && !finished_) run_->Cancel();
-}
+bool FindWindow::Searching() const { return search_->Running(); }
+
+void FindWindow::CancelSearch() { search_->Cancel(); }
 
 void FindWindow::Finished(SearchEnd end) {
-  finished_ = true;
   cancelButton_->setEnabled(false);
   progress_->setVisible(false);
-  ShowCount();
-  const QString found = count_->text();
+  const QString found = search_->CountText();
   if (end == SearchEnd::kCancelled) {
     count_->setText(QStringLiteral("Stopped: %1").arg(found));
   } else if (end == SearchEnd::kHitLimit) {
     count_->setText(QStringLiteral("%1 (the first %2; narrow the search to see the rest)")
                         .arg(found)
                         .arg(kMaxSearchHits));
+  } else {
+    count_->setText(found);
   }
-}
-
-void FindWindow::ShowCount() {
-  const int n = model_->rowCount();
-  count_->setText(n == 1 ? QStringLiteral("1 message found")
-                         : QStringLiteral("%1 messages found").arg(n));
 }
 
 bool FindWindow::OpenResult(int row) {
   const SearchHit* hit = model_->Hit(row);
-  MainWindow* main = MainWindow::Instance();
-  if (!hit || !main) return false;
-  ShowFoundMessage show{hit->bbsDirectory, hit->conference, hit->block};
-  Send(main->BbsListWindow(), show);
-  if (!show.shown) {
-    ShowMessageBox(this, Alarm::Note, QMessageBox::Information, QString::fromLatin1(kTitle),
-                   QStringLiteral("This message is no longer in its BBS: the BBS was deleted or "
-                                  "unpacked again since the search."));
-  }
-  return show.shown;
+  return hit && OpenSearchHit(this, *hit);
 }
 
 void FindWindow::keyPressEvent(QKeyEvent* event) {
@@ -307,7 +224,7 @@ void FindWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void FindWindow::closeEvent(QCloseEvent* event) {
-  run_.reset();
+  search_->Cancel();
   event->accept();
   if (closed_) closed_(*this);
 }

@@ -3,7 +3,8 @@
 // fields. Results stream into the list as the workers find them, newest
 // first or BBS by BBS, each with its matching line; Esc or Cancel stops the
 // search at once. Opening a result shows that message in its conference's
-// reading window, and the list stays for the next.
+// reading window (in the one-window layout while that is shown), and the
+// list stays for the next.
 #pragma once
 
 #include <QWidget>
@@ -23,6 +24,7 @@ class QTreeView;
 namespace tavro {
 
 class SearchResultsModel;
+class StreamedSearch;
 
 class FindWindow : public QWidget {
   Q_OBJECT
@@ -36,7 +38,7 @@ class FindWindow : public QWidget {
   QTreeView* Results() const { return view_; }
   SearchResultsModel* Model() const { return model_; }
   // Whether a search is running.
-  bool Searching() const { return run_ && !finished_; }
+  bool Searching() const;
 
   // Starts the search the controls describe; false (the user told why)
   // when they describe none.
@@ -57,7 +59,6 @@ class FindWindow : public QWidget {
   void FillScopes();
   void FillConferences();
   void Finished(SearchEnd end);
-  void ShowCount();
 
   std::function<void(QWidget&)> closed_;
   QLineEdit* text_ = nullptr;
@@ -75,11 +76,8 @@ class FindWindow : public QWidget {
   QTreeView* view_ = nullptr;
   QLabel* count_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  SearchResultsModel* model_ = nullptr;
-
-  std::unique_ptr<SearchRun> run_;
-  int generation_ = 0;  // of the running search: late batches of an earlier one are dropped
-  bool finished_ = true;
+  StreamedSearch* search_ = nullptr;
+  SearchResultsModel* model_ = nullptr;  // the search's
 };
 
 }  // namespace tavro

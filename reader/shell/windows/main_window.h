@@ -135,6 +135,8 @@ class MainWindow : public QMainWindow,
   // The widget another layout shows in place of the sub-windows: it hears
   // every broadcast as they do, and of every stored reply. None forgets it.
   void SetLayoutView(QWidget* view) { layoutView_ = view; }
+  // The one-window layout's view while it is shown, else null.
+  QWidget* LayoutView() const { return layoutView_; }
 
   void SetBbsListFactory(BbsListFactory factory) { bbsListFactory_ = std::move(factory); }
   void SetClosingStep(ClosingStep step) { closingStep_ = std::move(step); }

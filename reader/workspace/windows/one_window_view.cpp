@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -38,7 +37,10 @@
 #include "reader/widgets/fonts.h"
 #include "reader/workspace/column_sort.h"
 #include "reader/workspace/layout_settings.h"
+#include "reader/workspace/windows/filter_field.h"
 #include "reader/workspace/windows/folder_tree_model.h"
+#include "reader/workspace/windows/message_list_pane.h"
+#include "reader/workspace/windows/search_field.h"
 
 namespace tavro {
 namespace {
@@ -54,22 +56,7 @@ const char* const kNewMessageText = "New message";
 const char* const kNextUnreadText = "Next unread";
 const char* const kSortText = "Sort";
 const char* const kBookmarkText = "Bookmark";
-
-// Unread messages in bold, in the list's own font.
-class UnreadBold : public QStyledItemDelegate {
- public:
-  UnreadBold(const OneWindowView& view, QObject* parent)
-      : QStyledItemDelegate(parent), view_(view) {}
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (view_.IsUnreadRow(index)) option->font.setBold(true);
-  }
-
- private:
-  const OneWindowView& view_;
-};
+const char* const kFilterText = "Filter";
 
 }  // namespace
 
@@ -87,7 +74,9 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   outer_->setChildrenCollapsible(false);
   layout->addWidget(outer_, 1);
 
-  tree_ = new QTreeView(outer_);
+  auto* folders = new QSplitter(Qt::Vertical, outer_);
+  search_ = new SearchField(folders);
+  tree_ = new QTreeView(folders);
   tree_->setObjectName(QStringLiteral("folderTree"));
   treeModel_ = new FolderTreeModel(this);
   treeModel_->Reload();
@@ -105,14 +94,11 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   right_->setObjectName(QStringLiteral("messageSplitter"));
   right_->setChildrenCollapsible(false);
 
-  list_ = new QTreeView(right_);
-  list_->setObjectName(QStringLiteral("workspaceMessageList"));
-  list_->setUniformRowHeights(true);
-  list_->setAllColumnsShowFocus(true);
-  list_->setItemDelegate(new UnreadBold(*this, list_));
-  list_->header()->setSectionsClickable(true);
-  connect(list_->header(), &QHeaderView::sectionClicked, this, &OneWindowView::SortByColumn);
-  ApplyListFont(list_);
+  listPane_ = new MessageListPane(right_);
+  list_ = listPane_->List();
+  connect(listPane_, &MessageListPane::ColumnClicked, this, &OneWindowView::SortByColumn);
+  connect(listPane_, &MessageListPane::MessageChosen, this, &OneWindowView::ShowMessage);
+  connect(listPane_, &MessageListPane::Filtered, this, &OneWindowView::ShowStatus);
 
   auto* pane = new QWidget(right_);
   pane->setObjectName(QStringLiteral("messagePane"));
@@ -180,6 +166,7 @@ void OneWindowView::BuildToolBar() {
       {"newMessageAction", "mail-message-new", kNewMessageText, &OneWindowView::EnterMessage},
       {"nextUnreadAction", "go-next", kNextUnreadText, &OneWindowView::NextUnread},
       {"bookmarkAction", "bookmark-new", kBookmarkText, &OneWindowView::Bookmark},
+      {"filterAction", "edit-find", kFilterText, &OneWindowView::FocusFilter},
       {"sortAction", "view-sort-ascending", kSortText, &OneWindowView::Sort},
   };
   for (const Tool& tool : tools) {
@@ -196,6 +183,8 @@ void OneWindowView::BuildToolBar() {
     }
   }
 }
+
+FilterField* OneWindowView::Filter() const { return listPane_->Filter(); }
 
 bool OneWindowView::IsUnreadRow(const QModelIndex& row) const {
   return listModel_ && listModel_->IsUnread(row);
@@ -327,6 +316,17 @@ void OneWindowView::On(StoredRepliesChanged&) {
   }
 }
 
+void OneWindowView::On(ShowFoundMessage& message) {
+  foundBlock_ = message.block;
+  ShowView(message.directory, message.conference);
+  foundBlock_.reset();
+  const bool opened = state_ && state_->directory == message.directory &&
+                      state_->selector == message.conference;
+  const auto found = opened ? MessageOfBlock(*state_, message.block) : std::nullopt;
+  if (found && *found != OrderToIndex(*state_, state_->position)) ShowMessage(*found);
+  message.shown = found.has_value();
+}
+
 void OneWindowView::FolderChosen(const QModelIndex& current) {
   if (reloadingFolders_) return;
   const BbsEntry* bbs = treeModel_->BbsAt(current);
@@ -336,7 +336,7 @@ void OneWindowView::FolderChosen(const QModelIndex& current) {
 }
 
 void OneWindowView::CloseView() {
-  list_->setModel(nullptr);
+  listPane_->Show(nullptr, nullptr);
   listModel_.reset();
   if (state_) SaveReadFlags(*state_);
   state_.reset();
@@ -362,30 +362,16 @@ void OneWindowView::OpenView(const BbsEntry& bbs, ConferenceSelector selector) {
   state.headersReady.Wait();
   listModel_ = std::make_unique<MessageListModel>(state, nullptr);
   listModel_->Rebuild();
-  list_->setModel(listModel_.get());
-  ShowThreads(*list_, *listModel_, true);
-  // The short columns as wide as they need, the subject takes the rest.
-  list_->header()->setStretchLastSection(true);
-  for (int column = MessageListModel::kMarkColumn; column < MessageListModel::kSubjectColumn;
-       ++column) {
-    list_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-  }
-  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { ListRowChosen(current); });
+  listPane_->Show(listModel_.get(), &state);
   header_->Field(MessageHeaderPanel::HeaderField::ReadMark)
       ->setVisible(selector != kRepliesSelector && selector != kBookmarksSelector);
   if (IndexCount(state.index) > 0) {
-    ShowMessage(OrderToIndex(state, StartPosition(state)));
+    const std::optional<std::uint16_t> found =
+        foundBlock_ ? MessageOfBlock(state, *foundBlock_) : std::nullopt;
+    ShowMessage(found ? *found : OrderToIndex(state, StartPosition(state)));
   } else {
     text_->clear();
     ShowStatus();
-  }
-}
-
-void OneWindowView::ListRowChosen(const QModelIndex& current) {
-  if (selectingRow_ || !listModel_) return;
-  if (const std::optional<std::uint16_t> message = listModel_->MessageAt(current)) {
-    ShowMessage(*message);
   }
 }
 
@@ -414,13 +400,7 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
   header_->ShowReadMark(IsRead(state.readFlags, messageIndex) != 0);
   if (listModel_) {
     listModel_->ReadMarkChanged(messageIndex);
-    if (const QModelIndex row =
-            listModel_->IndexOfMessage(messageIndex, MessageListModel::kSubjectColumn);
-        row.isValid()) {
-      selectingRow_ = true;
-      list_->setCurrentIndex(row);
-      selectingRow_ = false;
-    }
+    listPane_->SelectMessage(messageIndex);
   }
   ShowStatus();
 }
@@ -507,6 +487,8 @@ void OneWindowView::SortByColumn(int column) {
   SaveSortInfo(state_->control.bbsId, state_->selector, state_->sort);
   Resort();
 }
+
+void OneWindowView::FocusFilter() { Filter()->Focus(); }
 
 void OneWindowView::Resort() {
   const std::uint16_t shown = OrderToIndex(*state_, state_->position);

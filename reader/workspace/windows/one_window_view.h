@@ -25,9 +25,12 @@ class QTreeView;
 
 namespace tavro {
 
+class FilterField;
 class FolderTreeModel;
 class MessageHeaderPanel;
 class MessageListModel;
+class MessageListPane;
+class SearchField;
 class MessageTextPresenter;
 
 // The main window's broadcasts reach it as they reach the classic windows.
@@ -38,6 +41,7 @@ class OneWindowView : public QWidget,
                       public Receives<ColorsChanged>,
                       public Receives<FontsChanged>,
                       public Receives<StoredRepliesChanged>,
+                      public Receives<ShowFoundMessage>,
                       public Receives<DesktopSessionEnding> {
   Q_OBJECT
 
@@ -54,6 +58,9 @@ class OneWindowView : public QWidget,
   QLabel* Status() const { return status_; }
   QToolBar* ToolBar() const { return toolbar_; }
   FolderTreeModel* TreeModel() const { return treeModel_; }
+  FilterField* Filter() const;
+  // "Find in all BBSes" over the tree.
+  SearchField* Search() const { return search_; }
   MessageListModel* ListModel() const { return listModel_.get(); }
   // The view shown; null before one is selected.
   const ReadingState* State() const { return state_.get(); }
@@ -81,6 +88,8 @@ class OneWindowView : public QWidget,
   void Reply();
   void EnterMessage();
   void Sort();
+  // The toolbar's Filter: the search field above the list.
+  void FocusFilter();
   // A click on a column title: sorts by its key, or turns the direction.
   void SortByColumn(int column);
 
@@ -94,6 +103,8 @@ class OneWindowView : public QWidget,
   void On(ColorsChanged& message) override;
   void On(FontsChanged& message) override;
   void On(StoredRepliesChanged& message) override;
+  // A search result: its view selected in the tree, its message shown.
+  void On(ShowFoundMessage& message) override;
   // What closing keeps is kept now: the program may end without closing.
   void On(DesktopSessionEnding& message) override;
   void SaveViewState() const;
@@ -105,7 +116,6 @@ class OneWindowView : public QWidget,
   void OpenView(const BbsEntry& bbs, ConferenceSelector selector);
   void CloseView();
   void ShowMessage(std::uint16_t messageIndex);
-  void ListRowChosen(const QModelIndex& current);
   void ShowStatus();
   void BuildToolBar();
   // The view in its sort's order again, the shown message still shown.
@@ -115,7 +125,9 @@ class OneWindowView : public QWidget,
   QSplitter* outer_ = nullptr;
   QSplitter* right_ = nullptr;
   QTreeView* tree_ = nullptr;
-  QTreeView* list_ = nullptr;
+  SearchField* search_ = nullptr;
+  MessageListPane* listPane_ = nullptr;
+  QTreeView* list_ = nullptr;  // the pane's
   MessageHeaderPanel* header_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
   QLabel* status_ = nullptr;
@@ -125,9 +137,11 @@ class OneWindowView : public QWidget,
   std::unique_ptr<ReadingState> state_;
   // Goes before the state it shows.
   std::unique_ptr<MessageListModel> listModel_;
-  bool selectingRow_ = false;
   bool reloadingFolders_ = false;
   bool reloadPosted_ = false;
+  // While a search result opens its view: the block of its message, which
+  // the view shows first, so that no other message is read first.
+  std::optional<std::int32_t> foundBlock_;
 };
 
 }  // namespace tavro
