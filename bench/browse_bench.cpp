@@ -137,7 +137,7 @@ void BM_ConferenceRowsOf500(benchmark::State& state) {
 
 void BM_ConferenceListWindowOf500(benchmark::State& state) {
   const std::unique_ptr<tavro::BbsEntry> entry = WideEntry();
-  tavro::Options().preferences.showOnlyActive = 0;  // every conference gets its row
+  tavro::Options().preferences.showOnlyActive = false;  // every conference gets its row
   for (auto _ : state) {
     tavro::ConferenceList list(*entry, nullptr);  // opens no reading window
     if (list.Model()->rowCount() != kConferenceCount + 3) state.SkipWithError("rows missing");

@@ -96,7 +96,7 @@ std::string ReplySubject(std::string_view subject, std::size_t fieldLength,
 EnvelopeFields OpenEnvelope(EnvelopeUse use, const EditSession& session, std::size_t fieldLength,
                             const ProgramOptions& options) {
   const MessageHeader& h = session.header;
-  const bool uppercase = options.prefs2.uppercaseHeaders != 0;
+  const bool uppercase = options.prefs2.uppercaseHeaders;
   EnvelopeFields fields;
   fields.sender = session.control.userName;
   switch (use) {

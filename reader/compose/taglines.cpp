@@ -93,7 +93,7 @@ TaglineList::~TaglineList() {
 void TaglineList::StartTaglineLoad(std::string defaultTagline, const ProgramOptions& options) {
   if (loader_.joinable()) loader_.join();
   const std::size_t limit = TaglineLimit(options);
-  const bool random = options.prefs2.taglineRandom != 0;
+  const bool random = options.prefs2.taglineRandom;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     loaded_.Reset();

@@ -14,6 +14,7 @@ class BlockWriter {
   void operator()(std::uint16_t value) { Put(EncodeUint16(value).data(), 2); }
   void operator()(std::uint32_t value) { Put(EncodeUint32(value).data(), 4); }
   void operator()(std::int32_t value) { (*this)(static_cast<std::uint32_t>(value)); }
+  void operator()(bool flag) { (*this)(std::uint32_t{flag ? 1u : 0u}); }
   template <std::size_t N>
   void operator()(const char (&text)[N]) {
     Put(text, N);
@@ -34,6 +35,7 @@ class BlockReader {
   void operator()(std::uint16_t& value) { value = DecodeUint16(Take(2)); }
   void operator()(std::uint32_t& value) { value = DecodeUint32(Take(4)); }
   void operator()(std::int32_t& value) { value = static_cast<std::int32_t>(DecodeUint32(Take(4))); }
+  void operator()(bool& flag) { flag = DecodeUint32(Take(4)) != 0; }
   template <std::size_t N>
   void operator()(char (&text)[N]) {
     std::memcpy(text, Take(N), N);

@@ -30,31 +30,33 @@ struct Colors {  // 34 bytes; colour indexes -2 .. 15
   std::int32_t quoteForeground = kAutomaticColor;
 };
 
-struct Preferences {  // 36 bytes
+// The profile holds each flag as a 32-bit word, 0 or 1 (any other number
+// reads as set).
+struct Preferences {  // 36 bytes in the profile
   std::uint16_t size = 36;
-  std::uint32_t beepOnPersonal = 0;
-  std::uint32_t prependRe = 1;
-  std::uint32_t stripRe = 0;
-  std::uint32_t attributeQuotes = 1;
-  std::uint32_t useTaglines = 1;
-  std::uint32_t useCutline = 1;
-  std::uint32_t noSliderBar = 0;
+  bool beepOnPersonal = false;
+  bool prependRe = true;
+  bool stripRe = false;
+  bool attributeQuotes = true;
+  bool useTaglines = true;
+  bool useCutline = true;
+  bool noSliderBar = false;
   std::uint16_t wrapColumn = 78;  // 60 .. 79
-  std::uint32_t showOnlyActive = 1;
+  bool showOnlyActive = true;
 };
 
-struct Prefs2 {  // 42 bytes
+struct Prefs2 {  // 42 bytes in the profile
   std::uint16_t size = 42;
-  std::uint32_t beepOnLastMessage = 1;
-  std::uint32_t lastMsgFocusPrevious = 0;
-  std::uint32_t lastMsgFocusQuit = 1;
-  std::uint32_t lastMsgNextConference = 0;
-  std::uint32_t taglineStartFirst = 1;
-  std::uint32_t taglineStartLastUsed = 0;
-  std::uint32_t taglineSequential = 1;
-  std::uint32_t taglineRandom = 0;
-  std::uint32_t noReplyFormatting = 0;
-  std::uint32_t uppercaseHeaders = 0;
+  bool beepOnLastMessage = true;
+  bool lastMsgFocusPrevious = false;
+  bool lastMsgFocusQuit = true;
+  bool lastMsgNextConference = false;
+  bool taglineStartFirst = true;
+  bool taglineStartLastUsed = false;
+  bool taglineSequential = true;
+  bool taglineRandom = false;
+  bool noReplyFormatting = false;
+  bool uppercaseHeaders = false;
 };
 
 constexpr std::uint32_t kPlacementMinimized = 0x0400;

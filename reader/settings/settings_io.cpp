@@ -155,7 +155,7 @@ void LoadPreferences(const Profile& profile, Preferences& preferences) {
   if (!ReadBlock(profile, "Preferences", bytes)) return;
   preferences = DecodePreferences(bytes.data());
   if (preferences.size < kPreferencesSize) {  // written before showOnlyActive existed
-    preferences.showOnlyActive = 1;
+    preferences.showOnlyActive = true;
     preferences.size = kPreferencesSize;
   }
   // Quoting sizes its lines by the wrap column.

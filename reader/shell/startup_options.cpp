@@ -106,13 +106,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 void ApplyStartupSwitches(const StartupSwitches& switches, ProgramOptions& options) {
-  if (options.preferences.noSliderBar == 1) sliderEnabled = false;
+  if (options.preferences.noSliderBar) sliderEnabled = false;
   if (switches.resetPlacements) {
     options.mainWindowPos.fl = 0;
     options.bbsWindowPos.fl = 0;
   }
   if (switches.noSliderBar) {
-    options.preferences.noSliderBar = 1;
+    options.preferences.noSliderBar = true;
     sliderEnabled = false;
   }
 }

@@ -247,7 +247,7 @@ class EnvelopeDialogTest : public QObject {
       EnvelopeDialog dialog(nullptr, EnvelopeUse::Reply, session, *taglines_, 25);
       QCOMPARE(Named<QComboBox>(&dialog, "taglineBox")->currentText(), QStringLiteral("Third"));
     }
-    Options().preferences.useTaglines = 0;
+    Options().preferences.useTaglines = false;
     EnvelopeDialog dialog(nullptr, EnvelopeUse::Reply, session, *taglines_, 25);
     QVERIFY(!Named<QComboBox>(&dialog, "taglineBox")->isEnabled());
     NamedButton(&dialog, "okButton")->click();

@@ -166,7 +166,7 @@ TEST(EnvelopeFieldsTest, AfterTheEditorOnlyARepliesSubjectGetsRe) {
       {EditKind::ReEdit, "Re: Hello test", "Re: Hello test"},
   };
   ProgramOptions options;
-  options.preferences.prependRe = 1;
+  options.preferences.prependRe = true;
   for (const auto& c : cases) {
     EditSession session;
     session.kind = c.kind;
@@ -198,7 +198,7 @@ TEST(EnvelopeFieldsTest, AReplyKeepsTheTwentyFifthCharacterOfTheNameItAnswers) {
   ASSERT_TRUE(ReadMessage(dir.Path(), &*index, 0, session.header));
 
   ProgramOptions options;
-  options.preferences.prependRe = 0;
+  options.preferences.prependRe = false;
   options.attribution = "%s to %r on %j";
   const EnvelopeFields fields = OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options);
   EXPECT_EQ(fields.recipient, name);
@@ -228,7 +228,7 @@ TEST(EnvelopeFieldsTest, AnsweredFieldsAreWhatTheEnvelopeProposes) {
   session.header = AnsweredHeader("Short", ' ');
   TakeAnsweredFields(session, {"Test User", from, subject});
   ProgramOptions options;
-  options.preferences.prependRe = 0;
+  options.preferences.prependRe = false;
   const EnvelopeFields qwke = OpenEnvelope(EnvelopeUse::Reply, session, kQwkeFieldLength, options);
   EXPECT_EQ(qwke.recipient, from);
   EXPECT_EQ(qwke.subject, subject);
@@ -242,7 +242,7 @@ TEST(EnvelopeFieldsTest, AnsweredFieldsAreWhatTheEnvelopeProposes) {
 
 TEST(EnvelopeFieldsTest, OpeningProposals) {
   ProgramOptions options;
-  options.prefs2.uppercaseHeaders = 1;
+  options.prefs2.uppercaseHeaders = true;
   EditSession session;
   session.control = Conferences();
   session.header = AnsweredHeader("Spring", '*');
@@ -387,13 +387,13 @@ TEST(EnvelopeFieldsTest, LongFieldsFromTheText) {
   EXPECT_EQ(session.longTo, "");  // it does not begin with the header's To
 
   ProgramOptions options;
-  options.preferences.prependRe = 0;
+  options.preferences.prependRe = false;
   const EnvelopeFields qwke = OpenEnvelope(EnvelopeUse::Reply, session, kQwkeFieldLength, options);
   EXPECT_EQ(qwke.recipient, longName);
   EXPECT_EQ(qwke.subject, longSubject);
   const EnvelopeFields plain = OpenEnvelope(EnvelopeUse::Reply, session, kHeaderWidth, options);
   EXPECT_EQ(plain.recipient, longName.substr(0, kHeaderWidth));
-  options.preferences.prependRe = 1;
+  options.preferences.prependRe = true;
   EXPECT_EQ(OpenEnvelope(EnvelopeUse::Reply, session, kQwkeFieldLength, options).subject,
             "Re: " + longSubject);
   EXPECT_EQ(ReplySubject(std::string(60, 's'), kQwkeFieldLength, options),
@@ -413,7 +413,7 @@ TEST(EnvelopeFieldsTest, QwkeReplyStoredWithItsSubjectLine) {
   session.temporaryFile = dir.File("tvrreply.000");
   ASSERT_TRUE(dir.Write("tvrreply.000", "Hello"));
   ProgramOptions options;
-  options.preferences.useCutline = 0;
+  options.preferences.useCutline = false;
   EnvelopeAnswer answer;
   answer.recipient = "joe smith";
   answer.conferenceNumber = 263;

@@ -134,7 +134,7 @@ TEST(FinishReplyTest, StoredText) {
       {"cutline off leaves out the chosen tagline", "Hello",
        [](Finishing& f) {
          f.session.tagline = "Tag";
-         f.options.preferences.useCutline = 0;
+         f.options.preferences.useCutline = false;
        },
        "Hello"},
       {"network address line", "Hello",
@@ -143,7 +143,7 @@ TEST(FinishReplyTest, StoredText) {
       {"wrap column", "aaaa bbbb cccc",
        [](Finishing& f) {
          f.options.preferences.wrapColumn = 10;
-         f.options.preferences.useCutline = 0;
+         f.options.preferences.useCutline = false;
        },
        "aaaa\nbbbb\ncccc"},
       {"long tagline kept on its line", "Hi",
@@ -171,7 +171,7 @@ TEST(FinishReplyTest, StoredText) {
        nullptr, "a>b" + Signature("")},
       {"no formatting keeps long lines, Ctrl-Z still cuts",
        std::string(100, 'x') + "\r\nend\x1Agone",
-       [](Finishing& f) { f.options.prefs2.noReplyFormatting = 1; },
+       [](Finishing& f) { f.options.prefs2.noReplyFormatting = true; },
        // The reply file itself drops the carriage return.
        std::string(100, 'x') + "\nend" + Signature("")},
   };
@@ -195,8 +195,8 @@ TEST(FinishReplyTest, Results) {
     FinishResult expected;
   };
   const auto plain = [](Finishing& f) {
-    f.options.prefs2.noReplyFormatting = 1;
-    f.options.preferences.useCutline = 0;
+    f.options.prefs2.noReplyFormatting = true;
+    f.options.preferences.useCutline = false;
   };
   const std::vector<Case> cases = {
       {"largest text", std::string(kMaxReplyText, 'x'), plain, FinishResult::kStored},
@@ -204,9 +204,9 @@ TEST(FinishReplyTest, Results) {
        FinishResult::kStored},
       {"one byte over", std::string(kMaxReplyText + 1, 'x'), plain, FinishResult::kTooLong},
       {"over with the signature", std::string(kMaxReplyText - 10, 'x'),
-       [](Finishing& f) { f.options.prefs2.noReplyFormatting = 1; }, FinishResult::kTooLong},
+       [](Finishing& f) { f.options.prefs2.noReplyFormatting = true; }, FinishResult::kTooLong},
       {"over as formatted lines", std::string(kMaxReplyText, 'x'),
-       [](Finishing& f) { f.options.preferences.useCutline = 0; }, FinishResult::kTooLong},
+       [](Finishing& f) { f.options.preferences.useCutline = false; }, FinishResult::kTooLong},
       {"file far too big", std::string(2u << 20, 'x'), plain, FinishResult::kTooLong},
       {"zero byte ends the text", std::string(kMaxReplyText, 'x') + '\0' + "more", plain,
        FinishResult::kStored},

@@ -64,7 +64,7 @@ TEST(AttributionTest, Table) {
     EXPECT_EQ(out, "before|" + c.expected) << c.pattern;
   }
   options.attribution = "%s writes:";
-  options.preferences.attributeQuotes = 0;
+  options.preferences.attributeQuotes = false;
   std::string out;
   WriteAttribution(out, Answered(), HeaderFields(Answered()), options);
   EXPECT_EQ(out, "");

@@ -144,8 +144,8 @@ TEST(TaglineChoiceTest, SequentialWrapsAndBeepsPastTheEnd) {
 TEST(TaglineChoiceTest, LastUsedIsRememberedAndStartsTheNextLoad) {
   const std::string file = "One\nTwo\nThree\n";
   Taglines t(&file);
-  t.options.prefs2.taglineStartFirst = 0;
-  t.options.prefs2.taglineStartLastUsed = 1;
+  t.options.prefs2.taglineStartFirst = false;
+  t.options.prefs2.taglineStartLastUsed = true;
   t.Load();
   t.list.SetCurrentTagline(2, t.options);
   EXPECT_EQ(t.options.lastTagNo, 2u);
@@ -162,8 +162,8 @@ TEST(TaglineChoiceTest, LastUsedIsRememberedAndStartsTheNextLoad) {
 TEST(TaglineChoiceTest, RandomStaysInRangeAndReachesEveryTagline) {
   const std::string file = "One\nTwo\nThree\n";
   Taglines t(&file);
-  t.options.prefs2.taglineSequential = 0;
-  t.options.prefs2.taglineRandom = 1;
+  t.options.prefs2.taglineSequential = false;
+  t.options.prefs2.taglineRandom = true;
   std::set<std::uint16_t> seen;
   for (int i = 0; i < 60; ++i) {
     t.Load();
@@ -179,7 +179,7 @@ TEST(TaglineChoiceTest, RandomStaysInRangeAndReachesEveryTagline) {
 TEST(TaglineChoiceTest, RandomOverAnEmptyListStaysAtZero) {
   const std::string file;
   Taglines t(&file);
-  t.options.prefs2.taglineRandom = 1;
+  t.options.prefs2.taglineRandom = true;
   t.Load();
   t.list.PickRandomTagline(t.options);
   EXPECT_EQ(t.list.WaitTaglines().current, 0);

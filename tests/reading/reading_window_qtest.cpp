@@ -246,7 +246,7 @@ void ReadingWindowTest::viewReadsToTheEndAndResumes() {
   ConferenceList* list = reader.OpenConferenceList();
   ConferenceListModel* model = list->Model();
   const int mainRow = model->PositionOfSelector(0);
-  Options().prefs2.beepOnLastMessage = 1;
+  Options().prefs2.beepOnLastMessage = true;
 
   ReadingWindow* window = View(list, 0);
   QVERIFY(window);
@@ -356,7 +356,7 @@ void ReadingWindowTest::singleMessageFixtureFocusesQuit() {
            0);
   reader.bbs = LoadBbsEntry(kBbsDirectory);
   QVERIFY(reader.bbs);
-  Options().prefs2.beepOnLastMessage = 1;
+  Options().prefs2.beepOnLastMessage = true;
   ReadingWindow* window = reader.Open(0);
   QVERIFY(window);
   QCOMPARE(Text(window, Field::Position), QStringLiteral("#1 of 1"));
@@ -388,8 +388,8 @@ void ReadingWindowTest::headerFieldsAndMarks() {
   plain.status = '-';
   plain.reference = "0";
   Reader reader({personal, plain});
-  Options().preferences.beepOnPersonal = 1;
-  Options().prefs2.beepOnLastMessage = 0;
+  Options().preferences.beepOnPersonal = true;
+  Options().prefs2.beepOnLastMessage = false;
   ReadingWindow* window = reader.Open(0);
   QCOMPARE(reader.beeps.beeps, 1);  // addressed to the user
   QCOMPARE(Text(window, Field::Sender), QStringLiteral("JANE ROE (1:234/567.8)"));
@@ -425,7 +425,7 @@ void ReadingWindowTest::nextScreenPagesBeforeMovingOn() {
   std::string longText;
   for (int line = 1; line <= 120; ++line) longText += "Line " + std::to_string(line) + "\n";
   Reader reader({Message("Long", longText), Message("Short")});
-  Options().prefs2.beepOnLastMessage = 0;
+  Options().prefs2.beepOnLastMessage = false;
   ReadingWindow* window = reader.Open(0);
   QTRY_VERIFY(FrameOf(window)->isVisible());
   QScrollBar* bar = window->TextArea()->verticalScrollBar();
@@ -451,7 +451,7 @@ void ReadingWindowTest::desktopKeysOfTheReadingWindow() {
   std::string longText;
   for (int line = 1; line <= 120; ++line) longText += "Line " + std::to_string(line) + "\n";
   Reader reader({Message("Long", longText), Message("Two"), Message("Three")});
-  Options().prefs2.beepOnLastMessage = 0;
+  Options().prefs2.beepOnLastMessage = false;
   ReadingWindow* window = reader.Open(0);
   QTRY_VERIFY(FrameOf(window)->isVisible());
   QPlainTextEdit* text = window->TextArea();
@@ -584,7 +584,7 @@ void ReadingWindowTest::keysOfTheWindowAndTheTextArea() {
   std::string longText;
   for (int line = 1; line <= 80; ++line) longText += "Line " + std::to_string(line) + "\n";
   Reader reader({Message("One", longText), Message("Two"), Message("Three")});
-  Options().prefs2.beepOnLastMessage = 0;
+  Options().prefs2.beepOnLastMessage = false;
   ReadingWindow* window = reader.Open(0);
   QTRY_VERIFY(FrameOf(window)->isVisible());
   QPlainTextEdit* text = window->TextArea();
@@ -652,9 +652,9 @@ void ReadingWindowTest::lastMessageFocusFollowsThePreferences() {
   QFETCH(QString, focus);
   QFETCH(bool, nextEnabled);
   Reader reader({Message("One"), Message("Two")});
-  Options().prefs2.lastMsgFocusPrevious = static_cast<std::uint32_t>(previous);
-  Options().prefs2.lastMsgFocusQuit = static_cast<std::uint32_t>(quit);
-  Options().prefs2.lastMsgNextConference = static_cast<std::uint32_t>(nextConference);
+  Options().prefs2.lastMsgFocusPrevious = previous;
+  Options().prefs2.lastMsgFocusQuit = quit;
+  Options().prefs2.lastMsgNextConference = nextConference;
   ReadingWindow* window = reader.Open(0);
   QCOMPARE(window->DefaultButton(), window->Button(Command::Next));
   Click(window, Command::Next);
@@ -665,8 +665,8 @@ void ReadingWindowTest::lastMessageFocusFollowsThePreferences() {
 
 void ReadingWindowTest::nextAtTheEndAsksForTheNextConference() {
   Reader reader({Message("Only")});
-  Options().prefs2.lastMsgFocusQuit = 0;
-  Options().prefs2.lastMsgNextConference = 1;
+  Options().prefs2.lastMsgFocusQuit = false;
+  Options().prefs2.lastMsgNextConference = true;
   ReadingWindow* window = reader.Open(0);
   QCOMPARE(window->DefaultButton(), window->Button(Command::Next));
   QPointer<ReadingWindow> gone = window;
@@ -722,7 +722,7 @@ void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
   Reader reader({Message("One"), Message("Two")});
   reader.Main()->resize(900, 700);
   reader.Main()->show();
-  Options().preferences.noSliderBar = 1;
+  Options().preferences.noSliderBar = true;
   ReadingWindow* window = reader.Open(0);
   QVERIFY(!window->PositionSlider());
   auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(window));
@@ -758,7 +758,7 @@ void ReadingWindowTest::noSliderShrinksTheHeaderArea() {
                                   reader.Main()->Workspace()->viewport()->height()));
   QCOMPARE(QSize(saved.cx, saved.cy), shown);
 
-  Options().preferences.noSliderBar = 0;
+  Options().preferences.noSliderBar = false;
   window = reader.Open(0);
   QVERIFY(window->PositionSlider());
   QVERIFY(window->PositionSlider()->isVisibleTo(window));
@@ -1295,7 +1295,7 @@ void ReadingWindowTest::everyControlHasAPlainName() {
 
 void ReadingWindowTest::minimizingHidesTheControls() {
   Reader reader({Message("One"), Message("Two")});
-  Options().prefs2.beepOnLastMessage = 0;
+  Options().prefs2.beepOnLastMessage = false;
   ReadingWindow* window = reader.Open(0);
   QTRY_VERIFY(FrameOf(window)->isVisible());
   FrameOf(window)->showMaximized();

@@ -432,9 +432,9 @@ void OptionsDialogsTest::pathsOkStoresTheFieldsAndRefreshesTheArchivers() {
 void OptionsDialogsTest::preferencesStartFromTheProfileAndKeepTheirRules() {
   Reader reader;
   reader.WriteProfile([](ProgramOptions& options) {
-    options.preferences.beepOnPersonal = 1;
-    options.preferences.attributeQuotes = 0;
-    options.preferences.useCutline = 0;
+    options.preferences.beepOnPersonal = true;
+    options.preferences.attributeQuotes = false;
+    options.preferences.useCutline = false;
     options.preferences.wrapColumn = 72;
     options.attribution =
         "\x81"
@@ -466,9 +466,9 @@ void OptionsDialogsTest::preferencesStartFromTheProfileAndKeepTheirRules() {
         dialog.CheckBox(Box::kBeepOnPersonal)->setChecked(false);
         dialog.OkButton()->click();
       }));
-  expected.preferences.beepOnPersonal = 0;
-  expected.preferences.attributeQuotes = 1;
-  expected.preferences.useCutline = 1;
+  expected.preferences.beepOnPersonal = false;
+  expected.preferences.attributeQuotes = true;
+  expected.preferences.useCutline = true;
   expected.preferences.wrapColumn = 75;
   expected.attribution =
       "\x82t\x82"
@@ -518,9 +518,9 @@ void OptionsDialogsTest::preferencesWrapColumn() {
 void OptionsDialogsTest::morePreferencesStoreTheTenFlags() {
   Reader reader;
   reader.WriteProfile([](ProgramOptions& options) {
-    options.prefs2.lastMsgFocusQuit = 0;
-    options.prefs2.lastMsgNextConference = 1;
-    options.prefs2.uppercaseHeaders = 1;
+    options.prefs2.lastMsgFocusQuit = false;
+    options.prefs2.lastMsgNextConference = true;
+    options.prefs2.uppercaseHeaders = true;
   });
   reader.Start();
   QVERIFY(RunCommandWith<MorePreferencesDialog>(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -48,44 +49,52 @@ TEST(BlockLayout, ColorsFieldsSitAtTheirOffsets) {
                                       {30, 4, 15}});
 }
 
+// Each flag set alone is 1 in its own 32-bit word and leaves every other
+// word 0; `fixed` are the record's other fields, as set in `record`.
+template <std::size_t N, typename Record, std::size_t FlagCount>
+void ExpectFlagWords(std::array<unsigned char, N> (*encode)(const Record&), Record record,
+                     bool Record::*const (&flags)[FlagCount],
+                     const std::size_t (&offsets)[FlagCount], const std::vector<Field>& fixed) {
+  for (bool Record::*flag : flags) record.*flag = false;
+  for (std::size_t set = 0; set < FlagCount; ++set) {
+    SCOPED_TRACE(set);
+    Record one = record;
+    one.*flags[set] = true;
+    std::vector<Field> fields = fixed;
+    for (std::size_t i = 0; i < FlagCount; ++i) fields.push_back({offsets[i], 4, i == set});
+    ExpectFields(encode(one), fields);
+  }
+}
+
 TEST(BlockLayout, PreferencesWrapColumnIsSixteenBits) {
   Preferences preferences;
-  preferences.beepOnPersonal = 0x11;
-  preferences.prependRe = 0x22;
-  preferences.stripRe = 0x33;
-  preferences.attributeQuotes = 0x44;
-  preferences.useTaglines = 0x55;
-  preferences.useCutline = 0x66;
-  preferences.noSliderBar = 0x77;
   preferences.wrapColumn = 0x0102;
-  preferences.showOnlyActive = 0x0A0B0C0D;
-  ExpectFields(EncodePreferences(preferences), {{0, 2, 36},
-                                                {2, 4, 0x11},
-                                                {6, 4, 0x22},
-                                                {10, 4, 0x33},
-                                                {14, 4, 0x44},
-                                                {18, 4, 0x55},
-                                                {22, 4, 0x66},
-                                                {26, 4, 0x77},
-                                                {30, 2, 0x0102},
-                                                {32, 4, 0x0A0B0C0D}});
+  bool Preferences::*const flags[] = {&Preferences::beepOnPersonal, &Preferences::prependRe,
+                                      &Preferences::stripRe,        &Preferences::attributeQuotes,
+                                      &Preferences::useTaglines,    &Preferences::useCutline,
+                                      &Preferences::noSliderBar,    &Preferences::showOnlyActive};
+  const std::size_t offsets[] = {2, 6, 10, 14, 18, 22, 26, 32};
+  ExpectFlagWords(EncodePreferences, preferences, flags, offsets, {{0, 2, 36}, {30, 2, 0x0102}});
 }
 
 TEST(BlockLayout, Prefs2FlagsFollowTheDialogOrder) {
-  Prefs2 prefs2;
-  prefs2.beepOnLastMessage = 0x101;
-  prefs2.lastMsgFocusPrevious = 0x102;
-  prefs2.lastMsgFocusQuit = 0x103;
-  prefs2.lastMsgNextConference = 0x104;
-  prefs2.taglineStartFirst = 0x105;
-  prefs2.taglineStartLastUsed = 0x106;
-  prefs2.taglineSequential = 0x107;
-  prefs2.taglineRandom = 0x108;
-  prefs2.noReplyFormatting = 0x109;
-  prefs2.uppercaseHeaders = 0x10A;
-  std::vector<Field> fields = {{0, 2, 42}};
-  for (std::uint32_t i = 0; i < 10; ++i) fields.push_back({2 + 4 * i, 4, 0x101 + i});
-  ExpectFields(EncodePrefs2(prefs2), fields);
+  bool Prefs2::*const flags[] = {&Prefs2::beepOnLastMessage, &Prefs2::lastMsgFocusPrevious,
+                                 &Prefs2::lastMsgFocusQuit,  &Prefs2::lastMsgNextConference,
+                                 &Prefs2::taglineStartFirst, &Prefs2::taglineStartLastUsed,
+                                 &Prefs2::taglineSequential, &Prefs2::taglineRandom,
+                                 &Prefs2::noReplyFormatting, &Prefs2::uppercaseHeaders};
+  std::size_t offsets[10];
+  for (std::size_t i = 0; i < 10; ++i) offsets[i] = 2 + 4 * i;
+  ExpectFlagWords(EncodePrefs2, Prefs2{}, flags, offsets, {{0, 2, 42}});
+
+  // A flag word holding any number but 0 reads as set, and is written as 1.
+  std::array<unsigned char, kPrefs2Size> bytes{};
+  for (std::size_t i = 0; i < 10; ++i) bytes[offsets[i] + 3 - i % 4] = 0x80;
+  const Prefs2 decoded = DecodePrefs2(bytes.data());
+  for (bool Prefs2::*flag : flags) EXPECT_TRUE(decoded.*flag);
+  std::vector<Field> ones;
+  for (std::size_t offset : offsets) ones.push_back({offset, 4, 1});
+  ExpectFields(EncodePrefs2(decoded), ones);
 }
 
 TEST(BlockLayout, PlacementIsNineWordsFlagsFirst) {
@@ -137,19 +146,26 @@ TEST(BlockLayout, FontAttributesKeepTheFaceNameInline) {
   EXPECT_EQ(bytes[39], 0);
 }
 
-// Decoding any bytes and encoding the record again gives the same bytes.
+// Decoding any bytes and encoding the record again gives the same bytes;
+// in a block of flags, any bytes whose flag words (at `flagWords`) hold 0
+// or 1, as the reader writes them.
 template <std::size_t N, typename Record>
 void ExpectByteForByte(std::array<unsigned char, N> (*encode)(const Record&),
-                       Record (*decode)(const unsigned char*)) {
+                       Record (*decode)(const unsigned char*),
+                       const std::vector<std::size_t>& flagWords = {}) {
   std::array<unsigned char, N> bytes{};
   for (std::size_t i = 0; i < N; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 0x81);
+  for (std::size_t n = 0; n < flagWords.size(); ++n) {
+    const auto word = EncodeUint32(n % 2 == 0 ? 1 : 0);
+    std::copy(word.begin(), word.end(), bytes.begin() + static_cast<long>(flagWords[n]));
+  }
   EXPECT_EQ(encode(decode(bytes.data())), bytes);
 }
 
 TEST(BlockLayout, EveryBlockDecodesAndEncodesByteForByte) {
   ExpectByteForByte(EncodeColors, DecodeColors);
-  ExpectByteForByte(EncodePreferences, DecodePreferences);
-  ExpectByteForByte(EncodePrefs2, DecodePrefs2);
+  ExpectByteForByte(EncodePreferences, DecodePreferences, {2, 6, 10, 14, 18, 22, 26, 32});
+  ExpectByteForByte(EncodePrefs2, DecodePrefs2, {2, 6, 10, 14, 18, 22, 26, 30, 34, 38});
   ExpectByteForByte(EncodePlacement, DecodePlacement);
   ExpectByteForByte(EncodeFontAttributes, DecodeFontAttributes);
 }

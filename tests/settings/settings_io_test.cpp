@@ -436,7 +436,7 @@ TEST_F(SettingsIo, DamagedBlocksLoadSafely) {
   StoreData("QuoteColor", Block(EncodeUint32(17)));
   Preferences preferences;
   preferences.wrapColumn = 0;
-  preferences.beepOnPersonal = 1;
+  preferences.beepOnPersonal = true;
   StoreData("Preferences", Block(EncodePreferences(preferences)));
   FontAttributes font;
   font.recordLength = 56;

@@ -70,7 +70,7 @@ void StartupTest::switchesApplyAfterTheSettingsLoad() {
   QCOMPARE(Options().mainWindowPos.fl == 0, placementsReset);
   QCOMPARE(Options().bbsWindowPos.fl == 0, placementsReset);
   QCOMPARE(Options().mainWindowPos.cx, 500);  // only the flags are dropped
-  QCOMPARE(Options().preferences.noSliderBar == 1, noSliderBar);
+  QCOMPARE(Options().preferences.noSliderBar, noSliderBar);
   QCOMPARE(sliderEnabled, !noSliderBar);
   QVERIFY(!Options().optionsChanged);
   // The main window went where the saved record says, or to its default place.

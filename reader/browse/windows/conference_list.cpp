@@ -160,7 +160,7 @@ void ConferenceList::BuildRows() {
   progress.show();
 
   ConferenceRows built = BuildConferenceRows(
-      bbs_->directory, bbs_->control, Options().preferences.showOnlyActive != 0,
+      bbs_->directory, bbs_->control, Options().preferences.showOnlyActive,
       [&progress](ConferenceSelector selector, const std::string& name) {
         Send(&progress, ConferenceInserting{static_cast<std::uint16_t>(SelectorNumber(selector)),
                                             Cp437Display(name)});

@@ -24,7 +24,7 @@ ReadingWindowControls BuildReadingWindowControls(QWidget* window, bool labelsAsT
   layout->setSpacing(2);
   // The preference holds for each window as it opens, so a change in
   // "Preferences" reaches the next window without a restart.
-  sliderEnabled = Options().preferences.noSliderBar == 0;
+  sliderEnabled = !Options().preferences.noSliderBar;
   MessageHeaderPanel* header = new MessageHeaderPanel(window, sliderEnabled);
   controls.header = header;
   layout->addWidget(header);

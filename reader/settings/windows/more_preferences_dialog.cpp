@@ -15,7 +15,7 @@ enum class Kind { Check, Radio };
 struct FlagSpec {
   const char* name;
   const char* text;
-  std::uint32_t Prefs2::*flag;
+  bool Prefs2::*flag;
   Kind kind;
   int choice;  // radio buttons of one choice share the number
 };
@@ -71,7 +71,7 @@ MorePreferencesDialog::MorePreferencesDialog(QWidget* owner, HelpRequest help)
                                      : new QRadioButton(text, group);
       control->setObjectName(QString::fromLatin1(entry.name));
       if (entry.kind == Kind::Radio) choices[entry.choice]->addButton(control);
-      control->setChecked(prefs2.*entry.flag != 0);
+      control->setChecked(prefs2.*entry.flag);
       column->addWidget(control);
       controls_[flag] = control;
     }
@@ -85,7 +85,7 @@ MorePreferencesDialog::MorePreferencesDialog(QWidget* owner, HelpRequest help)
 void MorePreferencesDialog::Accept() {
   Prefs2& prefs2 = Options().prefs2;
   for (int flag = 0; flag < kFlagCount; ++flag) {
-    prefs2.*kFlags[flag].flag = controls_[flag]->isChecked() ? 1 : 0;
+    prefs2.*kFlags[flag].flag = controls_[flag]->isChecked();
   }
   Options().optionsChanged = true;
   accept();

@@ -20,7 +20,7 @@ namespace {
 struct BoxSpec {
   const char* name;
   const char* text;
-  std::uint32_t Preferences::*flag;
+  bool Preferences::*flag;
 };
 const BoxSpec kBoxes[PreferencesDialog::kBoxCount] = {
     {"beepOnPersonalBox", "Beep on personal messages", &Preferences::beepOnPersonal},
@@ -49,7 +49,7 @@ PreferencesDialog::PreferencesDialog(QWidget* owner, HelpRequest help)
   for (int box = 0; box < kBoxCount; ++box) {
     auto* check = new QCheckBox(QString::fromLatin1(kBoxes[box].text), this);
     check->setObjectName(QString::fromLatin1(kBoxes[box].name));
-    check->setChecked(options.preferences.*kBoxes[box].flag != 0);
+    check->setChecked(options.preferences.*kBoxes[box].flag);
     boxes_[box] = check;
   }
   attribution_->setObjectName(QStringLiteral("attributionField"));
@@ -109,7 +109,7 @@ bool PreferencesDialog::eventFilter(QObject* watched, QEvent* event) {
 void PreferencesDialog::Accept() {
   ProgramOptions& options = Options();
   for (int box = 0; box < kBoxCount; ++box) {
-    options.preferences.*kBoxes[box].flag = boxes_[box]->isChecked() ? 1 : 0;
+    options.preferences.*kBoxes[box].flag = boxes_[box]->isChecked();
   }
   if (boxes_[kAttributeQuotes]->isChecked()) {
     options.attribution = Utf8ToCp437(attribution_->text().toStdString());

@@ -30,7 +30,7 @@ void FolderTreeModel::Reload() {
   for (std::unique_ptr<BbsEntry>& bbs : ScanBbsDirectories()) {
     Folder folder;
     folder.views = BuildConferenceRows(bbs->directory, bbs->control,
-                                       Options().preferences.showOnlyActive != 0, nullptr);
+                                       Options().preferences.showOnlyActive, nullptr);
     folder.bbs = std::move(bbs);
     folders_.push_back(std::move(folder));
   }
