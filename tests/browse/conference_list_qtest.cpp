@@ -207,21 +207,18 @@ void ConferenceListTest::storedAndPackedRepliesUpdateTheRepliesRow() {
   QCOMPARE(RowTexts(list->Model(), 1).at(2), QStringLiteral("0"));
 }
 
-namespace {
-enum class Closing { CloseAll, Deleted, Unpacking };
-}  // namespace
-
 void ConferenceListTest::closingMessagesOfThisBbsOnly_data() {
   QTest::addColumn<int>("message");
   QTest::addColumn<QString>("directory");
   QTest::addColumn<bool>("closes");
   QTest::addColumn<QString>("notice");
-  QTest::newRow("close all") << int(Closing::CloseAll) << "conf" << true << QString();
-  QTest::newRow("close all, other BBS") << int(Closing::CloseAll) << "OTHER" << false << QString();
-  QTest::newRow("deleted") << int(Closing::Deleted) << "CONF" << true << QString();
-  QTest::newRow("unpacking") << int(Closing::Unpacking) << "CONF" << true
+  QTest::newRow("close all") << int(BbsClosing::kCloseAll) << "conf" << true << QString();
+  QTest::newRow("close all, other BBS")
+      << int(BbsClosing::kCloseAll) << "OTHER" << false << QString();
+  QTest::newRow("deleted") << int(BbsClosing::kMessagesDeleted) << "CONF" << true << QString();
+  QTest::newRow("unpacking") << int(BbsClosing::kUnpacking) << "CONF" << true
                              << "Conference list will be closed before unpacking.";
-  QTest::newRow("unpacking other") << int(Closing::Unpacking) << "OTHER" << false << QString();
+  QTest::newRow("unpacking other") << int(BbsClosing::kUnpacking) << "OTHER" << false << QString();
 }
 
 void ConferenceListTest::closingMessagesOfThisBbsOnly() {
@@ -235,17 +232,7 @@ void ConferenceListTest::closingMessagesOfThisBbsOnly() {
   MainWindow* main = reader.Main();
   QPointer<ConferenceList> list = reader.OpenConferenceList();
   const std::string name = directory.toStdString();
-  switch (Closing(message)) {
-    case Closing::CloseAll:
-      main->Broadcast(CloseBbsWindows{name});
-      break;
-    case Closing::Deleted:
-      main->Broadcast(BbsMessagesDeleted{name});
-      break;
-    case Closing::Unpacking:
-      main->Broadcast(BbsUnpackBegins{name});
-      break;
-  }
+  main->Broadcast(CloseBbsWindows{name, BbsClosing(message)});
   QTest::qWait(50);
   QCOMPARE(list.isNull(), closes);
   QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});

@@ -1070,31 +1070,13 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   QCOMPARE(reader.boxes.texts, QStringList{"Replies conference will be closed for packing."});
 }
 
-namespace {
-enum class Closing { Unpacking, Deleted, CloseAll };
-
-void SendClosing(Closing closing, QWidget* window, const std::string& directory) {
-  switch (closing) {
-    case Closing::Unpacking:
-      Send(window, BbsUnpackBegins{directory});
-      break;
-    case Closing::Deleted:
-      Send(window, BbsMessagesDeleted{directory});
-      break;
-    case Closing::CloseAll:
-      Send(window, CloseBbsWindows{directory});
-      break;
-  }
-}
-}  // namespace
-
 void ReadingWindowTest::windowsOfTheBbsCloseOnRequest_data() {
   QTest::addColumn<int>("message");
   QTest::addColumn<QString>("notice");  // empty: none
-  QTest::newRow("unpacking") << int(Closing::Unpacking)
+  QTest::newRow("unpacking") << int(BbsClosing::kUnpacking)
                              << "Conference view will be closed before unpacking.";
-  QTest::newRow("messages deleted") << int(Closing::Deleted) << QString();
-  QTest::newRow("close the BBS's windows") << int(Closing::CloseAll) << QString();
+  QTest::newRow("messages deleted") << int(BbsClosing::kMessagesDeleted) << QString();
+  QTest::newRow("close the BBS's windows") << int(BbsClosing::kCloseAll) << QString();
 }
 
 // Only a request naming the window's BBS, in any case, closes it.
@@ -1106,10 +1088,10 @@ void ReadingWindowTest::windowsOfTheBbsCloseOnRequest() {
   const std::string elsewhere = "OTHERBBS";
   ReadingWindow* window = reader.Open(0);
   QPointer<ReadingWindow> gone = window;
-  SendClosing(Closing(message), window, elsewhere);
+  Send(window, CloseBbsWindows{elsewhere, BbsClosing(message)});
   QCoreApplication::processEvents();
   QVERIFY(gone);
-  SendClosing(Closing(message), window, mixedCase);
+  Send(window, CloseBbsWindows{mixedCase, BbsClosing(message)});
   QTRY_VERIFY(!gone);
   QCOMPARE(reader.boxes.texts, notice.isEmpty() ? QStringList{} : QStringList{notice});
 }

@@ -522,7 +522,8 @@ void PacketDialogTest::deletedPacketNoticeRemovesItsLine() {
     // To the main window's packet dialog, as the BBS list's offer sends it.
     QCOMPARE(main->Dialog(OwnedDialog::PacketDialog), &dialog);
     Send(main->Dialog(OwnedDialog::PacketDialog), PacketDeleted{id, otherDate});
-    main->Broadcast(BbsMessagesDeleted{id});  // the BBS's messages, not its packet
+    // The BBS's messages deleted, not its packet.
+    main->Broadcast(CloseBbsWindows{id, BbsClosing::kMessagesDeleted});
     left = Lines(dialog);
     Send(main->Dialog(OwnedDialog::PacketDialog), PacketDeleted{id, date});
     left += Lines(dialog);

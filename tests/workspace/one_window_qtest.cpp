@@ -250,7 +250,7 @@ void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
 
   // An unpack into the BBS takes its view away first, its marks kept.
   const std::string directory = view->State()->directory;
-  main->Broadcast(BbsUnpackBegins{directory});
+  main->Broadcast(CloseBbsWindows{directory, BbsClosing::kUnpacking});
   QVERIFY(!view->State());
   QVERIFY(!view->ListModel());
   QVERIFY(view->TextArea()->toPlainText().isEmpty());

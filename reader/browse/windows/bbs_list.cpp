@@ -191,7 +191,7 @@ void BbsList::DeleteMessages() {
   }
   if (!ConfirmDelete(*bbs, true)) return;
   if (MainWindow* main = MainWindow::Instance()) {
-    main->Broadcast(BbsMessagesDeleted{bbs->directory});
+    main->Broadcast(CloseBbsWindows{bbs->directory, BbsClosing::kMessagesDeleted});
   }
   const auto failure = ClearMessages(bbs->directory, bbs->control.bbsId);
   ReportBbsChange(bbs->directory, BbsChange::kMessagesDeleted);
@@ -211,7 +211,7 @@ void BbsList::DeleteBbs() {
   }
   if (!ConfirmDelete(*bbs, false)) return;
   if (MainWindow* main = MainWindow::Instance()) {
-    main->Broadcast(BbsMessagesDeleted{bbs->directory});
+    main->Broadcast(CloseBbsWindows{bbs->directory, BbsClosing::kMessagesDeleted});
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::optional<FileError> failure = RemoveBbsDirectory(bbs->directory);
@@ -289,7 +289,9 @@ void BbsList::On(UnpackStarted& message) {
   const std::string directory = ShortBbsId(message.bbsId);
   ++unpacks_;
   UpdateTitle();
-  if (MainWindow* main = MainWindow::Instance()) main->Broadcast(BbsUnpackBegins{directory});
+  if (MainWindow* main = MainWindow::Instance()) {
+    main->Broadcast(CloseBbsWindows{directory, BbsClosing::kUnpacking});
+  }
   RemoveRow(model_->FindDirectory(directory));
   RowsChanged();
 }

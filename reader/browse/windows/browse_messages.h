@@ -19,20 +19,17 @@ struct ConferenceListClosed {
   BbsEntry& bbs;
 };
 
-// Broadcast by the BBS list. An unpack into the BBS directory `directory`
-// begins: its conference list and reading windows say so and close. Its
-// messages or the whole BBS were deleted: they close without a word.
-struct BbsUnpackBegins {
-  std::string directory;
-};
-struct BbsMessagesDeleted {
-  std::string directory;
-};
+// Why the windows of a BBS close: an unpack into its directory begins (the
+// BBS list), its messages or the whole BBS were deleted (the BBS list), or
+// its conference list's "Close ~All".
+enum class BbsClosing { kUnpacking, kMessagesDeleted, kCloseAll };
 
-// Broadcast by a conference list's "Close ~All": every window of the BBS
-// directory `directory` closes.
+// Broadcast: every window of the BBS directory `directory` closes. Before
+// an unpack the conference list and the reading windows say so first;
+// otherwise they close without a word.
 struct CloseBbsWindows {
   std::string directory;
+  BbsClosing reason;
 };
 
 // Shown by the progress dialog while a conference list is built.

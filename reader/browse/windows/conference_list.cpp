@@ -288,7 +288,7 @@ void ConferenceList::TellBookmarksWindow(QWidget* window) {
 
 void ConferenceList::CloseAll() {
   if (MainWindow* main = Main()) {
-    main->Broadcast(CloseBbsWindows{bbs_->directory});
+    main->Broadcast(CloseBbsWindows{bbs_->directory, BbsClosing::kCloseAll});
   } else {
     CloseSoon();
   }
@@ -356,19 +356,13 @@ void ConferenceList::On(OwnerMoved& message) {
   ForEachReader([&message](QWidget* reader) { Send(reader, message); });
 }
 
-void ConferenceList::On(BbsUnpackBegins& message) {
-  if (!IsThisBbs(message.directory)) return;
-  ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
-                 QStringLiteral("Conference list will be closed before unpacking."));
-  CloseSoon();
-}
-
-void ConferenceList::On(BbsMessagesDeleted& message) {
-  if (IsThisBbs(message.directory)) CloseSoon();
-}
-
 void ConferenceList::On(CloseBbsWindows& message) {
-  if (IsThisBbs(message.directory)) CloseSoon();
+  if (!IsThisBbs(message.directory)) return;
+  if (message.reason == BbsClosing::kUnpacking) {
+    ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                   QStringLiteral("Conference list will be closed before unpacking."));
+  }
+  CloseSoon();
 }
 
 void ConferenceList::On(BookmarkAdded&) { BookmarksCounted(true); }

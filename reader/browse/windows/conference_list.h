@@ -33,8 +33,6 @@ class ConferenceList : public QWidget,
                        public Receives<ColorsChanged>,
                        public Receives<FontsChanged>,
                        public Receives<OwnerMoved>,
-                       public Receives<BbsUnpackBegins>,
-                       public Receives<BbsMessagesDeleted>,
                        public Receives<CloseBbsWindows>,
                        public Receives<BookmarkAdded>,
                        public Receives<BookmarkRemoved>,
@@ -70,8 +68,6 @@ class ConferenceList : public QWidget,
   void On(ColorsChanged& message) override;
   void On(FontsChanged& message) override;
   void On(OwnerMoved& message) override;
-  void On(BbsUnpackBegins& message) override;
-  void On(BbsMessagesDeleted& message) override;
   void On(CloseBbsWindows& message) override;
   void On(BookmarkAdded& message) override;
   void On(BookmarkRemoved& message) override;

@@ -657,19 +657,13 @@ void ReadingWindow::On(FontsChanged& message) {
 
 void ReadingWindow::On(RelinkReadingWindow& message) { owner_ = message.owner; }
 
-void ReadingWindow::On(BbsUnpackBegins& message) {
-  if (!IsThisDirectory(message.directory)) return;
-  ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
-                 QStringLiteral("Conference view will be closed before unpacking."));
-  Quit();
-}
-
-void ReadingWindow::On(BbsMessagesDeleted& message) {
-  if (IsThisDirectory(message.directory)) Quit();
-}
-
 void ReadingWindow::On(CloseBbsWindows& message) {
-  if (IsThisDirectory(message.directory)) Quit();
+  if (!IsThisDirectory(message.directory)) return;
+  if (message.reason == BbsClosing::kUnpacking) {
+    ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
+                   QStringLiteral("Conference view will be closed before unpacking."));
+  }
+  Quit();
 }
 
 void ReadingWindow::On(DefaultSortChanged&) { TakeDefaultSort(); }

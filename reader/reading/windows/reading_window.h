@@ -59,8 +59,6 @@ class ReadingWindow : public QWidget,
                       public Receives<ColorsChanged>,
                       public Receives<FontsChanged>,
                       public Receives<RelinkReadingWindow>,
-                      public Receives<BbsUnpackBegins>,
-                      public Receives<BbsMessagesDeleted>,
                       public Receives<CloseBbsWindows>,
                       public Receives<DefaultSortChanged>,
                       public Receives<BookmarkAdded>,
@@ -122,8 +120,6 @@ class ReadingWindow : public QWidget,
   void On(ColorsChanged& message) override;
   void On(FontsChanged& message) override;
   void On(RelinkReadingWindow& message) override;
-  void On(BbsUnpackBegins& message) override;
-  void On(BbsMessagesDeleted& message) override;
   void On(CloseBbsWindows& message) override;
   void On(DefaultSortChanged& message) override;
   void On(BookmarkAdded& message) override;

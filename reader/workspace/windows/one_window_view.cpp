@@ -289,10 +289,6 @@ void OneWindowView::LeaveDirectory(const std::string& directory) {
   ShowStatus();
 }
 
-void OneWindowView::On(BbsUnpackBegins& message) { LeaveDirectory(message.directory); }
-
-void OneWindowView::On(BbsMessagesDeleted& message) { LeaveDirectory(message.directory); }
-
 void OneWindowView::On(CloseBbsWindows& message) { LeaveDirectory(message.directory); }
 
 void OneWindowView::On(ColorsChanged&) { ApplyMessageColors(text_); }

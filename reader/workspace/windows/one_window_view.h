@@ -35,8 +35,6 @@ class MessageTextPresenter;
 
 // The main window's broadcasts reach it as they reach the classic windows.
 class OneWindowView : public QWidget,
-                      public Receives<BbsUnpackBegins>,
-                      public Receives<BbsMessagesDeleted>,
                       public Receives<CloseBbsWindows>,
                       public Receives<ColorsChanged>,
                       public Receives<FontsChanged>,
@@ -97,8 +95,6 @@ class OneWindowView : public QWidget,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void On(BbsUnpackBegins& message) override;
-  void On(BbsMessagesDeleted& message) override;
   void On(CloseBbsWindows& message) override;
   void On(ColorsChanged& message) override;
   void On(FontsChanged& message) override;
