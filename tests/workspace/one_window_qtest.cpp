@@ -360,6 +360,16 @@ void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   QTest::keyClick(list, Qt::Key_Left);
   QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn).first(),
            QStringLiteral("First modem  (2 unread)"));
+  QCOMPARE(view->ListModel()->FoldedUnread(ShownRow(view, 0)), 2u);
+
+  // Filtered, a reply hangs under the nearest message listed above what it
+  // answers, or starts the list.
+  view->Filter()->findChild<QAction*>("filterMessage")->setChecked(true);
+  QTest::keyClicks(view->Filter()->Text(), "then");
+  QTest::keyClick(view->Filter()->Text(), Qt::Key_Return);
+  QTRY_VERIFY(!view->Filter()->Searching());
+  QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn),
+           (QStringList{"Re: First modem", ".Re: First modem"}));
 }
 
 void OneWindowTest::theFilterFieldNarrowsTheList_data() {

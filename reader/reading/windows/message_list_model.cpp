@@ -117,10 +117,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
   QString text = QString::fromStdString(cell.utf8 ? cell.text : Cp437ToUtf8(cell.text));
   if (index.column() == kSubjectColumn) {
     if (parentMissing_[node]) text.prepend(QString::fromUtf8(kParentMissingMark));
-    if (collapsed_[node]) {
-      if (const std::uint32_t unread = UnreadInThread(node)) {
-        text += QString::fromLatin1(kFoldedUnreadFormat).arg(unread);
-      }
+    if (const std::uint32_t unread = FoldedUnread(index)) {
+      text += QString::fromLatin1(kFoldedUnreadFormat).arg(unread);
     }
   }
   return text;
@@ -259,6 +257,12 @@ bool MessageListModel::Unread(std::uint16_t messageIndex) const {
 bool MessageListModel::IsUnread(const QModelIndex& row) const {
   const std::optional<std::uint16_t> message = MessageAt(row);
   return message && Unread(*message);
+}
+
+std::uint32_t MessageListModel::FoldedUnread(const QModelIndex& row) const {
+  if (!MessageAt(row)) return 0;
+  const auto node = static_cast<std::size_t>(row.internalId());
+  return collapsed_[node] ? UnreadInThread(node) : 0;
 }
 
 std::uint32_t MessageListModel::UnreadInThread(std::size_t node) const {

@@ -66,6 +66,9 @@ class MessageListModel : public QAbstractItemModel {
   std::optional<std::uint16_t> MessageAt(const QModelIndex& row) const;
   // The row's message is not read yet; never in the replies view.
   bool IsUnread(const QModelIndex& row) const;
+  // The unread messages of the row's thread while its replies are folded
+  // away; 0 while they show.
+  std::uint32_t FoldedUnread(const QModelIndex& row) const;
   const ListTotals& Totals() const { return totals_; }
 
  private:

@@ -24,7 +24,7 @@ constexpr int kSearchTextLimit = 255;
 constexpr int kTypingPauseMs = 300;
 
 const char* const kPlaceholderText = "Filter the list";
-const char* const kChoicesText = "Search in";
+const char* const kChoicesText = "Look in";
 const char* const kSearchingText = "Searching...";
 const char* const kNoLocationText = "No search location(s) provided.";
 const char* const kInvalidPatternFormat = "Invalid regular expression: %1 (at character %2)";

@@ -13,7 +13,8 @@
 namespace tavro {
 namespace {
 
-// Unread messages in bold, in the list's own font.
+// Unread messages in bold, in the list's own font, and a folded thread
+// that holds some.
 class UnreadBold : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -22,7 +23,9 @@ class UnreadBold : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     const auto* model = qobject_cast<const MessageListModel*>(index.model());
-    if (model && model->IsUnread(index)) option->font.setBold(true);
+    if (model && (model->IsUnread(index) || model->FoldedUnread(index) > 0)) {
+      option->font.setBold(true);
+    }
   }
 };
 
