@@ -1,18 +1,13 @@
 #include "reader/reading/windows/reading_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -20,13 +15,9 @@
 #include <utility>
 
 #include "reader/browse/windows/user_icons.h"
-#include "reader/compose/utf8_reply.h"
-#include "reader/compose/windows/copy_dialog.h"
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/files/reply_file.h"
 #include "reader/platform/cp437.h"
-#include "reader/reading/answered_text.h"
-#include "reader/reading/bookmarks.h"
 #include "reader/reading/read_marks.h"
 #include "reader/reading/shown_message.h"
 #include "reader/reading/sort_order.h"
@@ -36,16 +27,12 @@
 #include "reader/reading/windows/reading_keys.h"
 #include "reader/reading/windows/reading_window_controls.h"
 #include "reader/reading/windows/scaled_slider.h"
-#include "reader/reading/windows/sort_options_dialog.h"
-#include "reader/reading/windows/stored_replies.h"
-#include "reader/resources/help_table.h"
+#include "reader/reading/windows/shown_view.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/frame_following.h"
-#include "reader/shell/windows/help_window.h"
-#include "reader/shell/windows/main_window.h"
 #include "reader/shell/windows/window_list.h"
 #include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/colors.h"
@@ -67,69 +54,6 @@ using Command = ReadingWindow::Command;
 const char* const kDeleteImage = "\u2717";
 
 }  // namespace
-
-QString ViewTitle(const ReadingState& state) {
-  QString name;
-  switch (state.selector) {
-    case kPersonalSelector:
-      name = StringText(kPersonalViewText);
-      break;
-    case kRepliesSelector:
-      name = StringText(kRepliesViewText);
-      break;
-    case kBookmarksSelector:
-      name = StringText(kBookmarksViewText);
-      break;
-    default:
-      if (const std::size_t position =
-              FindConference(state.control, static_cast<std::uint16_t>(state.selector))) {
-        name = Cp437Display(FullConferenceName(state.control.conferences[position - 1]));
-      }
-      break;
-  }
-  return Cp437Display(state.control.bbsId) + QStringLiteral(": ") + name;
-}
-
-ShownMessage AnsweredMessage(const ReadingState& state, const MessageTextPresenter& presenter) {
-  const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  // What the window shows, in the code page of the reply, or in UTF-8 for a
-  // BBS that speaks it.
-  const ShownFields shown = DisplayedMessageFields(state, messageIndex, presenter.Kludges());
-  const MessageCharset& charset = presenter.Charset();
-  const bool replyUtf8 =
-      RepliesInUtf8(state.directory,
-                    static_cast<ReplyCharset>(LoadReplyCharset(state.control.bbsId)), shown.utf8);
-  ShownMessage message{
-      state.directory,
-      state.control,
-      static_cast<std::uint16_t>(state.selector),
-      state.position,
-      state.header,
-      state.text,
-      std::nullopt,
-      replyUtf8 ? AnsweredUtf8Text(state.text, state.header, state.qwke, shown.utf8)
-                : AnsweredText(state.text, state.header, state.qwke, shown.utf8),
-      AnsweredFields{AnsweredField(shown.to, charset), AnsweredField(shown.from, charset),
-                     AnsweredField(shown.subject, charset)}};
-  if (replyUtf8) {
-    message.utf8 = true;
-    message.utf8Fields = {AnsweredUtf8Field(shown.to, charset),
-                          AnsweredUtf8Field(shown.from, charset),
-                          AnsweredUtf8Field(shown.subject, charset)};
-    const std::optional<SectionIds> ids = state.fields.FindIds(messageIndex);
-    message.messageId = ids && !ids->messageId.empty()
-                            ? std::string(ids->messageId)
-                            : std::string(KludgeValue(presenter.Kludges(), KludgeKind::MessageId));
-  }
-  return message;
-}
-
-void ReportHeaderLoadFailure(QWidget* owner, HeaderLoadFailure failure) {
-  const bool tooMany = failure == HeaderLoadFailure::kTooManyMessages;
-  ShowMessageBox(owner, Alarm::Error, tooMany ? QMessageBox::Information : QMessageBox::Critical,
-                 StringText(tooMany ? kNoticeCaption : kErrorCaption),
-                 StringText(tooMany ? kTooManyMessagesText : kListLoaderFailedText));
-}
 
 void ReadingWindow::SetBeepHook(BeepHook hook) { beepHook = std::move(hook); }
 
@@ -395,158 +319,7 @@ void ReadingWindow::SliderMoved(int value) {
 }
 
 // ---------------------------------------------------------------------------
-// Commands
-
-void ReadingWindow::RunCommand(Command command) {
-  switch (command) {
-    case Command::Previous:
-      Previous();
-      return;
-    case Command::Next:
-      Next();
-      return;
-    case Command::PageUp:
-      text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
-      return;
-    case Command::PageDown:
-      text_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      return;
-    case Command::NextScreen:
-      NextScreen();
-      return;
-    case Command::Sort:
-      Sort();
-      return;
-    case Command::Help:
-      ShowHelpPanel(kReadingHelpPanel);
-      return;
-    case Command::AddBookmark:
-      AddBookmarkHere();
-      return;
-    case Command::DeleteBookmark:
-      DeleteBookmarkHere();
-      return;
-    case Command::Quit:
-      Quit();
-      return;
-    case Command::List:
-      ShowList();
-      return;
-    case Command::Copy:
-      CopyMessage();
-      return;
-    case Command::Reply:
-      if (state_->selector != kRepliesSelector) {
-        Reply();
-      } else if (ReEditStoredReply(*this) && MessageCount() > 0) {
-        ShowMessage(OrderToIndex(*state_, state_->position));
-      }
-      return;
-    case Command::Enter:
-      if (state_->selector == kRepliesSelector) {
-        DiscardStoredReply(*this, true);
-      } else {
-        EnterMessage();
-      }
-      return;
-  }
-}
-
-void ReadingWindow::CopyMessage() {
-  const QTextCursor marked = text_->textCursor();
-  CopySource source{text_->toPlainText(),  marked.selectionStart(),
-                    marked.selectionEnd(), textPresenter_->HiddenKludgeText(),
-                    &state_->control,      &state_->header};
-  CopyDialog dialog(this, std::move(source), state_->copy);
-  dialog.exec();
-}
-
-void ReadingWindow::Next() {
-  if (IsLast()) {
-    if (Options().prefs2.lastMsgNextConference) {
-      GoToNextConference();
-    } else {
-      for (int tone = 0; tone < 3; ++tone) Beep();
-    }
-    return;
-  }
-  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(state_->position + 1)));
-}
-
-void ReadingWindow::Previous() {
-  if (state_->position == 0) {
-    Beep();
-    return;
-  }
-  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(state_->position - 1)));
-}
-
-void ReadingWindow::NextScreen() {
-  QScrollBar* bar = text_->verticalScrollBar();
-  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  const int lastLine = text_->document()->blockCount() - 1;
-  if (bar->value() < lastLine) return;
-  if (!IsLast()) {
-    Next();
-  } else if (Options().prefs2.lastMsgNextConference) {
-    GoToNextConference();
-  } else {
-    Button(Command::NextScreen)->setEnabled(false);
-    Beep();
-  }
-}
-
-void ReadingWindow::GoToNextConference() {
-  Send(owner_, NextConference{*this});
-  Quit();
-}
-
-void ReadingWindow::Quit() { QTimer::singleShot(0, FrameOf(this), &QWidget::close); }
-
-void ReadingWindow::Resort() {
-  SortMessages(*state_);
-  ShowMessage(OrderToIndex(*state_, 0));
-  Send(list_.get(), RebuildMessageList{});
-}
-
-void ReadingWindow::ShowList() {
-  if (!list_) {
-    list_ = std::make_unique<MessageListWindow>(*state_, *this);
-  } else if (list_->isHidden()) {
-    Send(list_.get(), RebuildMessageList{});
-    list_->show();
-  }
-  list_->raise();
-  list_->activateWindow();
-  list_->Container()->setFocus();
-}
-
-void ReadingWindow::Reply() {
-  MainWindow* main = MainWindow::Instance();
-  if (!main || MessageCount() == 0) {
-    Beep();
-    return;
-  }
-  StartReply(*main, AnsweredMessage(*state_, *textPresenter_));
-}
-
-void ReadingWindow::EnterMessage() {
-  MainWindow* main = MainWindow::Instance();
-  if (!main) return;
-  const ReadingState& state = *state_;
-  StartNewMessage(*main, state.directory, state.control, NewMessageConference(state));
-}
-
-void ReadingWindow::Sort() {
-  SortOptionsDialog dialog(this, state_.get());
-  if (dialog.exec() == 1) Resort();
-}
-
-void ReadingWindow::TakeDefaultSort() {
-  state_->sort = Options().defaultSort;
-  SaveSortInfo(state_->control.bbsId, state_->selector, state_->sort);
-  Resort();
-}
+// The replies view after the reply file changed
 
 void ReadingWindow::ReloadReplies(const std::optional<MessageHeader>& replaced) {
   ReadingState& state = *state_;
@@ -572,29 +345,7 @@ void ReadingWindow::ReloadReplies(const std::optional<MessageHeader>& replaced) 
 }
 
 // ---------------------------------------------------------------------------
-// Status line, frame
-
-void ReadingWindow::NextUnread() {
-  if (const std::optional<std::uint16_t> next = NextUnreadPosition(*state_, state_->position)) {
-    ShowMessage(OrderToIndex(*state_, *next));
-  } else if (Options().prefs2.lastMsgNextConference) {
-    GoToNextConference();
-  } else {
-    Beep();
-  }
-}
-
-void ReadingWindow::MarkShownUnread() {
-  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
-  const std::optional<std::uint16_t> count = RecordUnread(*state_, messageIndex);
-  if (!count) {
-    Beep();
-    return;
-  }
-  header_->ShowReadMark(false);
-  Post(owner_, ReadCountChanged{this, *count});
-  Send(list_.get(), ShownMessageChanged{});
-}
+// Status line
 
 void ReadingWindow::mouseMoveEvent(QMouseEvent* event) {
   status_->clear();

@@ -35,19 +35,6 @@ class FrameFollower;
 class MessageListWindow;
 class ScaledSlider;
 
-// The BBS id, ": " and the view's name ("Personal Msgs", "Replies",
-// "Bookmarks" or the conference's name).
-QString ViewTitle(const ReadingState& state);
-
-// What a reply to the view's shown message starts from: the message as the
-// presenter shows it, quoted in the code page of the reply or in UTF-8 for
-// a BBS that speaks it.
-ShownMessage AnsweredMessage(const ReadingState& state, const MessageTextPresenter& presenter);
-
-// Tells the user, in a message box of `owner`, why the view's headers were
-// not loaded.
-void ReportHeaderLoadFailure(QWidget* owner, HeaderLoadFailure failure);
-
 class ReadingWindow : public QWidget,
                       public MessageGate,
                       public Receives<ReadingWindowPlacing>,

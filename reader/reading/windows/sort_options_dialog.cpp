@@ -14,6 +14,7 @@
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/reading_messages.h"
 #include "reader/reading/windows/reading_window.h"
+#include "reader/reading/windows/shown_view.h"
 #include "reader/resources/help_table.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/windows/help_window.h"

@@ -28,6 +28,7 @@
 #include "reader/reading/windows/message_list_model.h"
 #include "reader/reading/windows/message_text_presenter.h"
 #include "reader/reading/windows/reading_window.h"
+#include "reader/reading/windows/shown_view.h"
 #include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
