@@ -63,19 +63,17 @@ void PutConference(MessageHeader& h, std::uint16_t number) {
   h.bytes[header::kConference + 1] = static_cast<unsigned char>(number >> 8);
 }
 
-// The field's first 25 characters to the header, the whole of a longer one
-// to the session.
-void PutName(MessageHeader& h, std::size_t offset, const std::string& value,
-             std::string& longField) {
-  PutField(h, offset, kHeaderWidth, value);
-  longField = value.size() > kHeaderWidth ? value : std::string();
-}
-
 bool UseTaglines(const ProgramOptions& options) {
   return options.preferences.useCutline && options.preferences.useTaglines;
 }
 
 }  // namespace
+
+void PutName(MessageHeader& h, std::size_t offset, const std::string& value,
+             std::string& longField) {
+  PutField(h, offset, kHeaderWidth, value);
+  longField = value.size() > kHeaderWidth ? value : std::string();
+}
 
 std::string ReplySubject(std::string_view subject, std::size_t fieldLength,
                          const ProgramOptions& options) {

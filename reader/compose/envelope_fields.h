@@ -77,6 +77,12 @@ enum class EnvelopeCheck {
 EnvelopeCheck ApplyEnvelope(EnvelopeUse use, const EnvelopeAnswer& answer, EditSession& session,
                             const ProgramOptions& options);
 
+// A name or subject into the header at `offset`: its first 25 characters,
+// blank-padded; the whole of a longer one into `longField`, which is
+// emptied otherwise.
+void PutName(MessageHeader& h, std::size_t offset, const std::string& value,
+             std::string& longField);
+
 // A reply session's recipient, sender and subject from the fields of the
 // message answered as its reading window shows them (HEADERS.DAT over a
 // QWKE line over the header, field by field; CP437): the first 25

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "reader/compose/line_formatter.h"
+#include "reader/compose/netmail_recipient.h"
 #include "reader/compose/temporary_reply_file.h"
 #include "reader/compose/utf8_reply.h"
 #include "reader/files/qwke_fields.h"
@@ -118,8 +119,12 @@ int StoreInPlaceOf(const std::string& directory, const MessageHeader& replaced,
   return AppendReply(directory, header, text, bbsId, beforeIndexing);
 }
 
-FinishResult FinishReply(const EditSession& session, std::string_view cutline,
+FinishResult FinishReply(const EditSession& finished, std::string_view cutline,
                          const ProgramOptions& options) {
+  EditSession session = finished;
+  if (!session.networkAddress.empty() && IsQwkePacket(session.directory)) {
+    MoveAddressIntoRecipient(session, header::kFrom);
+  }
   const EditedText edited = ReadTemporaryReplyFile(session.temporaryFile, session.utf8);
   if (!edited.read) {
     return edited.error == EFBIG ? FinishResult::kTooLong : FinishResult::kUnreadable;

@@ -41,7 +41,8 @@ int StoreInPlaceOf(const std::string& directory, const MessageHeader& replaced,
 // (EditSession::replaces, StoreInPlaceOf): when that fails, the reply file
 // holds the old version alone and the edited file stays. After
 // kNotStored, errno holds the system's reason, or 0 when the reply file
-// holds as many replies as it can.
+// holds as many replies as it can. On a QWKE BBS the network address goes
+// into the recipient instead of a first line (netmail_recipient.h).
 FinishResult FinishReply(const EditSession& session, std::string_view cutline,
                          const ProgramOptions& options);
 

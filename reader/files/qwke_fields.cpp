@@ -1,6 +1,7 @@
 #include "reader/files/qwke_fields.h"
 
 #include <cctype>
+#include <memory>
 
 #include "reader/files/kludge_lines.h"
 #include "reader/files/message_base.h"
@@ -39,6 +40,11 @@ void AppendLine(std::string& lines, std::string_view keyword, std::string_view f
 bool IsQwkePacket(const std::string& directory, const DoorInfo* door) {
   if (FileExists(JoinPath(directory, "TOREADER.EXT"))) return true;
   return door && (NamesQwke(door->door) || NamesQwke(door->version) || NamesQwke(door->system));
+}
+
+bool IsQwkePacket(const std::string& directory) {
+  const std::unique_ptr<DoorInfo> door = ReadDoorFile(directory);
+  return IsQwkePacket(directory, door.get());
 }
 
 QwkeFields ReadQwkeFields(std::string_view text) {

@@ -14,6 +14,8 @@ namespace tavro {
 // for the reader), or when its Door.ID names QWKE in its door, version or
 // system line.
 bool IsQwkePacket(const std::string& directory, const DoorInfo* door);
+// The same for the packet unpacked in `directory`, its Door.ID read.
+bool IsQwkePacket(const std::string& directory);
 
 // The long fields of a QWKE text (empty where its kludge lines give none)
 // and where its shown text starts; views into the text.

@@ -45,8 +45,7 @@ ReadingState::~ReadingState() {
 
 bool StartHeaderLoad(ReadingState& state) {
   if (state.loader.joinable()) state.loader.join();
-  const std::unique_ptr<DoorInfo> door = ReadDoorFile(state.directory);
-  state.qwke = IsQwkePacket(state.directory, door.get());
+  state.qwke = IsQwkePacket(state.directory);
   if (EntriesBeforeTerminator(state.index) > kMaxLoadedMessages) {
     FinishWithoutHeaders(state, HeaderLoadFailure::kTooManyMessages);
     return false;

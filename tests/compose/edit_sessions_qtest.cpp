@@ -681,6 +681,14 @@ void EditSessionsTest::replyQuotesTheTextAsShown() {
   MessageHeader h;
   const std::optional<std::string> stored = ReadReply(reader.bbs, &*index, 0, h, "TESTBBS");
   QVERIFY(stored);
+  if (qwke && !address.isEmpty()) {
+    // A QWKE BBS takes the address in the recipient: a "To:" line would
+    // give it as the whole recipient's name.
+    QCOMPARE(HeaderField(h, header::kTo, header::kNameWidth),
+             ("TEST SYSOP@" + address.toStdString()).append(25 - 11 - address.size(), ' '));
+    QVERIFY2(stored->rfind("To: ", 0) != 0, stored->c_str());
+    return;
+  }
   const std::string addressLine = "To: " + address.toStdString() + "\n\n";
   QCOMPARE(stored->rfind(address.isEmpty() ? "To: " : addressLine, 0) == 0, !address.isEmpty());
 }

@@ -11,12 +11,14 @@
 #include "reader/compose/editor_start.h"
 #include "reader/compose/editor_watcher.h"
 #include "reader/compose/finish_reply.h"
+#include "reader/compose/netmail_recipient.h"
 #include "reader/compose/starting_text.h"
 #include "reader/compose/temporary_reply_file.h"
 #include "reader/compose/utf8_reply.h"
 #include "reader/compose/windows/active_edit_sessions_dialog.h"
 #include "reader/compose/windows/edit_session_messages.h"
 #include "reader/compose/windows/editor_window.h"
+#include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/tags.h"
 #include "reader/platform/cp437.h"
@@ -301,6 +303,7 @@ bool StartReEdit(MainWindow& main, const ShownMessage& storedReply) {
   TakeLongFields(*record, storedReply.text);
   const std::string_view stored = WithoutLongFieldLines(storedReply.text, *record);
   record->networkAddress = NetworkAddressOf(stored, "To: ");
+  if (IsQwkePacket(record->directory)) TakeAddressFromRecipient(*record);
   std::string text;
   WriteReEditText(text, stored, GetString(kCutlineText));
   return EditSessionCycle::Of(main).Launch(std::move(record), text);

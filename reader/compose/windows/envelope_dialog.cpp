@@ -58,8 +58,7 @@ Widget* Named(Widget* widget, const char* name) {
 }  // namespace
 
 std::size_t EnvelopeFieldLength(const std::string& directory) {
-  const std::unique_ptr<DoorInfo> door = ReadDoorFile(directory);
-  return IsQwkePacket(directory, door.get()) ? kQwkeFieldLength : header::kNameWidth;
+  return IsQwkePacket(directory) ? kQwkeFieldLength : header::kNameWidth;
 }
 
 EnvelopeDialog::EnvelopeDialog(QWidget* owner, EnvelopeUse use, EditSession& session,

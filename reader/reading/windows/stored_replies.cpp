@@ -8,6 +8,7 @@
 
 #include "reader/compose/envelope_fields.h"
 #include "reader/compose/finish_reply.h"
+#include "reader/compose/netmail_recipient.h"
 #include "reader/compose/starting_text.h"
 #include "reader/compose/utf8_reply.h"
 #include "reader/compose/windows/edit_sessions.h"
@@ -113,9 +114,15 @@ bool ReEditStoredReply(ReadingWindow& window) {
   const std::string oldLines = QwkeKludgeLines(session.longTo, {}, session.longSubject);
   const std::string body(WithoutLongFieldLines(state.text, session));
   session.networkAddress = NetworkAddressOf(body, "To: ");
+  // A reply whose recipient holds its network address (netmail_recipient.h)
+  // shows the name and the address apart in the envelope; they join again
+  // after it.
+  const bool addressInRecipient = session.networkAddress.empty() && IsQwkePacket(state.directory);
+  if (addressInRecipient) TakeAddressFromRecipient(session);
 
   const int result = ShowEnvelope(&window, EnvelopeUse::ReEdit, session);
   if (result == EnvelopeDialog::kCancelled) return false;
+  if (addressInRecipient) MoveAddressIntoRecipient(session, header::kTo);
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
