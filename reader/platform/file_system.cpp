@@ -186,7 +186,8 @@ std::optional<FileVersion> FileVersionOf(const std::string& path) {
   if (!StatResolved(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
   return FileVersion{
       static_cast<std::uint64_t>(info.st_size),
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::string DescribeFileError(const FileError& failure) {

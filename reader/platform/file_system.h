@@ -34,11 +34,16 @@ bool FileExists(const std::string& path);       // regular file, case ignored
 bool DirectoryExists(const std::string& path);  // directory, case ignored
 std::optional<std::uint64_t> FileSize(const std::string& path);
 // A regular file's size and modification time (nanoseconds since the
-// epoch), which change whenever its contents are written; nullopt when it
-// is missing or no regular file.
+// epoch), which change whenever its contents are written, and its inode,
+// which changes when another file is renamed over it; nullopt when it is
+// missing or no regular file.
 struct FileVersion {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileVersion& other) const {
+    return size == other.size && modified == other.modified && inode == other.inode;
+  }
 };
 std::optional<FileVersion> FileVersionOf(const std::string& path);
 bool DeleteFile(const std::string& path);       // regular file or link, case ignored

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "reader/platform/file_system.h"
 #include "reader/settings/profile_store.h"
 
 namespace tavro {
@@ -198,16 +199,33 @@ std::string ProfilePath(const std::string& programPath) {
 
 ProfileStore& ReaderProfile() {
   // A file store made afresh at each Load, so that it follows profilePath.
+  // Windows read their settings one after the other as they open: the
+  // text is read again only when the file changed since this reader last
+  // read or wrote it.
   class OptionsProfileFile : public ProfileStore {
    public:
     std::optional<std::string> Load() override {
-      file_.emplace(Options().profilePath);
-      return file_->Load();
+      const std::string& path = Options().profilePath;
+      const std::optional<FileVersion> version = FileVersionOf(path);
+      if (text_ && file_ && path == path_ && version && version == version_) return text_;
+      path_ = path;
+      file_.emplace(path);
+      text_ = file_->Load();
+      version_ = FileVersionOf(path);
+      return text_;
     }
-    bool Save(const std::string& contents) override { return file_ && file_->Save(contents); }
+    bool Save(const std::string& contents) override {
+      const bool saved = file_ && file_->Save(contents);
+      text_ = saved ? std::optional<std::string>(contents) : std::nullopt;
+      version_ = FileVersionOf(path_);
+      return saved;
+    }
 
    private:
     std::optional<ProfileFile> file_;
+    std::string path_;
+    std::optional<std::string> text_;
+    std::optional<FileVersion> version_;
   };
   static OptionsProfileFile store;
   return store;

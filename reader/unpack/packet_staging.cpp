@@ -38,8 +38,7 @@ bool SameCommand(const std::optional<ProgramCommand>& a, const std::optional<Pro
 }
 
 bool SameVersion(const std::optional<FileVersion>& a, const std::optional<FileVersion>& b) {
-  if (!a || !b) return false;
-  return a->size == b->size && a->modified == b->modified;
+  return a && b && *a == *b;
 }
 
 // Staging threads may outlive every window, so the record is never

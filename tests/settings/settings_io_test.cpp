@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -408,6 +412,37 @@ TEST_F(SettingsIo, PerBbsAndMessageListKeys) {
   ASSERT_TRUE(SaveMainPlacements(windowList, nullptr));
   EXPECT_TRUE(StoredData("WindowPos"));
   EXPECT_FALSE(StoredData("BBSWndPos"));
+}
+
+// The reader keeps the profile's text between operations: whatever changed
+// the file since, a file renamed over it or bytes written in place, is read.
+TEST_F(SettingsIo, TheReadersProfileFollowsChangesMadeOutsideIt) {
+  ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
+  std::uint16_t split = 0;
+  ASSERT_TRUE(SaveConferenceListSplit("MYBBS", 1));
+  ASSERT_TRUE(LoadConferenceListSplit("MYBBS", split));
+  EXPECT_EQ(split, 1);
+
+  StoreData("SelConfV:MYBBS", {2, 0});  // a new file renamed over the old
+  ASSERT_TRUE(LoadConferenceListSplit("MYBBS", split));
+  EXPECT_EQ(split, 2);
+
+  // The same size in place, at another time.
+  std::string text = testsupport::ReadFileBytes(IniPath());
+  const auto at = text.find("hex:0200");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "hex:0300");
+  {
+    std::fstream file(IniPath(), std::ios::in | std::ios::out | std::ios::binary);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, IniPath().c_str(), later, 0), 0);
+  ASSERT_TRUE(LoadConferenceListSplit("MYBBS", split));
+  EXPECT_EQ(split, 3);
+
+  std::filesystem::remove(IniPath());
+  EXPECT_FALSE(LoadConferenceListSplit("MYBBS", split));
 }
 
 TEST_F(SettingsIo, OperationsUseTheStoreTheyAreGiven) {
