@@ -11,10 +11,18 @@
 //   first_message_driver PACKET UNZIP-SETTING [THINK]   prints the milliseconds
 //   first_message_driver PACKET --floor         prints the floor: Messages.Dat
 //       inflated with libdeflate and read once, front to back
+//   first_message_driver --empty-window         shows an empty main window
+//       until it has painted: Qt's own share of the memory a run takes
+//   first_message_driver --empty-home           the reader started on a home
+//       without BBSes, until its main window has painted
+//   first_message_driver --peak-memory ARGUMENTS...   any of the above (not
+//       the floor), printing the process's peak resident memory in KiB
+//       instead of the milliseconds (tools/peak-memory.sh)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTreeView>
 
@@ -23,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "bench/sequential_read.h"
@@ -46,6 +55,28 @@ namespace {
 using namespace tavro;
 
 constexpr int kGiveUpMilliseconds = 120000;
+
+bool reportPeakMemory = false;
+
+// What a run prints once it has ended well: its milliseconds, or with
+// --peak-memory the most resident memory the process has had (VmHWM).
+int Report(long long milliseconds) {
+  if (!reportPeakMemory) {
+    std::printf("%lld\n", milliseconds);
+    return 0;
+  }
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 1;
+  char line[256];
+  long long peak = -1;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %lld kB", &peak) == 1) break;
+  }
+  std::fclose(status);
+  if (peak < 0) return 1;
+  std::printf("%lld\n", peak);
+  return 0;
+}
 
 // Runs the event loop until `done` holds; false when it never did.
 bool Await(const std::function<bool()>& done) {
@@ -158,17 +189,63 @@ int Run(const std::string& packet, const std::string& unzipSetting, int thinkMil
   FirstPaint paint(reader->TextArea());
   paint.clock = &clock;
   if (!Await([&paint] { return paint.painted; })) return 1;
-  std::printf("%lld\n", static_cast<long long>(paint.at));
-  return 0;
+  return Report(paint.at);
 }
 
 }  // namespace
 
+// Waits for the first paint of `window`.
+bool AwaitPaint(QWidget& window) {
+  class PaintSeen : public QObject {
+   public:
+    bool seen = false;
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) seen = true;
+      return QObject::eventFilter(watched, event);
+    }
+  } filter;
+  window.installEventFilter(&filter);
+  window.update();  // painted already or not, once more
+  const bool painted = Await([&filter] { return filter.seen; });
+  window.removeEventFilter(&filter);
+  return painted;
+}
+
+// Qt's base: a main window with nothing in it.
+int EmptyWindow() {
+  QMainWindow window;
+  window.resize(800, 600);
+  window.show();
+  return AwaitPaint(window) ? Report(0) : 1;
+}
+
+// The reader's own base: its start-up and windows on a home without BBSes.
+int EmptyHome() {
+  BrowseHome home;
+  const auto session = StartReader({}, WireReaderWindows);
+  MainWindow* main = session->mainWindow.get();
+  if (!main) return 1;
+  main->show();
+  return AwaitPaint(*main) ? Report(0) : 1;
+}
+
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 3 && argc != 4) {
-    std::fputs("usage: first_message_driver PACKET (UNZIP-SETTING [THINK] | --floor)\n", stderr);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && arguments.front() == "--peak-memory") {
+    reportPeakMemory = true;
+    arguments.erase(arguments.begin());
+  }
+  if (arguments.size() == 1 && arguments[0] == "--empty-window") return EmptyWindow();
+  if (arguments.size() == 1 && arguments[0] == "--empty-home") return EmptyHome();
+  if ((arguments.size() != 2 && arguments.size() != 3) ||
+      (reportPeakMemory && arguments[1] == "--floor")) {
+    std::fputs("usage: first_message_driver [--peak-memory] (PACKET (UNZIP-SETTING [THINK] | "
+               "--floor) | --empty-window | --empty-home)\n",
+               stderr);
     return 2;
   }
-  return Run(argv[1], argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
+  return Run(arguments[0], arguments[1], arguments.size() == 3 ? std::atoi(arguments[2].c_str()) : 0);
 }
