@@ -2,6 +2,7 @@
 // list, results fill the list with their BBS, conference and found line,
 // and opening one shows that message, read, in its conference's reading
 // window; messages deleted with Delete Msgs are found no more.
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -222,6 +223,25 @@ void FindWindowTest::opensResultsInTheOneWindowLayout() {
   QTest::keyClick(field->Text(), Qt::Key_Escape);
   QVERIFY(field->Text()->text().isEmpty());
   QVERIFY(!field->Results()->isVisible());
+
+  // The scope: every BBS, or the BBS or the conference selected in the tree.
+  view->ShowView("ALPHA", 7);
+  const struct {
+    const char* scope;
+    const char* text;
+    QStringList found;
+  } scopes[] = {{"findThisBbs", "modem", {"ALPHA:Hardware"}},
+                {"findThisConference", "anna", {"ALPHA:First"}},
+                {"findEveryBbs", "modem", {"ALPHA:Hardware", "BETA:Cables"}}};
+  for (const auto& scope : scopes) {
+    field->findChild<QAction*>(scope.scope)->trigger();
+    field->Text()->setText(scope.text);
+    QVERIFY(field->Find());
+    QTRY_VERIFY(!field->Search()->Running());
+    found = FoundSubjects(field->Search()->Model());
+    found.sort();
+    QCOMPARE(found, scope.found);
+  }
 }
 
 }  // namespace tavro

@@ -78,6 +78,7 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   auto* folders = new QSplitter(Qt::Vertical, outer_);
   search_ = new SearchField(folders);
   tree_ = new QTreeView(folders);
+  search_->FollowTree(tree_);
   tree_->setObjectName(QStringLiteral("folderTree"));
   treeModel_ = new FolderTreeModel(this);
   treeModel_->Reload();

@@ -1,6 +1,7 @@
 #include "reader/workspace/windows/search_field.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,11 +12,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
 #include "reader/search/windows/search_results_model.h"
 #include "reader/search/windows/streamed_search.h"
+#include "reader/workspace/windows/folder_tree_model.h"
 
 namespace tavro {
 namespace {
@@ -59,6 +62,19 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
   body_ = choice("findBody", "Text", true);
   menu->addSeparator();
   regular_ = choice("findRegularExpression", "Regular expression", false);
+  // One of each group is chosen.
+  const auto group = [menu](std::initializer_list<QAction*> actions) {
+    menu->addSeparator();
+    auto* exclusive = new QActionGroup(menu);
+    for (QAction* action : actions) exclusive->addAction(action);
+  };
+  QAction* everyBbs = choice("findEveryBbs", "Every BBS", true);
+  thisBbs_ = choice("findThisBbs", "This BBS", false);
+  thisConference_ = choice("findThisConference", "This conference", false);
+  group({everyBbs, thisBbs_, thisConference_});
+  QAction* newestFirst = choice("findNewestFirst", "Newest first", true);
+  byBbs_ = choice("findByBbs", "By BBS", false);
+  group({newestFirst, byBbs_});
   choices_->setMenu(menu);
   row->addWidget(choices_);
   layout->addLayout(row);
@@ -107,6 +123,8 @@ bool SearchField::Find() {
   }
   query.regularExpression = regular_->isChecked();
   query.text = text_->text().toStdString();
+  query.scope = Scope();
+  query.order = byBbs_->isChecked() ? SearchOrder::kByBbs : SearchOrder::kNewestFirst;
   if (const std::optional<QString> problem = search_->Start(query)) {
     note_->setText(*problem);
     ShowResults(false);
@@ -115,6 +133,20 @@ bool SearchField::Find() {
   note_->setText(QString::fromLatin1(kSearchingFormat).arg(search_->CountText()));
   ShowResults(true);
   return true;
+}
+
+SearchScope SearchField::Scope() const {
+  SearchScope scope;
+  const auto* folders = tree_ ? qobject_cast<const FolderTreeModel*>(tree_->model()) : nullptr;
+  if (!folders || !(thisBbs_->isChecked() || thisConference_->isChecked())) return scope;
+  const QModelIndex current = tree_->currentIndex();
+  if (const BbsEntry* bbs = folders->BbsAt(current)) scope.bbsDirectory = bbs->directory;
+  // The personal, replies and bookmarks views are no conference: their BBS.
+  const std::optional<ConferenceSelector> selector = folders->SelectorAt(current);
+  if (thisConference_->isChecked() && selector && *selector >= 0) {
+    scope.conference = static_cast<std::uint16_t>(*selector);
+  }
+  return scope;
 }
 
 void SearchField::Finished(SearchEnd end) {

@@ -2,8 +2,10 @@
 // folder tree, its results listed under it as they stream in (BBS,
 // conference, date, From, Subject and the found line). Opening a result
 // shows its message in the layout: its view selected in the tree, its row
-// in the list and the message in the pane. Esc stops a running search, and
-// else clears the field and its results.
+// in the list and the message in the pane. The field searches every BBS,
+// or the BBS or conference selected in the tree, newest first or BBS by
+// BBS. Esc stops a running search, and else clears the field and its
+// results.
 #pragma once
 
 #include <QWidget>
@@ -33,6 +35,9 @@ class SearchField : public QWidget {
   StreamedSearch* Search() const { return search_; }
   // The text takes the keys, all of it selected.
   void Focus();
+  // The folder tree whose selected BBS or conference the choices "This
+  // BBS" and "This conference" search.
+  void FollowTree(const QTreeView* tree) { tree_ = tree; }
   // Starts the search the field describes; false (the note says why) when
   // it describes none.
   bool Find();
@@ -44,6 +49,8 @@ class SearchField : public QWidget {
 
  private:
   void Finished(SearchEnd end);
+  // Every BBS, or what the choice takes of the tree's selection.
+  SearchScope Scope() const;
   // The results and the note show while there is something to show.
   void ShowResults(bool shown);
 
@@ -55,6 +62,10 @@ class SearchField : public QWidget {
   QAction* subject_ = nullptr;
   QAction* body_ = nullptr;
   QAction* regular_ = nullptr;
+  QAction* thisBbs_ = nullptr;
+  QAction* thisConference_ = nullptr;
+  QAction* byBbs_ = nullptr;
+  const QTreeView* tree_ = nullptr;
   QTreeView* results_ = nullptr;
   QLabel* note_ = nullptr;
 };
