@@ -16,6 +16,7 @@ const std::vector<WindowPanel>& WindowPanels() {
       {"repliesDialog", kRepliesListHelpPanel},
       {"selectPathDialog", kSelectPathHelpPanel},
       {"findWindow", kFindHelpPanel},
+      {"oneWindowView", kOneWindowHelpPanel},
   };
   return table;
 }

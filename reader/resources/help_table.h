@@ -25,6 +25,7 @@ constexpr std::string_view kRepliesListHelpPanel = "replies-list";
 constexpr std::string_view kSelectPathHelpPanel = "select-path";
 constexpr std::string_view kEditSessionsHelpPanel = "active-edit-sessions";
 constexpr std::string_view kFindHelpPanel = "find-in-all-bbses";
+constexpr std::string_view kOneWindowHelpPanel = "one-window";
 
 // A window whose every control shows the window's own panel.
 struct WindowPanel {

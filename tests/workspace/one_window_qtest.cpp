@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "one_window_test_home.h"
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/browse/windows/conference_list.h"
@@ -58,67 +59,18 @@ class OneWindowTest : public QObject {
 
 namespace {
 
-testsupport::MessageSpec Message(const char* subject, const char* text, std::uint16_t conference) {
-  testsupport::MessageSpec m;
-  m.subject = subject;
-  m.text = text;
-  m.conference = conference;
-  return m;
-}
-
-testsupport::PacketBuilder DemoBbs() {
-  testsupport::ControlSpec control;
-  control.bbsId = "DEMO";
-  control.conferences = {{0, "Main Board"}, {7, "Modems"}};
-  testsupport::PacketBuilder packet(control);
-  packet.Add(Message("Welcome", "Hello and welcome\n", 0));
-  packet.Add(Message("First modem", "My modem died\n", 7));
-  packet.Add(Message("Second modem", "Try another cable\n", 7));
-  packet.Add(Message("Third modem", "It works again\n", 7));
-  return packet;
-}
-
-QVariant UnreadOf(const FolderTreeModel* model, ConferenceSelector selector) {
-  const QModelIndex row = model->IndexOf("DEMO", selector);
-  return row.siblingAtColumn(FolderTreeModel::kUnreadColumn).data();
-}
-
 void PressInList(OneWindowView* view, char key) { QTest::keyClick(view->List(), key); }
-
-// The reader started on `packet`'s BBS, shown at `size`, in the one-window
-// layout; null when the BBS could not be written.
-OneWindowView* StartInOneWindow(BrowseReader& reader, const testsupport::PacketBuilder& packet,
-                                QSize size = QSize(1000, 700)) {
-  if (!reader.WriteBbs("DEMO", packet)) return nullptr;
-  reader.Start();
-  MainWindow* main = reader.Main();
-  main->resize(size);
-  main->show();
-  main->CommandAction(MainCommand::OneWindowLayout)->trigger();
-  return ShownOneWindowView(*main);
-}
-
-// A packet of the demo BBS whose conference 7 also holds "Re: First modem",
-// answering "First modem".
-testsupport::PacketBuilder DemoWithAnswer() {
-  testsupport::PacketBuilder demo = DemoBbs();
-  testsupport::MessageSpec answer = Message("Re: First modem", "Which modem is it?\n", 7);
-  answer.from = "ANNA";
-  answer.reference = "2";  // the number of "First modem"
-  demo.Add(answer);
-  return demo;
-}
 
 // DemoWithAnswer's thread four levels deep (each answer refers to the one
 // before by number), and an answer to a message that is not in the packet.
 testsupport::PacketBuilder DemoWithThread() {
   testsupport::PacketBuilder demo = DemoWithAnswer();
   for (const char* reference : {"5", "6"}) {
-    testsupport::MessageSpec answer = Message("Re: First modem", "And then?\n", 7);
+    testsupport::MessageSpec answer = DemoMessage("Re: First modem", "And then?\n", 7);
     answer.reference = reference;
     demo.Add(answer);
   }
-  testsupport::MessageSpec lost = Message("Re: Lost thread", "As I said\n", 7);
+  testsupport::MessageSpec lost = DemoMessage("Re: Lost thread", "As I said\n", 7);
   lost.reference = "77";
   demo.Add(lost);
   return demo;
@@ -264,15 +216,11 @@ void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
 
 void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   testsupport::TempDir temp;
-  const std::string editor = temp.File("editor");
-  QVERIFY(temp.Write("editor", "#!/bin/sh\nprintf 'Edited text\\n' > \"$1\"\n"));
-  QCOMPARE(chmod(editor.c_str(), 0755), 0);
   BrowseReader reader;
   OneWindowView* view = StartInOneWindow(reader, DemoBbs());
   QVERIFY(view);
   MainWindow* main = reader.Main();
-  Options().editorPath = editor;
-  Options().editorSessionType = EditorSessionType::Direct;
+  QVERIFY(UseEditingScript(temp));
   const FolderTreeModel* tree = view->TreeModel();
   const auto replies = [tree] {
     return tree->IndexOf("DEMO", kRepliesSelector)
@@ -434,7 +382,7 @@ void OneWindowTest::theFilterFieldNarrowsTheList() {
 void OneWindowTest::aClickOnAColumnTitleSortsTheView() {
   BrowseReader reader;
   testsupport::PacketBuilder demo = DemoBbs();
-  demo.Add(Message("Another modem", "Mine too\n", 7));
+  demo.Add(DemoMessage("Another modem", "Mine too\n", 7));
   OneWindowView* view = StartInOneWindow(reader, demo);
   QVERIFY(view);
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));

@@ -132,6 +132,13 @@ BbsEntry* BbsList::Selected() const {
   return selected.isEmpty() ? nullptr : model_->Entry(selected.first().row());
 }
 
+bool BbsList::SelectDirectory(const std::string& directory) {
+  const int row = model_->FindDirectory(directory);
+  if (row < 0) return false;
+  view_->setCurrentIndex(model_->index(row, 0));
+  return true;
+}
+
 void BbsList::Open() {
   BbsEntry* bbs = Selected();
   MainWindow* main = MainWindow::Instance();

@@ -51,6 +51,14 @@ class BbsList : public QWidget,
   QTreeView* Container() const { return view_; }
   BbsListModel* Model() const { return model_; }
   int UnpacksInProgress() const { return unpacks_; }
+  // Selects the row of the BBS in `directory`; false when the list has none.
+  // The commands below act on the selected row, as its buttons do; the
+  // one-window layout, which hides the list, runs them on its tree's BBS.
+  bool SelectDirectory(const std::string& directory);
+  void DeleteMessages();
+  void DeleteBbs();
+  // The selected BBS's choice of how its replies are written.
+  void AddReplyCharsetMenu(QMenu& menu);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -72,15 +80,11 @@ class BbsList : public QWidget,
   void Open();
   // The BBS's conference list, opened when it is not, brought forward.
   ConferenceList* ShowConferenceList(BbsEntry& bbs);
-  void DeleteMessages();
-  void DeleteBbs();
   // The questions before either delete; true to go on.
   bool ConfirmDelete(const BbsEntry& bbs, bool messagesOnly);
   // Makes the button run a main-menu command, enabled while the command is.
   void ForwardToMainCommand(QPushButton* button, MainCommand command);
   void ShowContextMenu(const QPoint& at);
-  // The selected BBS's choice of how its replies are written.
-  void AddReplyCharsetMenu(QMenu& menu);
   void UnpackDone();
   void AddBbs(const std::string& directory);
   // Closes the row's conference list and frees its record; returns the

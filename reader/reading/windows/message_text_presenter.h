@@ -41,6 +41,8 @@ class MessageTextPresenter {
   // Draws the message again, as for new colours.
   void Redraw();
   bool ShowsKludgeLines() const { return withKludges_; }
+  // Ctrl+T is on: coloured messages show their raw text.
+  bool ShowsRawText() const { return raw_; }
   // The message is drawn from its ANSI sequences or attribute codes (not
   // the raw text).
   bool ShowsRendered() const { return (ansi_ || codes_) && !raw_; }

@@ -72,13 +72,13 @@ void ReadingWindow::RunCommand(Command command) {
     case Command::Reply:
       if (state_->selector != kRepliesSelector) {
         Reply();
-      } else if (ReEditStoredReply(*this) && MessageCount() > 0) {
+      } else if (ReEditStoredReply(*this, *state_) && MessageCount() > 0) {
         ShowMessage(OrderToIndex(*state_, state_->position));
       }
       return;
     case Command::Enter:
       if (state_->selector == kRepliesSelector) {
-        DiscardStoredReply(*this, true);
+        DiscardStoredReply(*this, *state_, true);
       } else {
         EnterMessage();
       }

@@ -1,6 +1,7 @@
 #include "reader/reading/windows/stored_replies.h"
 
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <cstring>
 #include <string>
@@ -18,7 +19,7 @@
 #include "reader/files/reply_sections.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/reading_messages.h"
-#include "reader/reading/windows/reading_window.h"
+#include "reader/reading/reading_state.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
@@ -38,7 +39,7 @@ void TellStoredRepliesChanged(const std::string& directory) {
   }
 }
 
-void ReportUnchanged(ReadingWindow& window) {
+void ReportUnchanged(QWidget& window) {
   ShowMessageBox(&window, Alarm::Error, QMessageBox::Critical, StringText(kErrorCaption),
                  QStringLiteral("The reply could not be changed; it is stored as it was."));
 }
@@ -47,8 +48,8 @@ void ReportUnchanged(ReadingWindow& window) {
 // stored or deleted elsewhere), and the view then shows the asked-about
 // reply where it moved to, or another where it went: the reply at
 // `messageIndex` is then left alone unless it is the one `asked` about.
-bool ShowsAnother(ReadingWindow& window, std::uint16_t messageIndex, const MessageHeader& asked) {
-  const ReadingState& state = window.State();
+bool ShowsAnother(QWidget& window, const ReadingState& state, std::uint16_t messageIndex,
+                  const MessageHeader& asked) {
   MessageHeader block;
   if (ReadReplyBlock(state.directory, state.index, messageIndex, block, state.control.bbsId) !=
           static_cast<int>(kBlockSize) ||
@@ -99,9 +100,8 @@ bool Readdress(ReadingState& state, std::uint16_t messageIndex, const MessageHea
 
 }  // namespace
 
-bool ReEditStoredReply(ReadingWindow& window) {
+bool ReEditStoredReply(QWidget& window, ReadingState& state) {
   MainWindow* main = MainWindow::Instance();
-  ReadingState& state = window.State();
   if (!main || IndexCount(state.index) == 0) return false;
   const MessageHeader asked = state.header;
   EditSession session;
@@ -126,7 +126,7 @@ bool ReEditStoredReply(ReadingWindow& window) {
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (ShowsAnother(window, messageIndex, asked)) return false;
+  if (ShowsAnother(window, state, messageIndex, asked)) return false;
   MessageHeader stored;
   if (ReadReplyBlock(state.directory, state.index, messageIndex, stored, state.control.bbsId) !=
       static_cast<int>(kBlockSize)) {
@@ -168,18 +168,17 @@ bool ReEditStoredReply(ReadingWindow& window) {
   return StartReEdit(*main, again);
 }
 
-bool DiscardStoredReply(ReadingWindow& window, bool ask) {
-  const MessageHeader asked = window.State().header;
+bool DiscardStoredReply(QWidget& window, ReadingState& state, bool ask) {
+  const MessageHeader asked = state.header;
   if (ask && ShowMessageBox(&window, Alarm::Note, QMessageBox::Warning, StringText(kCautionCaption),
                             StringText(kDiscardMessageText), QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::No) != QMessageBox::Yes) {
     return false;
   }
-  ReadingState& state = window.State();
   // The header loader reads the reply file that is about to change.
   if (state.loader.joinable()) state.loader.join();
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
-  if (ShowsAnother(window, messageIndex, asked)) return false;
+  if (ShowsAnother(window, state, messageIndex, asked)) return false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const bool deleted = DeleteReply(state.directory, messageIndex, state.control.bbsId) == 1;
   QGuiApplication::restoreOverrideCursor();
@@ -188,8 +187,12 @@ bool DiscardStoredReply(ReadingWindow& window, bool ask) {
                    StringText(kReplyDeleteFailedText));
     return false;
   }
-  if (const std::uint16_t count = CountIndex(state.directory, kRepliesSelector); count == 0) {
-    QTimer::singleShot(0, FrameOf(&window), &QWidget::close);
+  const std::uint16_t count = CountIndex(state.directory, kRepliesSelector);
+  auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(&window));
+  if (count == 0 && frame) {
+    QTimer::singleShot(0, frame, &QWidget::close);
+  } else if (count == 0) {
+    Send(&window, StoredRepliesChanged{});
   } else {
     Send(&window, StoredRepliesChanged{});
     if (state.position >= count) state.position = static_cast<std::uint16_t>(count - 1);

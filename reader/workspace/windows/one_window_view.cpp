@@ -1,13 +1,10 @@
 #include "reader/workspace/windows/one_window_view.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QHeaderView>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -15,9 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "reader/compose/windows/edit_sessions.h"
 #include "reader/files/message_base.h"
-#include "reader/reading/bookmarks.h"
 #include "reader/reading/message_display.h"
 #include "reader/reading/message_list.h"
 #include "reader/reading/read_marks.h"
@@ -29,19 +24,18 @@
 #include "reader/reading/windows/message_text_presenter.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/shown_view.h"
-#include "reader/reading/windows/sort_options_dialog.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
-#include "reader/workspace/column_sort.h"
 #include "reader/workspace/layout_settings.h"
 #include "reader/workspace/windows/filter_field.h"
 #include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/message_list_pane.h"
 #include "reader/workspace/windows/search_field.h"
+#include "reader/workspace/windows/workspace_menus.h"
 
 namespace tavro {
 namespace {
@@ -52,12 +46,6 @@ const QList<int> kFirstOuterSizes = {260, 740};
 const QList<int> kFirstRightSizes = {280, 440};
 
 const char* const kStatusFormat = "%1 of %2, %3 unread";
-const char* const kReplyText = "Reply";
-const char* const kNewMessageText = "New message";
-const char* const kNextUnreadText = "Next unread";
-const char* const kSortText = "Sort";
-const char* const kBookmarkText = "Bookmark";
-const char* const kFilterText = "Filter";
 
 }  // namespace
 
@@ -67,7 +55,9 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  BuildToolBar();
+  toolbar_ = new QToolBar(this);
+  toolbar_->setObjectName(QStringLiteral("workspaceToolBar"));
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   layout->addWidget(toolbar_);
 
   outer_ = new QSplitter(Qt::Horizontal, this);
@@ -130,9 +120,11 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
     right_->setSizes(kFirstRightSizes);
   }
 
+  menus_ = std::make_unique<WorkspaceMenus>(*this);
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { FolderChosen(current); });
-  for (QWidget* watched : {static_cast<QWidget*>(list_), static_cast<QWidget*>(text_)}) {
+  for (QWidget* watched : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(list_),
+                           static_cast<QWidget*>(text_)}) {
     watched->installEventFilter(this);
   }
   area->installEventFilter(this);
@@ -152,39 +144,6 @@ void OneWindowView::SaveViewState() const {
 }
 
 void OneWindowView::On(DesktopSessionEnding&) { SaveViewState(); }
-
-void OneWindowView::BuildToolBar() {
-  toolbar_ = new QToolBar(this);
-  toolbar_->setObjectName(QStringLiteral("workspaceToolBar"));
-  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  struct Tool {
-    const char* name;
-    const char* icon;  // the desktop icon theme's name
-    const char* text;
-    void (OneWindowView::*run)();
-  };
-  const Tool tools[] = {
-      {"replyAction", "mail-reply-sender", kReplyText, &OneWindowView::Reply},
-      {"newMessageAction", "mail-message-new", kNewMessageText, &OneWindowView::EnterMessage},
-      {"nextUnreadAction", "go-next", kNextUnreadText, &OneWindowView::NextUnread},
-      {"bookmarkAction", "bookmark-new", kBookmarkText, &OneWindowView::Bookmark},
-      {"filterAction", "edit-find", kFilterText, &OneWindowView::FocusFilter},
-      {"sortAction", "view-sort-ascending", kSortText, &OneWindowView::Sort},
-  };
-  for (const Tool& tool : tools) {
-    QAction* action = toolbar_->addAction(QIcon::fromTheme(QString::fromLatin1(tool.icon)),
-                                          QString::fromLatin1(tool.text));
-    action->setObjectName(QString::fromLatin1(tool.name));
-    connect(action, &QAction::triggered, this, tool.run);
-  }
-  // The main menu's own commands, as they are there.
-  if (MainWindow* main = MainWindow::Instance()) {
-    toolbar_->addSeparator();
-    for (MainCommand command : {MainCommand::Unpack, MainCommand::Pack}) {
-      if (QAction* action = main->CommandAction(command)) toolbar_->addAction(action);
-    }
-  }
-}
 
 FilterField* OneWindowView::Filter() const { return listPane_->Filter(); }
 
@@ -210,51 +169,10 @@ bool OneWindowView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return false;
   }
-  if (event->type() == QEvent::KeyPress) return HandleKey(static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::KeyPress) {
+    return menus_->RunKey(*static_cast<QKeyEvent*>(event));
+  }
   return QWidget::eventFilter(watched, event);
-}
-
-bool OneWindowView::HandleKey(QKeyEvent* key) {
-  const int code = key->key();
-  if (key->modifiers() & Qt::ControlModifier) {
-    switch (code) {
-      case Qt::Key_K:
-        presenter_->ToggleKludgeLines();
-        return true;
-      case Qt::Key_T:
-        presenter_->ToggleRawText();
-        return true;
-      case Qt::Key_N:
-        EnterMessage();
-        return true;
-      case Qt::Key_R:
-        Reply();
-        return true;
-      default:
-        return false;
-    }
-  }
-  if (code == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-    NextPageOrUnread();
-    return true;
-  }
-  const QString typed = key->text();
-  if (typed.size() != 1) return false;
-  const QChar c = typed.at(0);
-  // As the reading window's "add ~Bkmrk".
-  if (c.toUpper() == QLatin1Char('B')) {
-    Bookmark();
-    return true;
-  }
-  if (c == QLatin1Char('+') || c == QLatin1Char('=')) {
-    Next();
-    return true;
-  }
-  if (c == QLatin1Char('-')) {
-    Previous();
-    return true;
-  }
-  return false;
 }
 
 void OneWindowView::FollowBbsList(const QAbstractItemModel& bbsList) {
@@ -304,11 +222,15 @@ void OneWindowView::On(FontsChanged&) {
 void OneWindowView::On(StoredRepliesChanged&) {
   treeModel_->Recount(kRepliesSelector);
   // The replies view shown lists its replies again, where it was.
-  if (!state_ || state_->selector != kRepliesSelector) return;
+  if (state_ && state_->selector == kRepliesSelector) ReopenAtPosition(kRepliesSelector);
+}
+
+void OneWindowView::ReopenAtPosition(ConferenceSelector selector) {
+  if (!state_) return;
   const std::uint16_t position = state_->position;
-  const QModelIndex replies = treeModel_->IndexOf(state_->directory, kRepliesSelector);
-  if (const BbsEntry* bbs = treeModel_->BbsAt(replies)) {
-    OpenView(*bbs, kRepliesSelector);
+  const QModelIndex row = treeModel_->IndexOf(state_->directory, selector);
+  if (const BbsEntry* bbs = treeModel_->BbsAt(row)) {
+    OpenView(*bbs, selector);
     const std::uint16_t count = IndexCount(state_->index);
     if (count > 0) ShowMessage(OrderToIndex(*state_, std::min<std::uint16_t>(position, count - 1)));
   }
@@ -323,6 +245,10 @@ void OneWindowView::On(ShowFoundMessage& message) {
   const auto found = opened ? MessageOfBlock(*state_, message.block) : std::nullopt;
   if (found && *found != OrderToIndex(*state_, state_->position)) ShowMessage(*found);
   message.shown = found.has_value();
+}
+
+const BbsEntry* OneWindowView::CurrentBbs() const {
+  return treeModel_->BbsAt(tree_->currentIndex());
 }
 
 void OneWindowView::FolderChosen(const QModelIndex& current) {
@@ -356,8 +282,8 @@ void OneWindowView::OpenView(const BbsEntry& bbs, ConferenceSelector selector) {
     LoadSortSettings(state);
     SortMessages(state);
     LoadReadFlags(state);
+    state.headersReady.Wait();
   }
-  state.headersReady.Wait();
   listModel_ = std::make_unique<MessageListModel>(state, nullptr);
   listModel_->Rebuild();
   listPane_->Show(listModel_.get(), &state);
@@ -404,6 +330,7 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
 }
 
 void OneWindowView::ShowStatus() {
+  menus_->FollowView();
   if (!state_ || !listModel_) {
     status_->clear();
     return;
@@ -414,85 +341,6 @@ void OneWindowView::ShowStatus() {
   status_->setText(
       ViewTitle(*state_) + QStringLiteral("  ") +
       QString::fromLatin1(kStatusFormat).arg(shown).arg(totals.total).arg(totals.unread));
-}
-
-void OneWindowView::Next() {
-  if (!state_ || state_->position + 1 >= IndexCount(state_->index)) return;
-  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(state_->position + 1)));
-}
-
-void OneWindowView::Previous() {
-  if (!state_ || state_->position == 0 || IndexCount(state_->index) == 0) return;
-  ShowMessage(OrderToIndex(*state_, static_cast<std::uint16_t>(state_->position - 1)));
-}
-
-void OneWindowView::NextPageOrUnread() {
-  if (!state_) return;
-  QScrollBar* bar = text_->verticalScrollBar();
-  if (bar->value() < bar->maximum()) {
-    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    return;
-  }
-  NextUnread();
-}
-
-void OneWindowView::NextUnread() {
-  if (!state_) return;
-  if (const std::optional<std::uint16_t> next = NextUnreadPosition(*state_, state_->position)) {
-    ShowMessage(OrderToIndex(*state_, *next));
-  }
-}
-
-void OneWindowView::Bookmark() {
-  if (!state_ || state_->selector == kRepliesSelector || state_->selector == kBookmarksSelector) {
-    return;
-  }
-  const std::uint16_t messageIndex = OrderToIndex(*state_, state_->position);
-  if (messageIndex >= state_->index.size() ||
-      IsBookmarked(state_->directory, state_->index[messageIndex].block) ||
-      !AddBookmark(state_->directory, state_->index[messageIndex])) {
-    return;
-  }
-  listModel_->RefreshBookmarks();
-  treeModel_->Recount(kBookmarksSelector);
-}
-
-void OneWindowView::Reply() {
-  MainWindow* main = MainWindow::Instance();
-  if (!main || !state_ || state_->selector == kRepliesSelector || IndexCount(state_->index) == 0) {
-    return;
-  }
-  StartReply(*main, AnsweredMessage(*state_, *presenter_));
-}
-
-void OneWindowView::EnterMessage() {
-  MainWindow* main = MainWindow::Instance();
-  if (!main || !state_) return;
-  StartNewMessage(*main, state_->directory, state_->control, NewMessageConference(*state_));
-}
-
-void OneWindowView::Sort() {
-  if (!state_) return;
-  SortOptionsDialog dialog(this, state_.get());
-  if (dialog.exec() == 1) Resort();
-}
-
-void OneWindowView::SortByColumn(int column) {
-  if (!state_) return;
-  const std::optional<SortKey> key = SortKeyOfColumn(static_cast<ListColumn>(column));
-  if (!key) return;
-  state_->sort = SortByClickedKey(state_->sort, *key);
-  SaveSortInfo(state_->control.bbsId, state_->selector, state_->sort);
-  Resort();
-}
-
-void OneWindowView::FocusFilter() { Filter()->Focus(); }
-
-void OneWindowView::Resort() {
-  const std::uint16_t shown = OrderToIndex(*state_, state_->position);
-  SortMessages(*state_);
-  listModel_->Rebuild();
-  if (IndexCount(state_->index) > 0) ShowMessage(shown);
 }
 
 }  // namespace tavro

@@ -2,6 +2,8 @@
 // tree on the left, the selected view's message list top right and its
 // message below. It works on the same core as a reading window: one
 // ReadingState for the view shown, its read marks kept in the same files.
+// Its commands are the reading window's and the conference list's, run
+// from its toolbar, its menus and its keys (workspace_menus.h).
 #pragma once
 
 #include <QWidget>
@@ -28,6 +30,7 @@ namespace tavro {
 class FilterField;
 class FolderTreeModel;
 class MessageHeaderPanel;
+class WorkspaceMenus;
 class MessageListModel;
 class MessageListPane;
 class SearchField;
@@ -55,6 +58,8 @@ class OneWindowView : public QWidget,
   MessageHeaderPanel* Header() const { return header_; }
   QLabel* Status() const { return status_; }
   QToolBar* ToolBar() const { return toolbar_; }
+  WorkspaceMenus& Menus() const { return *menus_; }
+  const MessageTextPresenter& Presenter() const { return *presenter_; }
   FolderTreeModel* TreeModel() const { return treeModel_; }
   FilterField* Filter() const;
   // "Find in all BBSes" over the tree.
@@ -62,6 +67,8 @@ class OneWindowView : public QWidget,
   MessageListModel* ListModel() const { return listModel_.get(); }
   // The view shown; null before one is selected.
   const ReadingState* State() const { return state_.get(); }
+  // The BBS of the folder tree's current row; null when none is.
+  const BbsEntry* CurrentBbs() const;
   std::vector<int> SplitSizes() const;
   // Selects the view in the tree, which shows it where it was last read.
   void ShowView(const std::string& directory, ConferenceSelector selector);
@@ -72,7 +79,8 @@ class OneWindowView : public QWidget,
   // change (an unpack, a deletion).
   void FollowBbsList(const QAbstractItemModel& bbsList);
 
-  // The commands the layout's toolbar and keys give.
+  // The commands the layout's toolbar, menus and keys give
+  // (one_window_commands.cpp); each does nothing where it does not apply.
   void Next();
   void Previous();
   // Space: the next page, at the text's end the next unread message.
@@ -85,11 +93,26 @@ class OneWindowView : public QWidget,
   // replies view.
   void Reply();
   void EnterMessage();
+  // The copy dialog on the shown message, its marked text proposed.
+  void Copy();
+  // The shown message unread again, until it is shown next.
+  void MarkUnread();
+  // In the bookmarks view: the shown message is no longer bookmarked.
+  void DeleteBookmark();
+  // In the replies view: the envelope on the shown reply, or its text in
+  // the editor again; and its deletion, after asking.
+  void EditAgain();
+  void DeleteReply();
+  void ToggleKludgeLines();
+  void ToggleRawText();
   void Sort();
   // The toolbar's Filter: the search field above the list.
   void FocusFilter();
   // A click on a column title: sorts by its key, or turns the direction.
   void SortByColumn(int column);
+  // The BBS list's commands on the folder tree's BBS, with its questions.
+  void DeleteMessages();
+  void DeleteBbs();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,10 +136,11 @@ class OneWindowView : public QWidget,
   void CloseView();
   void ShowMessage(std::uint16_t messageIndex);
   void ShowStatus();
-  void BuildToolBar();
   // The view in its sort's order again, the shown message still shown.
   void Resort();
-  bool HandleKey(QKeyEvent* key);
+  // The view `selector` of the shown BBS read again, the message at the
+  // shown position (the last one when it got shorter) shown.
+  void ReopenAtPosition(ConferenceSelector selector);
 
   QSplitter* outer_ = nullptr;
   QSplitter* right_ = nullptr;
@@ -129,6 +153,7 @@ class OneWindowView : public QWidget,
   QLabel* status_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   FolderTreeModel* treeModel_ = nullptr;
+  std::unique_ptr<WorkspaceMenus> menus_;
   std::unique_ptr<MessageTextPresenter> presenter_;
   std::unique_ptr<ReadingState> state_;
   // Goes before the state it shows.
