@@ -78,8 +78,8 @@ bool ShowList(tavro::ReadingWindow* window) {
 // The conference's own sort: by number, or by thread.
 void SortConference(int primaryKey) {
   const std::string& bbsId = OpenReader().bbs->control.bbsId;
-  tavro::SortInfo sort = {};
-  sort[0] = static_cast<std::uint16_t>(primaryKey);
+  tavro::SortOrder sort = {};
+  sort.key[0] = static_cast<tavro::SortKey>(primaryKey);
   if (!tavro::SaveSortInfo(bbsId, 0, sort)) std::abort();
 }
 

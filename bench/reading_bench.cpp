@@ -79,7 +79,7 @@ tavro::ReadingState& ShuffledView() {
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 // peak_MB: the most one sort held at once above what was held before it.
-void BM_Sort(benchmark::State& bench, tavro::ReadingState& (*view)(), tavro::SortSettings sort) {
+void BM_Sort(benchmark::State& bench, tavro::ReadingState& (*view)(), tavro::SortOrder sort) {
   tavro::ReadingState& state = view();
   state.sort = sort;
   std::size_t peak = 0;
@@ -94,15 +94,17 @@ void BM_Sort(benchmark::State& bench, tavro::ReadingState& (*view)(), tavro::Sor
   bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kMessages));
   bench.counters["peak_MB"] = static_cast<double>(peak) / kMegabyte;
 }
-using tavro::kSortDate, tavro::kSortNumber, tavro::kSortSubject, tavro::kSortTime;
+using tavro::kSortDate, tavro::kSortNone, tavro::kSortNumber, tavro::kSortSubject, tavro::kSortTime;
 // The default order: by number, over a view that is in order already.
-BENCHMARK_CAPTURE(BM_Sort, NumberInOrder, LoadedView, {kSortNumber, 0, 0, 0, 0, 0})
+BENCHMARK_CAPTURE(BM_Sort, NumberInOrder, LoadedView, {kSortNumber, kSortNone, kSortNone, 0, 0, 0})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Sort, NumberDescending, LoadedView, {kSortNumber, 0, 0, 1, 0, 0})
+BENCHMARK_CAPTURE(BM_Sort, NumberDescending, LoadedView,
+                  {kSortNumber, kSortNone, kSortNone, 1, 0, 0})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Sort, NumberShuffled, ShuffledView, {kSortNumber, 0, 0, 0, 0, 0})
+BENCHMARK_CAPTURE(BM_Sort, NumberShuffled, ShuffledView,
+                  {kSortNumber, kSortNone, kSortNone, 0, 0, 0})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Sort, DateTime, LoadedView, {kSortDate, kSortTime, 0, 0, 0, 0})
+BENCHMARK_CAPTURE(BM_Sort, DateTime, LoadedView, {kSortDate, kSortTime, kSortNone, 0, 0, 0})
     ->Unit(benchmark::kMillisecond);
 // Subject, then date descending, then time; the primary level is ascending.
 BENCHMARK_CAPTURE(BM_Sort, SubjectDateDescendingTime, LoadedView,

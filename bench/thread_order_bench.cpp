@@ -21,7 +21,8 @@
 namespace {
 
 constexpr std::uint32_t kMessages = 65000;
-constexpr tavro::SortSettings kByThread = {tavro::kSortThread, 0, 0, 0, 0, 0};
+constexpr tavro::SortOrder kByThread = {{tavro::kSortThread, tavro::kSortNone, tavro::kSortNone},
+                                        {false, false, false}};
 
 // A view's reading state, its headers loaded.
 struct View {
@@ -110,7 +111,7 @@ void BM_SequentialReadOfBothFiles(benchmark::State& bench) {
 BENCHMARK(BM_SequentialReadOfBothFiles)->Unit(benchmark::kMillisecond);
 
 void BM_SortMessages65K(benchmark::State& bench, tavro::ReadingState& (*view)(),
-                        tavro::SortSettings sort) {
+                        tavro::SortOrder sort) {
   tavro::ReadingState& state = view();
   state.sort = sort;
   for (auto _ : bench) {
@@ -125,16 +126,18 @@ BENCHMARK_CAPTURE(BM_SortMessages65K, ThreadFromTexts, PlainView, kByThread)
     ->Unit(benchmark::kMillisecond);
 // A sort of three levels on the same view, for comparison.
 BENCHMARK_CAPTURE(BM_SortMessages65K, SubjectDateTime, ModernView,
-                  tavro::SortSettings{tavro::kSortSubject, tavro::kSortDate, tavro::kSortTime, 0, 0,
-                                      0})
+                  tavro::SortOrder{{tavro::kSortSubject, tavro::kSortDate, tavro::kSortTime},
+                                   {false, false, false}})
     ->Unit(benchmark::kMillisecond);
 // Every message says when it was written in UTC: the Date and Time keys
 // compare that.
 BENCHMARK_CAPTURE(BM_SortMessages65K, DateTimeWritten, ModernView,
-                  tavro::SortSettings{tavro::kSortDate, tavro::kSortTime, 0, 0, 0, 0})
+                  tavro::SortOrder{{tavro::kSortDate, tavro::kSortTime, tavro::kSortNone},
+                                   {false, false, false}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortMessages65K, DateTimeHeaders, PlainView,
-                  tavro::SortSettings{tavro::kSortDate, tavro::kSortTime, 0, 0, 0, 0})
+                  tavro::SortOrder{{tavro::kSortDate, tavro::kSortTime, tavro::kSortNone},
+                                   {false, false, false}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

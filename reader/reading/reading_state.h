@@ -24,9 +24,6 @@ namespace tavro {
 
 struct FilterSettings;  // the message filter's settings, created on first use
 
-// Primary, secondary, tertiary key; then their descending flags (0 or 1).
-using SortSettings = SortInfo;
-
 // One row of the message list, in index order.
 struct ListEntry {
   std::uint16_t messageIndex = 0;
@@ -75,7 +72,7 @@ struct ReadingState {
   bool qwke = false;
 
   std::vector<std::uint16_t> readFlags;  // by message index
-  SortSettings sort = {};
+  SortOrder sort = {};
   std::vector<std::uint16_t> order;  // message index at each display position
   // In the thread order, how deep each display position is in its thread
   // (0 for a thread's first message); empty in every other order.

@@ -149,24 +149,24 @@ SortedMessage InView(const std::vector<MessageHeader>& headers, const ViewFields
 }
 
 // `fields`, when given, holds the long fields of the two messages.
-int CompareHeaders(const SortSettings& sort, const SortedMessage& a, const SortedMessage& b,
+int CompareHeaders(const SortOrder& sort, const SortedMessage& a, const SortedMessage& b,
                    const ViewFields* fields) {
-  if (!IsSortKey(sort[kPrimaryKey])) return 0;  // no order at all
+  if (!IsSortKey(sort.key[0])) return 0;  // no order at all
   int r = 0;
-  for (std::size_t level = kPrimaryKey; r == 0 && level <= kTertiaryKey; ++level) {
-    const bool timeKey = sort[level] == kSortDate || sort[level] == kSortTime;
+  for (std::size_t level = 0; r == 0 && level < kSortLevels; ++level) {
+    const SortKey key = sort.key[level];
+    const bool timeKey = key == kSortDate || key == kSortTime;
     r = timeKey && a.hasWritten && b.hasWritten
-            ? CompareWrittenKey(sort[level], a.writtenUtcMinutes, b.writtenUtcMinutes)
-            : CompareSortKey(sort[level], a.header, b.header);
-    const bool nameKey = sort[level] == kSortSender || sort[level] == kSortReceiver;
+            ? CompareWrittenKey(key, a.writtenUtcMinutes, b.writtenUtcMinutes)
+            : CompareSortKey(key, a.header, b.header);
+    const bool nameKey = key == kSortSender || key == kSortReceiver;
     if (r == 0 && nameKey && fields && fields->Count() > 0) {
-      r = CompareWholeNames(sort[level], a.header, b.header, fields->Find(a.index),
-                            fields->Find(b.index));
+      r = CompareWholeNames(key, a.header, b.header, fields->Find(a.index), fields->Find(b.index));
     }
-    if (level != kPrimaryKey && sort[kPrimaryDescending + level]) r = -r;
+    if (level != 0 && sort.descending[level]) r = -r;
   }
   // The primary direction turns whichever level decided.
-  if (sort[kPrimaryDescending]) r = -r;
+  if (sort.descending[0]) r = -r;
   return Sign(r);
 }
 
@@ -177,7 +177,7 @@ enum class Presorted { kNo, kInOrder, kReversed };
 // tells, stopping at the first pair that rules out both. Reversed
 // means every pair strictly so, so that turning the view round gives what
 // the stable sort would.
-Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeader>& headers,
+Presorted FindPresorted(const SortOrder& sort, const std::vector<MessageHeader>& headers,
                         const ViewFields& fields, std::size_t count) {
   bool inOrder = true, reversed = true;
   for (std::size_t i = 1; i < count && (inOrder || reversed); ++i) {
@@ -191,7 +191,7 @@ Presorted FindPresorted(const SortSettings& sort, const std::vector<MessageHeade
 
 // Numbers sort as small records: each number is read once, and a header is
 // looked at again only when two numbers tie.
-void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& headers,
+void SortByNumber(const SortOrder& sort, const std::vector<MessageHeader>& headers,
                   const ViewFields& fields, std::vector<std::uint16_t>& order) {
   struct Numbered {
     std::int32_t number;
@@ -208,7 +208,7 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
       return CompareHeaders(sort, InView(headers, fields, a.messageIndex),
                             InView(headers, fields, b.messageIndex), &fields);
     }
-    return sort[kPrimaryDescending] ? -r : r;
+    return sort.descending[0] ? -r : r;
   });
   for (std::size_t p = 0; p < items.size(); ++p) order[p] = items[p].messageIndex;
 }
@@ -216,7 +216,7 @@ void SortByNumber(const SortSettings& sort, const std::vector<MessageHeader>& he
 // The other keys compare text fields, many bytes per comparison: each
 // record carries its own header copy, so that the sort reads memory in
 // sequence.
-void SortByRecords(const SortSettings& sort, const std::vector<MessageHeader>& headers,
+void SortByRecords(const SortOrder& sort, const std::vector<MessageHeader>& headers,
                    const ViewFields& fields, std::vector<std::uint16_t>& order) {
   std::vector<SortRecord> records(order.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -324,7 +324,7 @@ int CompareMessages(const SortRecord& a, const SortRecord& b) {
 void SortMessages(ReadingState& state) {
   state.headersReady.Wait();
   const std::size_t count = std::min<std::size_t>(state.headerCount, state.headers.size());
-  if (state.sort[kPrimaryKey] == kSortThread) {
+  if (state.sort.key[0] == kSortThread) {
     ThreadOrder threads = OrderThreads(state.headers, count, ReadViewMessageIds(state), state.sort,
                                        state.selector != kRepliesSelector);
     state.order = std::move(threads.order);
@@ -345,7 +345,7 @@ void SortMessages(ReadingState& state) {
       }
       break;
     case Presorted::kNo:
-      if (state.sort[kPrimaryKey] == kSortNumber) {
+      if (state.sort.key[0] == kSortNumber) {
         SortByNumber(state.sort, state.headers, state.fields, state.order);
       } else {
         SortByRecords(state.sort, state.headers, state.fields, state.order);
@@ -365,7 +365,7 @@ std::uint16_t IndexToOrder(const ReadingState& state, std::uint16_t messageIndex
 }
 
 void LoadSortSettings(ReadingState& state) {
-  SortInfo stored = Options().defaultSort;
+  SortOrder stored = Options().defaultSort;
   state.sort =
       LoadSortInfo(state.control.bbsId, state.selector, stored) ? stored : Options().defaultSort;
 }

@@ -235,17 +235,17 @@ void BreakCircles(const std::vector<std::uint32_t>& rank, Links& links) {
 
 // The threads' first messages, in the order the levels after the primary
 // one give.
-void OrderRoots(const std::vector<MessageHeader>& headers, const SortSettings& sort,
+void OrderRoots(const std::vector<MessageHeader>& headers, const SortOrder& sort,
                 std::vector<std::uint32_t>& roots) {
-  const bool descending = sort[kPrimaryDescending] != 0;
+  const bool descending = sort.descending[0];
   if (descending) std::reverse(roots.begin(), roots.end());
-  if (sort[kSecondaryKey] == kSortNone && sort[kTertiaryKey] == kSortNone) return;
+  if (sort.key[1] == kSortNone && sort.key[2] == kSortNone) return;
   // Stable: what the levels leave equal stays in the order written.
   MergeSort(roots, [&](std::uint32_t a, std::uint32_t b) {
     int r = 0;
-    for (std::size_t level = kSecondaryKey; r == 0 && level <= kTertiaryKey; ++level) {
-      r = CompareSortKey(sort[level], headers[a], headers[b]);
-      if (sort[kPrimaryDescending + level]) r = -r;
+    for (std::size_t level = 1; r == 0 && level < kSortLevels; ++level) {
+      r = CompareSortKey(sort.key[level], headers[a], headers[b]);
+      if (sort.descending[level]) r = -r;
     }
     return descending ? -r : r;
   });
@@ -254,7 +254,7 @@ void OrderRoots(const std::vector<MessageHeader>& headers, const SortSettings& s
 }  // namespace
 
 ThreadOrder OrderThreads(const std::vector<MessageHeader>& headers, std::size_t count,
-                         const std::vector<MessageIds>& ids, const SortSettings& sort,
+                         const std::vector<MessageIds>& ids, const SortOrder& sort,
                          bool byReference) {
   count = std::min({count, headers.size(), kMaxThreaded});
   ThreadOrder result;

@@ -54,7 +54,7 @@ struct ThreadOrder {
 // `ids` holds one entry per message or fewer: a message past its end has no
 // ids.
 ThreadOrder OrderThreads(const std::vector<MessageHeader>& headers, std::size_t count,
-                         const std::vector<MessageIds>& ids, const SortSettings& sort,
+                         const std::vector<MessageIds>& ids, const SortOrder& sort,
                          bool byReference);
 
 }  // namespace tavro

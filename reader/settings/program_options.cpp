@@ -1,7 +1,9 @@
 #include "reader/settings/program_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace tavro {
 namespace {
@@ -221,6 +223,34 @@ std::array<unsigned char, kFontAttributesSize> EncodeFontAttributes(const FontAt
 
 FontAttributes DecodeFontAttributes(const unsigned char* bytes) {
   return DecodeBlock<FontAttributes, FontAttributesLayout>(bytes);
+}
+
+bool operator==(const SortOrder& a, const SortOrder& b) {
+  return std::equal(std::begin(a.key), std::end(a.key), std::begin(b.key)) &&
+         std::equal(std::begin(a.descending), std::end(a.descending), std::begin(b.descending));
+}
+
+std::array<unsigned char, kSortOrderSize> EncodeSortOrder(const SortOrder& value) {
+  std::array<unsigned char, kSortOrderSize> bytes{};
+  const auto put = [&bytes](std::size_t word, std::uint16_t number) {
+    const auto encoded = EncodeUint16(number);
+    std::copy(encoded.begin(), encoded.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(2 * word));
+  };
+  for (std::size_t level = 0; level < kSortLevels; ++level) {
+    put(level, value.key[level]);
+    put(kSortLevels + level, value.descending[level] ? 1 : 0);
+  }
+  return bytes;
+}
+
+SortOrder DecodeSortOrder(const unsigned char* bytes) {
+  SortOrder value;
+  for (std::size_t level = 0; level < kSortLevels; ++level) {
+    value.key[level] = static_cast<SortKey>(DecodeUint16(bytes + 2 * level));
+    value.descending[level] = DecodeUint16(bytes + 2 * (kSortLevels + level)) != 0;
+  }
+  return value;
 }
 
 }  // namespace tavro

@@ -89,8 +89,32 @@ struct FontAttributes {  // 56 bytes; recordLength 0 means no font chosen
   std::uint16_t fontUse = 0;
 };
 
-// Sort keys and descending flags: FirstSort .. ThirdSort, FirstDesc .. ThirdDesc.
-using SortInfo = std::array<std::uint16_t, 6>;
+// Sort keys, as the sort dialog numbers its buttons and the profile
+// stores them. A number of no name is kept as it is and orders nothing.
+enum SortKey : std::uint16_t {
+  kSortNone = 0,
+  kSortNumber = 1,
+  kSortDate = 2,  // by year (80-99 are 19xx, 00-79 20xx), month, day; unreadable dates first
+  kSortTime = 3,
+  kSortSender = 4,
+  kSortReceiver = 5,
+  kSortSubject = 6,
+  // Replies under the messages they answer (thread_order.h); a key of the
+  // primary level only, equal at the others. Stored in the profile's sort
+  // records like the others: a reader that knows only 1 to 6 takes it at
+  // the primary level for no order at all, which shows the view in its
+  // index order, and its dialog checks no button for it and keeps it.
+  kSortThread = 7,
+};
+
+// The primary, secondary and tertiary sort levels.
+constexpr std::size_t kSortLevels = 3;
+struct SortOrder {
+  SortKey key[kSortLevels] = {kSortNone, kSortNone, kSortNone};
+  bool descending[kSortLevels] = {false, false, false};
+};
+bool operator==(const SortOrder& a, const SortOrder& b);
+inline bool operator!=(const SortOrder& a, const SortOrder& b) { return !(a == b); }
 
 // How the editor runs: by its application type, in a terminal emulator
 // (full-screen or a window), or directly. The numbers are the profile's,
@@ -125,7 +149,7 @@ struct ProgramOptions {
   WindowPlacement readMsgPos;
   WindowPlacement winListPos;
   WindowPlacement gotoPos;
-  SortInfo defaultSort = {1, 0, 0, 0, 0, 0};
+  SortOrder defaultSort = {{kSortNumber, kSortNone, kSortNone}, {false, false, false}};
   FontAttributes messageFont;
   std::uint32_t lastTagNo = 0;
   bool optionsChanged = false;
@@ -143,6 +167,7 @@ constexpr std::size_t kPreferencesSize = 36;
 constexpr std::size_t kPrefs2Size = 42;
 constexpr std::size_t kPlacementSize = 36;
 constexpr std::size_t kFontAttributesSize = 56;
+constexpr std::size_t kSortOrderSize = 12;
 
 // Numbers of the profile's data blocks: little-endian, as in the records.
 std::array<unsigned char, 2> EncodeUint16(std::uint16_t value);
@@ -160,5 +185,9 @@ std::array<unsigned char, kPlacementSize> EncodePlacement(const WindowPlacement&
 WindowPlacement DecodePlacement(const unsigned char* bytes);
 std::array<unsigned char, kFontAttributesSize> EncodeFontAttributes(const FontAttributes& value);
 FontAttributes DecodeFontAttributes(const unsigned char* bytes);
+// The three keys, then the three descending flags, a 16-bit word each (a
+// flag of any number but 0 reads as set).
+std::array<unsigned char, kSortOrderSize> EncodeSortOrder(const SortOrder& value);
+SortOrder DecodeSortOrder(const unsigned char* bytes);
 
 }  // namespace tavro

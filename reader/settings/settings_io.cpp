@@ -93,16 +93,6 @@ std::int32_t FlipY(std::int32_t y, int parentHeight) {
   return static_cast<std::int32_t>(flipped);
 }
 
-std::array<unsigned char, 2 * std::tuple_size<SortInfo>::value> EncodeSortInfo(
-    const SortInfo& sort) {
-  std::array<unsigned char, 2 * std::tuple_size<SortInfo>::value> bytes{};
-  for (std::size_t i = 0; i < sort.size(); ++i) {
-    const auto value = EncodeUint16(sort[i]);
-    std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(2 * i));
-  }
-  return bytes;
-}
-
 // One operation: open the profile, write, close. False when the profile
 // cannot be opened or written back.
 template <typename Work>
@@ -262,8 +252,15 @@ bool LoadProgramOptions(const std::string& programPath, ProfileStore& store) {
   if (!ReadPlacement(profile, "ReadMsgPos", options.readMsgPos)) options.readMsgPos.cx = 0;
   if (!ReadPlacement(profile, "WinListPos", options.winListPos)) options.winListPos.cx = 0;
   ReadPlacement(profile, "GotoPos", options.gotoPos);
-  for (std::size_t i = 0; i < options.defaultSort.size(); ++i)
-    ReadUint16(profile, kSortKeys[i], options.defaultSort[i]);
+  // A key of its own for each word of the sort order.
+  auto sort = EncodeSortOrder(options.defaultSort);
+  for (std::size_t word = 0; word < std::size(kSortKeys); ++word) {
+    std::uint16_t value = DecodeUint16(sort.data() + 2 * word);
+    ReadUint16(profile, kSortKeys[word], value);
+    const auto bytes = EncodeUint16(value);
+    std::copy(bytes.begin(), bytes.end(), sort.begin() + static_cast<std::ptrdiff_t>(2 * word));
+  }
+  options.defaultSort = DecodeSortOrder(sort.data());
 
   // The message list expects to find its split position.
   std::uint32_t split = 0;
@@ -289,8 +286,9 @@ bool SaveProgramOptions(ProfileStore& store) {
                EncodeUint32(static_cast<std::uint32_t>(options.colors.quoteForeground)));
     WriteBlock(profile, "Preferences", EncodePreferences(options.preferences));
     WriteBlock(profile, "Prefs2", EncodePrefs2(options.prefs2));
-    for (std::size_t i = 0; i < options.defaultSort.size(); ++i)
-      WriteBlock(profile, kSortKeys[i], EncodeUint16(options.defaultSort[i]));
+    const auto sort = EncodeSortOrder(options.defaultSort);
+    for (std::size_t word = 0; word < std::size(kSortKeys); ++word)
+      WriteBlock(profile, kSortKeys[word], EncodeUint16(DecodeUint16(sort.data() + 2 * word)));
     WriteBlock(profile, "MLE Font Attrs", EncodeFontAttributes(options.messageFont));
     WriteBlock(profile, "ReadMsgPos", EncodePlacement(options.readMsgPos));
     WriteBlock(profile, "WinListPos", EncodePlacement(options.winListPos));
@@ -369,22 +367,22 @@ bool LoadReadWindowPlacement(const std::string& bbsId, ConferenceSelector confer
                               store);
 }
 
-bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortInfo& sort,
+bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortOrder& sort,
                   ProfileStore& store) {
-  auto bytes = EncodeSortInfo(sort);
+  auto bytes = EncodeSortOrder(sort);
   return WriteProfile(store, [&](Profile& profile) {
     WriteBlock(profile, ConferenceKey("SortInfo:", bbsId, conference), bytes);
   });
 }
 
-bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortInfo& sort,
+bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortOrder& sort,
                   ProfileStore& store) {
-  auto bytes = EncodeSortInfo(sort);
+  auto bytes = EncodeSortOrder(sort);
   Profile profile;
   if (!profile.Open(store) ||
       !ReadBlock(profile, ConferenceKey("SortInfo:", bbsId, conference), bytes))
     return false;
-  for (std::size_t i = 0; i < sort.size(); ++i) sort[i] = DecodeUint16(bytes.data() + 2 * i);
+  sort = DecodeSortOrder(bytes.data());
   return true;
 }
 

@@ -45,9 +45,9 @@ bool SaveReadWindowPlacement(const std::string& bbsId, ConferenceSelector confer
 bool LoadReadWindowPlacement(const std::string& bbsId, ConferenceSelector conference,
                              WindowPlacement& placement, int parentHeight,
                              ProfileStore& store = ReaderProfile());
-bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortInfo& sort,
+bool SaveSortInfo(const std::string& bbsId, ConferenceSelector conference, const SortOrder& sort,
                   ProfileStore& store = ReaderProfile());
-bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortInfo& sort,
+bool LoadSortInfo(const std::string& bbsId, ConferenceSelector conference, SortOrder& sort,
                   ProfileStore& store = ReaderProfile());
 // How the BBS's replies are written: 0 as its packet says, 1 always in
 // UTF-8, 2 always in CP437 (ReplyCharset's values); 0 when never saved.

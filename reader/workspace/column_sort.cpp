@@ -1,7 +1,5 @@
 #include "reader/workspace/column_sort.h"
 
-#include <utility>
-
 namespace tavro {
 
 std::optional<SortKey> SortKeyOfColumn(ListColumn column) {
@@ -23,20 +21,18 @@ std::optional<SortKey> SortKeyOfColumn(ListColumn column) {
   }
 }
 
-SortSettings SortByClickedKey(const SortSettings& sort, SortKey key) {
-  SortSettings sorted = sort;
-  if (sort[kPrimaryKey] == key) {
-    sorted[kPrimaryDescending] = sort[kPrimaryDescending] ? 0 : 1;
+SortOrder SortByClickedKey(const SortOrder& sort, SortKey key) {
+  SortOrder sorted = sort;
+  if (sort.key[0] == key) {
+    sorted.descending[0] = !sort.descending[0];
     return sorted;
   }
-  sorted[kPrimaryKey] = key;
-  sorted[kPrimaryDescending] = 0;
-  const std::pair<std::size_t, std::size_t> lower[] = {{kSecondaryKey, kSecondaryDescending},
-                                                       {kTertiaryKey, kTertiaryDescending}};
-  for (const auto& [level, descending] : lower) {
-    if (sorted[level] == key) {
-      sorted[level] = kSortNone;
-      sorted[descending] = 0;
+  sorted.key[0] = key;
+  sorted.descending[0] = false;
+  for (std::size_t level = 1; level < kSortLevels; ++level) {
+    if (sorted.key[level] == key) {
+      sorted.key[level] = kSortNone;
+      sorted.descending[level] = false;
     }
   }
   return sorted;

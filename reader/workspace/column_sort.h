@@ -17,6 +17,6 @@ std::optional<SortKey> SortKeyOfColumn(ListColumn column);
 // `sort` after a click on a column of `key`: a second click on the primary
 // key turns its direction; another key becomes the primary one, ascending,
 // and leaves the lower levels where they do not repeat it.
-SortSettings SortByClickedKey(const SortSettings& sort, SortKey key);
+SortOrder SortByClickedKey(const SortOrder& sort, SortKey key);
 
 }  // namespace tavro

@@ -355,9 +355,9 @@ void ModernReadingTest::threadSortAndNextFollowsIt() {
   }
   QCOMPARE(texts, (QStringList{"Who comes?", "I do.", "Me too.", "Too low."}));
   QCOMPARE(window->State().threadDepth, (std::vector<std::uint16_t>{0, 1, 2, 0}));
-  SortInfo stored = {};
+  SortOrder stored = {};
   QVERIFY(LoadSortInfo("TESTBBS", 0, stored));
-  QCOMPARE(stored[kPrimaryKey], std::uint16_t(kSortThread));
+  QCOMPARE(stored.key[0], kSortThread);
   reader.list->close();
 }
 

@@ -172,19 +172,20 @@ struct SameStart {
 TEST(ViewFields, TheSenderKeyOrdersByTheWholeNames) {
   SameStart view;
   struct Case {
-    SortSettings sort;
+    SortOrder sort;
     std::vector<std::uint16_t> order;
   };
   const Case cases[] = {
-      {{kSortSender, 0, 0, 0, 0, 0}, {2, 1, 0}},
-      {{kSortSender, 0, 0, 1, 0, 0}, {0, 1, 2}},
-      {{kSortNumber, kSortSender, 0, 0, 0, 0}, {0, 1, 2}},  // numbers differ: no tie
-      {{kSortDate, kSortSender, 0, 0, 0, 0}, {2, 1, 0}},
+      {{kSortSender, kSortNone, kSortNone, 0, 0, 0}, {2, 1, 0}},
+      {{kSortSender, kSortNone, kSortNone, 1, 0, 0}, {0, 1, 2}},
+      {{kSortNumber, kSortSender, kSortNone, 0, 0, 0}, {0, 1, 2}},  // numbers differ: no tie
+      {{kSortDate, kSortSender, kSortNone, 0, 0, 0}, {2, 1, 0}},
   };
   for (const Case& c : cases) {
     view.state.sort = c.sort;
     SortMessages(view.state);
-    EXPECT_EQ(view.state.order, c.order) << c.sort[0] << "," << c.sort[1] << "," << c.sort[3];
+    EXPECT_EQ(view.state.order, c.order)
+        << c.sort.key[0] << "," << c.sort.key[1] << "," << c.sort.descending[0];
   }
 }
 

@@ -68,7 +68,7 @@ std::string Snapshot(const ProgramOptions& o) {
   for (const WindowPlacement* placement :
        {&o.mainWindowPos, &o.bbsWindowPos, &o.readMsgPos, &o.winListPos, &o.gotoPos})
     add(EncodePlacement(*placement));
-  for (const std::uint16_t value : o.defaultSort) add(EncodeUint16(value));
+  add(EncodeSortOrder(o.defaultSort));
   add(EncodeFontAttributes(o.messageFont));
   add(EncodeUint32(o.lastTagNo));
   return out;

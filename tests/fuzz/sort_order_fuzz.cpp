@@ -22,13 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   ReadingState state;
   bool ordered = true;
-  for (std::size_t level = 0; level < state.sort.size(); ++level) {
-    // Mostly the keys and flags the dialog writes, sometimes any value.
+  for (SortKey& key : state.sort.key) {
+    // Mostly the keys the dialog writes, sometimes any number.
     const std::uint8_t byte = input.Byte();
-    state.sort[level] = byte & 0x80 ? static_cast<std::uint16_t>(byte << 8 | byte) : byte % 8;
-    if (level <= kTertiaryKey && state.sort[level] == kSortSubject) ordered = false;
+    key = static_cast<SortKey>(byte & 0x80 ? byte << 8 | byte : byte % 8);
+    if (key == kSortSubject) ordered = false;
   }
-  const bool threads = state.sort[kPrimaryKey] == kSortThread;
+  for (bool& descending : state.sort.descending) descending = input.Byte() % 8 != 0;
+  const bool threads = state.sort.key[0] == kSortThread;
   // The thread order looks for message ids in the BBS directory: here there are none.
   state.directory = fuzz::ScratchDirectory();
   while (!input.Empty()) {

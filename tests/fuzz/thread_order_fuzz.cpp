@@ -31,11 +31,12 @@ bool StartsWithRe(const MessageHeader& header) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavro;
   fuzz::FuzzInput input(data, size);
-  SortSettings sort = {};
-  for (auto& level : sort) {
+  SortOrder sort = {};
+  for (SortKey& key : sort.key) {
     const std::uint8_t byte = input.Byte();
-    level = byte & 0x80 ? static_cast<std::uint16_t>(byte << 8 | byte) : byte % 8;
+    key = static_cast<SortKey>(byte & 0x80 ? byte << 8 | byte : byte % 8);
   }
+  for (bool& descending : sort.descending) descending = input.Byte() % 8 != 0;
   const bool byReference = input.Flag();
   std::vector<MessageIds> ids(input.Byte() % 64);
   bool anyLink = false;

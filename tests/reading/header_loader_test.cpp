@@ -80,7 +80,7 @@ TEST(HeaderLoader, AViewOverTheLimitIsRefusedAndOneAtTheLimitLoaded) {
   state.listEntries[0].hidden = 1;
   state.index = RepeatedIndex(2);
   EXPECT_TRUE(StartHeaderLoad(state));
-  state.sort = {1, 0, 0, 0, 0, 0};
+  state.sort = {{kSortNumber, kSortNone, kSortNone}, {false, false, false}};
   SortMessages(state);  // waits for the loader
   EXPECT_EQ(state.headerCount, 2);
   EXPECT_EQ(state.headers.size(), 2u);
@@ -199,14 +199,15 @@ TEST(HeaderLoader, TheRepliesViewReadsTheReplyFile) {
 TEST(SortSettingsOfAView, StoredRecordElseTheDefaults) {
   TempDir dir;
   Options().profilePath = ProfilePath(dir.File("tavro"));
-  Options().defaultSort = {1, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(SaveSortInfo("TESTBBS", kPersonalSelector, {6, 2, 3, 0, 1, 0}));
+  Options().defaultSort = {{kSortNumber, kSortNone, kSortNone}, {false, false, false}};
+  ASSERT_TRUE(SaveSortInfo("TESTBBS", kPersonalSelector,
+                           {{kSortSubject, kSortDate, kSortTime}, {false, true, false}}));
 
   ReadingState state;
   state.control.bbsId = "TESTBBS";
   state.selector = kPersonalSelector;
   LoadSortSettings(state);
-  EXPECT_EQ(state.sort, (SortSettings{6, 2, 3, 0, 1, 0}));
+  EXPECT_EQ(state.sort, (SortOrder{{kSortSubject, kSortDate, kSortTime}, {false, true, false}}));
   state.selector = 0;
   LoadSortSettings(state);
   EXPECT_EQ(state.sort, Options().defaultSort);

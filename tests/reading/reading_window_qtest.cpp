@@ -338,9 +338,9 @@ void ReadingWindowTest::sortOptionsOfAWindowResortIt() {
     if (step < 3) Click(window, Command::Next);
   }
   QCOMPARE(subjects, (QStringList{"Re: delta", "Charlie", "beta", "Alpha"}));
-  SortInfo stored = {};
+  SortOrder stored = {};
   QVERIFY(LoadSortInfo("TESTBBS", 0, stored));
-  QCOMPARE(stored, (SortInfo{6, 0, 0, 1, 0, 0}));
+  QCOMPARE(stored, (SortOrder{{kSortSubject, kSortNone, kSortNone}, {true, false, false}}));
   list->close();
 }
 
@@ -838,7 +838,8 @@ void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
     NamedButton(dialog, "okButton")->click();
   });
   reader.Main()->RunCommand(MainCommand::DefaultSorting);
-  QCOMPARE(Options().defaultSort, (SortInfo{6, 0, 0, 0, 0, 0}));
+  QCOMPARE(Options().defaultSort,
+           (SortOrder{{kSortSubject, kSortNone, kSortNone}, {false, false, false}}));
   QVERIFY(Options().optionsChanged);
   QCOMPARE(Text(first, Field::Subject), QStringLiteral("b"));
   // Apply: every open window takes them and starts again at its first message.
@@ -851,9 +852,9 @@ void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
   });
   reader.Main()->RunCommand(MainCommand::DefaultSorting);
   QTRY_COMPARE(Text(first, Field::Subject), QStringLiteral("c"));
-  SortInfo stored = {};
+  SortOrder stored = {};
   QVERIFY(LoadSortInfo("TESTBBS", 0, stored));
-  QCOMPARE(stored, (SortInfo{6, 0, 0, 1, 0, 0}));
+  QCOMPARE(stored, (SortOrder{{kSortSubject, kSortNone, kSortNone}, {true, false, false}}));
   // Cancel keeps everything.
   OnModal([](QWidget* modal) {
     auto* dialog = qobject_cast<SortOptionsDialog*>(modal);
@@ -861,7 +862,8 @@ void ReadingWindowTest::defaultSortApplyResortsEveryWindow() {
     NamedButton(dialog, "cancelButton")->click();
   });
   reader.Main()->RunCommand(MainCommand::DefaultSorting);
-  QCOMPARE(Options().defaultSort, (SortInfo{6, 0, 0, 1, 0, 0}));
+  QCOMPARE(Options().defaultSort,
+           (SortOrder{{kSortSubject, kSortNone, kSortNone}, {true, false, false}}));
 }
 
 void ReadingWindowTest::sizingSampleSavesTheDefaultSize() {

@@ -21,7 +21,7 @@ using testsupport::MessageSpec;
 using testsupport::PacketBuilder;
 using testsupport::TempDir;
 
-constexpr SortSettings kByThread = {kSortThread, 0, 0, 0, 0, 0};
+constexpr SortOrder kByThread = {{kSortThread, kSortNone, kSortNone}, {false, false, false}};
 
 // One message of a small view: what its header says and the ids it
 // carries, written M("A", "10:00", "Topic").Id("a").Answers("b").
@@ -108,7 +108,7 @@ struct ThreadCase {
   const char* name;
   std::vector<Message> messages;  // in index order
   std::string expected;
-  SortSettings sort = kByThread;
+  SortOrder sort = kByThread;
   bool byReference = true;
 };
 
@@ -195,19 +195,19 @@ TEST(OrderThreads, PutsEachReplyUnderWhatItAnswers) {
        {M("A", "10:00", "Topic").Id("a"), M("C", "10:02", "Re: Topic").Answers("a"),
         M("B", "10:01", "Re: Topic").Answers("a"), M("D", "10:03", "Other")},
        "D A .B .C",
-       {kSortThread, 0, 0, 1, 0, 0}},
+       {kSortThread, kSortNone, kSortNone, 1, 0, 0}},
       {"the secondary level orders the threads by their first message",
        byZedAndAlf,
        "B A .R",
-       {kSortThread, kSortSender, 0, 0, 0, 0}},
+       {kSortThread, kSortSender, kSortNone, 0, 0, 0}},
       {"the secondary level in its own direction",
        byZedAndAlf,
        "A .R B",
-       {kSortThread, kSortSender, 0, 0, 1, 0}},
+       {kSortThread, kSortSender, kSortNone, 0, 1, 0}},
       {"the primary direction turns the secondary level too",
        byZedAndAlf,
        "A .R B",
-       {kSortThread, kSortSender, 0, 1, 0, 0}},
+       {kSortThread, kSortSender, kSortNone, 1, 0, 0}},
       {"the tertiary level where the secondary one ties",
        {M("A", "10:00", "Same").From("ZED"), M("B", "10:01", "Same").From("ALF"),
         M("C", "10:02", "Alpha").From("MAX")},
@@ -272,7 +272,7 @@ TEST(OrderThreads, ThreadKeyComparesNothing) {
   a.sort = b.sort = kByThread;
   EXPECT_EQ(CompareMessages(a, b), 0);
   // Below the primary level it is a level that ties.
-  a.sort = b.sort = {kSortDate, kSortThread, kSortSubject, 0, 0, 0};
+  a.sort = b.sort = {{kSortDate, kSortThread, kSortSubject}, {false, false, false}};
   b.header = Loaded(M("B", "10:00", "Banana"));
   EXPECT_LT(CompareMessages(a, b), 0);
 }
@@ -329,7 +329,7 @@ TEST(SortMessagesByThread, TakesIdsFromHeadersDatAndKludgeLines) {
   EXPECT_EQ(shown, "1 .2 ..5 3 .4 ");
 
   // Any other order has no depths.
-  state.sort = {kSortNumber, 0, 0, 1, 0, 0};
+  state.sort = {{kSortNumber, kSortNone, kSortNone}, {true, false, false}};
   SortMessages(state);
   EXPECT_TRUE(state.threadDepth.empty());
   EXPECT_EQ(state.order.front(), 4);

@@ -37,9 +37,8 @@ inline std::string Describe(const ProgramOptions& o) {
   out += "readmsg " + Hex(EncodePlacement(o.readMsgPos)) + "\n";
   out += "winlist " + Hex(EncodePlacement(o.winListPos)) + "\n";
   out += "goto " + Hex(EncodePlacement(o.gotoPos)) + "\n";
-  out += "sort";
-  for (const auto value : o.defaultSort) out += " " + std::to_string(value);
-  out += "\nfont " + Hex(EncodeFontAttributes(o.messageFont)) + "\n";
+  out += "sort " + Hex(EncodeSortOrder(o.defaultSort)) + "\n";
+  out += "font " + Hex(EncodeFontAttributes(o.messageFont)) + "\n";
   out += "tag " + std::to_string(o.lastTagNo) + " changed " + std::to_string(o.optionsChanged);
   return out;
 }

@@ -215,7 +215,7 @@ TEST_F(SettingsIo, EveryFieldSurvivesSaveAndLoad) {
   o.readMsgPos = {1, 300, 400, 5, 6, 0, 0, 0, 0};
   o.winListPos = {1, 50, 60, 7, 8, 0, 0, 0, 0};
   o.gotoPos = {1, 70, 80, 9, 10, 0, 0, 0, 0};
-  o.defaultSort = {3, 2, 1, 1, 0, 1};
+  o.defaultSort = {{kSortTime, kSortDate, kSortNumber}, {true, false, true}};
   o.messageFont.recordLength = 56;
   std::strcpy(o.messageFont.faceName, "Courier");
   o.messageFont.codePage = 437;
@@ -254,15 +254,15 @@ TEST_F(SettingsIo, SavedProfileReadsAndSavesAsItWas) {
   EXPECT_TRUE(o.prefs2.lastMsgFocusPrevious);
   EXPECT_FALSE(o.prefs2.lastMsgFocusQuit);
   EXPECT_TRUE(o.prefs2.uppercaseHeaders);
-  EXPECT_EQ(o.defaultSort, (SortInfo{3, 2, 1, 1, 0, 1}));
+  EXPECT_EQ(o.defaultSort, (SortOrder{{kSortTime, kSortDate, kSortNumber}, {true, false, true}}));
   EXPECT_EQ(o.mainWindowPos.fl, kPlacementMaximized);
   EXPECT_STREQ(o.messageFont.faceName, "Courier");
   EXPECT_EQ(o.lastTagNo, 17u);
-  SortInfo conference{}, replies{};
+  SortOrder conference{}, replies{};
   ASSERT_TRUE(LoadSortInfo("HOMEBBS", 7, conference));
   ASSERT_TRUE(LoadSortInfo("HOMEBBS", kRepliesSelector, replies));
-  EXPECT_EQ(conference, (SortInfo{4, 1, 0, 1, 0, 0}));
-  EXPECT_EQ(replies, (SortInfo{2, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(conference, (SortOrder{{kSortSender, kSortNumber, kSortNone}, {true, false, false}}));
+  EXPECT_EQ(replies, (SortOrder{{kSortDate, kSortNone, kSortNone}, {true, false, false}}));
   WindowPlacement personal, bookmarks;
   ASSERT_TRUE(LoadReadWindowPlacement("HOMEBBS", kPersonalSelector, personal, 600));
   ASSERT_TRUE(LoadReadWindowPlacement("HOMEBBS", kBookmarksSelector, bookmarks, 600));
@@ -361,9 +361,11 @@ TEST_F(SettingsIo, ChildPlacementsKeepTheirDistanceFromTheTop) {
 
 TEST_F(SettingsIo, PerBbsAndMessageListKeys) {
   ASSERT_TRUE(LoadProgramOptions(ProgramPath()));
-  const SortInfo sort = {4, 0x0102, 0, 1, 0, 1};
+  const SortOrder sort = {{kSortSender, static_cast<SortKey>(0x0102), kSortNone},
+                          {true, false, true}};
   ASSERT_TRUE(SaveSortInfo("MYBBS", kBookmarksSelector, sort));
-  ASSERT_TRUE(SaveSortInfo("MYBBS", 12, {2, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(
+      SaveSortInfo("MYBBS", 12, {{kSortDate, kSortNone, kSortNone}, {false, false, false}}));
   const auto stored = StoredData("SortInfo:MYBBS65533");
   ASSERT_TRUE(stored && stored->size() == 12);
   EXPECT_EQ(DecodeUint16(stored->data() + 0), 4);
@@ -372,12 +374,16 @@ TEST_F(SettingsIo, PerBbsAndMessageListKeys) {
   EXPECT_EQ(DecodeUint16(stored->data() + 10), 1);
   EXPECT_TRUE(StoredData("SortInfo:MYBBS12"));
 
-  SortInfo loaded = {9, 9, 9, 9, 9, 9};
+  SortOrder loaded = {{static_cast<SortKey>(9), static_cast<SortKey>(9), static_cast<SortKey>(9)},
+                      {true, true, true}};
   ASSERT_TRUE(LoadSortInfo("MYBBS", kBookmarksSelector, loaded));
   EXPECT_EQ(loaded, sort);
-  SortInfo absent = {9, 9, 9, 9, 9, 9};
+  SortOrder absent = {{static_cast<SortKey>(9), static_cast<SortKey>(9), static_cast<SortKey>(9)},
+                      {true, true, true}};
   EXPECT_FALSE(LoadSortInfo("MYBBS", 13, absent));
-  EXPECT_EQ(absent, (SortInfo{9, 9, 9, 9, 9, 9}));
+  EXPECT_EQ(absent,
+            (SortOrder{{static_cast<SortKey>(9), static_cast<SortKey>(9), static_cast<SortKey>(9)},
+                       {true, true, true}}));
 
   std::uint16_t split = 100;
   EXPECT_FALSE(LoadConferenceListSplit("MYBBS", split));
@@ -448,10 +454,11 @@ TEST_F(SettingsIo, TheReadersProfileFollowsChangesMadeOutsideIt) {
 TEST_F(SettingsIo, OperationsUseTheStoreTheyAreGiven) {
   Options().profilePath = IniPath();
   ProfileText store("[Vandrel TAVRO]\r\n");
-  ASSERT_TRUE(SaveSortInfo("MYBBS", 12, {2, 0, 0, 0, 0, 1}, store));
-  SortInfo loaded = {};
+  ASSERT_TRUE(
+      SaveSortInfo("MYBBS", 12, {{kSortDate, kSortNone, kSortNone}, {false, false, true}}, store));
+  SortOrder loaded = {};
   ASSERT_TRUE(LoadSortInfo("MYBBS", 12, loaded, store));
-  EXPECT_EQ(loaded, (SortInfo{2, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(loaded, (SortOrder{{kSortDate, kSortNone, kSortNone}, {false, false, true}}));
   EXPECT_FALSE(LoadSortInfo("MYBBS", 12, loaded));  // the reader's file holds no such key
 
   ASSERT_TRUE(LoadProgramOptions(ProgramPath(), store));

@@ -10,9 +10,9 @@ namespace {
 
 TEST(ColumnSortTest, AClickMakesTheColumnsKeyPrimaryAndASecondTurnsIt) {
   struct Case {
-    SortSettings before;
+    SortOrder before;
     SortKey clicked;
-    SortSettings after;
+    SortOrder after;
   };
   const Case cases[] = {
       // A new primary key, ascending; the lower levels stay.

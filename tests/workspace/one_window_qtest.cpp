@@ -268,8 +268,8 @@ void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   BrowseReader reader;
   OneWindowView* view = StartInOneWindow(reader, DemoWithThread());
   QVERIFY(view);
-  SortInfo thread = {};
-  thread[0] = kSortThread;
+  SortOrder thread = {};
+  thread.key[0] = kSortThread;
   QVERIFY(SaveSortInfo("DEMO", 7, thread));
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
   CheckModel(view->ListModel());
@@ -407,15 +407,15 @@ void OneWindowTest::aClickOnAColumnTitleSortsTheView() {
            (QStringList{"Another modem", "First modem", "Second modem", "Third modem"}));
   // The message shown stays shown, and the order is the view's saved sort.
   QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
-  SortInfo saved = {};
+  SortOrder saved = {};
   QVERIFY(LoadSortInfo("DEMO", 7, saved));
-  QCOMPARE(saved[0], std::uint16_t{kSortSubject});
-  QCOMPARE(saved[3], std::uint16_t{0});
+  QCOMPARE(saved.key[0], kSortSubject);
+  QVERIFY(!saved.descending[0]);
   click(MessageListModel::kSubjectColumn);
   QCOMPARE(subjects(),
            (QStringList{"Third modem", "Second modem", "First modem", "Another modem"}));
   QVERIFY(LoadSortInfo("DEMO", 7, saved));
-  QCOMPARE(saved[3], std::uint16_t{1});
+  QVERIFY(saved.descending[0]);
   // The mark column sorts by nothing.
   click(MessageListModel::kMarkColumn);
   QCOMPARE(subjects(),

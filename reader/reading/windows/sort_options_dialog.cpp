@@ -43,7 +43,7 @@ SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
     : QDialog(owner), state_(state) {
   setObjectName(QStringLiteral("sortOptionsDialog"));
   setFont(FontFromNameSize("10.Helv").value_or(font()));
-  const SortSettings& sort = state_ ? state_->sort : Options().defaultSort;
+  const SortOrder& sort = state_ ? state_->sort : Options().defaultSort;
   if (state_) {
     setWindowTitle(ViewTitle(*state_) + QStringLiteral(" Sorting Options"));
   } else {
@@ -67,7 +67,7 @@ SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
           LevelName(level, QString::fromLatin1(kKeyNames[key - 1]) + QStringLiteral("Button")));
       keys_[level]->addButton(button, key);
       buttons->addWidget(button);
-      button->setChecked(sort[kPrimaryKey + level] == key);
+      button->setChecked(sort.key[level] == key);
     }
     column->addWidget(group);
     auto* frame = new QFrame(this);
@@ -75,7 +75,7 @@ SortOptionsDialog::SortOptionsDialog(QWidget* owner, ReadingState* state)
     auto* frameLayout = new QHBoxLayout(frame);
     descending_[level] = new QCheckBox(QStringLiteral("Descending"), frame);
     descending_[level]->setObjectName(LevelName(level, QStringLiteral("DescendingBox")));
-    descending_[level]->setChecked(sort[kPrimaryDescending + level] != 0);
+    descending_[level]->setChecked(sort.descending[level]);
     frameLayout->addWidget(descending_[level]);
     column->addWidget(frame);
     levels->addLayout(column);
@@ -102,14 +102,14 @@ QAbstractButton* SortOptionsDialog::KeyButton(int level, int key) const {
 }
 
 void SortOptionsDialog::Accept(bool apply) {
-  SortSettings& sort = state_ ? state_->sort : Options().defaultSort;
+  SortOrder& sort = state_ ? state_->sort : Options().defaultSort;
   if (!state_) Options().optionsChanged = true;
   for (int level = 0; level < 3; ++level) {
     // A level without a checked button keeps its key.
     if (const int key = keys_[level]->checkedId(); key > 0) {
-      sort[kPrimaryKey + level] = static_cast<std::uint16_t>(key);
+      sort.key[level] = static_cast<SortKey>(key);
     }
-    sort[kPrimaryDescending + level] = descending_[level]->isChecked() ? 1 : 0;
+    sort.descending[level] = descending_[level]->isChecked();
   }
   if (state_) SaveSortInfo(state_->control.bbsId, state_->selector, sort);
   if (apply) {
