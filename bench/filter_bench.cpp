@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/platform/file_system.h"
 #include "reader/reading/message_filter.h"
 #include "reader/reading/reading_state.h"

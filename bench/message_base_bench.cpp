@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_generator.h"

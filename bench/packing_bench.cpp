@@ -7,7 +7,8 @@
 #include <string>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/packing/pack_replies.h"
 #include "reader/platform/file_system.h"

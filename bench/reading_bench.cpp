@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/allocation_counter.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/reading/bookmarks.h"
 #include "reader/reading/reading_state.h"
 #include "reader/reading/sort_order.h"

@@ -9,7 +9,7 @@
 
 #include "bench/sequential_read.h"
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/platform/file_system.h"
 #include "reader/reading/reading_state.h"
 #include "reader/reading/sort_order.h"

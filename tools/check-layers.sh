@@ -7,6 +7,9 @@
 #      < packing < browse < reading < search < workspace < app
 #    where widgets/ sits above shell's core and below every windows/ folder,
 #    and resources/ serves the windows of shell and of the subsystems above.
+#  - no circle runs between the core's modules (a header with its source
+#    file), so that each can be read, tested and moved with what it
+#    includes alone.
 # Prints each offending include and fails; an include in the exception list
 # below passes, and an exception that no longer matches an include fails too,
 # so the list only shrinks.
@@ -19,6 +22,15 @@ cd "$root"
 # Includes allowed against the order, as "including file -> included header",
 # each with the reason it must stay; an entry goes with the include it names.
 exceptions=()
+# Circles allowed among core modules, each as its modules in sorted order,
+# with the reason it must stay; an entry goes with its circle.
+circleExceptions=(
+  # Reading a QWKE kludge line asks the message fields whether it stands for
+  # the header's field, and the fields resolve from the kludge lines.
+  "reader/files/kludge_lines reader/files/message_fields"
+  # Staging unpacks a request ahead, and the request takes what was staged.
+  "reader/unpack/packet_staging reader/unpack/unpack_request"
+)
 
 order=(platform files settings addressbook shell unpack compose packing browse reading search workspace app)
 declare -A rank
@@ -81,6 +93,8 @@ for entry in "${exceptions[@]}"; do excepted[$entry]=1; done
 
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 failures=0
+# "including module included module" for every include between core modules.
+moduleEdges=()
 while IFS= read -r file; do
   layer_of "$file"
   kind=$layerKind
@@ -96,6 +110,10 @@ while IFS= read -r file; do
       fi
     elif [[ $header == reader/* ]]; then
       offence "$file" "$header"
+      layer_of "$header"
+      if [[ $kind == core && $layerKind == core && ${file%.*} != "${header%.*}" ]]; then
+        moduleEdges+=("${file%.*} ${header%.*}")
+      fi
     fi
     [[ -n $reason ]] || continue
     entry="$file -> $header"
@@ -107,6 +125,37 @@ while IFS= read -r file; do
     failures=$((failures + 1))
   done <"$file"
 done < <(find reader -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+# tsort names the modules of each circle it meets.
+declare -A circleExcepted circleUsed
+for entry in "${circleExceptions[@]}"; do circleExcepted[$entry]=1; done
+report_circle() {
+  local members
+  members=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  members=${members% }
+  if [[ -n ${circleExcepted[$members]+x} ]]; then
+    circleUsed[$members]=1
+    return
+  fi
+  echo "modules include each other in a circle: $members"
+  failures=$((failures + 1))
+}
+circle=()
+while IFS= read -r line; do
+  if [[ $line == *"input contains a loop"* ]]; then
+    ((${#circle[@]} > 0)) && report_circle "${circle[@]}"
+    circle=()
+  else
+    circle+=("${line#tsort: }")
+  fi
+done < <(printf '%s\n' "${moduleEdges[@]}" | tsort 2>&1 >/dev/null)
+((${#circle[@]} > 0)) && report_circle "${circle[@]}"
+for entry in "${circleExceptions[@]}"; do
+  if [[ -z ${circleUsed[$entry]+x} ]]; then
+    echo "circle exception no longer needed, remove it from ${BASH_SOURCE[0]##*/}: $entry"
+    failures=$((failures + 1))
+  fi
+done
 
 for entry in "${exceptions[@]}"; do
   if [[ -z ${used[$entry]+x} ]]; then

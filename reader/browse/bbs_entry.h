@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/packing/bbs_snapshot.h"
 #include "reader/shell/placement_rules.h"
 

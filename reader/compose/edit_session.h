@@ -10,7 +10,7 @@
 #include <string>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
 

@@ -15,7 +15,7 @@
 
 #include "reader/compose/edit_session.h"
 #include "reader/compose/starting_text.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "reader/compose/edit_session.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/settings/program_options.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
 

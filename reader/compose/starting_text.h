@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/settings/program_options.h"
 
 namespace tavro {

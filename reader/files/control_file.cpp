@@ -45,13 +45,6 @@ void TakeName(ConferenceEntry& entry, const char* line) {
 
 std::string ShortBbsId(const std::string& bbsId) { return bbsId.substr(0, kBbsIdLength); }
 
-std::string JoinPath(const std::string& directory, const std::string& fileName) {
-  // An empty directory is the current one, never the root.
-  if (directory.empty()) return fileName;
-  if (directory.back() == '/') return directory + fileName;
-  return directory + "/" + fileName;
-}
-
 char* ReadControlLine(char* buffer, std::size_t size, TextFile& stream) {
   if (!stream.ReadLine(buffer, size)) return nullptr;
   if (char* feed = std::strchr(buffer, '\n')) *feed = '\0';

@@ -65,10 +65,6 @@ struct PacketStamp {
 };
 static_assert(sizeof(PacketStamp) == 29, "PacketStamp is passed as 29 bytes");
 
-// directory + "/" + fileName ("/" not doubled). Every file of a BBS
-// directory is reached through it.
-std::string JoinPath(const std::string& directory, const std::string& fileName);
-
 // One line of at most size - 1 characters, cut at its line feed, trailing
 // blanks removed (never the first character). nullptr at end of file.
 char* ReadControlLine(char* buffer, std::size_t size, TextFile& stream);

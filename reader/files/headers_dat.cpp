@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {

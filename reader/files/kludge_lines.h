@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
 

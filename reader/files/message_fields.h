@@ -10,7 +10,7 @@
 
 #include "reader/files/headers_dat.h"
 #include "reader/files/kludge_lines.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
 

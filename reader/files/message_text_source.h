@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reader/files/line_ends.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "reader/files/kludge_lines.h"
-#include "reader/files/message_base.h"
 #include "reader/files/message_text_source.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {

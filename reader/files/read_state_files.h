@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {

@@ -405,22 +405,6 @@ std::vector<ReplyFinding> RepairReplyFiles(const std::string& directory, const s
   return findings;
 }
 
-std::string ReplyFileName(const std::string& bbsId) { return ShortBbsId(bbsId) + ".MSG"; }
-
-std::string ReplyFilePath(const std::string& directory, const std::string& bbsId) {
-  const std::string path = JoinPath(directory, ReplyFileName(bbsId));
-  if (bbsId.size() > kBbsIdLength) {
-    // Stored before the reply file took the short name: adopted, not lost.
-    // Until the rename succeeds the long-named file stays the one in use,
-    // so that no second reply file starts under the short name.
-    const std::string longPath = JoinPath(directory, bbsId + ".MSG");
-    if (!FileExists(path) && FileExists(longPath) && !MoveFile(longPath, path)) {
-      return ResolveName(longPath);
-    }
-  }
-  return path;
-}
-
 bool StageReplyFile(const std::string& from, const std::string& older, const std::string& to) {
   const File reply = File::Open(from, OpenMode::Read);  // never through a link
   const auto replySize = reply.Size();
@@ -653,6 +637,25 @@ bool RemovePackedReplies(const std::string& directory, const std::string& bbsId)
   if (!RemovePackedPair(directory, bbsId)) return false;
   KeepReplySections(directory, bbsId);
   return true;
+}
+
+std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
+                               std::vector<MessageHeader>& headers, const std::string& bbsId) {
+  // Reply headers keep their conference bytes; the list still shows
+  // trimmed names.
+  return ReadHeaderList(ReplyFilePath(directory, bbsId), index, headers, TrimNames);
+}
+
+std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
+                                     std::uint16_t position, MessageHeader& header,
+                                     const std::string& bbsId) {
+  return ReadReply(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index, position,
+                   header);
+}
+
+std::optional<std::string> ReadReply(const File& replies, const Index* index,
+                                     std::uint16_t position, MessageHeader& header) {
+  return ReadStoredMessage(replies, index, position, header, false);
 }
 
 }  // namespace tavro

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
+#include "reader/files/reply_file_name.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -26,6 +28,17 @@ using BeforeIndexing = std::function<bool(std::string_view reply)>;
 // 0 when nothing was stored (the file and its index are left as they were).
 int AppendReply(const std::string& directory, MessageHeader& header, const std::string& text,
                 const std::string& bbsId, const BeforeIndexing& beforeIndexing = {});
+// The replies' headers as ReadHeaders reads those of Messages.Dat, their
+// conference bytes as stored.
+std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
+                               std::vector<MessageHeader>& headers, const std::string& bbsId);
+// A reply's header and text as ReadMessage reads a message's.
+std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
+                                     std::uint16_t position, MessageHeader& header,
+                                     const std::string& bbsId);
+// The same from a reply file the caller keeps open.
+std::optional<std::string> ReadReply(const File& replies, const Index* index,
+                                     std::uint16_t position, MessageHeader& header);
 // 128 on success, 0 when the file cannot be opened or the position is bad.
 int ReadReplyBlock(const std::string& directory, const Index& index, std::uint16_t position,
                    MessageHeader& block, const std::string& bbsId);
@@ -58,14 +71,6 @@ int DeleteReply(const std::string& directory, std::uint16_t position, const std:
 // off). The file that could not be deleted, when one could not.
 std::optional<FileError> DeleteAllReplies(const std::string& directory, const std::string& bbsId);
 
-// The first 8 characters of the id (the ones naming the BBS directory) and
-// ".MSG": the name the REP packet's readers look for.
-std::string ReplyFileName(const std::string& bbsId);
-// The reply file of the BBS in `directory`. A reply file stored under the
-// whole of a longer id is renamed to ReplyFileName first, unless a file of
-// that name exists already (then the long one is left alone); while that
-// rename fails, the long-named file is the reply file.
-std::string ReplyFilePath(const std::string& directory, const std::string& bbsId);
 
 // What RepairReplyFiles found: what an operation a crash cut off left.
 enum class ReplyFinding {

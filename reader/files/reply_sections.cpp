@@ -6,7 +6,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/message_text_source.h"
-#include "reader/files/reply_file.h"
+#include "reader/files/reply_file_name.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {

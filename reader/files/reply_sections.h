@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "reader/files/headers_dat.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
 

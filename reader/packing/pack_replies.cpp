@@ -7,8 +7,9 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/headers_dat.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/files/message_text_source.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/reply_sections.h"
 #include "reader/files/tags.h"

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/packing/reply_summary.h"
 

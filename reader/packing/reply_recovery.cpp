@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/platform/file_system.h"
 #include "reader/unpack/bbs_directory.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/tags.h"
 #include "reader/platform/file_system.h"
 

@@ -113,6 +113,13 @@ bool WriteSyncedFile(const std::string& path, const std::function<bool(File&)>& 
 
 }  // namespace
 
+std::string JoinPath(const std::string& directory, const std::string& fileName) {
+  // An empty directory is the current one, never the root.
+  if (directory.empty()) return fileName;
+  if (directory.back() == '/') return directory + fileName;
+  return directory + "/" + fileName;
+}
+
 std::string ResolveName(const std::string& path) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) == 0) return path;

@@ -11,6 +11,10 @@
 
 namespace tavro {
 
+// directory + "/" + fileName ("/" not doubled). Every file of a BBS
+// directory is reached through it.
+std::string JoinPath(const std::string& directory, const std::string& fileName);
+
 // The existing entry of `path`'s directory whose name equals the last
 // component ignoring case (an exact match wins); `path` unchanged when none
 // exists, so that a new file takes the spelling it was given.

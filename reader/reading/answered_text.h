@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/reading/message_charset.h"
 
 namespace tavro {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 
 namespace tavro {
 

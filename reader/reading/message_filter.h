@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/reading/message_matcher.h"
 #include "reader/reading/reading_state.h"
 

@@ -48,7 +48,7 @@ ListCellText ListCell(const ReadingState& state, std::uint16_t messageIndex, Lis
   if (messageIndex >= state.headers.size()) return {};
   const MessageHeader& h = state.headers[messageIndex];
   const auto shown = [&](std::string_view ShownFields::*field) {
-    const ShownFields fields = MessageShownFields(state, messageIndex);
+    const ShownFields fields = MessageShownFields(state.headers, state.fields, messageIndex);
     return ListCellText{std::string(fields.*field), fields.utf8};
   };
   switch (column) {

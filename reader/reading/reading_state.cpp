@@ -7,6 +7,7 @@
 
 #include "reader/files/headers_dat.h"
 #include "reader/files/qwke_fields.h"
+#include "reader/files/reply_file.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {

@@ -15,8 +15,11 @@
 
 #include "reader/compose/message_copy.h"
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/ready_event.h"
+#include "reader/reading/sort_keys.h"
 #include "reader/reading/view_fields.h"
 #include "reader/settings/program_options.h"
 

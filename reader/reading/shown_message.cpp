@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
+#include "reader/files/reply_file.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/view_fields.h"
 
@@ -15,7 +17,7 @@ bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex) {
       state.selector == kRepliesSelector
           ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
           : ReadMessage(state.directory, &state.index, messageIndex, header,
-                        MessageShownFields(state, messageIndex).utf8);
+                        MessageShownFields(state.headers, state.fields, messageIndex).utf8);
   if (!text) return false;
   state.header = header;
   state.position = IndexToOrder(state, messageIndex);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "reader/reading/sort_order.h"
+#include "reader/reading/sort_keys.h"
 
 namespace tavro {
 namespace {

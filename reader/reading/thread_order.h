@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
-#include "reader/reading/reading_state.h"
+#include "reader/files/messages_dat.h"
+#include "reader/reading/sort_keys.h"
 
 namespace tavro {
 

@@ -11,7 +11,6 @@
 #include "reader/files/message_fields.h"
 #include "reader/files/message_text_source.h"
 #include "reader/platform/file_system.h"
-#include "reader/reading/reading_state.h"
 
 namespace tavro {
 namespace {
@@ -240,9 +239,9 @@ ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
 namespace {
 
 // The loaded long fields of the message over the header's.
-ShownFields WithLongFields(ShownFields shown, const ReadingState& state,
+ShownFields WithLongFields(ShownFields shown, const ViewFields& fields,
                            std::uint16_t messageIndex) {
-  if (const std::optional<LongFields> found = state.fields.Find(messageIndex)) {
+  if (const std::optional<LongFields> found = fields.Find(messageIndex)) {
     if (!found->to.empty()) shown.to = found->to;
     if (!found->from.empty()) shown.from = found->from;
     if (!found->subject.empty()) shown.subject = found->subject;
@@ -254,20 +253,21 @@ ShownFields WithLongFields(ShownFields shown, const ReadingState& state,
 
 }  // namespace
 
-ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
-                                   const KludgeBlock& kludges) {
-  const MessageFieldViews views = ResolveMessageFieldViews(state.header, nullptr, &kludges);
-  return WithLongFields({views.to, views.from, views.subject, false, std::nullopt}, state,
+ShownFields DisplayedMessageFields(const MessageHeader& header, const ViewFields& fields,
+                                   std::uint16_t messageIndex, const KludgeBlock& kludges) {
+  const MessageFieldViews views = ResolveMessageFieldViews(header, nullptr, &kludges);
+  return WithLongFields({views.to, views.from, views.subject, false, std::nullopt}, fields,
                         messageIndex);
 }
 
-ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex) {
-  if (messageIndex >= state.headers.size()) return ShownFields();
-  const MessageHeader& header = state.headers[messageIndex];
+ShownFields MessageShownFields(const std::vector<MessageHeader>& headers, const ViewFields& fields,
+                               std::uint16_t messageIndex) {
+  if (messageIndex >= headers.size()) return ShownFields();
+  const MessageHeader& header = headers[messageIndex];
   return WithLongFields(
       {StoredNameField(header, header::kTo), StoredNameField(header, header::kFrom),
        StoredNameField(header, header::kSubject), false, std::nullopt},
-      state, messageIndex);
+      fields, messageIndex);
 }
 
 }  // namespace tavro

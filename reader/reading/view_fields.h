@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "reader/files/headers_dat.h"
+#include "reader/files/index_files.h"
 #include "reader/files/kludge_lines.h"
-#include "reader/files/message_base.h"
 #include "reader/files/message_fields.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
-
-struct ReadingState;
 
 // What a message has beyond its header, as views into the ViewFields it
 // came from (valid while that lives unchanged); an empty field is the
@@ -87,8 +86,9 @@ std::optional<HeadersDat> ReadPacketHeadersDat(const std::string& directory);
 
 // The fields of a loaded message as they are listed, sorted and filtered:
 // the long ones where the loader found them, else the loaded header's
-// (trimmed, up to a zero byte). Views into the state, valid until its next
-// load; empty fields for a message index past the loaded headers.
+// (trimmed, up to a zero byte). Views into `headers` and `fields`, valid
+// until the view's next load; empty fields for a message index past the
+// loaded headers.
 struct ShownFields {
   std::string_view to;
   std::string_view from;
@@ -96,13 +96,14 @@ struct ShownFields {
   bool utf8 = false;
   std::optional<WrittenTime> written;
 };
-ShownFields MessageShownFields(const ReadingState& state, std::uint16_t messageIndex);
+ShownFields MessageShownFields(const std::vector<MessageHeader>& headers, const ViewFields& fields,
+                               std::uint16_t messageIndex);
 
-// The shown message's fields (`state.header`, message index
-// `messageIndex`): its own header's whole 25 characters, or the QWKE lines
+// The shown message's fields (its `header` as read with its text, message
+// index `messageIndex`): the header's whole 25 characters, or the QWKE lines
 // among `kludges` (split from its text), unless the loader found longer
 // ones.
-ShownFields DisplayedMessageFields(const ReadingState& state, std::uint16_t messageIndex,
-                                   const KludgeBlock& kludges);
+ShownFields DisplayedMessageFields(const MessageHeader& header, const ViewFields& fields,
+                                   std::uint16_t messageIndex, const KludgeBlock& kludges);
 
 }  // namespace tavro

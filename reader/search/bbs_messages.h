@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "reader/files/headers_dat.h"
-#include "reader/files/message_base.h"
 #include "reader/files/message_fields.h"
 #include "reader/files/message_text_source.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/settings/profile_store.h"
 #include "reader/settings/program_options.h"
 

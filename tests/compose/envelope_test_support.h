@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro::testsupport {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro::testsupport {
 

@@ -7,9 +7,10 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/headers_dat.h"
+#include "reader/files/index_files.h"
 #include "reader/files/kludge_lines.h"
-#include "reader/files/message_base.h"
 #include "reader/files/message_fields.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/qwke_fields.h"
 #include "reader/platform/file_system.h"
 #include "reader/reading/ansi_screen.h"

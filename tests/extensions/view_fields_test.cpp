@@ -62,7 +62,7 @@ struct Shown {
 };
 
 Shown ShownOf(const ReadingState& state, std::uint16_t m) {
-  const ShownFields f = MessageShownFields(state, m);
+  const ShownFields f = MessageShownFields(state.headers, state.fields, m);
   return {std::string(f.to), std::string(f.from), std::string(f.subject), f.utf8};
 }
 

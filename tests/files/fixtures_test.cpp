@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/reading/reading_state.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/file_system.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"

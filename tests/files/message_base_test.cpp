@@ -1,4 +1,5 @@
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 
 #include <gtest/gtest.h>
 

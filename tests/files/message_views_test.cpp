@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/file_system.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/platform/fault_injection.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 
 #include "reader/files/control_file.h"
 #include "reader/files/headers_dat.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/scratch_directory.h"

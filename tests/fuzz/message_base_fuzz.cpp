@@ -14,8 +14,10 @@
 #include <string>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/files/message_text_source.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/reading/reading_state.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"

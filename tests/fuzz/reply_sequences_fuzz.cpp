@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "reader/compose/finish_reply.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/platform/fault_injection.h"
 #include "tests/fuzz/fuzz_check.h"

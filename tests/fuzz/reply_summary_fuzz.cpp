@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/tags.h"
 #include "reader/packing/reply_summary.h"
 #include "tests/fuzz/fuzz_check.h"

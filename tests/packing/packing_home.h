@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "reader/packing/pack_replies.h"
 #include "tests/unpack/unpack_home.h"
 

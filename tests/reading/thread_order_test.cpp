@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/reading/reading_state.h"
 #include "reader/reading/sort_order.h"
 #include "tests/support/packet_builder.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "reader/addressbook/address_book_file.h"
-#include "reader/files/message_base.h"
 #include "reader/files/tags.h"
 #include "reader/packing/reply_recovery.h"
 #include "reader/platform/extended_attributes.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "reader/compose/utf8_reply.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/tags.h"
 #include "reader/packing/pack_replies.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 #include "tests/support/built_programs.h"
 #include "tests/support/temp_dir.h"
 

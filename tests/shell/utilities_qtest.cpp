@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "reader/files/message_base.h"
+#include "reader/files/message_views.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/string_table.h"
 #include "reader/shell/windows/child_window_keys.h"

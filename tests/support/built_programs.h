@@ -20,7 +20,8 @@ class BuiltProgramsOnPath {
  public:
   // `ahead`, when given, is searched before the built programs.
   explicit BuiltProgramsOnPath(const std::string& ahead = {})
-      : path_("PATH", (ahead.empty() ? "" : ahead + ":") + BuiltProgramsFolder() + ":" + Current()) {}
+      : path_("PATH",
+              (ahead.empty() ? "" : ahead + ":") + BuiltProgramsFolder() + ":" + Current()) {}
 
  private:
   static std::string Current() {

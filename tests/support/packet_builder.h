@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro::testsupport {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 namespace tavro::testsupport {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "reader/browse/icon_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 
 namespace tavro {
 

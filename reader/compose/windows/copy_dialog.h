@@ -8,7 +8,7 @@
 
 #include "reader/compose/message_copy.h"
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 class QCheckBox;
 class QPushButton;

@@ -26,7 +26,7 @@
 #include "reader/compose/edit_session.h"
 #include "reader/compose/envelope_fields.h"
 #include "reader/files/control_file.h"
-#include "reader/files/message_base.h"
+#include "reader/files/messages_dat.h"
 
 class QWidget;
 

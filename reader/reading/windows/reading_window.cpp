@@ -223,9 +223,10 @@ void ReadingWindow::FillHeaderFields() {
   const Prefs2& prefs = Options().prefs2;
   const std::uint16_t shownIndex = OrderToIndex(state, state.position);
   textPresenter_->Show(state.text, state.header, state.qwke,
-                       MessageShownFields(state, shownIndex).utf8);
+                       MessageShownFields(state.headers, state.fields, shownIndex).utf8);
 
-  const ShownFields whole = DisplayedMessageFields(state, shownIndex, textPresenter_->Kludges());
+  const ShownFields whole =
+      DisplayedMessageFields(state.header, state.fields, shownIndex, textPresenter_->Kludges());
   HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
   DescribeInCharset(shown, textPresenter_->Charset());
   if (state.selector == kRepliesSelector) {

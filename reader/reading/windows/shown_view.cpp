@@ -42,7 +42,8 @@ ShownMessage AnsweredMessage(const ReadingState& state, const MessageTextPresent
   const std::uint16_t messageIndex = OrderToIndex(state, state.position);
   // What the window shows, in the code page of the reply, or in UTF-8 for a
   // BBS that speaks it.
-  const ShownFields shown = DisplayedMessageFields(state, messageIndex, presenter.Kludges());
+  const ShownFields shown =
+      DisplayedMessageFields(state.header, state.fields, messageIndex, presenter.Kludges());
   const MessageCharset& charset = presenter.Charset();
   const bool replyUtf8 =
       RepliesInUtf8(state.directory,

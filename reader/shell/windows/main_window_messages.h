@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/messages_dat.h"
 #include "reader/shell/windows/window_placement.h"
 #include "reader/widgets/look_messages.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/placement_rules.h"
 

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
+#include "reader/files/message_views.h"
+#include "reader/files/messages_dat.h"
 #include "reader/reading/message_display.h"
 #include "reader/reading/message_list.h"
 #include "reader/reading/read_marks.h"
@@ -304,8 +306,9 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
   ReadingState& state = *state_;
   if (!LoadShownMessage(state, messageIndex)) return;
   presenter_->Show(state.text, state.header, state.qwke,
-                   MessageShownFields(state, messageIndex).utf8);
-  const ShownFields whole = DisplayedMessageFields(state, messageIndex, presenter_->Kludges());
+                   MessageShownFields(state.headers, state.fields, messageIndex).utf8);
+  const ShownFields whole =
+      DisplayedMessageFields(state.header, state.fields, messageIndex, presenter_->Kludges());
   HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
   DescribeInCharset(shown, presenter_->Charset());
   if (state.selector == kRepliesSelector) {
