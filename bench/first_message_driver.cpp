@@ -22,6 +22,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -154,22 +157,36 @@ int Run(const std::string& packet, const std::string& unzipSetting, int thinkMil
   auto* list = qobject_cast<BbsList*>(main->BbsListWindow());
   if (!list) return 1;
 
+  // The clock starts when the dialog, once filled, selects its first line
+  // (what the selection starts is inside it), or with a THINK at Unpack.
   QElapsedTimer clock;
-  RunPacketDialogWith(main, [&clock, thinkMilliseconds](PacketDialog& dialog) {
-    // The dialog selects its first line once filled: selected again here,
-    // so that whatever the selection starts is inside the clock.
-    dialog.List()->clearSelection();
-    clock.start();
-    dialog.List()->setCurrentRow(0);
+  bool pressed = false;
+  QPointer<PacketDialog> watched;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<PacketDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    if (dialog != watched) {
+      watched = dialog;
+      QObject::connect(dialog->List(), &QListWidget::itemSelectionChanged, dialog, [&clock] {
+        if (!clock.isValid()) clock.start();
+      });
+      if (!dialog->List()->selectedItems().isEmpty()) clock.start();  // selected already
+    }
+    if (dialog->IsFilling() || !clock.isValid() || dialog->findChild<QMessageBox*>()) return;
+    watch.stop();
     if (thinkMilliseconds > 0) {
       QElapsedTimer thinking;
       thinking.start();
       Await([&] { return thinking.elapsed() >= thinkMilliseconds; });
       clock.start();
     }
-    Button(&dialog, "unpackButton")->click();
+    pressed = true;
+    Button(dialog, "unpackButton")->click();
   });
-  if (!clock.isValid() || !Await([list] { return list->Model()->rowCount() == 1; })) return 1;
+  watch.start(1);
+  main->RunCommand(MainCommand::Unpack);
+  if (!pressed || !Await([list] { return list->Model()->rowCount() == 1; })) return 1;
 
   list->Container()->setCurrentIndex(list->Model()->index(0, 0));
   Button(list, "openButton")->click();

@@ -118,9 +118,13 @@ class Staging {
     current_.reset();
     busy_ = true;
     lock.unlock();
+    // An emptied directory is replaced by the staging in one rename; one
+    // that keeps subdirectories (never the unarchiver's to remove) takes
+    // the staged files one by one.
+    const std::string target = ResolveName(directory);
     const bool moved = PrepareDirectory(directory) &&
-                       MoveTreeInto(StagingPath(), ResolveName(directory)) &&
-                       FileExists(JoinPath(ResolveName(directory), "Control.Dat"));
+                       (MoveFile(StagingPath(), target) || MoveTreeInto(StagingPath(), target)) &&
+                       FileExists(JoinPath(target, "Control.Dat"));
     RemoveTree(StagingPath());
     lock.lock();
     busy_ = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,19 +63,32 @@ TEST_F(PacketStaging, UnpackMovesTheStagedPacketIntoTheEmptiedBbsDirectory) {
   WritePacket("A.QWK", 3);
   ASSERT_EQ(UnpackOnThread(Zip("A.QWK")).code, 0);
   const Names direct = Unpacked();
-  // What the last packet left and this one does not hold must go, as an
-  // unpack empties the directory first.
-  ASSERT_TRUE(WriteFileBytes(home_ + "/TESTBBS/OLD.NDX", "old"));
-  const std::size_t runsBefore = UnzipRuns().size();
+  const std::size_t files = Tree(home_).size();
+  for (const bool subdirectory : {false, true}) {
+    SCOPED_TRACE(subdirectory ? "a subdirectory stays" : "the directory is emptied");
+    // What the last packet left and this one does not hold must go, as an
+    // unpack empties the directory first; a subdirectory is not the
+    // unpack's to remove.
+    ASSERT_TRUE(WriteFileBytes(home_ + "/TESTBBS/OLD.NDX", "old"));
+    if (subdirectory) {
+      ASSERT_EQ(mkdir((home_ + "/TESTBBS/KEPT").c_str(), 0700), 0);
+    }
+    const std::size_t runsBefore = UnzipRuns().size();
 
-  ASSERT_TRUE(StartStaging(Zip("A.QWK")));
-  const UnpackOutcome outcome = UnpackOnThread(Zip("A.QWK"));
-  EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(outcome.failure, UnpackFailure::None);
-  EXPECT_EQ(Unpacked(), direct);
-  EXPECT_EQ(UnzipRuns().size(), runsBefore + 1);  // the staging's run alone
-  EXPECT_FALSE(StagingExists());
-  EXPECT_EQ(Tree(home_).size(), direct.size());  // the BBS directory and its files
+    ASSERT_TRUE(StartStaging(Zip("A.QWK")));
+    const UnpackOutcome outcome = UnpackOnThread(Zip("A.QWK"));
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.failure, UnpackFailure::None);
+    Names expected = direct;
+    if (subdirectory) {
+      expected.insert(expected.begin(), "KEPT/");
+      std::sort(expected.begin(), expected.end() - 1);  // the names; Messages.Dat's bytes last
+    }
+    EXPECT_EQ(Unpacked(), expected);
+    EXPECT_EQ(UnzipRuns().size(), runsBefore + 1);  // the staging's run alone
+    EXPECT_FALSE(StagingExists());
+    EXPECT_EQ(Tree(home_).size(), files + (subdirectory ? 1 : 0));
+  }
 }
 
 // The staging's failure is never shown: Unpack runs its own checks and the
