@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,30 +14,6 @@
 #include "reader/settings/program_options.h"
 
 namespace tavro {
-
-// Primary, secondary, tertiary key; then their descending flags (0 or 1).
-using SortSettings = SortInfo;
-
-// Sort keys, as the sort dialog numbers its buttons.
-enum SortKey : std::uint16_t {
-  kSortNone = 0,
-  kSortNumber = 1,
-  kSortDate = 2,  // by year (80-99 are 19xx, 00-79 20xx), month, day; unreadable dates first
-  kSortTime = 3,
-  kSortSender = 4,
-  kSortReceiver = 5,
-  kSortSubject = 6,
-  // Replies under the messages they answer (thread_order.h); a key of the
-  // primary level only, equal at the others. Stored in the profile's sort
-  // records like the others: a reader that knows only 1 to 6 takes it at
-  // the primary level for no order at all, which shows the view in its
-  // index order, and its dialog checks no button for it and keeps it.
-  kSortThread = 7,
-};
-
-// Places in SortSettings.
-constexpr std::size_t kPrimaryKey = 0, kSecondaryKey = 1, kTertiaryKey = 2;
-constexpr std::size_t kPrimaryDescending = 3, kSecondaryDescending = 4, kTertiaryDescending = 5;
 
 // Whether `key` is one of the keys 1 to 6, which order by comparisons.
 bool IsSortKey(std::uint16_t key);
