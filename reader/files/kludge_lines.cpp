@@ -125,6 +125,19 @@ KludgeBlock SplitMessageKludgeLines(std::string_view text, const MessageHeader& 
   return Split(text, qwke, &header);
 }
 
+bool NamesUtf8(std::string_view charsetValue) {
+  const std::string_view identifier = charsetValue.substr(0, charsetValue.find_first_of(" \t"));
+  const auto is = [identifier](std::string_view name) {
+    if (identifier.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = identifier[i];
+      if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != name[i]) return false;
+    }
+    return true;
+  };
+  return is("UTF-8") || is("UTF8");
+}
+
 std::string_view KludgeValue(const KludgeBlock& block, KludgeKind kind) {
   for (const KludgeLine& line : block.lines) {
     if (line.kind == kind) return line.value;

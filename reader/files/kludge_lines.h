@@ -62,4 +62,8 @@ KludgeBlock SplitMessageKludgeLines(std::string_view text, const MessageHeader& 
 // The value of the first line of this kind, empty when there is none.
 std::string_view KludgeValue(const KludgeBlock& block, KludgeKind kind);
 
+// Whether the value of a Charset line ("UTF-8 4": an identifier, then a
+// level) names UTF-8, in either spelling, ignoring case.
+bool NamesUtf8(std::string_view charsetValue);
+
 }  // namespace tavro

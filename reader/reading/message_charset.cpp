@@ -46,7 +46,7 @@ MessageCharset CharsetOfMessage(const KludgeBlock& kludges, bool utf8) {
   const std::size_t blank = value.find_first_of(" \t");
   const std::string identifier(value.substr(0, blank));
   if (!PlainName(identifier)) return charset;
-  if (strcasecmp(identifier.c_str(), "UTF-8") == 0 || strcasecmp(identifier.c_str(), "UTF8") == 0) {
+  if (NamesUtf8(value)) {
     charset.kind = MessageCharset::Kind::kUtf8;
     return charset;
   }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "reader/files/index_files.h"
+#include "reader/files/kludge_lines.h"
+#include "reader/files/line_ends.h"
 #include "reader/files/messages_dat.h"
 #include "reader/files/reply_file.h"
 #include "reader/reading/sort_order.h"
@@ -13,12 +15,20 @@ namespace tavro {
 
 bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex) {
   MessageHeader header;
-  const std::optional<std::string> text =
+  // A text may name UTF-8 in its CHRS or CHARSET line alone: it is read as
+  // UTF-8 first, each 0xE3 that starts a character kept, and any other
+  // text then has those bytes end lines as well, as in every single-byte
+  // set the format takes 0xE3 for its line end.
+  std::optional<std::string> text =
       state.selector == kRepliesSelector
           ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
-          : ReadMessage(state.directory, &state.index, messageIndex, header,
-                        MessageShownFields(state.headers, state.fields, messageIndex).utf8);
+          : ReadMessage(state.directory, &state.index, messageIndex, header, true);
   if (!text) return false;
+  if (state.selector != kRepliesSelector &&
+      !MessageShownFields(state.headers, state.fields, messageIndex).utf8 &&
+      !NamesUtf8(KludgeValue(SplitKludgeLines(*text, false), KludgeKind::Charset))) {
+    ReplaceLineEnds(*text, false);
+  }
   state.header = header;
   state.position = IndexToOrder(state, messageIndex);
   state.text = *text;
