@@ -81,7 +81,7 @@ void BM_PackReplies(benchmark::State& state) {
     home.Reset();
     state.ResumeTiming();
     const auto outcome = tavro::PackReplies(
-        {home.directory, kBbsId, home.outbound, tavro::kArchiverZip, false}, options, stop);
+        {home.directory, kBbsId, home.outbound, tavro::ArchiverKind::Zip, false}, options, stop);
     if (outcome.result != tavro::PackResult::Packed || outcome.replies != kReplies) {
       state.SkipWithError("packing failed");
     }

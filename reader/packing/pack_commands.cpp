@@ -6,10 +6,10 @@
 namespace tavro {
 namespace {
 
-constexpr std::uint16_t kPackingKinds[] = {kArchiverZip, kArchiverLzh, kArchiverArc};
+constexpr ArchiverKind kPackingKinds[] = {ArchiverKind::Zip, ArchiverKind::Lzh, ArchiverKind::Arc};
 
-std::optional<ProgramCommand> Packer(std::uint16_t kind, const ProgramOptions& options) {
-  if (kind > kArchiverArc) return std::nullopt;
+std::optional<ProgramCommand> Packer(ArchiverKind kind, const ProgramOptions& options) {
+  if (kind > ArchiverKind::Arc) return std::nullopt;
   return ParseProgramSetting(options.*(FindArchiver(kind)->packer));
 }
 
@@ -17,7 +17,7 @@ std::optional<ProgramCommand> Packer(std::uint16_t kind, const ProgramOptions& o
 
 std::vector<PackingArchiver> PackingArchivers(const ProgramOptions& options) {
   std::vector<PackingArchiver> offered;
-  for (const std::uint16_t kind : kPackingKinds) {
+  for (const ArchiverKind kind : kPackingKinds) {
     const auto program = Packer(kind, options);
     if (!program) continue;
     const auto type = QueryApplicationType(program->path);
@@ -28,13 +28,13 @@ std::vector<PackingArchiver> PackingArchivers(const ProgramOptions& options) {
   return offered;
 }
 
-std::optional<ProgramCommand> PackCommand(std::uint16_t kind, const std::string& packetPath,
+std::optional<ProgramCommand> PackCommand(ArchiverKind kind, const std::string& packetPath,
                                           const std::string& replyFile,
                                           const ProgramOptions& options) {
   auto command = Packer(kind, options);
   if (!command) return std::nullopt;
   command->arguments.insert(command->arguments.end(),
-                            {kind == kArchiverZip ? "-m" : "m", packetPath, replyFile});
+                            {kind == ArchiverKind::Zip ? "-m" : "m", packetPath, replyFile});
   return command;
 }
 

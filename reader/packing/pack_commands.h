@@ -8,12 +8,13 @@
 
 #include "reader/platform/process.h"
 #include "reader/settings/program_options.h"
+#include "reader/unpack/archivers.h"
 
 namespace tavro {
 
 // An archiver offered for packing: its kind and the setting that names it.
 struct PackingArchiver {
-  std::uint16_t kind = 0;
+  ArchiverKind kind = ArchiverKind::Zip;
   std::string program;
 };
 // Zip, Lzh and Arc in that order, each when its setting names a program
@@ -24,7 +25,7 @@ std::vector<PackingArchiver> PackingArchivers(const ProgramOptions& options = Op
 // the setting's program and options, then "-m" (Zip) or "m" (Lzh, Arc),
 // the packet and the reply file. nullopt for other kinds and for a setting
 // that names no program.
-std::optional<ProgramCommand> PackCommand(std::uint16_t kind, const std::string& packetPath,
+std::optional<ProgramCommand> PackCommand(ArchiverKind kind, const std::string& packetPath,
                                           const std::string& replyFile,
                                           const ProgramOptions& options = Options());
 

@@ -80,10 +80,10 @@ class WorkDirectory {
 bool StageMerged(const std::string& packet, const WorkDirectory& work, const std::string& reply,
                  const std::string& staged, const std::string& bbsId, const ProgramOptions& options,
                  const StopSignal& stop) {
-  const std::uint16_t kind = DetectArchiver(packet);
-  if (kind > kArchiverArc) return false;
+  const ArchiverKind kind = DetectArchiver(packet);
+  if (kind > ArchiverKind::Arc) return false;
   const UnpackLimits limits = WithinFreeSpace(kPacketLimits, work.Path());
-  if (kind == kArchiverZip && CheckZipPacket(packet, limits).check != PacketCheck::Fits)
+  if (kind == ArchiverKind::Zip && CheckZipPacket(packet, limits).check != PacketCheck::Fits)
     return false;
   const auto slash = packet.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : packet.substr(0, slash + 1);
@@ -135,10 +135,10 @@ std::string PacketHeadersDat(const std::string& directory, const std::string& st
   return text;
 }
 
-bool PacketIsSound(const std::string& packet, std::uint16_t kind, const std::string& name,
+bool PacketIsSound(const std::string& packet, ArchiverKind kind, const std::string& name,
                    std::uint64_t size) {
   return FileExists(packet) && DetectArchiver(packet) == kind &&
-         (kind != kArchiverZip || ZipHoldsFile(packet, name, size));
+         (kind != ArchiverKind::Zip || ZipHoldsFile(packet, name, size));
 }
 
 // The packet holds the user's mail: it is the user's alone, whatever modes
@@ -217,7 +217,7 @@ PackOutcome PackReplies(const PackRequest& request, const ProgramOptions& option
   // Info-ZIP writes its temporary archive beside the packet unless told
   // otherwise; killed with the reader, it would leave that in the outbound
   // directory. In the work directory the start's recovery takes it away.
-  if (request.kind == kArchiverZip &&
+  if (request.kind == ArchiverKind::Zip &&
       command->path.compare(command->path.find_last_of('/') + 1, std::string::npos, "zip") == 0) {
     command->arguments.insert(command->arguments.begin() + 1, {"-b", Absolute(work.Path())});
   }

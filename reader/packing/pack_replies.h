@@ -21,7 +21,8 @@ struct PackRequest {
   std::string directory;     // the BBS directory
   std::string bbsId;         // the id of its Control.Dat
   std::string outboundPath;  // as given; empty: the current directory
-  std::uint16_t kind = 0;    // the archiver: kArchiverZip, kArchiverLzh or kArchiverArc
+  ArchiverKind kind =
+      ArchiverKind::Zip;  // the archiver: ArchiverKind::Zip, ArchiverKind::Lzh or ArchiverKind::Arc
   bool append = true;        // an existing packet: merged (true) or replaced
 };
 

@@ -17,18 +17,20 @@ namespace tavro {
 namespace {
 
 const ArchiverEntry kArchivers[] = {
-    {kArchiverZip, "ZIP", &ProgramOptions::zipCommand, &ProgramOptions::unzipCommand},
-    {kArchiverLzh, "LZH", &ProgramOptions::lzhCommand, &ProgramOptions::lzhCommand},
-    {kArchiverArc, "ARC", &ProgramOptions::arcCommand, &ProgramOptions::arcCommand},
-    {kArchiverArj, "ARJ", &ProgramOptions::arjCommand, nullptr},
-    {kArchiverZoo, "ZOO", &ProgramOptions::zooCommand, nullptr},
+    {ArchiverKind::Zip, "ZIP", &ProgramOptions::zipCommand, &ProgramOptions::unzipCommand},
+    {ArchiverKind::Lzh, "LZH", &ProgramOptions::lzhCommand, &ProgramOptions::lzhCommand},
+    {ArchiverKind::Arc, "ARC", &ProgramOptions::arcCommand, &ProgramOptions::arcCommand},
+    {ArchiverKind::Arj, "ARJ", &ProgramOptions::arjCommand, nullptr},
+    {ArchiverKind::Zoo, "ZOO", &ProgramOptions::zooCommand, nullptr},
 };
 
-// Recomputed by whichever thread needs them; atomics keep that defined.
-std::atomic<bool> usable[3];
+// The kinds the reader unpacks, and whether each has a usable program;
+// recomputed by whichever thread needs them, atomics keep that defined.
+constexpr ArchiverKind kUnpackedKinds[] = {ArchiverKind::Zip, ArchiverKind::Lzh, ArchiverKind::Arc};
+std::atomic<bool> usable[std::size(kUnpackedKinds)];
 
 // The unpacking program of the kind with its own options, or nullopt.
-std::optional<ProgramCommand> Unpacker(std::uint16_t kind, const ProgramOptions& options) {
+std::optional<ProgramCommand> Unpacker(ArchiverKind kind, const ProgramOptions& options) {
   const ArchiverEntry* entry = FindArchiver(kind);
   if (!entry || !entry->unpacker) return std::nullopt;
   return ParseProgramSetting(options.*(entry->unpacker));
@@ -48,74 +50,83 @@ std::string WithSeparator(const std::string& directory) {
 
 }  // namespace
 
-const ArchiverEntry* FindArchiver(std::uint16_t kind) {
-  return kind < sizeof kArchivers / sizeof kArchivers[0] ? &kArchivers[kind] : nullptr;
+const ArchiverEntry* FindArchiver(ArchiverKind kind) {
+  for (const ArchiverEntry& entry : kArchivers) {
+    if (entry.kind == kind) return &entry;
+  }
+  return nullptr;
 }
 
-std::uint16_t DetectArchiver(const std::string& path) {
+ArchiverKind DetectArchiver(const std::string& path) {
   unsigned char b[4];
   const File file = File::Open(path, OpenMode::Read);
   if (!file || file.ReadAt(0, b, sizeof b) != static_cast<long long>(sizeof b)) {
-    return kArchiverUnreadable;
+    return ArchiverKind::Unreadable;
   }
-  if (b[0] == 0x1A) return kArchiverArc;
-  if (b[0] == 'P' && b[1] == 'K') return kArchiverZip;
-  if (b[2] == '-' && b[3] == 'l') return kArchiverLzh;
-  if (b[0] == 0x60 && b[1] == 0xEA) return kArchiverArj;
-  if (b[0] == 'Z' && b[1] == 'O') return kArchiverZoo;
-  return kArchiverUnknown;
+  if (b[0] == 0x1A) return ArchiverKind::Arc;
+  if (b[0] == 'P' && b[1] == 'K') return ArchiverKind::Zip;
+  if (b[2] == '-' && b[3] == 'l') return ArchiverKind::Lzh;
+  if (b[0] == 0x60 && b[1] == 0xEA) return ArchiverKind::Arj;
+  if (b[0] == 'Z' && b[1] == 'O') return ArchiverKind::Zoo;
+  return ArchiverKind::Unknown;
 }
 
-const char* ArchiverName(std::uint16_t kind) {
+const char* ArchiverName(ArchiverKind kind) {
   const ArchiverEntry* entry = FindArchiver(kind);
   return entry ? entry->name : "Unknown";
 }
 
-std::uint16_t ArchiverFromName(const std::string& text) {
-  for (std::uint16_t kind = kArchiverZip; kind <= kArchiverArj; ++kind) {
+ArchiverKind ArchiverFromName(const std::string& text) {
+  for (ArchiverKind kind :
+       {ArchiverKind::Zip, ArchiverKind::Lzh, ArchiverKind::Arc, ArchiverKind::Arj}) {
     if (strcasecmp(text.c_str(), ArchiverName(kind)) == 0) return kind;
   }
-  return kArchiverUnknown;
+  return ArchiverKind::Unknown;
 }
 
-std::uint16_t TaggedArchiver(const std::string& packetPath) {
+ArchiverKind TaggedArchiver(const std::string& packetPath) {
   int error = 0;
   if (const auto tag = GetTag(packetPath, kTagArchiver, error, 64)) return ArchiverFromName(*tag);
-  const std::uint16_t kind = DetectArchiver(packetPath);
+  const ArchiverKind kind = DetectArchiver(packetPath);
   SetTag(packetPath, kTagArchiver, 0, ArchiverName(kind));
   return kind;
 }
 
 void RefreshUnarchivers(const ProgramOptions& options) {
-  for (std::uint16_t kind = kArchiverZip; kind <= kArchiverArc; ++kind) {
-    usable[kind] = false;
-    const auto program = Unpacker(kind, options);
+  for (std::size_t slot = 0; slot < std::size(kUnpackedKinds); ++slot) {
+    usable[slot] = false;
+    const auto program = Unpacker(kUnpackedKinds[slot], options);
     if (!program) continue;
     const auto type = QueryApplicationType(program->path);
-    usable[kind] = type && *type != kAppTypeDos;
+    usable[slot] = type && *type != kAppTypeDos;
   }
 }
 
-bool IsUnarchiverUsable(std::uint16_t kind) { return kind <= kArchiverArc && usable[kind]; }
+bool IsUnarchiverUsable(ArchiverKind kind) {
+  for (std::size_t slot = 0; slot < std::size(kUnpackedKinds); ++slot) {
+    if (kUnpackedKinds[slot] == kind) return usable[slot];
+  }
+  return false;
+}
 
-bool PacketArchiver(const std::string& packetPath, std::uint16_t& kind,
+bool PacketArchiver(const std::string& packetPath, ArchiverKind& kind,
                     const ProgramOptions& options) {
   kind = TaggedArchiver(packetPath);
   RefreshUnarchivers(options);
   return IsUnarchiverUsable(kind);
 }
 
-std::optional<ProgramCommand> ControlDatCommand(std::uint16_t kind, const std::string& packetPath,
+std::optional<ProgramCommand> ControlDatCommand(ArchiverKind kind, const std::string& packetPath,
                                                 const std::string& targetDirectory,
                                                 const ProgramOptions& options) {
   auto command = Unpacker(kind, options);
   if (!command) return std::nullopt;
   auto& a = command->arguments;
   switch (kind) {
-    case kArchiverZip:  // Info-ZIP's -C matches CONTROL.DAT too
+    case ArchiverKind::Zip:  // Info-ZIP's -C matches CONTROL.DAT too
       a.insert(a.end(), {"-oC", packetPath, WithSeparator(targetDirectory), "Control.Dat"});
       break;
-    case kArchiverLzh:
+    case ArchiverKind::Lzh:
       a.insert(a.end(), {LzhExtractInto(targetDirectory), packetPath});
       a.insert(a.end(), std::begin(kControlDatSpellings), std::end(kControlDatSpellings));
       break;
@@ -127,7 +138,7 @@ std::optional<ProgramCommand> ControlDatCommand(std::uint16_t kind, const std::s
   return command;
 }
 
-std::optional<ProgramCommand> UnpackCommand(std::uint16_t kind, const std::string& inboundDirectory,
+std::optional<ProgramCommand> UnpackCommand(ArchiverKind kind, const std::string& inboundDirectory,
                                             const std::string& packetFileName,
                                             const std::string& targetDirectory,
                                             const ProgramOptions& options) {
@@ -136,10 +147,10 @@ std::optional<ProgramCommand> UnpackCommand(std::uint16_t kind, const std::strin
   const std::string packet = PacketPath(inboundDirectory, packetFileName);
   auto& a = command->arguments;
   switch (kind) {
-    case kArchiverZip:  // "*": Info-ZIP's "*.*" would leave out HELLO, NEWS, ...
+    case ArchiverKind::Zip:  // "*": Info-ZIP's "*.*" would leave out HELLO, NEWS, ...
       a.insert(a.end(), {"-oC", packet, WithSeparator(targetDirectory), "*"});
       break;
-    case kArchiverLzh:
+    case ArchiverKind::Lzh:
       a.insert(a.end(), {LzhExtractInto(targetDirectory), packet});
       break;
     default:  // arc writes into the directory of the name given ("*.*" takes

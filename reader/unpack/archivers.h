@@ -12,48 +12,52 @@
 
 namespace tavro {
 
-constexpr std::uint16_t kArchiverZip = 0;
-constexpr std::uint16_t kArchiverLzh = 1;
-constexpr std::uint16_t kArchiverArc = 2;
-constexpr std::uint16_t kArchiverArj = 3;
-constexpr std::uint16_t kArchiverZoo = 4;
-constexpr std::uint16_t kArchiverUnknown = 99;
-constexpr std::uint16_t kArchiverUnreadable = 0xFFFF;
+// What a packet's first bytes say it was packed with.
+enum class ArchiverKind : std::uint16_t {
+  Zip = 0,
+  Lzh = 1,
+  Arc = 2,
+  Arj = 3,
+  Zoo = 4,
+  Unknown = 99,         // none of those
+  Unreadable = 0xFFFF,  // the packet could not be read
+};
 
 struct ArchiverEntry {
-  std::uint16_t kind;
+  ArchiverKind kind;
   const char* name;                       // the "ARCHIVER" tag value
   std::string ProgramOptions::*packer;    // builds REP packets
   std::string ProgramOptions::*unpacker;  // nullptr: never unpacked
 };
-// The entry of kinds 0-4, nullptr for any other kind.
-const ArchiverEntry* FindArchiver(std::uint16_t kind);
+// The entry of Zip .. Zoo, nullptr for any other kind.
+const ArchiverEntry* FindArchiver(ArchiverKind kind);
 
-// The kind from the packet's first four bytes; kArchiverUnreadable when it
+// The kind from the packet's first four bytes; ArchiverKind::Unreadable when it
 // cannot be opened or is shorter.
-std::uint16_t DetectArchiver(const std::string& path);
-// "ZIP" .. "ZOO" for kinds 0-4, "Unknown" for every other.
-const char* ArchiverName(std::uint16_t kind);
-// 0-3 for "ZIP", "LZH", "ARC", "ARJ" (case ignored), 99 for anything else.
-std::uint16_t ArchiverFromName(const std::string& text);
+ArchiverKind DetectArchiver(const std::string& path);
+// "ZIP" .. "ZOO" for Zip .. Zoo, "Unknown" for every other kind.
+const char* ArchiverName(ArchiverKind kind);
+// Zip .. Arj for "ZIP", "LZH", "ARC", "ARJ" (case ignored), Unknown for
+// anything else.
+ArchiverKind ArchiverFromName(const std::string& text);
 // The kind the packet's "ARCHIVER" tag names; an untagged packet is
 // recognised from its bytes and tagged.
-std::uint16_t TaggedArchiver(const std::string& packetPath);
+ArchiverKind TaggedArchiver(const std::string& packetPath);
 
 // Recomputes which of ZIP, LZH and ARC have a usable unpacking program: one
 // that exists and is no DOS program. ZIP asks about the UnZip setting.
 void RefreshUnarchivers(const ProgramOptions& options = Options());
-bool IsUnarchiverUsable(std::uint16_t kind);
+bool IsUnarchiverUsable(ArchiverKind kind);
 // Whether the packet can be unpacked; `kind` gets its archiver either way.
-bool PacketArchiver(const std::string& packetPath, std::uint16_t& kind,
+bool PacketArchiver(const std::string& packetPath, ArchiverKind& kind,
                     const ProgramOptions& options = Options());
 
 // The command that extracts Control.Dat alone into `targetDirectory`.
-std::optional<ProgramCommand> ControlDatCommand(std::uint16_t kind, const std::string& packetPath,
+std::optional<ProgramCommand> ControlDatCommand(ArchiverKind kind, const std::string& packetPath,
                                                 const std::string& targetDirectory,
                                                 const ProgramOptions& options = Options());
 // The command that extracts the whole packet into `targetDirectory`.
-std::optional<ProgramCommand> UnpackCommand(std::uint16_t kind, const std::string& inboundDirectory,
+std::optional<ProgramCommand> UnpackCommand(ArchiverKind kind, const std::string& inboundDirectory,
                                             const std::string& packetFileName,
                                             const std::string& targetDirectory,
                                             const ProgramOptions& options = Options());

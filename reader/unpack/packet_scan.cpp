@@ -196,11 +196,11 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
       if (GetTagLength(packet, tag, error) != 0) SetTag(packet, tag, 0, "");
     }
   }
-  const std::uint16_t kind = TaggedArchiver(packet);
+  const ArchiverKind kind = TaggedArchiver(packet);
   // The version read before anything was learnt: a file written meanwhile
   // is identified again next time.
   if (!current && !version.empty()) SetTag(packet, kTagPacketFile, 0, version);
-  if (kind == kArchiverUnknown || kind == kArchiverUnreadable) {
+  if (kind == ArchiverKind::Unknown || kind == ArchiverKind::Unreadable) {
     const NotPacketReason reason = ReasonOfUnknownKind(packet);
     // A file that cannot be read now may be readable later: listed, not tagged.
     if (reason != NotPacketReason::Unreadable) TagNotPacket(packet, reason);
@@ -220,7 +220,8 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
   // directory or by what the unarchiver writes, makes no packet.
   const UnpackLimits limits = WithinFreeSpace(kControlDatLimits, ".");
   NotPacketReason refused = NotPacketReason::None;
-  if (kind == kArchiverZip) refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat").check);
+  if (kind == ArchiverKind::Zip)
+    refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat").check);
   RunOutcome run = RunOutcome::OverLimit;
   if (refused == NotPacketReason::None) {
     PacketCheck check = PacketCheck::Fits;

@@ -59,7 +59,7 @@ UnpackOutcome UnpackInto(const UnpackRequest& request, const ProgramOptions& opt
   // Judged before the directory is emptied, so that a refused packet costs
   // the messages already there nothing.
   const UnpackLimits fitted = WithinFreeSpace(limits, ".");
-  if (request.kind == kArchiverZip) {
+  if (request.kind == ArchiverKind::Zip) {
     outcome.refusal = CheckZipPacket(PacketPath(options.inboundPath, file), fitted);
     if (outcome.refusal.check != PacketCheck::Fits) return fail(UnpackFailure::PacketRefused);
   }

@@ -15,7 +15,7 @@ namespace tavro {
 struct UnpackRequest {
   std::string bbsId;     // names the BBS directory
   std::string fileName;  // the packet in the inbound directory
-  std::uint16_t kind = 0;
+  ArchiverKind kind = ArchiverKind::Zip;
 };
 
 // The unpack-done message's payload: code 0 when the unarchiver has run,

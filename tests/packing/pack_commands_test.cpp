@@ -22,24 +22,24 @@ TEST_F(PackCommands, EachKindMovesTheReplyFileIn) {
   Options().lzhCommand = lha + " -q";
   Options().arcCommand = arc;
   const struct Case {
-    std::uint16_t kind;
+    ArchiverKind kind;
     Arguments arguments;
   } cases[] = {
-      {kArchiverZip, {"zip", "-j", "-m", "/out/DEMO1.REP", "DEMO1.MSG"}},
-      {kArchiverLzh, {lha, "-q", "m", "/out/DEMO1.REP", "DEMO1.MSG"}},
-      {kArchiverArc, {arc, "m", "/out/DEMO1.REP", "DEMO1.MSG"}},
+      {ArchiverKind::Zip, {"zip", "-j", "-m", "/out/DEMO1.REP", "DEMO1.MSG"}},
+      {ArchiverKind::Lzh, {lha, "-q", "m", "/out/DEMO1.REP", "DEMO1.MSG"}},
+      {ArchiverKind::Arc, {arc, "m", "/out/DEMO1.REP", "DEMO1.MSG"}},
   };
   for (const Case& c : cases) {
     const auto command = PackCommand(c.kind, "/out/DEMO1.REP", "DEMO1.MSG");
-    ASSERT_TRUE(command) << c.kind;
+    ASSERT_TRUE(command) << ArchiverName(c.kind);
     EXPECT_EQ(command->arguments, c.arguments);
     EXPECT_EQ(command->path, FindProgram(c.arguments[0]));
   }
-  for (const std::uint16_t kind : {kArchiverArj, kArchiverZoo, kArchiverUnknown}) {
-    EXPECT_FALSE(PackCommand(kind, "/out/DEMO1.REP", "DEMO1.MSG")) << kind;
+  for (const ArchiverKind kind : {ArchiverKind::Arj, ArchiverKind::Zoo, ArchiverKind::Unknown}) {
+    EXPECT_FALSE(PackCommand(kind, "/out/DEMO1.REP", "DEMO1.MSG")) << static_cast<unsigned>(kind);
   }
   Options().zipCommand = "no-such-zip -j";
-  EXPECT_FALSE(PackCommand(kArchiverZip, "/out/DEMO1.REP", "DEMO1.MSG"));
+  EXPECT_FALSE(PackCommand(ArchiverKind::Zip, "/out/DEMO1.REP", "DEMO1.MSG"));
 }
 
 TEST_F(PackCommands, OnlyProgramsThatCanRunAreOffered) {
@@ -49,11 +49,11 @@ TEST_F(PackCommands, OnlyProgramsThatCanRunAreOffered) {
   const std::string lha = Script("lha", "exit 0\n");
   const struct Case {
     std::string zip, lzh, arc;
-    std::vector<std::uint16_t> offered;
+    std::vector<ArchiverKind> offered;
   } cases[] = {
-      {"zip -j", lha, "no-such-arc", {kArchiverZip, kArchiverLzh}},
-      {"no-such-zip", lha, dos, {kArchiverLzh}},  // a DOS program is never run
-      {"", "'unterminated", lha, {kArchiverArc}},
+      {"zip -j", lha, "no-such-arc", {ArchiverKind::Zip, ArchiverKind::Lzh}},
+      {"no-such-zip", lha, dos, {ArchiverKind::Lzh}},  // a DOS program is never run
+      {"", "'unterminated", lha, {ArchiverKind::Arc}},
       {"no-such-zip", "no-such-lha", "no-such-arc", {}},
   };
   for (const Case& c : cases) {
@@ -61,12 +61,12 @@ TEST_F(PackCommands, OnlyProgramsThatCanRunAreOffered) {
     options.zipCommand = c.zip;
     options.lzhCommand = c.lzh;
     options.arcCommand = c.arc;
-    std::vector<std::uint16_t> kinds;
+    std::vector<ArchiverKind> kinds;
     for (const PackingArchiver& archiver : PackingArchivers(options)) {
       kinds.push_back(archiver.kind);
-      EXPECT_EQ(archiver.program, archiver.kind == kArchiverZip   ? c.zip
-                                  : archiver.kind == kArchiverLzh ? c.lzh
-                                                                  : c.arc);
+      EXPECT_EQ(archiver.program, archiver.kind == ArchiverKind::Zip   ? c.zip
+                                  : archiver.kind == ArchiverKind::Lzh ? c.lzh
+                                                                       : c.arc);
     }
     EXPECT_EQ(kinds, c.offered) << c.zip << " " << c.lzh << " " << c.arc;
   }

@@ -281,7 +281,7 @@ TEST_F(Packing, ALongIdPacksUnderItsFirstEightCharacters) {
   ASSERT_TRUE(MoveFile("NOWHEREB/NOWHEREB.MSG", "NOWHEREB/NOWHEREBBS.MSG"));
   const std::string replies = ReadFileBytes("NOWHEREB/NOWHEREBBS.MSG");
 
-  EXPECT_EQ(Pack(true, kArchiverZip, "NOWHEREBBS").result, PackResult::Packed);
+  EXPECT_EQ(Pack(true, ArchiverKind::Zip, "NOWHEREBBS").result, PackResult::Packed);
   EXPECT_EQ(Unzipped(outbound_ + "/NOWHEREB.REP", "NOWHEREB.MSG"), replies);
   EXPECT_TRUE(Tree("NOWHEREB").empty());
 }
@@ -290,7 +290,7 @@ TEST_F(Packing, ALongIdPacksUnderItsFirstEightCharacters) {
 // appended onto, which unpacks the older packet with the same program.
 class ThirdPartyPacking : public Packing {
  protected:
-  void PacksWith(std::uint16_t kind, const std::string& program) {
+  void PacksWith(ArchiverKind kind, const std::string& program) {
     if (FindProgram(program).empty()) GTEST_SKIP() << program << " is not installed";
     Store("First", "one\n");
     Store("Second", "two\n");
@@ -309,7 +309,7 @@ class ThirdPartyPacking : public Packing {
 
   // Packs with Append chosen and returns the reply file as the program
   // itself extracts it from the packet into the directory `into`.
-  std::string PackedReplies(std::uint16_t kind, const std::string& program, std::size_t replies,
+  std::string PackedReplies(ArchiverKind kind, const std::string& program, std::size_t replies,
                             const std::string& into) const {
     const PackOutcome outcome = Pack(true, kind);
     EXPECT_EQ(outcome.result, PackResult::Packed);
@@ -325,14 +325,14 @@ class ThirdPartyPacking : public Packing {
   }
 };
 
-TEST_F(ThirdPartyPacking, Lzh) { PacksWith(kArchiverLzh, "lha"); }
-TEST_F(ThirdPartyPacking, Arc) { PacksWith(kArchiverArc, "arc"); }
+TEST_F(ThirdPartyPacking, Lzh) { PacksWith(ArchiverKind::Lzh, "lha"); }
+TEST_F(ThirdPartyPacking, Arc) { PacksWith(ArchiverKind::Arc, "arc"); }
 
 TEST_F(Packing, StartPackingReportsOnceFromItsThread) {
   Store("First", "one\n");
   std::promise<PackOutcome> reported;
   ASSERT_TRUE(
-      StartPacking({kBbs, kBbs, outbound_, kArchiverZip, true},
+      StartPacking({kBbs, kBbs, outbound_, ArchiverKind::Zip, true},
                    [&reported](const PackOutcome& outcome) { reported.set_value(outcome); }));
   auto future = reported.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(120)), std::future_status::ready);
@@ -347,8 +347,9 @@ TEST_F(Packing, NothingToPack) {
   ASSERT_TRUE(WriteFileBytes("DEMO1/DEMO1.MSG", std::string(128, ' ')));  // the id block alone
   EXPECT_EQ(Pack(true).result, PackResult::NoReplies);
   EXPECT_TRUE(Tree(outbound_).empty());
-  EXPECT_EQ(PackReplies({"DEMO1", "../x", outbound_, kArchiverZip, true}, Options(), stop_).result,
-            PackResult::NoReplies);
+  EXPECT_EQ(
+      PackReplies({"DEMO1", "../x", outbound_, ArchiverKind::Zip, true}, Options(), stop_).result,
+      PackResult::NoReplies);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void PackingHome::Store(const std::string& subject, const std::string& text, con
   ASSERT_EQ(AppendReply(bbs.substr(0, 8), h, text, bbs), 1);
 }
 
-PackOutcome PackingHome::Pack(bool append, std::uint16_t kind, const std::string& bbs) const {
+PackOutcome PackingHome::Pack(bool append, ArchiverKind kind, const std::string& bbs) const {
   return PackReplies({bbs.substr(0, 8), bbs, Options().outboundPath, kind, append}, Options(),
                      stop_);
 }

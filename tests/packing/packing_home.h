@@ -22,7 +22,8 @@ class PackingHome : public UnpackHome {
   void Store(const std::string& subject, const std::string& text, const std::string& bbs = kBbs,
              int conference = 3) const;
   // Packs `bbs` into the outbound directory with the settings as they are.
-  PackOutcome Pack(bool append, std::uint16_t kind = 0, const std::string& bbs = kBbs) const;
+  PackOutcome Pack(bool append, ArchiverKind kind = ArchiverKind::Zip,
+                   const std::string& bbs = kBbs) const;
   // The bytes of `name` as unzip extracts it from `packet`; "" when missing.
   std::string Unzipped(const std::string& packet, const std::string& name) const;
   // The lines of the packet's reply summary, or one line "<none>".

@@ -512,8 +512,8 @@ void PackingWindowsTest::fiveHundredRepliesPackAndAreListed() {
 void PackingWindowsTest::lzhAndArcPack_data() {
   QTest::addColumn<QString>("program");
   QTest::addColumn<int>("kind");
-  QTest::newRow("lzh") << "lha" << int{kArchiverLzh};
-  QTest::newRow("arc") << "arc" << int{kArchiverArc};
+  QTest::newRow("lzh") << "lha" << static_cast<int>(ArchiverKind::Lzh);
+  QTest::newRow("arc") << "arc" << static_cast<int>(ArchiverKind::Arc);
 }
 
 void PackingWindowsTest::lzhAndArcPack() {
@@ -533,7 +533,7 @@ void PackingWindowsTest::lzhAndArcPack() {
                                   QCOMPARE(Lines(archivers), (QStringList{"zip -j", "lha", "arc"}));
                                 }}}));
   QVERIFY(reader.boxes.texts.contains("Reply packing process is complete."));
-  QCOMPARE(int{DetectArchiver(reader.Packet())}, kind);
+  QCOMPARE(static_cast<int>(DetectArchiver(reader.Packet())), kind);
   // Replaced with the same archiver, which is remembered.
   reader.Store("Third", "three\n");
   QVERIFY(reader.Pack({ChooseBbses({"DEMO1"}),
@@ -543,7 +543,7 @@ void PackingWindowsTest::lzhAndArcPack() {
                           QCOMPARE(Named<QListWidget>(&dialog, "archiverList")->currentRow(), kind);
                         }}}));
   QCOMPARE(reader.boxes.texts.last(), QString("Reply packing process is complete."));
-  QCOMPARE(int{DetectArchiver(reader.Packet())}, kind);
+  QCOMPARE(static_cast<int>(DetectArchiver(reader.Packet())), kind);
   const auto lines = PacketReplyLines(reader.Packet());
   QVERIFY(lines);
   QCOMPARE(lines->size(), std::size_t{1});

@@ -36,7 +36,7 @@ std::string Output(const std::string& command) {
 }
 
 std::string Contents(const std::string& path) {
-  if (DetectArchiver(path) == kArchiverZip) {
+  if (DetectArchiver(path) == ArchiverKind::Zip) {
     const std::string names = Output("unzip -Z1 '" + path + "' 2>/dev/null");
     if (!names.empty()) return "zip of " + names + Output("unzip -p '" + path + "' 2>/dev/null");
   }
@@ -138,8 +138,8 @@ bool ReplyHome::Delete(std::uint16_t position) const {
 
 bool ReplyHome::Pack(bool append) const {
   const StopSignal stop;
-  return PackReplies({kBbsId, kBbsId, kOutbound, kArchiverZip, append}, Options(), stop).result ==
-         PackResult::Packed;
+  return PackReplies({kBbsId, kBbsId, kOutbound, ArchiverKind::Zip, append}, Options(), stop)
+             .result == PackResult::Packed;
 }
 
 std::map<std::string, std::string> ReplyHome::Files() const {

@@ -410,7 +410,7 @@ void OptionsDialogsTest::pathsOkStoresTheFieldsAndRefreshesTheArchivers() {
   reader.Start();
   QDir().mkpath(reader.home.Path() + "/in");
   RefreshUnarchivers();
-  QVERIFY(!IsUnarchiverUsable(kArchiverZip));
+  QVERIFY(!IsUnarchiverUsable(ArchiverKind::Zip));
   QVERIFY(RunCommandWith<PathsDialog>(reader.Main(), MainCommand::Paths, [&](PathsDialog& dialog) {
     QCOMPARE(dialog.Field(kZipField)->text(), Text(reader.Packer()));
     QCOMPARE(dialog.Field(kUnzipField)->text(), QString());
@@ -426,7 +426,7 @@ void OptionsDialogsTest::pathsOkStoresTheFieldsAndRefreshesTheArchivers() {
   expected.arjCommand.clear();
   expected.optionsChanged = true;
   QCOMPARE(Describe(Options()), Describe(expected));
-  QVERIFY(IsUnarchiverUsable(kArchiverZip));
+  QVERIFY(IsUnarchiverUsable(ArchiverKind::Zip));
 }
 
 void OptionsDialogsTest::preferencesStartFromTheProfileAndKeepTheirRules() {

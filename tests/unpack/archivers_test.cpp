@@ -17,41 +17,47 @@ using Archivers = UnpackHome;
 TEST_F(Archivers, KindComesFromTheFirstFourBytes) {
   struct Case {
     std::string bytes;
-    std::uint16_t kind;
+    ArchiverKind kind;
   } cases[] = {
-      {"PK\x03\x04", kArchiverZip},
+      {"PK\x03\x04", ArchiverKind::Zip},
       {"\x1A"
        "PK\x03",
-       kArchiverArc},  // 0x1A wins over what follows
-      {"\x1A\x08zz", kArchiverArc},
-      {"xx-lh5-", kArchiverLzh},
-      {std::string("\x60\xEA\0\0", 4), kArchiverArj},
-      {"ZOO 2.10", kArchiverZoo},
-      {"PKZ", kArchiverUnreadable},  // three bytes
-      {"", kArchiverUnreadable},
-      {"Just text", kArchiverUnknown},
-      {"ZIP!", kArchiverUnknown},
+       ArchiverKind::Arc},  // 0x1A wins over what follows
+      {"\x1A\x08zz", ArchiverKind::Arc},
+      {"xx-lh5-", ArchiverKind::Lzh},
+      {std::string("\x60\xEA\0\0", 4), ArchiverKind::Arj},
+      {"ZOO 2.10", ArchiverKind::Zoo},
+      {"PKZ", ArchiverKind::Unreadable},  // three bytes
+      {"", ArchiverKind::Unreadable},
+      {"Just text", ArchiverKind::Unknown},
+      {"ZIP!", ArchiverKind::Unknown},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileBytes(inbound_ + "/p.qwk", c.bytes));
     EXPECT_EQ(DetectArchiver(inbound_ + "/p.qwk"), c.kind) << c.bytes;
   }
-  EXPECT_EQ(DetectArchiver(inbound_ + "/missing.qwk"), kArchiverUnreadable);
+  EXPECT_EQ(DetectArchiver(inbound_ + "/missing.qwk"), ArchiverKind::Unreadable);
 }
 
 TEST_F(Archivers, NamesAndTagTexts) {
-  const std::pair<std::uint16_t, const char*> names[] = {
-      {kArchiverZip, "ZIP"}, {kArchiverLzh, "LZH"},
-      {kArchiverArc, "ARC"}, {kArchiverArj, "ARJ"},
-      {kArchiverZoo, "ZOO"}, {kArchiverUnknown, "Unknown"},
-      {5, "Unknown"},        {kArchiverUnreadable, "Unknown"},
+  const std::pair<ArchiverKind, const char*> names[] = {
+      {ArchiverKind::Zip, "ZIP"},
+      {ArchiverKind::Lzh, "LZH"},
+      {ArchiverKind::Arc, "ARC"},
+      {ArchiverKind::Arj, "ARJ"},
+      {ArchiverKind::Zoo, "ZOO"},
+      {ArchiverKind::Unknown, "Unknown"},
+      {static_cast<ArchiverKind>(5), "Unknown"},
+      {ArchiverKind::Unreadable, "Unknown"},
   };
-  for (const auto& [kind, name] : names) EXPECT_STREQ(ArchiverName(kind), name) << kind;
+  for (const auto& [kind, name] : names)
+    EXPECT_STREQ(ArchiverName(kind), name) << static_cast<unsigned>(kind);
 
-  const std::pair<const char*, std::uint16_t> texts[] = {
-      {"ZIP", kArchiverZip},  {"lzh", kArchiverLzh},      {"Arc", kArchiverArc},
-      {"arj", kArchiverArj},  {"ZOO", kArchiverUnknown},  {"Unknown", kArchiverUnknown},
-      {"", kArchiverUnknown}, {"ZIPX", kArchiverUnknown},
+  const std::pair<const char*, ArchiverKind> texts[] = {
+      {"ZIP", ArchiverKind::Zip},     {"lzh", ArchiverKind::Lzh},
+      {"Arc", ArchiverKind::Arc},     {"arj", ArchiverKind::Arj},
+      {"ZOO", ArchiverKind::Unknown}, {"Unknown", ArchiverKind::Unknown},
+      {"", ArchiverKind::Unknown},    {"ZIPX", ArchiverKind::Unknown},
   };
   for (const auto& [text, kind] : texts) EXPECT_EQ(ArchiverFromName(text), kind) << text;
 }
@@ -66,19 +72,19 @@ TEST_F(Archivers, TheTagWinsAndUntaggedPacketsGetOne) {
   ASSERT_EQ(SetTag(zip, kTagArchiver, 0, "lzh"), 0);
   Options().lzhCommand = Script("lha", "exit 0\n");
 
-  std::uint16_t kind = 0;
+  ArchiverKind kind = ArchiverKind::Unknown;
   EXPECT_TRUE(PacketArchiver(zip, kind));
-  EXPECT_EQ(kind, kArchiverLzh);
+  EXPECT_EQ(kind, ArchiverKind::Lzh);
 
   EXPECT_FALSE(PacketArchiver(tiny, kind));
-  EXPECT_EQ(kind, kArchiverUnreadable);
+  EXPECT_EQ(kind, ArchiverKind::Unreadable);
   EXPECT_EQ(InboundTag("tiny.qwk", kTagArchiver), "Unknown");
 
   EXPECT_FALSE(PacketArchiver(zoo, kind));
-  EXPECT_EQ(kind, kArchiverZoo);
+  EXPECT_EQ(kind, ArchiverKind::Zoo);
   EXPECT_EQ(InboundTag("zoo.qwk", kTagArchiver), "ZOO");
   EXPECT_FALSE(PacketArchiver(zoo, kind));  // the tag now reads as unknown
-  EXPECT_EQ(kind, kArchiverUnknown);
+  EXPECT_EQ(kind, ArchiverKind::Unknown);
 }
 
 TEST_F(Archivers, UsableUnarchiversExistAndAreNoDosPrograms) {
@@ -102,13 +108,13 @@ TEST_F(Archivers, UsableUnarchiversExistAndAreNoDosPrograms) {
     Options().zipCommand = "no-such-zip";
     Options().arjCommand = Options().zooCommand = script;
     RefreshUnarchivers();
-    EXPECT_EQ(IsUnarchiverUsable(kArchiverZip), c.zip) << c.unzip;
-    EXPECT_EQ(IsUnarchiverUsable(kArchiverLzh), c.lzhUsable) << c.lzh;
-    EXPECT_EQ(IsUnarchiverUsable(kArchiverArc), c.arcUsable) << c.arc;
-    EXPECT_FALSE(IsUnarchiverUsable(kArchiverArj));
-    EXPECT_FALSE(IsUnarchiverUsable(kArchiverZoo));
-    EXPECT_FALSE(IsUnarchiverUsable(kArchiverUnknown));
-    EXPECT_FALSE(IsUnarchiverUsable(kArchiverUnreadable));
+    EXPECT_EQ(IsUnarchiverUsable(ArchiverKind::Zip), c.zip) << c.unzip;
+    EXPECT_EQ(IsUnarchiverUsable(ArchiverKind::Lzh), c.lzhUsable) << c.lzh;
+    EXPECT_EQ(IsUnarchiverUsable(ArchiverKind::Arc), c.arcUsable) << c.arc;
+    EXPECT_FALSE(IsUnarchiverUsable(ArchiverKind::Arj));
+    EXPECT_FALSE(IsUnarchiverUsable(ArchiverKind::Zoo));
+    EXPECT_FALSE(IsUnarchiverUsable(ArchiverKind::Unknown));
+    EXPECT_FALSE(IsUnarchiverUsable(ArchiverKind::Unreadable));
   }
 }
 
@@ -118,35 +124,35 @@ TEST_F(Archivers, CommandLinesOfEachKind) {
   Options().lzhCommand = program;
   Options().arcCommand = program;
   struct Case {
-    std::uint16_t kind;
+    ArchiverKind kind;
     Arguments controlDat, unpack;
   } cases[] = {
-      {kArchiverZip,
+      {ArchiverKind::Zip,
        {program, "-q", "-oC", "in/P.QWK", "TVRWork.$$$/", "Control.Dat"},
        {program, "-q", "-oC", "in/P.QWK", "DEMO1/", "*"}},
-      {kArchiverLzh,
+      {ArchiverKind::Lzh,
        {program, "xfw=TVRWork.$$$", "in/P.QWK", "Control.Dat", "CONTROL.DAT", "control.dat"},
        {program, "xfw=DEMO1", "in/P.QWK"}},
-      {kArchiverArc,
+      {ArchiverKind::Arc,
        {program, "xo", "in/P.QWK", "TVRWork.$$$/Control.Dat", "TVRWork.$$$/CONTROL.DAT",
         "TVRWork.$$$/control.dat"},
        {program, "xo", "in/P.QWK", "DEMO1/*.*"}},
   };
   for (const auto& c : cases) {
     const auto controlDat = ControlDatCommand(c.kind, "in/P.QWK", "TVRWork.$$$");
-    ASSERT_TRUE(controlDat) << c.kind;
+    ASSERT_TRUE(controlDat) << ArchiverName(c.kind);
     EXPECT_EQ(controlDat->path, program);
     EXPECT_EQ(controlDat->arguments, c.controlDat);
     const auto unpack = UnpackCommand(c.kind, "in", "P.QWK", "DEMO1");
-    ASSERT_TRUE(unpack) << c.kind;
+    ASSERT_TRUE(unpack) << ArchiverName(c.kind);
     EXPECT_EQ(unpack->arguments, c.unpack);
   }
-  for (std::uint16_t kind : {kArchiverArj, kArchiverZoo, kArchiverUnknown}) {
-    EXPECT_FALSE(ControlDatCommand(kind, "in/P.QWK", "TVRWork.$$$")) << kind;
-    EXPECT_FALSE(UnpackCommand(kind, "in", "P.QWK", "DEMO1")) << kind;
+  for (ArchiverKind kind : {ArchiverKind::Arj, ArchiverKind::Zoo, ArchiverKind::Unknown}) {
+    EXPECT_FALSE(ControlDatCommand(kind, "in/P.QWK", "TVRWork.$$$")) << static_cast<unsigned>(kind);
+    EXPECT_FALSE(UnpackCommand(kind, "in", "P.QWK", "DEMO1")) << static_cast<unsigned>(kind);
   }
   Options().unzipCommand = "no-such-unzip";
-  EXPECT_FALSE(ControlDatCommand(kArchiverZip, "in/P.QWK", "TVRWork.$$$"));
+  EXPECT_FALSE(ControlDatCommand(ArchiverKind::Zip, "in/P.QWK", "TVRWork.$$$"));
 }
 
 TEST_F(Archivers, PacketPathsNeverPassForOptions) {

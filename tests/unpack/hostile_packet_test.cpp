@@ -51,7 +51,7 @@ class HostilePacket : public UnpackHome {
 
   UnpackOutcome UnpackNow(const std::string& bbsId, const std::string& file) {
     StopSignal stop;
-    return Unpack({bbsId, file, kArchiverZip}, Options(), stop);
+    return Unpack({bbsId, file, ArchiverKind::Zip}, Options(), stop);
   }
 };
 
@@ -155,7 +155,7 @@ TEST_F(HostilePacket, NamesThatLeaveTheDirectoryRefuseThePacket) {
         testsupport::ZipBytes({{"CONTROL.DAT", PacketBuilder::ControlText(builder.Control())},
                                {"MESSAGES.DAT", builder.MessagesBytes()},
                                {names[i], "hostile"}})));
-    const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, kArchiverZip});
+    const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, ArchiverKind::Zip});
     EXPECT_EQ(outcome.code, kUnpackFailed);
     EXPECT_EQ(outcome.failure, UnpackFailure::PacketRefused);
     EXPECT_EQ(outcome.refusal.check, PacketCheck::UnsafeName);
@@ -212,7 +212,8 @@ TEST_F(HostilePacket, UnarchiverEndingsAreReported) {
     Options().lzhCommand = c.program;
     StopSignal stop;
     if (c.startError != 0) ArmFault({SystemCall::Spawn, 1, c.startError});
-    const UnpackOutcome outcome = Unpack({"TESTBBS", "ANY.LZH", kArchiverLzh}, Options(), stop);
+    const UnpackOutcome outcome =
+        Unpack({"TESTBBS", "ANY.LZH", ArchiverKind::Lzh}, Options(), stop);
     DisarmFault();
     EXPECT_EQ(outcome.failure, c.failure);
     EXPECT_EQ(outcome.code, c.failure == UnpackFailure::None ? 0 : kUnpackFailed);
@@ -228,7 +229,7 @@ TEST_F(HostilePacket, UnarchiverEndingsAreReported) {
   ASSERT_TRUE(WriteFileBytes("TESTBBS/CONTROL.DAT", control));
   Options().lzhCommand.clear();
   StopSignal stop;
-  EXPECT_EQ(Unpack({"TESTBBS", "ANY.LZH", kArchiverLzh}, Options(), stop).failure,
+  EXPECT_EQ(Unpack({"TESTBBS", "ANY.LZH", ArchiverKind::Lzh}, Options(), stop).failure,
             UnpackFailure::NoUnarchiver);
   EXPECT_EQ(Tree(home_), (Names{"TESTBBS/", "TESTBBS/CONTROL.DAT"}));
 }

@@ -57,7 +57,7 @@ class HugePacket : public UnpackHome {
     PacketBuilder earlier;
     earlier.Add(testsupport::MessageSpec{});
     ASSERT_TRUE(earlier.WritePacket(inbound_ + "/EARLIER.QWK"));
-    ASSERT_EQ(UnpackOnThread({"TESTBBS", "EARLIER.QWK", kArchiverZip}).code, 0);
+    ASSERT_EQ(UnpackOnThread({"TESTBBS", "EARLIER.QWK", ArchiverKind::Zip}).code, 0);
   }
 
   UnpackOutcome UnpackWithin(const UnpackRequest& request, const UnpackLimits& limits) {
@@ -133,7 +133,7 @@ TEST_F(HugePacket, BombsAreRefusedByTheirDirectory) {
     SCOPED_TRACE(cases[i].what);
     const std::string file = "BOMB" + std::to_string(i) + ".QWK";
     WriteZip(file, cases[i].members, cases[i].hideLast);
-    const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, kArchiverZip});
+    const UnpackOutcome outcome = UnpackOnThread({"TESTBBS", file, ArchiverKind::Zip});
     EXPECT_EQ(outcome.code, kUnpackFailed);
     EXPECT_EQ(outcome.failure, UnpackFailure::PacketRefused);
     EXPECT_EQ(outcome.refusal.check, cases[i].refusal);
@@ -155,7 +155,7 @@ TEST_F(HugePacket, MoreThanTheDiskHoldsIsRefused) {
   ASSERT_TRUE(free);
   WriteZip("FULL.QWK", {ZipMember::Zeros("MESSAGES.DAT", kMiB, *free + kGiB)});
   const UnpackOutcome outcome =
-      UnpackWithin({"TESTBBS", "FULL.QWK", kArchiverZip}, {~std::uint64_t{0}, 100});
+      UnpackWithin({"TESTBBS", "FULL.QWK", ArchiverKind::Zip}, {~std::uint64_t{0}, 100});
   EXPECT_EQ(outcome.code, kUnpackFailed);
   EXPECT_EQ(outcome.refusal.check, PacketCheck::TooLarge);
   EXPECT_EQ(Tree(home_), Names{});
@@ -175,26 +175,26 @@ TEST_F(HugePacket, WhatTheUnarchiverWritesIsWatched) {
   ASSERT_TRUE(WriteFileBytes(inbound_ + "/ANY.LZH", "-lh5-"));
   const struct Case {
     const char* what;
-    std::uint16_t kind;
+    ArchiverKind kind;
     std::string script;  // the LZH unarchiver; its 1st argument is "xfw=" and the target
     PacketCheck refusal;
   } cases[] = {
-      {"unzip of a lying directory", kArchiverZip, "", PacketCheck::TooLarge},
-      {"a writer that never ends", kArchiverLzh,
+      {"unzip of a lying directory", ArchiverKind::Zip, "", PacketCheck::TooLarge},
+      {"a writer that never ends", ArchiverKind::Lzh,
        "cd \"${1#xfw=}\" && exec dd if=/dev/zero of=MESSAGES.DAT bs=64k 2>/dev/null\n",
        PacketCheck::TooLarge},
-      {"a burst that ends before it is looked at", kArchiverLzh,
+      {"a burst that ends before it is looked at", ArchiverKind::Lzh,
        "exec head -c 40000000 /dev/zero > \"${1#xfw=}/MESSAGES.DAT\"\n", PacketCheck::TooLarge},
-      {"files without end", kArchiverLzh,
+      {"files without end", ArchiverKind::Lzh,
        "cd \"${1#xfw=}\" && i=0 && while :; do : > \"$i.NDX\"; i=$((i+1)); done\n",
        PacketCheck::TooManyEntries},
-      {"directories without end", kArchiverLzh,
+      {"directories without end", ArchiverKind::Lzh,
        "cd \"${1#xfw=}\" && while mkdir d && cd d; do :; done\n", PacketCheck::TooManyEntries},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.script.empty()) Options().lzhCommand = Script("unpacker", c.script);
-    const std::string file = c.kind == kArchiverZip ? "LIAR.QWK" : "ANY.LZH";
+    const std::string file = c.kind == ArchiverKind::Zip ? "LIAR.QWK" : "ANY.LZH";
     const auto start = std::chrono::steady_clock::now();
     const UnpackOutcome outcome = UnpackWithin({"TESTBBS", file, c.kind}, limits);
     EXPECT_EQ(outcome.code, kUnpackFailed);
@@ -243,7 +243,7 @@ TEST_F(HugePacket, TenThousandIndexFilesUnpackAndCount) {
   ASSERT_TRUE(WriteFileBytes(inbound_ + "/MANY.QWK", ZipBytes(members)));
   Scan();
   ASSERT_EQ(InboundTag("MANY.QWK", kTagBbsId), "TESTBBS");
-  ASSERT_EQ(UnpackOnThread({"TESTBBS", "MANY.QWK", kArchiverZip}).code, 0);
+  ASSERT_EQ(UnpackOnThread({"TESTBBS", "MANY.QWK", ArchiverKind::Zip}).code, 0);
   EXPECT_EQ(FindEntries("TESTBBS", "*.ndx", FindKind::Files).size(), 10000u);
 
   ConferenceRows rows;
@@ -269,7 +269,7 @@ TEST_F(HugePacket, HundredThousandConferencesListAsMany65535) {
   ASSERT_TRUE(builder.WritePacket(inbound_ + "/CONFS.QWK"));
   Scan();
   ASSERT_EQ(InboundTag("CONFS.QWK", kTagBbsId), "TESTBBS");
-  ASSERT_EQ(UnpackOnThread({"TESTBBS", "CONFS.QWK", kArchiverZip}).code, 0);
+  ASSERT_EQ(UnpackOnThread({"TESTBBS", "CONFS.QWK", ArchiverKind::Zip}).code, 0);
 
   ConferenceRows rows;
   const auto bbs = LoadBbs(rows);
@@ -294,7 +294,7 @@ TEST_F(HugePacket, ConferenceOf65001Messages) {
     builder.IndexFiles(indexed);
     for (unsigned i = 0; i < kMaxLoadedMessages + 1u; ++i) builder.Add(testsupport::MessageSpec{});
     ASSERT_TRUE(builder.WritePacket(inbound_ + "/BIG.QWK"));
-    ASSERT_EQ(UnpackOnThread({"TESTBBS", "BIG.QWK", kArchiverZip}).code, 0);
+    ASSERT_EQ(UnpackOnThread({"TESTBBS", "BIG.QWK", ArchiverKind::Zip}).code, 0);
 
     ConferenceRows rows;
     const auto bbs = LoadBbs(rows);
@@ -379,7 +379,7 @@ TEST_F(HugePacket, UnpackThatWritesIsStoppedAtShutDown) {
   WriteZip("SLOW.QWK", {ZipMember::Zeros("MESSAGES.DAT", kPacketLimits.bytes - kMiB)});
   std::mutex mutex;
   std::optional<UnpackOutcome> outcome;
-  ASSERT_TRUE(StartUnpack({"TESTBBS", "SLOW.QWK", kArchiverZip}, [&](const UnpackOutcome& o) {
+  ASSERT_TRUE(StartUnpack({"TESTBBS", "SLOW.QWK", ArchiverKind::Zip}, [&](const UnpackOutcome& o) {
     std::lock_guard<std::mutex> lock(mutex);
     outcome = o;
   }));

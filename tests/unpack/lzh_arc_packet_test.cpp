@@ -56,10 +56,10 @@ class LzhArcPacket : public UnpackHome {
     return listed;
   }
 
-  void UnpacksAndLists(std::uint16_t kind, const std::string& program) {
+  void UnpacksAndLists(ArchiverKind kind, const std::string& program) {
     if (FindProgram(program).empty()) GTEST_SKIP() << program << " is not installed";
     ASSERT_TRUE(CopyFixture("DEMO1.QWK", "ZIPPED.QWK"));
-    ASSERT_EQ(UnpackOnThread({"DEMO1", "ZIPPED.QWK", kArchiverZip}).code, 0);
+    ASSERT_EQ(UnpackOnThread({"DEMO1", "ZIPPED.QWK", ArchiverKind::Zip}).code, 0);
     const Names zippedFiles = Tree(home_ + "/DEMO1");
     const Rows zipped = ListedConferences("DEMO1");
     ASSERT_FALSE(zipped.empty());
@@ -92,7 +92,7 @@ class LzhArcPacket : public UnpackHome {
 
   // Unpacks `packet` of the inbound directory for TESTBBS; nothing may
   // appear outside that BBS directory, in the home or beside it.
-  void StaysInside(std::uint16_t kind, const std::string& packet, const Names& escapes) {
+  void StaysInside(ArchiverKind kind, const std::string& packet, const Names& escapes) {
     const Names outside = OutsideTheHome();
     const Names home = Tree(home_);
     UnpackOnThread({"TESTBBS", packet, kind});
@@ -106,8 +106,8 @@ class LzhArcPacket : public UnpackHome {
   }
 };
 
-TEST_F(LzhArcPacket, LzhUnpacksAndLists) { UnpacksAndLists(kArchiverLzh, "lha"); }
-TEST_F(LzhArcPacket, ArcUnpacksAndLists) { UnpacksAndLists(kArchiverArc, "arc"); }
+TEST_F(LzhArcPacket, LzhUnpacksAndLists) { UnpacksAndLists(ArchiverKind::Lzh, "lha"); }
+TEST_F(LzhArcPacket, ArcUnpacksAndLists) { UnpacksAndLists(ArchiverKind::Arc, "arc"); }
 
 // lha keeps names as they are given: "../" ones and absolute ones.
 TEST_F(LzhArcPacket, LzhNamesThatLeaveTheDirectoryStayInside) {
@@ -123,7 +123,7 @@ TEST_F(LzhArcPacket, LzhNamesThatLeaveTheDirectoryStayInside) {
                 "../../outside/y", absolute});
   ASSERT_EQ(unlink(absolute.c_str()), 0);
   ASSERT_EQ(unlink((outside_ + "/y").c_str()), 0);
-  StaysInside(kArchiverLzh, "EVIL.QWK", {home_ + "/x", outside_ + "/y", absolute});
+  StaysInside(ArchiverKind::Lzh, "EVIL.QWK", {home_ + "/x", outside_ + "/y", absolute});
   EXPECT_EQ(access((home_ + "/TESTBBS/MESSAGES.DAT").c_str(), F_OK), 0);  // the rest unpacked
 }
 
@@ -152,7 +152,7 @@ TEST_F(LzhArcPacket, ArcNamesThatLeaveTheDirectoryStayInside) {
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, c.name.size(), c.name);
     ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
-    StaysInside(kArchiverArc, c.packet, {home_ + "/ESC", "/tmp/E"});
+    StaysInside(ArchiverKind::Arc, c.packet, {home_ + "/ESC", "/tmp/E"});
   }
 }
 

@@ -327,7 +327,7 @@ void PacketDialogTest::packetWithoutUsableUnarchiverIsRefused() {
            QStringList{QString::fromStdString("Cannot unpack file '" + path +
                                               "'!\nIt is no archive of a kind tavro knows.")});
   // A kind the reader knows, with no program set up for it.
-  QCOMPARE(CannotUnpackText("in/X.QWK", kArchiverArj),
+  QCOMPARE(CannotUnpackText("in/X.QWK", ArchiverKind::Arj),
            QStringLiteral("Cannot unpack file 'in/X.QWK'!\nNo usable unarchiver for ARJ packets "
                           "is set up."));
   QCOMPARE(reader.boxes.captions, QStringList{"Warning!"});

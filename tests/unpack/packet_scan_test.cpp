@@ -214,7 +214,7 @@ TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
   {
     // unzip gives what it writes the modes the packet carries, within the umask.
     testsupport::ScopedUmask permissive(0);
-    outcome = UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip});
+    outcome = UnpackOnThread({"DEMO1", "DEMO1.QWK", ArchiverKind::Zip});
   }
   EXPECT_EQ(outcome.bbsId, "DEMO1");
   EXPECT_EQ(outcome.code, 0);
@@ -232,12 +232,12 @@ TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
 TEST_F(PacketScan, UnpackThatCannotRunIsAFailure) {
   ASSERT_TRUE(CopyFixture("DEMO1.QWK", "DEMO1.QWK"));
   Options().unzipCommand = "no-such-unzip";
-  EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverZip}).code, kUnpackFailed);
+  EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", ArchiverKind::Zip}).code, kUnpackFailed);
   Options() = DefaultProgramOptions();
   Options().inboundPath = inbound_;
-  EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", kArchiverArj}).code, kUnpackFailed);
+  EXPECT_EQ(UnpackOnThread({"DEMO1", "DEMO1.QWK", ArchiverKind::Arj}).code, kUnpackFailed);
   ASSERT_TRUE(WriteFileBytes("BUSY", "a file where the directory would go"));
-  EXPECT_EQ(UnpackOnThread({"BUSY", "DEMO1.QWK", kArchiverZip}).code, kUnpackFailed);
+  EXPECT_EQ(UnpackOnThread({"BUSY", "DEMO1.QWK", ArchiverKind::Zip}).code, kUnpackFailed);
 }
 
 TEST_F(PacketScan, HangingUnarchiverBlocksNoOneAndIsStopped) {

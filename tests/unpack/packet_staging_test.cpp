@@ -47,7 +47,7 @@ class PacketStaging : public UnpackHome {
     ASSERT_TRUE(builder.WritePacket(inbound_ + "/" + file));
   }
 
-  static UnpackRequest Zip(const std::string& file) { return {"TESTBBS", file, kArchiverZip}; }
+  static UnpackRequest Zip(const std::string& file) { return {"TESTBBS", file, ArchiverKind::Zip}; }
 
   bool StagingExists() const { return DirectoryExists(home_ + "/" + kStagingDirectory); }
 
@@ -134,7 +134,7 @@ TEST_F(PacketStaging, ReplacedPacketIsUnpackedAfresh) {
   WritePacket("A.QWK", 2);
   ASSERT_TRUE(StartStaging(Zip("A.QWK")));
   WritePacket("A.QWK", 5);
-  ASSERT_EQ(UnpackOnThread({"OTHER", "A.QWK", kArchiverZip}).code, 0);
+  ASSERT_EQ(UnpackOnThread({"OTHER", "A.QWK", ArchiverKind::Zip}).code, 0);
   const std::string fresh = ReadFileBytes(home_ + "/OTHER/MESSAGES.DAT");
   ASSERT_EQ(UnpackOnThread(Zip("A.QWK")).code, 0);
   EXPECT_EQ(ReadFileBytes(home_ + "/TESTBBS/MESSAGES.DAT"), fresh);
@@ -162,7 +162,7 @@ TEST_F(PacketStaging, StopWhileTheStagingRunsKeepsTheMessages) {
   const Names before = Tree(home_);
   ASSERT_TRUE(WriteFileBytes(inbound_ + "/SLOW.LZH", "-lh5-"));
   Options().lzhCommand = Script("slow-lha", "exec sleep 60\n");
-  const UnpackRequest slow{"TESTBBS", "SLOW.LZH", kArchiverLzh};
+  const UnpackRequest slow{"TESTBBS", "SLOW.LZH", ArchiverKind::Lzh};
   ASSERT_TRUE(StartStaging(slow));
   ASSERT_TRUE(ClaimStaging(slow, Options()));
   StopPacketWork();
@@ -176,7 +176,7 @@ TEST_F(PacketStaging, StopWhileTheStagingRunsKeepsTheMessages) {
 // After a crash: a staging directory is no BBS, and the next start removes it.
 TEST_F(PacketStaging, LeftoverStagingIsNoBbsAndGoesAtStart) {
   WritePacket("A.QWK", 1);
-  ASSERT_EQ(UnpackOnThread({"STAGED", "A.QWK", kArchiverZip}).code, 0);
+  ASSERT_EQ(UnpackOnThread({"STAGED", "A.QWK", ArchiverKind::Zip}).code, 0);
   ASSERT_EQ(rename((home_ + "/STAGED").c_str(), (home_ + "/tvrstage.$$$").c_str()), 0);
   EXPECT_TRUE(ScanBbsDirectories().empty());
   RemoveLeftoverStaging();

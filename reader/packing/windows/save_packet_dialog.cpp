@@ -138,7 +138,7 @@ bool SavePacketDialog::Fill() {
   archivers_->clear();
   for (const PackingArchiver& offered : PackingArchivers(Options())) {
     auto* item = new QListWidgetItem(FromPath(offered.program), archivers_);
-    item->setData(kKindRole, offered.kind);
+    item->setData(kKindRole, static_cast<unsigned>(offered.kind));
   }
   if (archivers_->count() == 0) {
     ShowMessageBox(this, Alarm::None, QMessageBox::Critical, StringText(kErrorCaption),
@@ -204,7 +204,7 @@ void SavePacketDialog::Pack() {
   choices.archiver = archivers_->currentRow();
   if (target_.exists) choices.overwrite = overwriteButton_->isChecked();
   const PackRequest request{bbs_.directory, bbs_.bbsId, target_.outboundPath,
-                            static_cast<std::uint16_t>(archiver->data(kKindRole).toUInt()),
+                            static_cast<ArchiverKind>(archiver->data(kKindRole).toUInt()),
                             !target_.exists || !overwriteButton_->isChecked()};
   const PackOutcome outcome = PackWithNote(this, request);
   // The reply counts follow what is stored now, packed or not.

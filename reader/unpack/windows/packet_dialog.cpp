@@ -261,7 +261,7 @@ void PacketDialog::StageSelected(const QList<QListWidgetItem*>& selected) {
   // The user reads the line and decides; meanwhile the packet unpacks
   // aside, so that Unpack only has to move it in. One packet at a time.
   const QListWidgetItem* item = selected.size() == 1 ? selected.front() : nullptr;
-  std::uint16_t kind = kArchiverUnknown;
+  ArchiverKind kind = ArchiverKind::Unknown;
   if (!item || item->data(kDownloadRole).isValid() ||
       static_cast<NotPacketReason>(item->data(kNotPacketRole).toInt()) != NotPacketReason::None ||
       !PacketArchiver(PacketPath(Options().inboundPath, RoleBytes(item, kFileNameRole)), kind) ||

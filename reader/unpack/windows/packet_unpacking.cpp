@@ -191,7 +191,7 @@ void PacketUnpacking::On(QueuedUnpackEnded&) {
 
 bool PacketUnpacking::Start(const PacketChoice& packet) {
   const std::string path = PacketPath(Options().inboundPath, packet.fileName);
-  std::uint16_t kind = kArchiverUnknown;
+  ArchiverKind kind = ArchiverKind::Unknown;
   if (!PacketArchiver(path, kind)) {
     ShowMessageBox(Owner(), Alarm::Note, QMessageBox::Warning, StringText(kWarningCaption),
                    CannotUnpackText(path, kind));

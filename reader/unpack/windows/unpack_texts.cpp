@@ -135,7 +135,7 @@ QString EndText(const ProgramEnd& end) {
 
 }  // namespace
 
-QString CannotUnpackText(const std::string& path, std::uint16_t kind) {
+QString CannotUnpackText(const std::string& path, ArchiverKind kind) {
   char text[1024];
   std::snprintf(text, sizeof text, GetString(kCannotUnpackFileText).c_str(), path.c_str());
   const QString why =

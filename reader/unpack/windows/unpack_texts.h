@@ -17,7 +17,7 @@ QString NotPacketText(NotPacketReason reason);
 
 // "Cannot unpack file 'X'!" with why: no usable unarchiver is set up for
 // the packet's kind, or it is of no kind the reader knows.
-QString CannotUnpackText(const std::string& path, std::uint16_t kind);
+QString CannotUnpackText(const std::string& path, ArchiverKind kind);
 
 // The notice of a failed unpack: "Error unpacking QWK packet into 'X'!",
 // then what went wrong, naming the file, the limit passed, the unsafe
