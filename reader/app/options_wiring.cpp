@@ -12,6 +12,7 @@
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/windows/inbound_watch.h"
+#include "reader/widgets/look_changes.h"
 
 namespace tavro {
 namespace {
@@ -21,13 +22,13 @@ void ShowControlHelp(const QWidget* control) { ShowHelpPanel(HelpPanelForFocus(c
 void RunFontCommand(MainWindow& main, FontSetting setting) {
   FontDialogHooks hooks;
   hooks.help = ShowControlHelp;
-  hooks.fontsChanged = [&main] { Send(&main, FontsChosen{}); };
+  hooks.fontsChanged = [] { LookChanges::Instance().PostFontsChanged(); };
   hooks.opened = [&main, setting](QWidget* dialog) {
     Send(&main, FontDialogOpened{setting == FontSetting::Messages ? FontDialogKind::Messages
                                                                   : FontDialogKind::ListBoxes,
                                  dialog});
   };
-  if (RunFontDialog(&main, setting, hooks)) Send(&main, FontsChosen{});
+  if (RunFontDialog(&main, setting, hooks)) LookChanges::Instance().PostFontsChanged();
 }
 
 }  // namespace
@@ -38,7 +39,9 @@ void WireOptionsDialogs(MainWindow& main) {
   main.SetCommandHandler(MainCommand::ListFont,
                          [](MainWindow& m) { RunFontCommand(m, FontSetting::ListBoxes); });
   main.SetCommandHandler(MainCommand::Colors, [](MainWindow& m) {
-    if (RunOptionsDialog<ColorSetupDialog>(&m, ShowControlHelp)) m.PostBroadcast(ColorsChanged{});
+    if (RunOptionsDialog<ColorSetupDialog>(&m, ShowControlHelp)) {
+      LookChanges::Instance().PostColorsChanged();
+    }
   });
   main.SetCommandHandler(MainCommand::Paths, [](MainWindow& m) {
     // The packet dialog scans the inbound path anew each time it fills; the

@@ -36,6 +36,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/display_text.h"
+#include "reader/widgets/look_changes.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
@@ -780,14 +781,14 @@ void EditSessionsTest::sessionsWindowSwitchesAndFollowsItsFrame() {
            QStringLiteral("active-edit-sessions.html"));
 
   // The user cannot close it, and its title bar offers no close button
-  // that would do nothing; it follows the fonts the main window broadcasts.
+  // that would do nothing; it follows the fonts when they change.
   QVERIFY(!frame->close());
   QVERIFY(!(frame->windowFlags() & Qt::WindowCloseButtonHint));
   QVERIFY(!TitleBarHasCloseButton(frame));
   QVERIFY(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
   QCOMPARE(reader.Sessions(), dialog);
   Options().listBoxFont = "17.Helv";
-  reader.Main()->PostBroadcast(FontsChanged{});
+  LookChanges::Instance().PostFontsChanged();
   QTRY_COMPARE(dialog->List()->font().pointSize(), 17);
 
   BbsEditSessionRequest request{reader.bbs};

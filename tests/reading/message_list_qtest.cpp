@@ -27,6 +27,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/widgets/colors.h"
 #include "reader/widgets/container_columns.h"
+#include "reader/widgets/look_changes.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/window_test_support.h"
@@ -584,8 +585,8 @@ void MessageListTest::coloursAndFontsOfTheOptions() {
   QCOMPARE(list->Container()->font().pointSize(), 14);
   Options().colors.listBackground = 13;
   Options().listBoxFont = "9.Helv";
-  Send(window, ColorsChanged{});
-  Send(window, FontsChanged{});
+  emit LookChanges::Instance().ColorsChanged();
+  emit LookChanges::Instance().FontsChanged();
   QCOMPARE(list->Container()->palette().color(QPalette::Base), *ColorFromIndex(13));
   QCOMPARE(list->Container()->font().pointSize(), 9);
 }

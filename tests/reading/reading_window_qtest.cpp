@@ -41,6 +41,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/widgets/colors.h"
+#include "reader/widgets/look_changes.h"
 #include "tests/support/named_widgets.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/run_program.h"
@@ -1226,7 +1227,7 @@ void ReadingWindowTest::darkThemeReachesTextListsAndHeader() {
   // Chosen colours win: blue on yellow.
   Options().colors.messageForeground = 1;
   Options().colors.messageBackground = 6;
-  Send(window, ColorsChanged{});
+  emit LookChanges::Instance().ColorsChanged();
   shown = text();
   QCOMPARE(shown.ground, QColor(255, 255, 0));
   QVERIFY(shown.textContrast > 4.5);
@@ -1256,7 +1257,7 @@ void ReadingWindowTest::quotedLinesHaveAColourOfTheirOwn() {
   QCOMPARE(LineColor(text, 2), QuoteColor(text, kAutomaticColor));
   QCOMPARE(LineColor(text, 3), std::nullopt);
   Options().colors.quoteForeground = 2;
-  Send(window, ColorsChanged{});
+  emit LookChanges::Instance().ColorsChanged();
   QCOMPARE(LineColor(text, 1), *ColorFromIndex(2));
   QCOMPARE(LineColor(text, 3), std::nullopt);
 }

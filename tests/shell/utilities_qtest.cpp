@@ -1,3 +1,5 @@
+#include <sys/wait.h>
+
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QtTest>
+#include <unistd.h>
 
 #include "reader/files/message_views.h"
 #include "reader/settings/program_options.h"
@@ -19,6 +22,7 @@
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
 #include "reader/widgets/raised_frame.h"
+#include "reader/widgets/window_messages.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavro {
@@ -36,6 +40,8 @@ class UtilitiesTest : public QObject {
   void drawFrameIsLightTopLeftAndDarkBottomRight();
   void childWindowKeysRespectADisabledClose();
   void frameShowsTheIconItsWindowSets();
+  void messagesReachOnlyWindowsThatTakeThem_data();
+  void messagesReachOnlyWindowsThatTakeThem();
 };
 
 // The notice that a conference is too large for its list names the header
@@ -252,6 +258,97 @@ void UtilitiesTest::frameShowsTheIconItsWindowSets() {
   own->setWindowIcon(ownIcon);  // after joining, as windows set their icons
   QCOMPARE(ownFrame->windowIcon().cacheKey(), ownIcon.cacheKey());
   QCOMPARE(plainFrame->windowIcon().cacheKey(), mainIcon.cacheKey());
+}
+
+namespace {
+
+struct Ping {
+  int answer = 0;
+};
+
+// The exit status of a child whose wiring fault named the message.
+constexpr int kFaultNamedPing = 7;
+
+class PingWindow : public QWidget, public MessageGate, public Receives<Ping> {
+ public:
+  bool open = true;
+
+ private:
+  bool TakesMessages() const override { return open; }
+  void On(Ping& message) override { message.answer = 42; }
+};
+
+enum class Receiver { kTaker, kNone, kShutGate, kOther };
+
+}  // namespace
+
+// Send and Offer deliver to a window that takes the type; no receiver and a
+// shut gate pass quietly, as does an offer the window does not take. Send
+// to a window that does not take the type is a wiring fault: with
+// assertions it stops the program, naming the message.
+void UtilitiesTest::messagesReachOnlyWindowsThatTakeThem_data() {
+  QTest::addColumn<int>("receiver");
+  QTest::addColumn<bool>("offered");
+  QTest::addColumn<bool>("delivered");
+  QTest::addColumn<bool>("fault");
+  QTest::newRow("sent to a taker") << int(Receiver::kTaker) << false << true << false;
+  QTest::newRow("offered to a taker") << int(Receiver::kTaker) << true << true << false;
+  QTest::newRow("sent to none") << int(Receiver::kNone) << false << false << false;
+  QTest::newRow("sent through a shut gate") << int(Receiver::kShutGate) << false << false << false;
+  QTest::newRow("offered to another") << int(Receiver::kOther) << true << false << false;
+  QTest::newRow("sent to another") << int(Receiver::kOther) << false << false << true;
+}
+
+void UtilitiesTest::messagesReachOnlyWindowsThatTakeThem() {
+  QFETCH(int, receiver);
+  QFETCH(bool, offered);
+  QFETCH(bool, delivered);
+  QFETCH(bool, fault);
+  PingWindow taker;
+  QWidget other;
+  QObject* target = nullptr;
+  switch (Receiver(receiver)) {
+    case Receiver::kTaker:
+      target = &taker;
+      break;
+    case Receiver::kNone:
+      break;
+    case Receiver::kShutGate:
+      taker.open = false;
+      target = &taker;
+      break;
+    case Receiver::kOther:
+      target = &other;
+      break;
+  }
+  const auto deliver = [&](Ping& ping) {
+    return offered ? Offer(target, ping) : Send(target, ping);
+  };
+#ifndef NDEBUG
+  if (fault) {
+    // The fault ends the program: seen from a child process.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg && text.contains(QLatin1String("Ping"))) _exit(kFaultNamedPing);
+      });
+      Ping ping;
+      deliver(ping);
+      _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), kFaultNamedPing);
+    return;
+  }
+#else
+  Q_UNUSED(fault);
+#endif
+  Ping ping;
+  QCOMPARE(deliver(ping), delivered);
+  QCOMPARE(ping.answer, delivered ? 42 : 0);
 }
 
 }  // namespace tavro

@@ -23,6 +23,7 @@
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
@@ -58,6 +59,7 @@ AddressBookDialog::AddressBookDialog(const std::string& path, Hooks hooks, QWidg
   setWindowTitle("Address Book");
   BuildControls();
   FillList(std::nullopt);
+  FollowListLook(list_);
 }
 
 void AddressBookDialog::BuildControls() {
@@ -300,10 +302,6 @@ void AddressBookDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   fields_.PaintFrames(painter);
 }
-
-void AddressBookDialog::On(ColorsChanged&) { ApplyListColors(list_); }
-
-void AddressBookDialog::On(FontsChanged&) { ApplyListFont(list_); }
 
 std::vector<AddressDrag> AddressBookChoices(const std::string& path) {
   std::vector<AddressDrag> choices;

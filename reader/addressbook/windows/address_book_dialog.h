@@ -17,7 +17,6 @@
 #include "reader/addressbook/address_book_store.h"
 #include "reader/addressbook/windows/address_drag.h"
 #include "reader/addressbook/windows/address_fields.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QDrag;
@@ -26,9 +25,7 @@ class QPushButton;
 
 namespace tavro {
 
-class AddressBookDialog : public QWidget,
-                          public Receives<ColorsChanged>,
-                          public Receives<FontsChanged> {
+class AddressBookDialog : public QWidget {
   Q_OBJECT
 
  public:
@@ -57,9 +54,6 @@ class AddressBookDialog : public QWidget,
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
-
   void BuildControls();
   // The list again from the store's entries; `select` when it is among
   // them, else the first entry, is shown.

@@ -43,6 +43,7 @@
 #include "reader/widgets/container_columns.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
@@ -121,6 +122,7 @@ BbsList::BbsList(ReadingWindowFactory openReader)
   RowsChanged();
   ApplyListColors(view_);
   ApplyListFont(view_);
+  FollowListLook(view_);
 }
 
 BbsList::~BbsList() {
@@ -368,10 +370,6 @@ void BbsList::On(StoredRepliesChanged& message) {
     Send(ListOf(*model_->Entry(row)), message);
   }
 }
-
-void BbsList::On(ColorsChanged&) { ApplyListColors(view_); }
-
-void BbsList::On(FontsChanged&) { ApplyListFont(view_); }
 
 void BbsList::On(OwnerMoved& message) {
   KeepRelativePlacement(this, &message.owner, placement_);

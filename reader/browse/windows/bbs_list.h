@@ -28,8 +28,6 @@ struct BbsEntry;
 class BbsList : public QWidget,
                 public Receives<ConferenceListClosed>,
                 public Receives<StoredRepliesChanged>,
-                public Receives<ColorsChanged>,
-                public Receives<FontsChanged>,
                 public Receives<OwnerMoved>,
                 public Receives<BbsSnapshotRequest>,
                 public Receives<UnpackStarted>,
@@ -67,8 +65,6 @@ class BbsList : public QWidget,
  private:
   void On(ConferenceListClosed& message) override;
   void On(StoredRepliesChanged& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
   void On(OwnerMoved& message) override;
   void On(BbsSnapshotRequest& message) override;
   void On(UnpackStarted& message) override;

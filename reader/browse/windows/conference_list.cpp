@@ -36,6 +36,7 @@
 #include "reader/widgets/container_columns.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
@@ -143,6 +144,7 @@ ConferenceList::ConferenceList(BbsEntry& bbs, ReadingWindowFactory openReader)
   }
   ApplyListColors(view_);
   ApplyListFont(view_);
+  FollowListLook(view_);
 }
 
 ConferenceList::~ConferenceList() = default;
@@ -346,10 +348,6 @@ void ConferenceList::On(RepliesPacked& message) {
   model_->Row(kRepliesRow)->total = 0;
   model_->RowChanged(kRepliesRow);
 }
-
-void ConferenceList::On(ColorsChanged&) { ApplyListColors(view_); }
-
-void ConferenceList::On(FontsChanged&) { ApplyListFont(view_); }
 
 void ConferenceList::On(OwnerMoved& message) {
   KeepRelativePlacement(this, &message.owner, bbs_->placementState);

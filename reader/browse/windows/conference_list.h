@@ -30,8 +30,6 @@ class ConferenceList : public QWidget,
                        public Receives<ReadCountChanged>,
                        public Receives<StoredRepliesChanged>,
                        public Receives<RepliesPacked>,
-                       public Receives<ColorsChanged>,
-                       public Receives<FontsChanged>,
                        public Receives<OwnerMoved>,
                        public Receives<CloseBbsWindows>,
                        public Receives<BookmarkAdded>,
@@ -65,8 +63,6 @@ class ConferenceList : public QWidget,
   void On(ReadCountChanged& message) override;
   void On(StoredRepliesChanged& message) override;
   void On(RepliesPacked& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
   void On(OwnerMoved& message) override;
   void On(CloseBbsWindows& message) override;
   void On(BookmarkAdded& message) override;

@@ -23,6 +23,7 @@
 #include "reader/widgets/control_groups.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
@@ -88,6 +89,7 @@ ActiveEditSessionsDialog::ActiveEditSessionsDialog() : list_(new QListWidget(thi
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addLayout(buttons);
+  FollowListLook(list_);
 }
 
 void ActiveEditSessionsDialog::On(EditSessionStarted& message) {
@@ -111,10 +113,6 @@ void ActiveEditSessionsDialog::On(BbsEditSessionRequest& message) {
       sessions_.begin(), sessions_.end(),
       [&](const EditSession* session) { return session->directory == message.directory; });
 }
-
-void ActiveEditSessionsDialog::On(ColorsChanged&) { ApplyListColors(list_); }
-
-void ActiveEditSessionsDialog::On(FontsChanged&) { ApplyListFont(list_); }
 
 void ActiveEditSessionsDialog::SelectFirstWhenNone() {
   if (list_->count() > 0 && list_->selectedItems().isEmpty()) list_->setCurrentRow(0);

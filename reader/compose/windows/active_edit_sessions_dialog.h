@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "reader/compose/windows/edit_session_messages.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QListWidget;
@@ -21,9 +20,7 @@ class MainWindow;
 class ActiveEditSessionsDialog : public QWidget,
                                  public Receives<EditSessionStarted>,
                                  public Receives<EditSessionEnded>,
-                                 public Receives<BbsEditSessionRequest>,
-                                 public Receives<ColorsChanged>,
-                                 public Receives<FontsChanged> {
+                                 public Receives<BbsEditSessionRequest> {
   Q_OBJECT
 
  public:
@@ -39,8 +36,6 @@ class ActiveEditSessionsDialog : public QWidget,
   void On(EditSessionStarted& message) override;
   void On(EditSessionEnded& message) override;
   void On(BbsEditSessionRequest& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
 
   // "~Switch To": the selected line's editor to the front; the dialog then
   // goes to the bottom, minimized.

@@ -16,6 +16,7 @@
 #include "reader/widgets/colors.h"
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/raised_frame.h"
 
 namespace tavro {
@@ -50,6 +51,8 @@ PackageDialog::PackageDialog(MainWindow& main)
   ApplyListColors(list_);
   ApplyColumnListFont(list_);
   Fill();
+  FollowLook(
+      list_, [this] { ApplyListColors(list_); }, [this] { ApplyColumnListFont(list_); });
 }
 
 PackageDialog::~PackageDialog() = default;
@@ -80,10 +83,6 @@ void PackageDialog::Fill() {
 void PackageDialog::SelectionChanged() { okButton_->setEnabled(!list_->selectedItems().isEmpty()); }
 
 void PackageDialog::On(StoredRepliesChanged&) { Fill(); }
-
-void PackageDialog::On(ColorsChanged&) { ApplyListColors(list_); }
-
-void PackageDialog::On(FontsChanged&) { ApplyColumnListFont(list_); }
 
 void PackageDialog::PackSelected() {
   std::vector<PackingBbs> chosen;

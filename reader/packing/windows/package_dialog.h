@@ -7,7 +7,6 @@
 
 #include "reader/packing/windows/save_packet_dialog.h"
 #include "reader/shell/windows/main_window_messages.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QListWidget;
@@ -17,10 +16,7 @@ namespace tavro {
 
 class MainWindow;
 
-class PackageDialog : public QDialog,
-                      public Receives<StoredRepliesChanged>,
-                      public Receives<ColorsChanged>,
-                      public Receives<FontsChanged> {
+class PackageDialog : public QDialog, public Receives<StoredRepliesChanged> {
  public:
   explicit PackageDialog(MainWindow& main);
   ~PackageDialog() override;
@@ -32,8 +28,6 @@ class PackageDialog : public QDialog,
 
  private:
   void On(StoredRepliesChanged& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
 
   void Fill();
   void SelectionChanged();

@@ -11,6 +11,7 @@
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/raised_frame.h"
 
 namespace tavro {
@@ -49,11 +50,9 @@ RepliesDialog::RepliesDialog(QWidget* owner, const QString& title,
   resize(620, 300);
   ApplyListColors(list_);
   ApplyColumnListFont(list_);
+  FollowLook(
+      list_, [this] { ApplyListColors(list_); }, [this] { ApplyColumnListFont(list_); });
 }
-
-void RepliesDialog::On(ColorsChanged&) { ApplyListColors(list_); }
-
-void RepliesDialog::On(FontsChanged&) { ApplyColumnListFont(list_); }
 
 void RepliesDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);

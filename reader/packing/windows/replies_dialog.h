@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "reader/widgets/look_messages.h"
-#include "reader/widgets/window_messages.h"
 
 class QListWidget;
 
 namespace tavro {
 
-class RepliesDialog : public QDialog,
-                      public Receives<ColorsChanged>,
-                      public Receives<FontsChanged> {
+class RepliesDialog : public QDialog {
  public:
   // `lines` are CP437 text, shown decoded.
   RepliesDialog(QWidget* owner, const QString& title, const std::vector<std::string>& lines);
@@ -26,9 +22,6 @@ class RepliesDialog : public QDialog,
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
-
   QListWidget* list_;
 };
 

@@ -24,6 +24,7 @@
 #include "reader/widgets/command_buttons.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 #include "reader/widgets/raised_frame.h"
 
@@ -121,6 +122,7 @@ SavePacketDialog::SavePacketDialog(MainWindow& main, const PackingBbs& bbs, Pack
   resize(560, 300);
   ApplyListColors(archivers_);
   ApplyListFont(archivers_);
+  FollowListLook(archivers_);
 }
 
 bool SavePacketDialog::Fill() {
@@ -171,10 +173,6 @@ void SavePacketDialog::On(PathChosen& message) {
   PackingChoices::Of(main_).outboundPath = message.path;
   if (!Fill()) QDialog::reject();
 }
-
-void SavePacketDialog::On(ColorsChanged&) { ApplyListColors(archivers_); }
-
-void SavePacketDialog::On(FontsChanged&) { ApplyListFont(archivers_); }
 
 void SavePacketDialog::ChangePath() { RunSelectPathDialog(this, target_.outboundPath); }
 

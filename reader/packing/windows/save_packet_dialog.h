@@ -11,7 +11,6 @@
 
 #include "reader/packing/packet_target.h"
 #include "reader/packing/windows/packing_messages.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QLabel;
@@ -38,10 +37,7 @@ struct PackingRun {
   std::optional<QPoint> placed;  // where the last dialog was left
 };
 
-class SavePacketDialog : public QDialog,
-                         public Receives<PathChosen>,
-                         public Receives<ColorsChanged>,
-                         public Receives<FontsChanged> {
+class SavePacketDialog : public QDialog, public Receives<PathChosen> {
  public:
   SavePacketDialog(MainWindow& main, const PackingBbs& bbs, PackingRun& run);
 
@@ -61,8 +57,6 @@ class SavePacketDialog : public QDialog,
 
  private:
   void On(PathChosen& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
 
   void ChangePath();
   void Pack();

@@ -29,6 +29,7 @@
 #include "reader/widgets/container_columns.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 
 namespace tavro {
 namespace {
@@ -153,6 +154,7 @@ MessageListWindow::MessageListWindow(ReadingState& state, ReadingWindow& reader)
   SetUpColumns(view_, rooms, kSplitAfter, split);
   Rebuild();
   show();
+  FollowListLook(view_);
 }
 
 MessageListWindow::~MessageListWindow() = default;
@@ -247,10 +249,6 @@ void MessageListWindow::On(ShownMessageChanged&) {
   ShowTotals();
   SelectShownMessage();
 }
-
-void MessageListWindow::On(ColorsChanged&) { ApplyListColors(view_); }
-
-void MessageListWindow::On(FontsChanged&) { ApplyListFont(view_); }
 
 void MessageListWindow::changeEvent(QEvent* event) {
   // Bookmarks may have been added or removed in other windows meanwhile.

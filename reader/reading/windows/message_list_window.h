@@ -12,7 +12,6 @@
 
 #include "reader/reading/reading_state.h"
 #include "reader/reading/windows/reading_messages.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QCheckBox;
@@ -27,9 +26,7 @@ class ReadingWindow;
 
 class MessageListWindow : public QDialog,
                           public Receives<RebuildMessageList>,
-                          public Receives<ShownMessageChanged>,
-                          public Receives<ColorsChanged>,
-                          public Receives<FontsChanged> {
+                          public Receives<ShownMessageChanged> {
   Q_OBJECT
 
  public:
@@ -53,8 +50,6 @@ class MessageListWindow : public QDialog,
  private:
   void On(RebuildMessageList& message) override;
   void On(ShownMessageChanged& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
 
   void Rebuild();
   // The row of the reading window's message becomes the current one.

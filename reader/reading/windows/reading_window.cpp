@@ -38,6 +38,7 @@
 #include "reader/widgets/colors.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 
 namespace tavro {
@@ -67,6 +68,13 @@ ReadingWindow::ReadingWindow(const ReadingWindowRequest& request)
   // The bookmarks window hears of its own removals: it reloads then.
   bookmarksWindow_ = request.selector == kBookmarksSelector ? this : request.bookmarksWindow;
   startBlock_ = request.startBlock;
+  FollowLook(
+      this,
+      [this] {
+        ApplyMessageColors(text_);
+        textPresenter_->Redraw();
+      },
+      [this] { ApplyMessageFont(text_); });
 }
 
 ReadingWindow::~ReadingWindow() = default;
@@ -211,7 +219,7 @@ void ReadingWindow::ShowMessage(std::uint16_t messageIndex) {
   if (!LoadShownMessage(state, messageIndex)) return;
   FillHeaderFields();
   if (const std::optional<std::uint16_t> count = RecordDisplayedMessage(state, messageIndex)) {
-    Post(owner_, ReadCountChanged{this, *count});
+    PostOffer(owner_, ReadCountChanged{this, *count});
   }
   // The message being read is read: its mark says so from the start.
   header_->ShowReadMark(IsRead(state.readFlags, messageIndex) != 0);
@@ -393,18 +401,6 @@ void ReadingWindow::On(RepliesPacked& message) {
   ShowMessageBox(this, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
                  QStringLiteral("Replies conference will be closed for packing."));
   Quit();
-}
-
-// The message list is a window of its own: it hears of the change here.
-void ReadingWindow::On(ColorsChanged& message) {
-  ApplyMessageColors(text_);
-  textPresenter_->Redraw();
-  Send(list_.get(), message);
-}
-
-void ReadingWindow::On(FontsChanged& message) {
-  ApplyMessageFont(text_);
-  Send(list_.get(), message);
 }
 
 void ReadingWindow::On(RelinkReadingWindow& message) { owner_ = message.owner; }

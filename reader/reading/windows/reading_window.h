@@ -43,8 +43,6 @@ class ReadingWindow : public QWidget,
                       public Receives<tavro::ShowMessage>,
                       public Receives<StoredRepliesChanged>,
                       public Receives<RepliesPacked>,
-                      public Receives<ColorsChanged>,
-                      public Receives<FontsChanged>,
                       public Receives<RelinkReadingWindow>,
                       public Receives<CloseBbsWindows>,
                       public Receives<DefaultSortChanged>,
@@ -104,8 +102,6 @@ class ReadingWindow : public QWidget,
   void On(tavro::ShowMessage& message) override;
   void On(StoredRepliesChanged& message) override;
   void On(RepliesPacked& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
   void On(RelinkReadingWindow& message) override;
   void On(CloseBbsWindows& message) override;
   void On(DefaultSortChanged& message) override;
@@ -173,6 +169,9 @@ class ReadingWindow : public QWidget,
   std::unique_ptr<ReadingState> state_;
   // Goes before the state it shows.
   std::unique_ptr<MessageListWindow> list_;
+  // The conference list that opened it, or the main window once that list
+  // has gone: the main window keeps no counts and goes to no next
+  // conference, so those messages are offered, not sent.
   QPointer<QWidget> owner_;
   QPointer<QWidget> bookmarksWindow_;
   std::int32_t startBlock_ = -1;  // ReadingWindowRequest::startBlock

@@ -34,7 +34,7 @@ void ReadingWindow::UpdateBookmarkButton() {
 template <typename Message>
 void ReadingWindow::NotifyBookmarks() {
   Send(bookmarksWindow_, Message{});
-  Send(owner_, Message{});
+  Offer(owner_, Message{});
 }
 
 void ReadingWindow::AddBookmarkHere() {

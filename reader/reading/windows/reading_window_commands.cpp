@@ -131,7 +131,7 @@ void ReadingWindow::NextScreen() {
 }
 
 void ReadingWindow::GoToNextConference() {
-  Send(owner_, NextConference{*this});
+  Offer(owner_, NextConference{*this});
   Quit();
 }
 
@@ -200,7 +200,7 @@ void ReadingWindow::MarkShownUnread() {
     return;
   }
   header_->ShowReadMark(false);
-  Post(owner_, ReadCountChanged{this, *count});
+  PostOffer(owner_, ReadCountChanged{this, *count});
   Send(list_.get(), ShownMessageChanged{});
 }
 

@@ -268,8 +268,6 @@ void MainWindow::On(ReadingWindowOpened& message) {
   PlaceReadingWindow(workspace_, &message.window, WindowBbsId(&message.window), message.conference);
 }
 
-void MainWindow::On(FontsChosen&) { PostBroadcast(FontsChanged{}); }
-
 void MainWindow::On(FontDialogOpened& message) {
   SetDialog(message.kind == FontDialogKind::Messages ? OwnedDialog::MessageFontDialog
                                                      : OwnedDialog::ListFontDialog,
@@ -324,10 +322,7 @@ void MainWindow::WorkspaceChanged() {
   const OwnerPlacements owner{WorkspacePlacement(), lastWorkspacePlacement_};
   lastWorkspacePlacement_ = owner.current;
   OwnerMoved moved{owner};
-  for (QWidget* window : {bbsList_.data(), Dialog(OwnedDialog::AddressBook),
-                          Dialog(OwnedDialog::PacketDialog), Dialog(OwnedDialog::PackageDialog)}) {
-    Send(window, moved);
-  }
+  Send(bbsList_.data(), moved);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -79,7 +79,6 @@ class MainWindow : public QMainWindow,
                    public Receives<ReadingWindowClosed>,
                    public Receives<ConferenceListOpened>,
                    public Receives<ReadingWindowOpened>,
-                   public Receives<FontsChosen>,
                    public Receives<FontDialogOpened>,
                    public Receives<DestroyDialog>,
                    public Receives<StoredRepliesChanged> {
@@ -121,15 +120,15 @@ class MainWindow : public QMainWindow,
   // Puts `window` into the workspace as a sub-window. Without `closeEnabled`
   // its Close is disabled: it closes only with the main window.
   QMdiSubWindow* AddSubWindow(QWidget* window, bool closeEnabled = true);
-  // Sends `message` to the window of every sub-window, one after the other;
-  // PostBroadcast posts each a copy.
+  // Offers `message` to the window of every sub-window, one after the
+  // other: those that take its type get it; PostBroadcast posts each a copy.
   template <typename Message>
   void Broadcast(Message&& message) {
-    for (const QPointer<QWidget>& window : SubWindowWidgets()) Send(window.data(), message);
+    for (const QPointer<QWidget>& window : SubWindowWidgets()) Offer(window.data(), message);
   }
   template <typename Message>
   void PostBroadcast(const Message& message) {
-    for (const QPointer<QWidget>& window : SubWindowWidgets()) Post(window.data(), message);
+    for (const QPointer<QWidget>& window : SubWindowWidgets()) PostOffer(window.data(), message);
   }
 
   // The widget another layout shows in place of the sub-windows: it hears
@@ -178,7 +177,6 @@ class MainWindow : public QMainWindow,
   void On(ReadingWindowClosed& message) override;
   void On(ConferenceListOpened& message) override;
   void On(ReadingWindowOpened& message) override;
-  void On(FontsChosen& message) override;
   void On(FontDialogOpened& message) override;
   void On(DestroyDialog& message) override;
   void On(StoredRepliesChanged& message) override;

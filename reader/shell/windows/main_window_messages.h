@@ -8,15 +8,10 @@
 #include "reader/files/index_files.h"
 #include "reader/files/messages_dat.h"
 #include "reader/shell/windows/window_placement.h"
-#include "reader/widgets/look_messages.h"
 
 class QWidget;
 
 namespace tavro {
-
-// A font dialog changed the fonts: the main window posts FontsChanged to
-// every window of the client.
-struct FontsChosen {};
 
 enum class FontDialogKind { Messages, ListBoxes };
 // A font dialog opened, or closed (no dialog): the main window keeps it.
@@ -25,9 +20,9 @@ struct FontDialogOpened {
   QWidget* dialog;
 };
 
-// The main client moved or changed its size: the BBS list, the address book
-// and the dialogs keep their place relative to it. The BBS list passes it
-// on to the conference lists, and each of those to its reading windows.
+// The main client moved or changed its size: the BBS list keeps its place
+// relative to it and passes it on to the conference lists, and each of
+// those to its reading windows.
 struct OwnerMoved {
   const OwnerPlacements& owner;
 };

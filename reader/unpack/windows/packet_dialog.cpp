@@ -32,6 +32,7 @@
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
 #include "reader/widgets/list_items.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/widgets/message_box.h"
 #include "reader/widgets/raised_frame.h"
 
@@ -102,6 +103,7 @@ PacketDialog::PacketDialog(MainWindow& main)
   unpackButton_->setEnabled(false);
   deleteButton_->setEnabled(false);
   Post(this, FillPacketList{});
+  FollowListLook(list_);
 }
 
 // A packet staged for an Unpack that did not come is no one's; one being
@@ -124,10 +126,6 @@ void PacketDialog::On(PacketDeleted& message) {
     }
   }
 }
-
-void PacketDialog::On(ColorsChanged&) { ApplyListColors(list_); }
-
-void PacketDialog::On(FontsChanged&) { ApplyListFont(list_); }
 
 void PacketDialog::On(FillPacketList&) {
   SetBusy(true);

@@ -10,7 +10,6 @@
 #include "reader/files/control_file.h"
 #include "reader/unpack/packet_scan.h"
 #include "reader/unpack/windows/unpack_messages.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QListWidget;
@@ -26,9 +25,7 @@ class PacketDialog : public QDialog,
                      public Receives<RefreshPacketList>,
                      public Receives<AddPacketLine>,
                      public Receives<PacketScanEnded>,
-                     public Receives<PacketDeleted>,
-                     public Receives<ColorsChanged>,
-                     public Receives<FontsChanged> {
+                     public Receives<PacketDeleted> {
   Q_OBJECT
 
  public:
@@ -51,8 +48,6 @@ class PacketDialog : public QDialog,
   void On(AddPacketLine& message) override;
   void On(PacketScanEnded& message) override;
   void On(PacketDeleted& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
 
   void ShowNotice(PacketListNotice notice);
   // With no inbound path set: the packets of the download directory, which

@@ -32,6 +32,7 @@
 #include "reader/widgets/colors.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/fonts.h"
+#include "reader/widgets/look_changes.h"
 #include "reader/workspace/layout_settings.h"
 #include "reader/workspace/windows/filter_field.h"
 #include "reader/workspace/windows/folder_tree_model.h"
@@ -131,6 +132,13 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   }
   area->installEventFilter(this);
   setGeometry(area->rect());
+  FollowLook(
+      this, [this] { ApplyMessageColors(text_); },
+      [this] {
+        ApplyMessageFont(text_);
+        ApplyListFont(tree_);
+        ApplyListFont(list_);
+      });
 }
 
 OneWindowView::~OneWindowView() {
@@ -212,14 +220,6 @@ void OneWindowView::LeaveDirectory(const std::string& directory) {
 }
 
 void OneWindowView::On(CloseBbsWindows& message) { LeaveDirectory(message.directory); }
-
-void OneWindowView::On(ColorsChanged&) { ApplyMessageColors(text_); }
-
-void OneWindowView::On(FontsChanged&) {
-  ApplyMessageFont(text_);
-  ApplyListFont(tree_);
-  ApplyListFont(list_);
-}
 
 void OneWindowView::On(StoredRepliesChanged&) {
   treeModel_->Recount(kRepliesSelector);

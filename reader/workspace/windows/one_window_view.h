@@ -15,7 +15,6 @@
 #include "reader/browse/windows/browse_messages.h"
 #include "reader/reading/reading_state.h"
 #include "reader/shell/windows/main_window_messages.h"
-#include "reader/widgets/look_messages.h"
 #include "reader/widgets/window_messages.h"
 
 class QAbstractItemModel;
@@ -39,8 +38,6 @@ class MessageTextPresenter;
 // The main window's broadcasts reach it as they reach the classic windows.
 class OneWindowView : public QWidget,
                       public Receives<CloseBbsWindows>,
-                      public Receives<ColorsChanged>,
-                      public Receives<FontsChanged>,
                       public Receives<StoredRepliesChanged>,
                       public Receives<ShowFoundMessage>,
                       public Receives<DesktopSessionEnding> {
@@ -119,8 +116,6 @@ class OneWindowView : public QWidget,
 
  private:
   void On(CloseBbsWindows& message) override;
-  void On(ColorsChanged& message) override;
-  void On(FontsChanged& message) override;
   void On(StoredRepliesChanged& message) override;
   // A search result: its view selected in the tree, its message shown.
   void On(ShowFoundMessage& message) override;
