@@ -18,25 +18,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=7
-while getopts n: option; do
-  case $option in
-    n) runs=$OPTARG ;;
-    *) echo "usage: tools/first-message-time.sh [-n runs] [BUILD_DIR]" >&2; exit 2 ;;
-  esac
-done
-shift $((OPTIND - 1))
-build=${1:-}
-if [ -z "$build" ]; then
-  build=build/run
-  [ -x "$build/bench/first_message_driver" ] || build=build/test
-fi
+. tools/run-options.sh
+read_run_options "tools/first-message-time.sh [-n runs] [BUILD_DIR]" "$@"
 driver=$build/bench/first_message_driver
 peer=$build/bench/peer_first_message
 generator=$build/tools/tavro-packetgen
-for program in "$driver" "$peer" "$generator"; do
-  [ -x "$program" ] || { echo "missing $program: build $build first" >&2; exit 1; }
-done
-command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 1; }
+require_programs "$driver" "$peer" "$generator"
 peers=peer
 command -v mm > /dev/null ||
   { peers=; echo "MultiMail is not installed (apt-get install multimail): no comparison row" >&2; }

@@ -12,24 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
-while getopts n: option; do
-  case $option in
-    n) runs=$OPTARG ;;
-    *) echo "usage: tools/peak-memory.sh [-n runs] [BUILD_DIR]" >&2; exit 2 ;;
-  esac
-done
-shift $((OPTIND - 1))
-build=${1:-}
-if [ -z "$build" ]; then
-  build=build/run
-  [ -x "$build/bench/first_message_driver" ] || build=build/test
-fi
+. tools/run-options.sh
+read_run_options "tools/peak-memory.sh [-n runs] [BUILD_DIR]" "$@"
 driver=$build/bench/first_message_driver
 generator=$build/tools/tavro-packetgen
-for program in "$driver" "$generator"; do
-  [ -x "$program" ] || { echo "missing $program: build $build first" >&2; exit 1; }
-done
-command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 1; }
+require_programs "$driver" "$generator"
 
 messages=65000
 work=$(mktemp -d)
