@@ -27,11 +27,18 @@ struct SortedMessage {
   std::int32_t writtenUtcMinutes = 0;
 };
 
-SortedMessage InView(const std::vector<MessageHeader>& headers, const ViewFields& fields,
-                     std::size_t index) {
+bool UsesTimeKey(const SortOrder& sort) {
+  return std::any_of(std::begin(sort.key), std::end(sort.key),
+                     [](SortKey key) { return key == kSortDate || key == kSortTime; });
+}
+
+// `written`: the sort has a Date or Time key, for which alone the written
+// time is looked up.
+SortedMessage InView(bool written, const std::vector<MessageHeader>& headers,
+                     const ViewFields& fields, std::size_t index) {
   const auto messageIndex = static_cast<std::uint16_t>(index);
-  const WrittenTime* written = fields.FindWritten(messageIndex);
-  return {headers[index], messageIndex, written != nullptr, written ? written->utcMinutes : 0};
+  const WrittenTime* time = written ? fields.FindWritten(messageIndex) : nullptr;
+  return {headers[index], messageIndex, time != nullptr, time ? time->utcMinutes : 0};
 }
 
 // `fields`, when given, holds the long fields of the two messages.
@@ -66,9 +73,10 @@ enum class Presorted { kNo, kInOrder, kReversed };
 Presorted FindPresorted(const SortOrder& sort, const std::vector<MessageHeader>& headers,
                         const ViewFields& fields, std::size_t count) {
   bool inOrder = true, reversed = true;
+  const bool written = UsesTimeKey(sort);
   for (std::size_t i = 1; i < count && (inOrder || reversed); ++i) {
-    const int r =
-        CompareHeaders(sort, InView(headers, fields, i - 1), InView(headers, fields, i), &fields);
+    const int r = CompareHeaders(sort, InView(written, headers, fields, i - 1),
+                                 InView(written, headers, fields, i), &fields);
     inOrder = inOrder && r <= 0;
     reversed = reversed && r > 0;
   }
@@ -88,12 +96,13 @@ void SortByNumber(const SortOrder& sort, const std::vector<MessageHeader>& heade
     items[i] = {HeaderNumber(headers[i], header::kNumber, header::kNumberWidth),
                 static_cast<std::uint16_t>(i)};
   }
-  MergeSort(items, [&sort, &headers, &fields](const Numbered& a, const Numbered& b) {
+  const bool written = UsesTimeKey(sort);
+  MergeSort(items, [&sort, &headers, &fields, written](const Numbered& a, const Numbered& b) {
     const int r = CompareNumbers(a.number, b.number);
     // Equal numbers leave the order to the lower levels, on the headers.
     if (r == 0) {
-      return CompareHeaders(sort, InView(headers, fields, a.messageIndex),
-                            InView(headers, fields, b.messageIndex), &fields);
+      return CompareHeaders(sort, InView(written, headers, fields, a.messageIndex),
+                            InView(written, headers, fields, b.messageIndex), &fields);
     }
     return sort.descending[0] ? -r : r;
   });
@@ -106,14 +115,15 @@ void SortByNumber(const SortOrder& sort, const std::vector<MessageHeader>& heade
 void SortByRecords(const SortOrder& sort, const std::vector<MessageHeader>& headers,
                    const ViewFields& fields, std::vector<std::uint16_t>& order) {
   std::vector<SortRecord> records(order.size());
+  const bool written = UsesTimeKey(sort);
   for (std::size_t i = 0; i < records.size(); ++i) {
     records[i].sort = sort;
     records[i].messageIndex = static_cast<std::uint16_t>(i);
     records[i].header = headers[i];
     records[i].fields = &fields;
-    const WrittenTime* written = fields.FindWritten(static_cast<std::uint16_t>(i));
-    records[i].hasWritten = written != nullptr;
-    if (written) records[i].writtenUtcMinutes = written->utcMinutes;
+    const SortedMessage message = InView(written, headers, fields, i);
+    records[i].hasWritten = message.hasWritten;
+    records[i].writtenUtcMinutes = message.writtenUtcMinutes;
   }
   MergeSort(records,
             [](const SortRecord& a, const SortRecord& b) { return CompareMessages(a, b); });
