@@ -10,6 +10,7 @@ namespace {
 
 const char* const kLayoutKey = "Layout";
 const char* const kSplitsKey = "Layout Splits";
+const char* const kViewKey = "Layout View";
 const char* const kOneWindowText = "one window";
 const char* const kWindowsText = "windows";
 constexpr std::size_t kSplitCount = 4;
@@ -46,6 +47,28 @@ std::string FormatSplitSizes(const std::vector<int>& sizes) {
   return text;
 }
 
+std::optional<LayoutView> ParseLayoutView(const std::string& text) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos || blank == 0 || blank + 1 == text.size()) return std::nullopt;
+  const std::string number = text.substr(0, blank);
+  char* after = nullptr;
+  errno = 0;
+  const long selector = std::strtol(number.c_str(), &after, 10);
+  if (errno != 0 || *after != '\0' || selector < kBookmarksSelector || selector > 0xFFFF) {
+    return std::nullopt;
+  }
+  const std::string directory = text.substr(blank + 1);
+  // A BBS directory is a plain name.
+  if (directory.find_first_of(" /\\") != std::string::npos || directory[0] == '.') {
+    return std::nullopt;
+  }
+  return LayoutView{directory, static_cast<ConferenceSelector>(selector)};
+}
+
+std::string FormatLayoutView(const LayoutView& view) {
+  return std::to_string(view.selector) + ' ' + view.directory;
+}
+
 LayoutSettings LoadLayoutSettings(ProfileStore& store) {
   LayoutSettings settings;
   Profile profile;
@@ -58,6 +81,9 @@ LayoutSettings LoadLayoutSettings(ProfileStore& store) {
       settings.splitSizes = std::move(*sizes);
     }
   }
+  if (const std::optional<std::string> view = profile.QueryString(kApplicationName, kViewKey)) {
+    settings.view = ParseLayoutView(*view);
+  }
   return settings;
 }
 
@@ -69,6 +95,7 @@ bool SaveLayoutSettings(const LayoutSettings& settings, ProfileStore& store) {
   if (settings.splitSizes.size() == kSplitCount) {
     profile.WriteString(kApplicationName, kSplitsKey, FormatSplitSizes(settings.splitSizes));
   }
+  if (settings.view) profile.WriteString(kApplicationName, kViewKey, FormatLayoutView(*settings.view));
   return profile.Close();
 }
 

@@ -34,22 +34,49 @@ TEST(SplitSizesTest, ReadsFourSizesAndRefusesAnythingElse) {
   EXPECT_EQ(ParseSplitSizes(FormatSplitSizes({1, 0, 5000, 7})), (std::vector<int>{1, 0, 5000, 7}));
 }
 
+TEST(LayoutViewTest, ReadsASelectorAndAPlainDirectoryName) {
+  struct Case {
+    const char* text;
+    std::optional<LayoutView> view;
+  };
+  const Case cases[] = {
+      {"7 DEMO1", LayoutView{"DEMO1", 7}},
+      {"-3 DEMO1", LayoutView{"DEMO1", kBookmarksSelector}},
+      {"65535 B", LayoutView{"B", 65535}},
+      {"-4 DEMO1", std::nullopt},     // no view has that selector
+      {"65536 DEMO1", std::nullopt},  // nor that
+      {"7", std::nullopt},            // no BBS
+      {"7 ", std::nullopt},
+      {" DEMO1", std::nullopt},       // no selector
+      {"x7 DEMO1", std::nullopt},
+      {"7 ../DEMO1", std::nullopt},   // not a directory of the home
+      {"7 .hidden", std::nullopt},
+      {"7 TWO WORDS", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseLayoutView(c.text), c.view) << c.text;
+  }
+  EXPECT_EQ(FormatLayoutView({"DEMO1", kRepliesSelector}), "-2 DEMO1");
+}
+
 TEST(LayoutSettingsTest, ANewProfileShowsTheWindowsAndKeepsWhatIsSaved) {
   ProfileText store;
   const LayoutSettings fresh = LoadLayoutSettings(store);
   EXPECT_EQ(fresh.layout, Layout::kWindows);
   EXPECT_TRUE(fresh.splitSizes.empty());
 
-  ASSERT_TRUE(SaveLayoutSettings({Layout::kOneWindow, {300, 700, 200, 500}}, store));
+  ASSERT_TRUE(SaveLayoutSettings({Layout::kOneWindow, {300, 700, 200, 500}, LayoutView{"DEMO1", 7}}, store));
   const LayoutSettings saved = LoadLayoutSettings(store);
   EXPECT_EQ(saved.layout, Layout::kOneWindow);
   EXPECT_EQ(saved.splitSizes, (std::vector<int>{300, 700, 200, 500}));
+  EXPECT_EQ(saved.view, (LayoutView{"DEMO1", 7}));
 
-  ASSERT_TRUE(SaveLayoutSettings({Layout::kWindows, {}}, store));
+  ASSERT_TRUE(SaveLayoutSettings({Layout::kWindows, {}, std::nullopt}, store));
   const LayoutSettings back = LoadLayoutSettings(store);
   EXPECT_EQ(back.layout, Layout::kWindows);
-  // No sizes given: the saved ones stay.
+  // No sizes or view given: the saved ones stay.
   EXPECT_EQ(back.splitSizes, (std::vector<int>{300, 700, 200, 500}));
+  EXPECT_EQ(back.view, (LayoutView{"DEMO1", 7}));
 }
 
 TEST(LayoutSettingsTest, DamagedValuesLeaveTheDefaultsAndOtherLinesKeepTheirBytes) {
@@ -58,13 +85,15 @@ TEST(LayoutSettingsTest, DamagedValuesLeaveTheDefaultsAndOtherLinesKeepTheirByte
       "; kept as it is\r\n"
       "\"Inbound Path\" = \"/home/me/qwk\"\r\n"
       "\"Layout\" = \"sideways\"\r\n"
-      "\"Layout Splits\" = \"1 2\"\r\n";
+      "\"Layout Splits\" = \"1 2\"\r\n"
+      "\"Layout View\" = \"7\"\r\n";
   ProfileText store(before);
   const LayoutSettings damaged = LoadLayoutSettings(store);
   EXPECT_EQ(damaged.layout, Layout::kWindows);
   EXPECT_TRUE(damaged.splitSizes.empty());
+  EXPECT_FALSE(damaged.view);
 
-  ASSERT_TRUE(SaveLayoutSettings({Layout::kOneWindow, {10, 20, 30, 40}}, store));
+  ASSERT_TRUE(SaveLayoutSettings({Layout::kOneWindow, {10, 20, 30, 40}, std::nullopt}, store));
   const std::string after = store.Text();
   EXPECT_EQ(after.rfind("[Vandrel TAVRO]\r\n; kept as it is\r\n"
                         "\"Inbound Path\" = \"/home/me/qwk\"\r\n",

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTreeView>
@@ -195,7 +196,10 @@ void OneWindowTest::readsWithTheKeysAndKeepsTheLayoutOverARestart() {
   QCOMPARE(SizesOf(view, "messageSplitter"), right);
   QCOMPARE(UnreadOf(view->TreeModel(), 7).toInt(), 0);
   QCOMPARE(UnreadOf(view->TreeModel(), 0).toInt(), 1);
-  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
+  // The view left is shown again, selected in the tree.
+  QVERIFY(view->State());
+  QCOMPARE(view->State()->selector, ConferenceSelector{7});
+  QCOMPARE(view->Tree()->currentIndex(), view->TreeModel()->IndexOf("DEMO", 7));
   QCOMPARE(view->ListModel()->Totals().unread, 0u);
   // The view starts where it was left: the first message, shown last.
   QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("My modem died")));
@@ -449,6 +453,19 @@ void OneWindowTest::switchingClosesTheClassicWindowsAndKeepsTheirPlace() {
   QCOMPARE(view->State()->selector, ConferenceSelector{7});
   QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("Try another cable")));
   QCOMPARE(UnreadOf(view->TreeModel(), 7).toInt(), 1);
+
+  // And back: the message shown here opens in its reading window, from
+  // its conference list.
+  QTest::keyClick(view->List(), '+');
+  QVERIFY(view->TextArea()->toPlainText().contains(QStringLiteral("It works again")));
+  main->CommandAction(MainCommand::WindowsLayout)->trigger();
+  QVERIFY(!ShownOneWindowView(*main));
+  auto* back = qobject_cast<ReadingWindow*>(main->Workspace()->activeSubWindow()
+                                                ? main->Workspace()->activeSubWindow()->widget()
+                                                : nullptr);
+  QVERIFY(back);
+  QCOMPARE(back->State().selector, ConferenceSelector{7});
+  QVERIFY(back->TextArea()->toPlainText().contains(QStringLiteral("It works again")));
 }
 
 }  // namespace tavro

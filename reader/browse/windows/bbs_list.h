@@ -53,6 +53,8 @@ class BbsList : public QWidget,
   // The commands below act on the selected row, as its buttons do; the
   // one-window layout, which hides the list, runs them on its tree's BBS.
   bool SelectDirectory(const std::string& directory);
+  // The selected BBS's conference list, opened or brought forward.
+  void Open();
   void DeleteMessages();
   void DeleteBbs();
   // The selected BBS's choice of how its replies are written.
@@ -73,7 +75,6 @@ class BbsList : public QWidget,
   void On(ShowFoundMessage& message) override;
 
   BbsEntry* Selected() const;
-  void Open();
   // The BBS's conference list, opened when it is not, brought forward.
   ConferenceList* ShowConferenceList(BbsEntry& bbs);
   // The questions before either delete; true to go on.

@@ -11,6 +11,7 @@
 #include "reader/browse/windows/bbs_list.h"
 #include "reader/browse/windows/bbs_list_model.h"
 #include "reader/browse/windows/conference_list.h"
+#include "reader/reading/sort_order.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
@@ -47,6 +48,36 @@ std::optional<ShownView> CloseClassicWindows(MainWindow& main) {
   return active;
 }
 
+// The message the layout shows, for the classic windows to show it again.
+struct LayoutSpot {
+  std::string directory;
+  ConferenceSelector selector = 0;
+  std::int32_t block = -1;  // none in an empty view
+};
+
+std::optional<LayoutSpot> ShownMessageOf(const OneWindowView& view) {
+  const ReadingState* state = view.State();
+  if (!state) return std::nullopt;
+  LayoutSpot shown{state->directory, state->selector};
+  const std::uint16_t messageIndex = OrderToIndex(*state, state->position);
+  if (messageIndex < state->index.size()) shown.block = state->index[messageIndex].block;
+  return shown;
+}
+
+// A conference's message in its reading window, opened from its conference
+// list; the other views' BBS in its conference list.
+void ShowInClassicWindows(MainWindow& main, const LayoutSpot& shown) {
+  auto* list = qobject_cast<BbsList*>(main.BbsListWindow());
+  if (!list || !list->SelectDirectory(shown.directory)) return;
+  if (shown.selector >= 0 && shown.block >= 0) {
+    ShowFoundMessage message{shown.directory, static_cast<std::uint16_t>(shown.selector),
+                             shown.block};
+    Send(list, message);
+    if (message.shown) return;
+  }
+  list->Open();
+}
+
 }  // namespace
 
 OneWindowView* ShownOneWindowView(const MainWindow& main) {
@@ -69,10 +100,18 @@ void ShowLayout(MainWindow& main, Layout layout) {
     view->show();
     if (bbsFrame) bbsFrame->hide();
     view->Tree()->setFocus();
-    if (reading) view->ShowView(reading->directory, reading->selector);
+    // The active reading window's view where it was; at start-up the view
+    // shown when the layout was left.
+    if (reading) {
+      view->ShowView(reading->directory, reading->selector);
+    } else if (const std::optional<LayoutView> last = LoadLayoutSettings().view) {
+      view->ShowView(last->directory, last->selector);
+    }
   } else if (layout == Layout::kWindows && shown) {
-    delete shown;  // keeps its read marks and splitter sizes
+    const std::optional<LayoutSpot> position = ShownMessageOf(*shown);
+    delete shown;  // keeps its read marks, splitter sizes and view
     if (bbsFrame) bbsFrame->show();
+    if (position) ShowInClassicWindows(main, *position);
   }
   const MainCommand checked =
       layout == Layout::kOneWindow ? MainCommand::OneWindowLayout : MainCommand::WindowsLayout;

@@ -150,6 +150,7 @@ void OneWindowView::SaveViewState() const {
   if (state_) SaveReadFlags(*state_);
   LayoutSettings settings = LoadLayoutSettings();
   settings.splitSizes = SplitSizes();
+  if (state_) settings.view = LayoutView{state_->directory, state_->selector};
   SaveLayoutSettings(settings);
 }
 
