@@ -15,7 +15,9 @@
 #include "reader/packing/reply_recovery.h"
 #include "reader/platform/home_lock.h"
 #include "reader/resources/help_table.h"
+#include "reader/platform/file_system.h"
 #include "reader/settings/settings_io.h"
+#include "reader/workspace/layout_settings.h"
 #include "reader/shell/reader_instance.h"
 #include "reader/shell/startup_options.h"
 #include "reader/unpack/packet_staging.h"
@@ -104,7 +106,10 @@ std::unique_ptr<ReaderSession> StartReaderSession(const CommandLine& line,
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
   Options() = DefaultProgramOptions();
+  // Loading makes the profile of a new home.
+  const bool newHome = !FileExists(ProfilePath(programPath));
   LoadProgramOptions(programPath);
+  if (newHome) ChooseNewHomeLayout();
   ApplyStartupSwitches(line.switches, Options());
   CheckAddressBook(programPath);
   RecoverReplies();

@@ -74,7 +74,7 @@ LayoutSettings LoadLayoutSettings(ProfileStore& store) {
   Profile profile;
   if (!profile.Open(store)) return settings;
   if (const std::optional<std::string> layout = profile.QueryString(kApplicationName, kLayoutKey)) {
-    if (*layout == kOneWindowText) settings.layout = Layout::kOneWindow;
+    settings.layout = *layout == kOneWindowText ? Layout::kOneWindow : Layout::kWindows;
   }
   if (const std::optional<std::string> splits = profile.QueryString(kApplicationName, kSplitsKey)) {
     if (std::optional<std::vector<int>> sizes = ParseSplitSizes(*splits)) {
@@ -85,6 +85,12 @@ LayoutSettings LoadLayoutSettings(ProfileStore& store) {
     settings.view = ParseLayoutView(*view);
   }
   return settings;
+}
+
+bool ChooseNewHomeLayout(ProfileStore& store) {
+  LayoutSettings settings = LoadLayoutSettings(store);
+  settings.layout = Layout::kOneWindow;
+  return SaveLayoutSettings(settings, store);
 }
 
 bool SaveLayoutSettings(const LayoutSettings& settings, ProfileStore& store) {

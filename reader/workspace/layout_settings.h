@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/files/message_base.h"
+#include "reader/files/index_files.h"
 #include "reader/settings/profile_store.h"
 #include "reader/settings/settings_io.h"
 
@@ -28,7 +28,9 @@ struct LayoutView {
 };
 
 struct LayoutSettings {
-  Layout layout = Layout::kWindows;  // what a profile without the value shows
+  // What a profile without the value shows: it was made before the layout
+  // existed (a new home gets the value, ChooseNewHomeLayout).
+  Layout layout = Layout::kWindows;
   // The folder tree and the right side, then the message list and the
   // message; empty when none were saved.
   std::vector<int> splitSizes;
@@ -47,5 +49,8 @@ std::string FormatLayoutView(const LayoutView& view);
 // A value that cannot be read leaves its default.
 LayoutSettings LoadLayoutSettings(ProfileStore& store = ReaderProfile());
 bool SaveLayoutSettings(const LayoutSettings& settings, ProfileStore& store = ReaderProfile());
+// A new home, whose profile did not exist before this start, starts in the
+// one-window layout: its profile gets the choice.
+bool ChooseNewHomeLayout(ProfileStore& store = ReaderProfile());
 
 }  // namespace tavro

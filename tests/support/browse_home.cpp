@@ -23,7 +23,7 @@
 
 namespace tavro {
 
-BrowseHome::BrowseHome() {
+BrowseHome::BrowseHome(std::optional<Layout> layout) : home_(layout) {
   QDir().mkpath(home_.Path());
   QDir().mkpath(QString::fromStdString(Inbound()));
 }

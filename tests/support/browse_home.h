@@ -26,7 +26,8 @@ constexpr int kUnarchiverWait = 30000;
 
 class BrowseHome {
  public:
-  BrowseHome();
+  // `layout` as TestHome takes it: none for a new home.
+  explicit BrowseHome(std::optional<Layout> layout = Layout::kWindows);
   ~BrowseHome();
 
   std::string Home() const { return home_.Path().toStdString(); }
@@ -49,7 +50,9 @@ class BrowseHome {
 // answered with `answer`, and the reader, started once the test has put its
 // packets and BBS directories in place.
 struct BrowseReader : BrowseHome {
-  explicit BrowseReader(QMessageBox::StandardButton answer = QMessageBox::Ok) : boxes(answer) {}
+  explicit BrowseReader(QMessageBox::StandardButton answer = QMessageBox::Ok,
+                        std::optional<Layout> layout = Layout::kWindows)
+      : BrowseHome(layout), boxes(answer) {}
   // The reader with its windows; the inbound path is the home's. The BBS
   // list's model, and that of each conference list opened here, is
   // checked for as long as it lives (CheckModel).

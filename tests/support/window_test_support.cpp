@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "reader/settings/program_options.h"
+#include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
 
 namespace tavro {
@@ -52,10 +53,16 @@ QStringList ShownRows(const QTreeView* view, int column) {
   return rows;
 }
 
-TestHome::TestHome() {
+TestHome::TestHome(std::optional<Layout> layout) {
   qputenv("TAVRO_HOME", Path().toUtf8());
   Options() = DefaultProgramOptions();
   sliderEnabled = true;
+  if (!layout) return;
+  QDir().mkpath(Path());
+  ProfileFile profile(ProfilePath(ProgramPath()));
+  LayoutSettings settings;
+  settings.layout = *layout;
+  if (!SaveLayoutSettings(settings, profile)) qWarning("The test home's profile was not written");
 }
 
 TestHome::~TestHome() {

@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "reader/app/reader_startup.h"
+#include "reader/workspace/layout_settings.h"
 
 class QAbstractItemModel;
 class QTreeView;
@@ -38,9 +40,12 @@ QStringList ShownRows(const QTreeView* view, int column);
 bool TitleBarHasCloseButton(QWidget* frame);
 
 // A temporary TAVRO_HOME; the reader's settings start from the defaults.
+// Its profile chooses `layout`, so that a test of the classic windows gets
+// them although a new home starts in one window; none: a new home, with no
+// profile yet.
 class TestHome {
  public:
-  TestHome();
+  explicit TestHome(std::optional<Layout> layout = Layout::kWindows);
   ~TestHome();
   QString Path() const { return directory_.path() + "/home"; }
   std::string ProgramPath() const;

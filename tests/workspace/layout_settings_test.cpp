@@ -59,7 +59,15 @@ TEST(LayoutViewTest, ReadsASelectorAndAPlainDirectoryName) {
   EXPECT_EQ(FormatLayoutView({"DEMO1", kRepliesSelector}), "-2 DEMO1");
 }
 
-TEST(LayoutSettingsTest, ANewProfileShowsTheWindowsAndKeepsWhatIsSaved) {
+TEST(LayoutSettingsTest, AProfileWithoutTheChoiceShowsTheWindowsANewHomeOneWindow) {
+  ProfileText old("[Vandrel TAVRO]\r\n\"Inbound Path\" = \"/home/me/qwk\"\r\n");
+  EXPECT_EQ(LoadLayoutSettings(old).layout, Layout::kWindows);
+  ProfileText fresh;
+  ASSERT_TRUE(ChooseNewHomeLayout(fresh));
+  EXPECT_EQ(LoadLayoutSettings(fresh).layout, Layout::kOneWindow);
+}
+
+TEST(LayoutSettingsTest, KeepsWhatIsSaved) {
   ProfileText store;
   const LayoutSettings fresh = LoadLayoutSettings(store);
   EXPECT_EQ(fresh.layout, Layout::kWindows);
