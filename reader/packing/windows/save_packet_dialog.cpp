@@ -205,8 +205,10 @@ void SavePacketDialog::Pack() {
                             static_cast<ArchiverKind>(archiver->data(kKindRole).toUInt()),
                             !target_.exists || !overwriteButton_->isChecked()};
   const PackOutcome outcome = PackWithNote(this, request);
-  // The reply counts follow what is stored now, packed or not.
+  // The reply counts follow what is stored now, packed or not: the BBS
+  // list's, and through the main window the one-window layout's.
   Send(main_.BbsListWindow(), StoredRepliesChanged{});
+  Post(&main_, StoredRepliesChanged{});
   ReportPackOutcome(this, outcome);
   run_.placed = pos();
   accept();

@@ -224,8 +224,17 @@ void OneWindowView::On(CloseBbsWindows& message) { LeaveDirectory(message.direct
 
 void OneWindowView::On(StoredRepliesChanged&) {
   treeModel_->Recount(kRepliesSelector);
-  // The replies view shown lists its replies again, where it was.
-  if (state_ && state_->selector == kRepliesSelector) ReopenAtPosition(kRepliesSelector);
+  // The replies view shown lists its replies again, where it was; one that
+  // let go for packing comes back.
+  if (state_ && state_->selector == kRepliesSelector) {
+    ReopenAtPosition(kRepliesSelector);
+  } else if (!state_) {
+    FolderChosen(tree_->currentIndex());
+  }
+}
+
+void OneWindowView::On(RepliesPacked& message) {
+  if (state_ && state_->selector == kRepliesSelector) LeaveDirectory(message.directory);
 }
 
 void OneWindowView::ReopenAtPosition(ConferenceSelector selector) {

@@ -13,6 +13,7 @@
 
 #include "reader/browse/bbs_entry.h"
 #include "reader/browse/windows/browse_messages.h"
+#include "reader/packing/windows/packing_messages.h"
 #include "reader/reading/reading_state.h"
 #include "reader/shell/windows/main_window_messages.h"
 #include "reader/widgets/window_messages.h"
@@ -40,6 +41,7 @@ class OneWindowView : public QWidget,
                       public Receives<CloseBbsWindows>,
                       public Receives<StoredRepliesChanged>,
                       public Receives<ShowFoundMessage>,
+                      public Receives<RepliesPacked>,
                       public Receives<DesktopSessionEnding> {
   Q_OBJECT
 
@@ -119,6 +121,9 @@ class OneWindowView : public QWidget,
   void On(StoredRepliesChanged& message) override;
   // A search result: its view selected in the tree, its message shown.
   void On(ShowFoundMessage& message) override;
+  // The replies view of the BBS lets go of its reply file before it is
+  // packed; the stored replies' change afterwards shows it again.
+  void On(RepliesPacked& message) override;
   // What closing keeps is kept now: the program may end without closing.
   void On(DesktopSessionEnding& message) override;
   void SaveViewState() const;
