@@ -6,7 +6,10 @@
 // whose whole fields the loader reads too. Beside them, one sequential read
 // of the conference's Messages.Dat. And Reply pressed in that window until
 // the editor runs: the reply's file written and the editor spawned, the
-// session listed. And a 64 KB ANSI message drawn into a text area.
+// session listed. And a 64 KB ANSI message drawn into a text area. Beside
+// the reading window, the one-window layout: the same conference opened and
+// its first message shown, a frame of its 65 000-row list scrolled and
+// painted, and a switch between the two BBSes' loaded conferences.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -27,11 +32,14 @@
 #include "reader/compose/windows/edit_sessions.h"
 #include "reader/platform/file_system.h"
 #include "reader/platform/process.h"
+#include "reader/reading/windows/message_list_model.h"
 #include "reader/reading/windows/message_text_presenter.h"
 #include "reader/reading/windows/reading_window.h"
 #include "reader/reading/windows/reading_window_factory.h"
 #include "reader/settings/program_options.h"
 #include "reader/shell/windows/main_window.h"
+#include "reader/workspace/windows/layout_switch.h"
+#include "reader/workspace/windows/one_window_view.h"
 #include "tests/support/temp_dir.h"
 #include "tools/packet_extensions.h"
 #include "tools/packet_generator.h"
@@ -202,6 +210,82 @@ BENCHMARK_CAPTURE(BM_ReplyToEditorStarted, Plain, false)
 BENCHMARK_CAPTURE(BM_ReplyToEditorStarted, WithHeadersDat, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The one-window layout over the reader's workspace, made once; back to
+// the classic windows when `windows` asks for them.
+tavro::OneWindowView& LayoutView() {
+  tavro::MainWindow& main = *OpenReader().session->mainWindow;
+  if (tavro::OneWindowView* shown = tavro::ShownOneWindowView(main)) return *shown;
+  main.resize(1200, 800);
+  tavro::ShowLayout(main, tavro::Layout::kOneWindow);
+  tavro::OneWindowView* view = tavro::ShownOneWindowView(main);
+  if (!view) std::abort();
+  return *view;
+}
+
+bool Shows(const tavro::OneWindowView& view, const tavro::BbsEntry& bbs,
+           tavro::ConferenceSelector selector) {
+  const tavro::ReadingState* state = view.State();
+  return state && state->directory == bbs.directory && state->selector == selector &&
+         !state->text.empty();
+}
+
+// What choosing the conference in the folder tree does: the view loaded as
+// the reading window loads it, listed, and its first message shown. Before
+// each, the BBS's empty bookmarks view is shown, so that the conference is
+// opened anew.
+void BM_OpenInOneWindow(benchmark::State& bench, bool modern) {
+  Reader& opened = OpenReader();
+  tavro::OneWindowView& view = LayoutView();
+  const tavro::BbsEntry& bbs = modern ? *opened.modern : *opened.bbs;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    view.ShowView(bbs.directory, tavro::kBookmarksSelector);
+    bench.ResumeTiming();
+    view.ShowView(bbs.directory, 0);
+    if (!Shows(view, bbs, 0)) bench.SkipWithError("no message shown");
+  }
+  bench.counters["messages"] = kMessages;
+}
+BENCHMARK_CAPTURE(BM_OpenInOneWindow, Plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenInOneWindow, WithHeadersDat, true)->Unit(benchmark::kMillisecond);
+
+// From one BBS's conference to the other's and back: each switch keeps the
+// marks of the view left and shows the other one's message.
+void BM_SwitchInOneWindow(benchmark::State& bench) {
+  Reader& opened = OpenReader();
+  tavro::OneWindowView& view = LayoutView();
+  const tavro::BbsEntry* pair[] = {opened.bbs.get(), opened.modern.get()};
+  view.ShowView(pair[1]->directory, 0);
+  int next = 0;
+  for (auto _ : bench) {
+    view.ShowView(pair[next]->directory, 0);
+    if (!Shows(view, *pair[next], 0)) bench.SkipWithError("not switched");
+    next = 1 - next;
+  }
+  bench.counters["messages"] = kMessages;
+}
+BENCHMARK(BM_SwitchInOneWindow)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling the 65 000-row list: the list moved by a page and
+// painted at once, as a drag of its scroll bar repaints it.
+void BM_ScrollOneWindowList(benchmark::State& bench) {
+  Reader& opened = OpenReader();
+  tavro::OneWindowView& view = LayoutView();
+  view.ShowView(opened.bbs->directory, 0);
+  QTreeView* list = view.List();
+  QScrollBar* bar = list->verticalScrollBar();
+  const int page = std::max(1, bar->pageStep());
+  int value = 0;
+  for (auto _ : bench) {
+    value = value + page > bar->maximum() ? 0 : value + page;
+    bar->setValue(value);
+    list->viewport()->repaint();
+  }
+  bench.counters["rows"] = view.ListModel() ? view.ListModel()->rowCount() : 0;
+  bench.counters["rows_per_frame"] = page;
+}
+BENCHMARK(BM_ScrollOneWindowList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
