@@ -62,7 +62,7 @@ const CommandSpec kCommands[] = {
      {Qt::CTRL | Qt::Key_K}, &OneWindowView::ToggleKludgeLines},
     {Command::RawText, "rawTextAction", "Ra~w text", nullptr, {Qt::CTRL | Qt::Key_T},
      &OneWindowView::ToggleRawText},
-    {Command::Filter, "filterAction", "~Filter...", "edit-find", {Qt::CTRL | Qt::Key_F},
+    {Command::Filter, "filterAction", "~Filter", "edit-find", {Qt::CTRL | Qt::Key_F},
      &OneWindowView::FocusFilter},
     {Command::Sort, "sortAction", "~Sort...", "view-sort-ascending", {Qt::Key_S},
      &OneWindowView::Sort},
