@@ -38,7 +38,7 @@ std::optional<ZipArchive> ZipArchive::Open(const std::string& path) {
   }
   // Should the file be replaced between the two, every offset is still
   // checked against the mapping before it is used.
-  const auto entries = ReadZipDirectory(path);
+  auto entries = ReadZipDirectory(path);
   const std::size_t size = static_cast<std::size_t>(info.st_size);
   void* map = entries ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   close(fd);

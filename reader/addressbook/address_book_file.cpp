@@ -22,6 +22,7 @@ constexpr std::size_t kOlderTextSize = 999;
 // 25-character names do; readers bound the field by its size.
 void CopyField(char* field, std::size_t size, const std::string& text) {
   std::memset(field, 0, size);
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a full field has no terminator
   std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
 }
 

@@ -79,7 +79,7 @@ std::size_t TaglineLimit(const ProgramOptions& options) {
   return wrap > 2 ? wrap - 2 : 0;
 }
 
-TaglineList::TaglineList(std::string directory)
+TaglineList::TaglineList(const std::string& directory)
     : path_(directory.empty() ? kTaglineFileName : JoinPath(directory, kTaglineFileName)),
       taglines_(std::make_shared<const std::vector<std::string>>()),
       random_(RandomSeed()) {

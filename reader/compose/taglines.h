@@ -43,7 +43,7 @@ struct TaglineChoice {
 class TaglineList {
  public:
   // The file is kTaglineFileName in `directory` (empty: the current one).
-  explicit TaglineList(std::string directory = std::string());
+  explicit TaglineList(const std::string& directory = std::string());
   ~TaglineList();  // waits for a running load
   TaglineList(const TaglineList&) = delete;
   TaglineList& operator=(const TaglineList&) = delete;

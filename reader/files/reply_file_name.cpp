@@ -8,7 +8,7 @@ namespace tavro {
 std::string ReplyFileName(const std::string& bbsId) { return ShortBbsId(bbsId) + ".MSG"; }
 
 std::string ReplyFilePath(const std::string& directory, const std::string& bbsId) {
-  const std::string path = JoinPath(directory, ReplyFileName(bbsId));
+  std::string path = JoinPath(directory, ReplyFileName(bbsId));
   if (bbsId.size() > kBbsIdLength) {
     // Stored before the reply file took the short name: adopted, not lost.
     // Until the rename succeeds the long-named file stays the one in use,

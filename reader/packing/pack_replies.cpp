@@ -344,7 +344,7 @@ PackingFinding RecoverPacking(const std::string& directory, const std::string& b
   return RemoveTree(work) ? PackingFinding::Finished : PackingFinding::Unfinished;
 }
 
-bool StartPacking(const PackRequest& request, PackReport report) {
+bool StartPacking(const PackRequest& request, const PackReport& report) {
   const ProgramOptions options = Options();
   const bool started = StartWorker([request, options, report](const StopSignal& stop) {
     const PackOutcome outcome = PackReplies(request, options, stop);

@@ -82,6 +82,6 @@ PackingFinding RecoverPacking(const std::string& directory, const std::string& b
 using PackReport = std::function<void(const PackOutcome&)>;
 // PackReplies on a worker thread, with the settings as they are now; the
 // reader's shutdown stops it (the archiver is killed; nothing is lost).
-bool StartPacking(const PackRequest& request, PackReport report);
+bool StartPacking(const PackRequest& request, const PackReport& report);
 
 }  // namespace tavro

@@ -17,6 +17,7 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open fails with (iconv_t)-1
   bool IsOpen() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t Handle() const { return handle_; }
 

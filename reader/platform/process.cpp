@@ -202,8 +202,7 @@ std::string FindProgram(const std::string& name) {
     if (end == std::string::npos) end = entries.size();
     const std::string directory = entries.substr(start, end - start);
     if (!directory.empty() && directory[0] == '/') {
-      const std::string candidate =
-          directory.back() == '/' ? directory + name : directory + "/" + name;
+      std::string candidate = directory.back() == '/' ? directory + name : directory + "/" + name;
       if (IsExecutableFile(candidate)) return candidate;
     }
     start = end + 1;

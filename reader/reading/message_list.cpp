@@ -9,7 +9,7 @@
 namespace tavro {
 namespace {
 
-std::string Trimmed(std::string field) {
+std::string Trimmed(const std::string& field) {
   const std::size_t first = field.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   const std::size_t last = field.find_last_not_of(' ');

@@ -64,7 +64,7 @@ bool StartHeaderLoad(ReadingState& state) {
   return true;
 }
 
-void LoadHeadersThread(ReadingState* state, Index index) {
+void LoadHeadersThread(ReadingState* state, const Index& index) {
   std::vector<MessageHeader> headers;
   std::vector<ListEntry> entries;
   std::optional<Index> scannedIndex;

@@ -105,6 +105,6 @@ bool StartHeaderLoad(ReadingState& state);
 // conference or the personal view, whose index it may replace), builds
 // listEntries and the long fields (reading HEADERS.DAT on a second thread
 // meanwhile, outside the replies view) and posts headersReady.
-void LoadHeadersThread(ReadingState* state, Index index);
+void LoadHeadersThread(ReadingState* state, const Index& index);
 
 }  // namespace tavro

@@ -73,7 +73,7 @@ std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& at) {
   std::size_t end = at + 1;
   while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
   if (end >= line.size()) return std::nullopt;
-  const auto text = Unescape(line.substr(at + 1, end - at - 1));
+  auto text = Unescape(line.substr(at + 1, end - at - 1));
   at = end + 1;
   return text;
 }

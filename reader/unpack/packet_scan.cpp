@@ -243,7 +243,7 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
   report(entry);
 }
 
-bool StartPacketScan(PacketReport report, std::function<void()> finished) {
+bool StartPacketScan(const PacketReport& report, const std::function<void()>& finished) {
   if (!scanEvent.Reset()) return false;
   const ProgramOptions options = Options();
   const bool started = StartWorker([options, report, finished](const StopSignal& stop) {

@@ -63,7 +63,8 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
 // and WaitPacketScan would return 0 (on the caller's thread when none could
 // be started). False, and nothing started, while an earlier scan is still
 // running.
-bool StartPacketScan(PacketReport report = nullptr, std::function<void()> finished = nullptr);
+bool StartPacketScan(const PacketReport& report = nullptr,
+                     const std::function<void()>& finished = nullptr);
 constexpr int kScanTimedOut = 640;
 // 0 once the last scan has ended, kScanTimedOut when it has not within the
 // time given.

@@ -12,7 +12,7 @@
 
 namespace tavro {
 
-bool StartUnpack(const UnpackRequest& request, UnpackReport report) {
+bool StartUnpack(const UnpackRequest& request, const UnpackReport& report) {
   const ProgramOptions options = Options();
   // Claimed here, before the packet dialog closes and discards it.
   const bool staged = ClaimStaging(request, options);

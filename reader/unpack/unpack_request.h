@@ -52,7 +52,7 @@ using UnpackReport = std::function<void(const UnpackOutcome&)>;
 // Empties (or creates) the BBS directory and runs the unarchiver on the
 // whole packet, with the settings as they are now. False (after reporting
 // the failure) when the thread cannot be started.
-bool StartUnpack(const UnpackRequest& request, UnpackReport report);
+bool StartUnpack(const UnpackRequest& request, const UnpackReport& report);
 
 // What the unpack thread does. A ZIP packet whose central directory is
 // unreadable, names a file outside the BBS directory or goes past the

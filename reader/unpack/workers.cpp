@@ -37,7 +37,7 @@ class Workers {
         work(own ? *own : stop_);
         *done = true;
       });
-      workers_.push_back({std::move(thread), done, own});
+      workers_.push_back({std::move(thread), done, std::move(own)});
     } catch (const std::system_error&) {
       return false;
     }

@@ -37,6 +37,8 @@ struct Case {
 };
 
 TEST(AttributeCodesTest, EachCodeGivesItsAttribute) {
+  // One case a line, as the table reads.
+  // clang-format off
   const Case cases[] = {
       {"no codes", "Plain text\n", {{"Plain text\n", 0x07}}},
       {"foregrounds in CGA order",
@@ -68,6 +70,7 @@ TEST(AttributeCodesTest, EachCodeGivesItsAttribute) {
       {"a 0x01 that ends the text is text", "end\x01", {{"end\x01", 0x07}}},
       {"codes alone leave no run", "\x01R\x01H", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Runs(c.text), c.runs) << c.name;
   }
@@ -79,6 +82,8 @@ TEST(AttributeCodesTest, TellsTextsWithCodesAndTakesThemOut) {
     bool holds;
     std::string without;
   };
+  // One case a line, as the table reads.
+  // clang-format off
   const Holds cases[] = {
       {"no codes at all", false, "no codes at all"},
       {"\x01Rred", true, "red"},
@@ -92,6 +97,7 @@ TEST(AttributeCodesTest, TellsTextsWithCodesAndTakesThemOut) {
       // A code that does nothing, then text.
       {"\x01\x01Red", false, "Red"},
   };
+  // clang-format on
   for (const Holds& c : cases) {
     EXPECT_EQ(HoldsAttributeCodes(c.text), c.holds) << c.text;
     EXPECT_EQ(WithoutAttributeCodes(c.text), c.without) << c.text;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <signal.h>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #include "reader/search/index_worker.h"
@@ -28,6 +28,8 @@ using testsupport::PacketBuilder;
 using testsupport::TempDir;
 
 TEST(SearchQueryTest, TermsAndTheIndexExpressionKeepEveryTermLiteral) {
+  // One case a line, as the table reads.
+  // clang-format off
   const struct {
     const char* text;
     std::vector<std::string> terms;
@@ -46,6 +48,7 @@ TEST(SearchQueryTest, TermsAndTheIndexExpressionKeepEveryTermLiteral) {
       {"   ", {}, search_field::kAll, ""},
       {"word", {"word"}, 0, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SearchTerms(c.text), c.terms);
@@ -140,8 +143,10 @@ TEST_F(SearchHome, IndexAndScanFindTheSameWordsPhrasesFieldsAndExpressions) {
                      Message("CAROL", "Re: Hardware", "Try a null modem cable.\n", 7)});
   // A UTF-8 message, as HEADERS.DAT marks one: its subject and text are
   // searched in UTF-8, and the index folds the accent away.
-  WriteBbs("BETA", {Message("DAVE", "Gr\xC3\xBC\xC3\x9F" "e", "Sch\xC3\xB6ne Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n")},
-           "[80]\nUtf8: true\nSubject: Gr\xC3\xBC\xC3\x9F" "e\n");
+  const std::string greetings = std::string("Gr\xC3\xBC\xC3\x9F") + "e";
+  WriteBbs("BETA",
+           {Message("DAVE", greetings, "Sch\xC3\xB6ne " + greetings + " aus K\xC3\xB6ln\n")},
+           "[80]\nUtf8: true\nSubject: " + greetings + "\n");
   packetgen::GeneratorOptions generated;
   generated.messages = 300;
   generated.bbsId = "LAKESIDE";
@@ -154,6 +159,8 @@ TEST_F(SearchHome, IndexAndScanFindTheSameWordsPhrasesFieldsAndExpressions) {
     worker.WaitIdle();
   }
 
+  // One case a line, as the table reads.
+  // clang-format off
   const struct {
     const char* text;
     bool regular;
@@ -172,6 +179,7 @@ TEST_F(SearchHome, IndexAndScanFindTheSameWordsPhrasesFieldsAndExpressions) {
       {"salad\\?$", true, search_field::kText, {"ALPHA:Picnic"}},
       {"nowhere-at-all", false, search_field::kAll, {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     SearchQuery query;
@@ -250,8 +258,7 @@ TEST_F(SearchHome, DeletedAndUnpackedAgainBbsesAreSearchedAsTheyNowAre) {
   EXPECT_TRUE(worker.Remove("BETA"));
   EXPECT_EQ(SearchIndex::OpenForSearch(Database())->IndexedBbses(),
             std::vector<std::string>{"ALPHA"});
-  EXPECT_EQ(Found(Search(query, {"ALPHA"}, Database())),
-            std::set<std::string>{"ALPHA:Old news"});
+  EXPECT_EQ(Found(Search(query, {"ALPHA"}, Database())), std::set<std::string>{"ALPHA:Old news"});
 
   // ALPHA unpacked again: before its index is made anew the scan answers
   // from the new packet, after it the index does; the old message is gone.
