@@ -266,8 +266,10 @@ struct Ping {
   int answer = 0;
 };
 
+#ifndef NDEBUG
 // The exit status of a child whose wiring fault named the message.
 constexpr int kFaultNamedPing = 7;
+#endif
 
 class PingWindow : public QWidget, public MessageGate, public Receives<Ping> {
  public:
