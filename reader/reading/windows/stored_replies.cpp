@@ -142,8 +142,10 @@ bool ReEditStoredReply(QWidget& window, ReadingState& state) {
     }
     StoredRepliesChanged changed;
     if (restored) changed.replaced = stored;
+    // The receiver may open its view again, which replaces the state.
+    const std::string directory = state.directory;
     Send(&window, changed);
-    TellStoredRepliesChanged(state.directory);
+    TellStoredRepliesChanged(directory);
     return true;
   }
   ShowMessageBox(&window, Alarm::None, QMessageBox::Information, StringText(kNoticeCaption),
@@ -187,18 +189,17 @@ bool DiscardStoredReply(QWidget& window, ReadingState& state, bool ask) {
                    StringText(kReplyDeleteFailedText));
     return false;
   }
-  const std::uint16_t count = CountIndex(state.directory, kRepliesSelector);
+  // The receiver lists the replies again and shows the one now at this
+  // position; it may open its view again, which replaces the state.
+  const std::string directory = state.directory;
+  const std::uint16_t count = CountIndex(directory, kRepliesSelector);
   auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(&window));
   if (count == 0 && frame) {
     QTimer::singleShot(0, frame, &QWidget::close);
-  } else if (count == 0) {
-    Send(&window, StoredRepliesChanged{});
   } else {
     Send(&window, StoredRepliesChanged{});
-    if (state.position >= count) state.position = static_cast<std::uint16_t>(count - 1);
-    Send(&window, ShowMessage{OrderToIndex(state, state.position)});
   }
-  TellStoredRepliesChanged(state.directory);
+  TellStoredRepliesChanged(directory);
   return true;
 }
 
