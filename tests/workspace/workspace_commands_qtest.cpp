@@ -133,7 +133,7 @@ void WorkspaceCommandsTest::theRepliesViewEditsAgainAndDeletesItsReplies() {
   // empty view (a reading window would close here).
   QTest::keyClick(view->List(), Qt::Key_Delete);
   QTRY_COMPARE(TotalOf(tree, kRepliesSelector), 0);
-  QCOMPARE(Subjects(view), QStringList{});
+  QTRY_COMPARE(Subjects(view), QStringList{});
   QTest::qWait(50);
   QVERIFY(main->isVisible());
   QCOMPARE(ShownOneWindowView(*main), view);

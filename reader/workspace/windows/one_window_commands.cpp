@@ -126,16 +126,23 @@ void OneWindowView::MarkUnread() {
   ShowStatus();
 }
 
-void OneWindowView::EditAgain() {
+template <typename Command>
+void OneWindowView::OnShownReply(Command command) {
   if (!state_ || state_->selector != kRepliesSelector || IndexCount(state_->index) == 0) return;
+  stateInUse_ = true;
+  command(*state_);
+  stateInUse_ = false;
+  if (repliesChanged_) ShowRepliesAgain();
+}
+
+void OneWindowView::EditAgain() {
   // An OK reaches this view as StoredRepliesChanged, which shows the reply
   // as the file now holds it.
-  ReEditStoredReply(*this, *state_);
+  OnShownReply([this](ReadingState& state) { ReEditStoredReply(*this, state); });
 }
 
 void OneWindowView::DeleteReply() {
-  if (!state_ || state_->selector != kRepliesSelector || IndexCount(state_->index) == 0) return;
-  DiscardStoredReply(*this, *state_, true);
+  OnShownReply([this](ReadingState& state) { DiscardStoredReply(*this, state, true); });
 }
 
 void OneWindowView::ToggleKludgeLines() {

@@ -225,7 +225,18 @@ void OneWindowView::On(CloseBbsWindows& message) { LeaveDirectory(message.direct
 void OneWindowView::On(StoredRepliesChanged&) {
   treeModel_->Recount(kRepliesSelector);
   // The replies view shown lists its replies again, where it was; one that
-  // let go for packing comes back.
+  // let go for packing comes back. Later: the sender (Edit again, Delete)
+  // still works on the view's state.
+  QTimer::singleShot(0, this, &OneWindowView::ShowRepliesAgain);
+}
+
+void OneWindowView::ShowRepliesAgain() {
+  // A question of Edit again or Delete may be open on the view's state.
+  if (stateInUse_) {
+    repliesChanged_ = true;
+    return;
+  }
+  repliesChanged_ = false;
   if (state_ && state_->selector == kRepliesSelector) {
     ReopenAtPosition(kRepliesSelector);
   } else if (!state_) {

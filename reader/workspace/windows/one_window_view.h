@@ -141,6 +141,13 @@ class OneWindowView : public QWidget,
   // The view `selector` of the shown BBS read again, the message at the
   // shown position (the last one when it got shorter) shown.
   void ReopenAtPosition(ConferenceSelector selector);
+  // After the stored replies changed: the replies view read again, once
+  // no command works on its state.
+  void ShowRepliesAgain();
+  // Runs `command` on the stored reply shown, keeping the view's state
+  // until it returns.
+  template <typename Command>
+  void OnShownReply(Command command);
 
   QSplitter* outer_ = nullptr;
   QSplitter* right_ = nullptr;
@@ -160,6 +167,8 @@ class OneWindowView : public QWidget,
   std::unique_ptr<MessageListModel> listModel_;
   bool reloadingFolders_ = false;
   bool reloadPosted_ = false;
+  bool stateInUse_ = false;
+  bool repliesChanged_ = false;
   // While a search result opens its view: the block of its message, which
   // the view shows first, so that no other message is read first.
   std::optional<std::int32_t> foundBlock_;
