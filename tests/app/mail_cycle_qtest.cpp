@@ -124,16 +124,7 @@ void MailCycleTest::replyTravelsFromThePacketToTheRepPacket() {
   QVERIFY(reader.List());
 
   // Unpacked through the packet dialog of the main menu.
-  bool chosen = false;
-  RunPacketDialogWith(reader.Main(), [&chosen](PacketDialog& dialog) {
-    QListWidget* packets = dialog.List();
-    for (int row = 0; row < packets->count(); ++row) {
-      if (packets->item(row)->text().startsWith("DEMO1 ")) packets->setCurrentRow(row);
-    }
-    chosen = NamedButton(&dialog, "unpackButton")->isEnabled();
-    if (chosen) NamedButton(&dialog, "unpackButton")->click();
-  });
-  QVERIFY(chosen);
+  QVERIFY(UnpackFromPacketDialog(reader.Main(), QStringLiteral("DEMO1")));
   QTRY_COMPARE_WITH_TIMEOUT(reader.List()->Model()->rowCount(), 1, kUnarchiverWait);
 
   ConferenceList* conferences = reader.Conferences();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -77,6 +78,19 @@ void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog
   } else {
     main->RunCommand(MainCommand::Unpack);
   }
+}
+
+bool UnpackFromPacketDialog(MainWindow* main, const QString& bbsId) {
+  bool chosen = false;
+  RunPacketDialogWith(main, [&chosen, &bbsId](PacketDialog& dialog) {
+    QListWidget* packets = dialog.List();
+    for (int row = 0; row < packets->count(); ++row) {
+      if (packets->item(row)->text().startsWith(bbsId + ' ')) packets->setCurrentRow(row);
+    }
+    chosen = NamedButton(&dialog, "unpackButton")->isEnabled();
+    if (chosen) NamedButton(&dialog, "unpackButton")->click();
+  });
+  return chosen;
 }
 
 BbsList* BrowseReader::List() const {

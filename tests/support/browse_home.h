@@ -73,5 +73,9 @@ class PacketDialog;
 // when the dialog is dismissed.
 void RunPacketDialogWith(MainWindow* main, const std::function<void(PacketDialog&)>& action,
                          QAbstractButton* opener = nullptr);
+// Through the packet dialog the Unpack command opens: selects the line of
+// the BBS `bbsId` and presses Unpack; false when the dialog had no such
+// line to unpack.
+[[nodiscard]] bool UnpackFromPacketDialog(MainWindow* main, const QString& bbsId);
 
 }  // namespace tavro

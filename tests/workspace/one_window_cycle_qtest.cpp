@@ -15,7 +15,6 @@
 #include "one_window_test_home.h"
 #include "reader/reading/windows/message_list_model.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/unpack/windows/packet_dialog.h"
 #include "reader/workspace/layout_settings.h"
 #include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/layout_switch.h"
@@ -66,16 +65,7 @@ void OneWindowCycleTest::aNewHomeReadsAnswersAndPacksInOneWindow() {
   QVERIFY(main->CommandAction(MainCommand::OneWindowLayout)->isChecked());
   const FolderTreeModel* tree = view->TreeModel();
   // Unpacked from the inbound directory through the toolbar's Unpack.
-  bool chosen = false;
-  RunPacketDialogWith(main, [&chosen](PacketDialog& dialog) {
-    QListWidget* packets = dialog.List();
-    for (int row = 0; row < packets->count(); ++row) {
-      if (packets->item(row)->text().startsWith("DEMO1 ")) packets->setCurrentRow(row);
-    }
-    chosen = NamedButton(&dialog, "unpackButton")->isEnabled();
-    if (chosen) NamedButton(&dialog, "unpackButton")->click();
-  });
-  QVERIFY(chosen);
+  QVERIFY(UnpackFromPacketDialog(main, QStringLiteral("DEMO1")));
   QTRY_VERIFY_WITH_TIMEOUT(tree->IndexOf("DEMO1", 0).isValid(), kUnarchiverWait);
 
   // The conference chosen in the tree shows its message, read.
