@@ -95,6 +95,8 @@ else
     echo "[Vandrel TAVRO]"
     echo "\"Inbound Path\" = $(quote "$home/inbound")"
     echo "\"Outbound Path\" = $(quote "$home/outbound")"
+    # A new home starts in the one-window layout, as tavro makes one.
+    echo "\"Layout\" = \"one window\""
   } >"$home/tavro.ini"
 fi
 

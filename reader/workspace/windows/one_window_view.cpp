@@ -100,6 +100,7 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   auto* paneLayout = new QVBoxLayout(pane);
   paneLayout->setContentsMargins(0, 0, 0, 0);
   header_ = new MessageHeaderPanel(pane, false);
+  header_->hide();
   paneLayout->addWidget(header_);
   text_ = new QPlainTextEdit(pane);
   text_->setObjectName(QStringLiteral("workspaceMessageText"));
@@ -355,6 +356,8 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
 
 void OneWindowView::ShowStatus() {
   menus_->FollowView();
+  // Without a message the panel would show the texts it is measured by.
+  header_->setVisible(state_ && IndexCount(state_->index) > 0);
   if (!state_ || !listModel_) {
     status_->clear();
     return;
