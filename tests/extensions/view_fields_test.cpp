@@ -176,10 +176,10 @@ TEST(ViewFields, TheSenderKeyOrdersByTheWholeNames) {
     std::vector<std::uint16_t> order;
   };
   const Case cases[] = {
-      {{kSortSender, kSortNone, kSortNone, 0, 0, 0}, {2, 1, 0}},
-      {{kSortSender, kSortNone, kSortNone, 1, 0, 0}, {0, 1, 2}},
-      {{kSortNumber, kSortSender, kSortNone, 0, 0, 0}, {0, 1, 2}},  // numbers differ: no tie
-      {{kSortDate, kSortSender, kSortNone, 0, 0, 0}, {2, 1, 0}},
+      {{{kSortSender, kSortNone, kSortNone}, {0, 0, 0}}, {2, 1, 0}},
+      {{{kSortSender, kSortNone, kSortNone}, {1, 0, 0}}, {0, 1, 2}},
+      {{{kSortNumber, kSortSender, kSortNone}, {0, 0, 0}}, {0, 1, 2}},  // numbers differ: no tie
+      {{{kSortDate, kSortSender, kSortNone}, {0, 0, 0}}, {2, 1, 0}},
   };
   for (const Case& c : cases) {
     view.state.sort = c.sort;

@@ -16,24 +16,24 @@ TEST(ColumnSortTest, AClickMakesTheColumnsKeyPrimaryAndASecondTurnsIt) {
   };
   const Case cases[] = {
       // A new primary key, ascending; the lower levels stay.
-      {{kSortNumber, kSortDate, kSortNone, 1, 1, 0},
+      {{{kSortNumber, kSortDate, kSortNone}, {1, 1, 0}},
        kSortSubject,
-       {kSortSubject, kSortDate, kSortNone, 0, 1, 0}},
+       {{kSortSubject, kSortDate, kSortNone}, {0, 1, 0}}},
       // The primary key again: its direction turns, both ways.
-      {{kSortSubject, kSortDate, kSortNone, 0, 1, 0},
+      {{{kSortSubject, kSortDate, kSortNone}, {0, 1, 0}},
        kSortSubject,
-       {kSortSubject, kSortDate, kSortNone, 1, 1, 0}},
-      {{kSortSubject, kSortDate, kSortNone, 1, 1, 0},
+       {{kSortSubject, kSortDate, kSortNone}, {1, 1, 0}}},
+      {{{kSortSubject, kSortDate, kSortNone}, {1, 1, 0}},
        kSortSubject,
-       {kSortSubject, kSortDate, kSortNone, 0, 1, 0}},
+       {{kSortSubject, kSortDate, kSortNone}, {0, 1, 0}}},
       // A key a lower level held moves up and leaves that level empty.
-      {{kSortNumber, kSortDate, kSortSender, 0, 1, 1},
+      {{{kSortNumber, kSortDate, kSortSender}, {0, 1, 1}},
        kSortSender,
-       {kSortSender, kSortDate, kSortNone, 0, 1, 0}},
+       {{kSortSender, kSortDate, kSortNone}, {0, 1, 0}}},
       // From the thread order, which only the primary level holds.
-      {{kSortThread, kSortNone, kSortNone, 0, 0, 0},
+      {{{kSortThread, kSortNone, kSortNone}, {0, 0, 0}},
        kSortDate,
-       {kSortDate, kSortNone, kSortNone, 0, 0, 0}},
+       {{kSortDate, kSortNone, kSortNone}, {0, 0, 0}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SortByClickedKey(c.before, c.clicked), c.after) << "clicked " << c.clicked;
