@@ -25,6 +25,7 @@
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/unpack/packet_scan.h"
+#include "reader/unpack/unpack_room.h"
 #include "reader/widgets/display_text.h"
 #include "reader/widgets/message_box.h"
 
@@ -46,8 +47,10 @@ void CheckAddressBook(const std::string& programPath) {
 }
 
 // Before any window uses them, what a crash left of the stored replies is
-// put right, and the user told.
+// put right, and the user told. An unpacking cut off leaves its room, which
+// goes (its packet is still in the inbound directory).
 void RecoverReplies() {
+  RemoveUnpackRooms();
   const std::string report = RecoveryReport(RecoverStoredReplies(Options().outboundPath));
   if (report.empty()) return;
   ShowMessageBox(nullptr, Alarm::Note, QMessageBox::Information, StringText(kNoticeCaption),

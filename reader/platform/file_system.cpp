@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -261,9 +262,29 @@ std::vector<std::string> FindEntries(const std::string& directory, const std::st
   return names;
 }
 
-void RemoveSymbolicLinks(const std::string& directory) {
-  const std::string base = directory.empty() ? std::string(".") : directory;
-  DirHandle dir(opendir(base.c_str()));
+namespace {
+
+// Whether a link at `depth` directories below a tree's top, holding
+// `destination`, leads out of the tree, judged by its text.
+bool LeadsOutside(const std::string& destination, int depth) {
+  if (destination.empty() || destination[0] == '/') return true;
+  for (std::size_t start = 0; start <= destination.size();) {
+    std::size_t end = destination.find('/', start);
+    if (end == std::string::npos) end = destination.size();
+    const std::string part = destination.substr(start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+void RemoveLinksBelow(const std::string& directory, const std::string& prefix, int depth,
+                      std::vector<std::string>& outside) {
+  DirHandle dir(opendir(directory.c_str()));
   if (!dir) return;
   std::vector<std::string> subdirectories;
   while (dirent* entry = readdir(dir.get())) {
@@ -272,13 +293,29 @@ void RemoveSymbolicLinks(const std::string& directory) {
     struct stat info;
     if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(info.st_mode)) {
+      char destination[PATH_MAX];
+      const ssize_t n = readlinkat(dirfd(dir.get()), entry->d_name, destination, sizeof destination);
+      if (n < 0 || LeadsOutside(std::string(destination, static_cast<std::size_t>(n)), depth)) {
+        outside.push_back(prefix + name);
+      }
       unlinkat(dirfd(dir.get()), entry->d_name, 0);
     } else if (S_ISDIR(info.st_mode)) {
-      subdirectories.push_back(base + "/" + name);
+      subdirectories.push_back(name);
     }
   }
   dir.reset();
-  for (const auto& sub : subdirectories) RemoveSymbolicLinks(sub);
+  for (const auto& sub : subdirectories) {
+    RemoveLinksBelow(directory + "/" + sub, prefix + sub + "/", depth + 1, outside);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveSymbolicLinks(const std::string& directory) {
+  std::vector<std::string> outside;
+  RemoveLinksBelow(directory.empty() ? std::string(".") : directory, "", 0, outside);
+  std::sort(outside.begin(), outside.end());
+  return outside;
 }
 
 File File::Open(const std::string& path, OpenMode mode) {

@@ -74,7 +74,9 @@ std::vector<std::string> FindEntries(const std::string& directory, const std::st
                                      FindKind kind);
 
 // Removes every symbolic link directly inside `directory`, and below it.
-void RemoveSymbolicLinks(const std::string& directory);
+// The names (relative to `directory`) of those that led outside it: to an
+// absolute path, or climbing above it with "..".
+std::vector<std::string> RemoveSymbolicLinks(const std::string& directory);
 
 enum class OpenMode {
   Read,       // existing file, read only

@@ -13,9 +13,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "reader/platform/fault_injection.h"
+#include "reader/platform/write_confinement.h"
 
 extern char** environ;
 
@@ -46,6 +49,28 @@ std::string OwnDirectory() {
 // it cannot exec reaches the parent through a pipe closed by the exec.
 int StartEndingWithStarter(const std::string& path, char* const* argv, const SpawnOptions& options,
                            pid_t& started) {
+  // The environment is made here: setenv is no call for the child.
+  std::vector<std::string> variables;
+  std::vector<char*> environment;
+  if (!options.temporaryDirectory.empty()) {
+    for (char** variable = environ; *variable; ++variable) {
+      const std::string text = *variable;
+      if (text.rfind("TMPDIR=", 0) != 0 && text.rfind("TMP=", 0) != 0 &&
+          text.rfind("TEMP=", 0) != 0) {
+        variables.push_back(text);
+      }
+    }
+    for (const char* name : {"TMPDIR=", "TMP=", "TEMP="}) {
+      variables.push_back(name + options.temporaryDirectory);
+    }
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+  }
+  char* const* const envp = environment.empty() ? environ : environment.data();
+  const WriteConfinement confinement = options.writesOnlyBeneath.empty()
+                                           ? WriteConfinement()
+                                           : WriteConfinement::Beneath(options.writesOnlyBeneath);
+  if (confinement.Error() != 0) return confinement.Error();
   const int quiet = options.quiet ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   int report[2];
   if ((options.quiet && quiet < 0) || pipe2(report, O_CLOEXEC) != 0) {
@@ -76,9 +101,9 @@ int StartEndingWithStarter(const std::string& path, char* const* argv, const Spa
       failure = errno;
     } else if (directory && chdir(directory) != 0) {
       failure = errno;
-    } else {
+    } else if ((failure = confinement.TakeOn()) == 0) {
       sigprocmask(SIG_SETMASK, &none, nullptr);
-      execve(path.c_str(), argv, environ);
+      execve(path.c_str(), argv, envp);
       failure = errno;
     }
     while (write(report[1], &failure, sizeof failure) < 0 && errno == EINTR) {

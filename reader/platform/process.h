@@ -58,6 +58,11 @@ struct SpawnOptions {
   // included, so that an archiver never writes on after a crash; such a
   // child is started and awaited by one thread.
   bool endsWithStarter = false;
+  // With endsWithStarter: the child and all it starts may create, change and
+  // remove files beneath this directory only (WriteConfinement); empty: anywhere.
+  std::string writesOnlyBeneath = std::string();
+  // With endsWithStarter: the child's TMPDIR, TMP and TEMP; empty: as the reader's.
+  std::string temporaryDirectory = std::string();
 };
 
 enum class WaitResult { Ended, TimedOut, Stopped };

@@ -169,10 +169,15 @@ std::string PacketPath(const std::string& inboundDirectory, const std::string& f
 
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
                        int timeLimitMilliseconds, const StopSignal* stop,
-                       const UnpackLimits* limits, PacketCheck* refusal, ProgramEnd* end) {
+                       const UnpackLimits* limits, PacketVerdict* refusal, ProgramEnd* end,
+                       const UnpackRoom* room) {
   SpawnOptions spawn;
   spawn.quiet = true;  // nobody answers an unarchiver's questions
   spawn.endsWithStarter = true;
+  if (room) {
+    spawn.writesOnlyBeneath = room->Path();
+    spawn.temporaryDirectory = room->Temporary();
+  }
   Child child = Child::Start(command.path, command.arguments, spawn);
   if (!child.Started()) {
     if (end) *end = ProgramEnd{-1, 0, child.Error()};
@@ -198,7 +203,7 @@ RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetD
         outcome = RunOutcome::OverLimit;
       } else if (const auto refused = UnzipRefusal(command.path, child.ExitCode())) {
         outcome = RunOutcome::Refused;
-        if (refusal) *refusal = *refused;
+        if (refusal) *refusal = PacketVerdict{*refused, 0, 0, std::string()};
       }
       break;
     }
@@ -214,8 +219,14 @@ RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetD
   }
   child.Kill();  // nothing when it has ended
   if (end) *end = ProgramEnd{child.ExitCode(), child.TermSignal(), 0};
-  RemoveSymbolicLinks(targetDirectory);
+  // A link out of the directory refuses a packet that unpacked otherwise:
+  // it is the packet's doing, and names what the reader must not touch.
+  const std::vector<std::string> outside = RemoveSymbolicLinks(targetDirectory);
   RestrictTreeToOwner(targetDirectory);
+  if (!outside.empty() && outcome == RunOutcome::Ended) {
+    outcome = RunOutcome::Refused;
+    if (refusal) *refusal = PacketVerdict{PacketCheck::LinkOutside, 0, 0, outside.front()};
+  }
   return outcome;
 }
 

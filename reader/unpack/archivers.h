@@ -9,6 +9,7 @@
 #include "reader/platform/process.h"
 #include "reader/settings/program_options.h"
 #include "reader/unpack/unpack_limits.h"
+#include "reader/unpack/unpack_room.h"
 
 namespace tavro {
 
@@ -72,7 +73,8 @@ enum class RunOutcome {
   Ended,       // it ended by itself; its exit code is not judged
   Cut,         // killed: out of time, or the reader is stopping
   OverLimit,   // killed, or ended, with more in the target than `limits` allow
-  Refused,     // tavro-unzip ended refusing the packet (see UnzipRefusal)
+  Refused,     // tavro-unzip ended refusing the packet (see UnzipRefusal), or the
+               // program left a link leading outside the target (LinkOutside)
 };
 constexpr int kNoTimeLimit = -1;
 // How the program of a run ended, for a message that says so.
@@ -85,11 +87,13 @@ struct ProgramEnd {
 // `limits`, what is below `targetDirectory` is measured every
 // kWatchMilliseconds while it runs and once it has ended. What it left in
 // `targetDirectory` keeps no symbolic links. With `refusal`, a Refused
-// outcome says there why; with `end`, how the program ended.
+// outcome says there why; with `end`, how the program ended. With `room`,
+// the program and what it starts may change files in the room only, and
+// keep their temporary files there.
 constexpr int kWatchMilliseconds = 50;
 RunOutcome RunArchiver(const ProgramCommand& command, const std::string& targetDirectory,
                        int timeLimitMilliseconds, const StopSignal* stop,
-                       const UnpackLimits* limits = nullptr, PacketCheck* refusal = nullptr,
-                       ProgramEnd* end = nullptr);
+                       const UnpackLimits* limits = nullptr, PacketVerdict* refusal = nullptr,
+                       ProgramEnd* end = nullptr, const UnpackRoom* room = nullptr);
 
 }  // namespace tavro

@@ -11,6 +11,7 @@
 #include "reader/platform/file_system.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
+#include "reader/unpack/unpack_room.h"
 #include "reader/unpack/workers.h"
 
 namespace tavro {
@@ -116,6 +117,8 @@ NotPacketReason ReasonOfCheck(PacketCheck check) {
     case PacketCheck::TooManyEntries:
       return NotPacketReason::OverLimits;
     case PacketCheck::UnsafeName:
+    case PacketCheck::WroteOutside:
+    case PacketCheck::LinkOutside:
       return NotPacketReason::UnsafeName;
     case PacketCheck::Unreadable:
       return NotPacketReason::Damaged;
@@ -224,10 +227,15 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
     refused = ReasonOfCheck(CheckZipPacket(packet, limits, "Control.Dat").check);
   RunOutcome run = RunOutcome::OverLimit;
   if (refused == NotPacketReason::None) {
-    PacketCheck check = PacketCheck::Fits;
-    run = RunArchiver(*command, kWorkDirectory, kIdentifyTimeLimit, &stop, &limits, &check);
+    UnpackRoom room(ResolveName(kWorkDirectory));
+    if (!room.Entered()) return;  // tried again next time
+    PacketVerdict check;
+    run = RunArchiver(*ControlDatCommand(kind, packet, room.Target(), options), room.Target(),
+                      kIdentifyTimeLimit, &stop, &limits, &check, nullptr, &room);
     if (run == RunOutcome::OverLimit) refused = NotPacketReason::OverLimits;
-    if (run == RunOutcome::Refused) refused = ReasonOfCheck(check);
+    if (run == RunOutcome::Refused) refused = ReasonOfCheck(check.check);
+    if (!room.RemoveEscapes().empty()) refused = NotPacketReason::UnsafeName;
+    if (!room.Leave()) return;
   }
   PacketStamp stamp;
   if (refused != NotPacketReason::None) {

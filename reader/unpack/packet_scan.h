@@ -23,7 +23,7 @@ enum class NotPacketReason {
   UnknownKind,     // its first bytes are those of no archive kind the reader knows
   Damaged,         // its archive directory cannot be read or does not add up
   OverLimits,      // its Control.Dat, by the directory or as written, is past all bounds
-  UnsafeName,      // it names its Control.Dat with a path that leaves the directory
+  UnsafeName,      // its Control.Dat's name, or what its unarchiver wrote, leaves the directory
   NoControlFile,   // the unarchiver found no Control.Dat in it
   BadControlFile,  // its Control.Dat is cut short, or its BBS id can name no directory
 };

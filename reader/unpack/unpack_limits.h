@@ -40,6 +40,8 @@ enum class PacketCheck {
   TooManyEntries,  // more files and directories than the limits allow
   UnsafeName,      // a name that is absolute, climbs with "..", holds "\" or a control character
   Unreadable,      // a central directory that cannot be read or does not add up
+  WroteOutside,    // the unarchiver wrote a name outside the directory (removed again)
+  LinkOutside,     // the unarchiver left a link leading outside the directory (removed)
 };
 
 // A PacketCheck with what it found, for a refusal that says why.
@@ -49,7 +51,10 @@ struct PacketVerdict {
   // bytes allowed; TooManyEntries: the entries and the entries allowed.
   std::uint64_t found = 0;
   std::uint64_t limit = 0;
-  std::string name;  // UnsafeName: the member's name as the packet has it
+  // UnsafeName: the member's name as the packet has it; WroteOutside: what
+  // was written, relative to the directory ("../name"); LinkOutside: the
+  // link's name inside the directory.
+  std::string name;
 };
 
 // What the ZIP packet at `packetPath` would unpack to, by its central

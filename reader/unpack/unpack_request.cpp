@@ -8,6 +8,7 @@
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/bbs_directory.h"
 #include "reader/unpack/packet_staging.h"
+#include "reader/unpack/unpack_room.h"
 #include "reader/unpack/workers.h"
 
 namespace tavro {
@@ -66,8 +67,9 @@ UnpackOutcome UnpackInto(const UnpackRequest& request, const ProgramOptions& opt
   // Named as it is, or will be once made; asked before the directory is
   // emptied, so that a packet nothing unpacks costs no messages either.
   const std::string target = ResolveName(directory);
-  const auto command = UnpackCommand(request.kind, options.inboundPath, file, target, options);
-  if (!command) return fail(UnpackFailure::NoUnarchiver);
+  if (!UnpackCommand(request.kind, options.inboundPath, file, target, options)) {
+    return fail(UnpackFailure::NoUnarchiver);
+  }
   if (mayTakeStaging && TakeStaging(request, options, directory)) {
     outcome.code = 0;
     return outcome;
@@ -78,11 +80,32 @@ UnpackOutcome UnpackInto(const UnpackRequest& request, const ProgramOptions& opt
     outcome.error = errno;
     return fail(UnpackFailure::DirectoryNotReady);
   }
+  // The unarchiver writes in a room of its own, where what it writes beside
+  // the directory is seen.
+  UnpackRoom room(target);
+  if (!room.Entered()) {
+    outcome.error = errno;
+    RemoveTree(target);
+    return fail(UnpackFailure::DirectoryNotReady);
+  }
+  const auto command =
+      UnpackCommand(request.kind, options.inboundPath, file, room.Target(), options);
   // tavro-unzip's refusal says what it found, not how much: the sizes and
   // counts stay 0.
   outcome.refusal = PacketVerdict{};
-  const RunOutcome run = RunArchiver(*command, target, kNoTimeLimit, &stop, &fitted,
-                                     &outcome.refusal.check, &outcome.end);
+  RunOutcome run = RunArchiver(*command, room.Target(), kNoTimeLimit, &stop, &fitted,
+                               &outcome.refusal, &outcome.end, &room);
+  if (run == RunOutcome::OverLimit) outcome.refusal = CheckTree(room.Target(), fitted);
+  // Written outside weighs more than any other finding.
+  const std::vector<std::string> escapes = room.RemoveEscapes();
+  if (!escapes.empty()) {
+    run = RunOutcome::Refused;
+    outcome.refusal = PacketVerdict{PacketCheck::WroteOutside, 0, 0, escapes.front()};
+  }
+  if (!room.Leave()) {
+    outcome.error = errno;
+    return fail(UnpackFailure::DirectoryNotReady);
+  }
   UnpackFailure failure = UnpackFailure::None;
   switch (run) {
     case RunOutcome::Ended:
@@ -100,9 +123,6 @@ UnpackOutcome UnpackInto(const UnpackRequest& request, const ProgramOptions& opt
       failure = UnpackFailure::Stopped;
       break;
     case RunOutcome::OverLimit:
-      outcome.refusal = CheckTree(target, fitted);
-      failure = UnpackFailure::PacketRefused;
-      break;
     case RunOutcome::Refused:
       failure = UnpackFailure::PacketRefused;
       break;

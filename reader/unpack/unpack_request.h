@@ -61,7 +61,9 @@ bool StartUnpack(const UnpackRequest& request, const UnpackReport& report);
 // unpack that fails after the directory was emptied removes it with all
 // that the unarchiver left, as does one whose unarchiver ended without
 // leaving a Control.Dat. A kind that no program unpacks fails before the
-// directory is touched.
+// directory is touched. The unarchiver writes in an UnpackRoom: a name it
+// wrote beside the BBS directory, or a link it left that leads outside,
+// refuses the packet (WroteOutside, LinkOutside) and is removed.
 // A staging of the packet that StartUnpack claimed is taken instead of
 // running the unarchiver, once the same checks have passed.
 UnpackOutcome Unpack(const UnpackRequest& request, const ProgramOptions& options,

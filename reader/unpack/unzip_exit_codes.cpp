@@ -7,7 +7,9 @@ int UnzipExitFor(PacketCheck check) {
     case PacketCheck::Fits: return kUnzipExitDone;
     case PacketCheck::TooLarge: return kUnzipExitTooLarge;
     case PacketCheck::TooManyEntries: return kUnzipExitTooManyEntries;
-    case PacketCheck::UnsafeName: return kUnzipExitUnsafeName;
+    case PacketCheck::UnsafeName:
+    case PacketCheck::WroteOutside:
+    case PacketCheck::LinkOutside: return kUnzipExitUnsafeName;
     case PacketCheck::Unreadable: break;
   }
   return kUnzipExitDamaged;

@@ -197,9 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What a failure leaves when undoing it failed too is the start's to
     // put right; any other operation leaves nothing to repair.
+    // A repair that found something runs again and must find nothing more:
+    // it finished what it began.
     const auto findings = RepairReplyFiles(directory, kBbsId);
     if (!undoingFailed) FUZZ_CHECK(findings.empty());
-    FUZZ_CHECK(RepairReplyFiles(directory, kBbsId).empty());
+    if (!findings.empty()) FUZZ_CHECK(RepairReplyFiles(directory, kBbsId).empty());
     const auto stored = StoredReplies(directory);
     FUZZ_CHECK(stored && SameReplies(*stored, expected));
     model = std::move(expected);

@@ -11,7 +11,9 @@
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "reader/platform/write_confinement.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavro {
@@ -153,6 +155,37 @@ TEST(Process, ChildThatCannotStartSaysWhy) {
   Child noDirectory = Child::Start("/bin/true", {"true"}, SpawnOptions{dir.File("gone"), true});
   EXPECT_FALSE(noDirectory.Started());
   EXPECT_NE(noDirectory.Error(), 0);
+}
+
+// A confined child changes what is beneath its directory and nothing else,
+// through a link neither; it may still write to /dev/null, and its temporary
+// files go where it is told.
+TEST(Process, ConfinedChildWritesBeneathItsDirectoryOnly) {
+  if (!WriteConfinement::Beneath("/").Active()) GTEST_SKIP() << "no Landlock in this kernel";
+  TempDir dir;
+  const std::string room = dir.MakeDirectory("room");
+  const std::string beside = dir.MakeDirectory("beside");
+  ASSERT_TRUE(dir.Write("beside/kept", "kept"));
+  ASSERT_EQ(symlink(beside.c_str(), (room + "/link").c_str()), 0);
+  const std::string script =
+      "echo in > inside; mkdir sub && echo in > sub/deeper; echo x > /dev/null && echo null >> inside\n"
+      "echo x > ../beside/new; echo x > link/through; echo x >> ../beside/kept; rm ../beside/kept\n"
+      "mv inside ../beside/moved; printf '%s' \"$TMPDIR\" > tmp\n";
+  SpawnOptions options{room, true, true};
+  options.writesOnlyBeneath = room;
+  options.temporaryDirectory = room + "/t";
+  Child child = Child::Start("/bin/sh", {"sh", "-c", script}, options);
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Wait(10000), WaitResult::Ended);
+  EXPECT_EQ(ReadFileBytes(room + "/inside"), "in\nnull\n");
+  EXPECT_EQ(ReadFileBytes(room + "/sub/deeper"), "in\n");
+  EXPECT_EQ(ReadFileBytes(room + "/tmp"), room + "/t");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(beside)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"kept"});
+  EXPECT_EQ(ReadFileBytes(beside + "/kept"), "kept");
 }
 
 TEST(Process, QuietChildReadsNothing) {

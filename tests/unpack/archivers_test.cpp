@@ -166,15 +166,32 @@ TEST_F(Archivers, PacketPathsNeverPassForOptions) {
   }
 }
 
+// Links go whatever they lead to; one that leads outside refuses the packet
+// and is named, the first of them by name.
 TEST_F(Archivers, RunsWaitForTheProgramAndLeaveNoLinks) {
   const std::string target = root_.MakeDirectory("home/target");
-  const std::string linker =
-      Script("linker",
-             "touch \"$1/made\"; ln -s /etc/passwd \"$1/Control.Dat\"; mkdir \"$1/sub\"; "
-             "ln -s / \"$1/sub/root\"\n");
-  EXPECT_EQ(RunArchiver({linker, {"linker", target}}, target, kNoTimeLimit, nullptr),
-            RunOutcome::Ended);
-  EXPECT_EQ(Tree(target), (Arguments{"made", "sub/"}));
+  const struct Case {
+    const char* links;  // made in the target by the program
+    RunOutcome outcome;
+    const char* named;
+  } cases[] = {
+      {"ln -s made alias; ln -s ../made sub/up; ln -s ./sub/../made there", RunOutcome::Ended, ""},
+      {"ln -s /etc/passwd Control.Dat; ln -s / sub/root", RunOutcome::Refused, "Control.Dat"},
+      {"ln -s ../../outside sub/out", RunOutcome::Refused, "sub/out"},
+      {"ln -s sub/../.. back", RunOutcome::Refused, "back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.links);
+    const std::string linker =
+        Script("linker", std::string("cd \"$1\" && touch made && mkdir -p sub && ") + c.links + "\n");
+    PacketVerdict refusal;
+    EXPECT_EQ(RunArchiver({linker, {"linker", target}}, target, kNoTimeLimit, nullptr, nullptr,
+                          &refusal),
+              c.outcome);
+    EXPECT_EQ(refusal.check, *c.named ? PacketCheck::LinkOutside : PacketCheck::Fits);
+    EXPECT_EQ(refusal.name, c.named);
+    EXPECT_EQ(Tree(target), (Arguments{"made", "sub/"}));
+  }
 
   EXPECT_EQ(RunArchiver({root_.File("bin/none"), {"none"}}, target, kNoTimeLimit, nullptr),
             RunOutcome::NotStarted);

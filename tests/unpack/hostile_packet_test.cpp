@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <unistd.h>
@@ -14,9 +15,11 @@
 #include "reader/platform/directory_tree.h"
 #include "reader/platform/fault_injection.h"
 #include "reader/platform/process.h"
+#include "reader/platform/write_confinement.h"
 #include "reader/unpack/archivers.h"
 #include "reader/unpack/packet_scan.h"
 #include "reader/unpack/unpack_request.h"
+#include "reader/unpack/unpack_room.h"
 #include "reader/unpack/workers.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/zip_writer.h"
@@ -108,14 +111,24 @@ TEST_F(HostilePacket, LinksStayInsideTheBbsDirectory) {
 
   Scan();
   ASSERT_EQ(InboundTag("EVIL.QWK", kTagBbsId), "TESTBBS");
-  ASSERT_EQ(UnpackNow("TESTBBS", "EVIL.QWK").code, 0);
-
-  const Names unpacked = Tree(home_ + "/TESTBBS");
-  for (const auto& name : unpacked) EXPECT_EQ(name.find('@'), std::string::npos) << name;
-  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX"}) {
-    EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), name), unpacked.end()) << name;
+  const UnpackOutcome outcome = UnpackNow("TESTBBS", "EVIL.QWK");
+  if (std::getenv("TAVRO_TEST_UNZIP")) {
+    // Info-ZIP's unzip makes the links (and cannot write through them): the
+    // packet is refused, naming the first, and the BBS directory goes.
+    EXPECT_EQ(outcome.code, kUnpackFailed);
+    EXPECT_EQ(outcome.refusal.check, PacketCheck::LinkOutside);
+    EXPECT_EQ(outcome.refusal.name, "NEWS");
+    EXPECT_EQ(Tree(home_), Names{});
+  } else {
+    // tavro-unzip makes none.
+    ASSERT_EQ(outcome.code, 0);
+    const Names unpacked = Tree(home_ + "/TESTBBS");
+    for (const auto& name : unpacked) EXPECT_EQ(name.find('@'), std::string::npos) << name;
+    for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "000.NDX"}) {
+      EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), name), unpacked.end()) << name;
+    }
+    EXPECT_EQ(Tree(home_).size(), unpacked.size() + 1);  // the BBS directory alone
   }
-  EXPECT_EQ(Tree(home_).size(), unpacked.size() + 1);  // the BBS directory alone
   EXPECT_EQ(OutsideTheHome(), before);
   EXPECT_EQ(ReadFileBytes(outside_ + "/precious"), "keep me");
 }
@@ -232,6 +245,81 @@ TEST_F(HostilePacket, UnarchiverEndingsAreReported) {
   EXPECT_EQ(Unpack({"TESTBBS", "ANY.LZH", ArchiverKind::Lzh}, Options(), stop).failure,
             UnpackFailure::NoUnarchiver);
   EXPECT_EQ(Tree(home_), (Names{"TESTBBS/", "TESTBBS/CONTROL.DAT"}));
+}
+
+// Whatever an unarchiver writes beside the BBS directory ("../") refuses the
+// packet by its name and is removed; further out, absolute names included,
+// it cannot write at all where the kernel confines it. Either way nothing
+// outside the BBS directory is left, and a refused packet's directory goes.
+TEST_F(HostilePacket, WhatAnUnarchiverWritesOutsideIsFoundOrRefused) {
+  ASSERT_TRUE(WriteFileBytes(inbound_ + "/ANY.LZH", "-lh5-"));
+  const std::string control = PacketBuilder::ControlText({});
+  const bool confined = WriteConfinement::Beneath(home_).Active();
+  const std::string absolute = outside_ + "/absolute";
+  const struct Case {
+    std::string writes;  // shell commands run in the BBS directory after Control.Dat
+    const char* refused;  // the name the refusal shows; "" for none
+    bool needsConfinement;
+  } cases[] = {
+      {"echo x > ../escaped", "../escaped", false},
+      {"mkdir ../up && echo x > ../up/file", "../up/", false},
+      {"ln -s /etc ../link", "../link", false},
+      {"echo x > ../escaped; echo y > ../../far", "../escaped", false},
+      {"echo x > ../../far", "", true},
+      {"echo x > '" + absolute + "'", "", true},
+      {"ln -s '" + outside_ + "' out; echo x > out/through; rm out", "", true},
+  };
+  Script("writer", "");  // rewritten for each case
+  const Names before = OutsideTheHome();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writes);
+    if (c.needsConfinement && !confined) continue;
+    Options().lzhCommand =
+        Script("writer", "cd \"${1#xfw=}\" && printf '%s' '" + control + "' > CONTROL.DAT\n" +
+                             c.writes + "\nexit 0\n");
+    StopSignal stop;
+    const UnpackOutcome outcome = Unpack({"TESTBBS", "ANY.LZH", ArchiverKind::Lzh}, Options(), stop);
+    if (*c.refused) {
+      EXPECT_EQ(outcome.failure, UnpackFailure::PacketRefused);
+      EXPECT_EQ(outcome.refusal.check, PacketCheck::WroteOutside);
+      EXPECT_EQ(outcome.refusal.name, c.refused);
+      EXPECT_EQ(Tree(home_), Names{});
+    } else {
+      EXPECT_EQ(outcome.failure, UnpackFailure::None);
+      EXPECT_EQ(Tree(home_), (Names{"TESTBBS/", "TESTBBS/CONTROL.DAT"}));
+    }
+    EXPECT_EQ(OutsideTheHome(), before);
+    RemoveTree("TESTBBS");
+  }
+  EXPECT_NE(access("../far", F_OK), 0);
+  EXPECT_NE(access(absolute.c_str(), F_OK), 0);
+}
+
+// Identifying a packet runs its unarchiver in a room too: one that writes
+// beside the work directory names no packet.
+TEST_F(HostilePacket, WritingOutsideWhileIdentifyingMakesNoPacket) {
+  ASSERT_TRUE(WriteFileBytes(inbound_ + "/ANY.QWK", "xx-lh5-"));
+  Options().lzhCommand = Script(
+      "writer", "cd \"${1#xfw=}\" && printf '%s' '" + PacketBuilder::ControlText({}) +
+                    "' > CONTROL.DAT && echo x > ../escaped\n");
+  Scan();
+  EXPECT_EQ(InboundTag("ANY.QWK", kTagBbsId), kNotQwkPacket);
+  const std::vector<PacketEntry> listed = ListTaggedPackets(inbound_);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].notPacket, NotPacketReason::UnsafeName);
+  EXPECT_EQ(Tree(home_), Names{});
+}
+
+// An unpacking cut off by a crash leaves its room; the next start removes
+// it and leaves everything else.
+TEST_F(HostilePacket, RoomsLeftByACrashAreRemoved) {
+  for (const char* directory : {".TVRUnpack.a1b2c3", ".TVRUnpack.a1b2c3/TESTBBS", "OTHER"}) {
+    ASSERT_EQ(mkdir(directory, 0700), 0) << directory;
+  }
+  ASSERT_TRUE(WriteFileBytes(".TVRUnpack.a1b2c3/TESTBBS/MESSAGES.DAT", "half"));
+  ASSERT_TRUE(WriteFileBytes(".TVRUnpack.note", "a file of that name"));
+  RemoveUnpackRooms();
+  EXPECT_EQ(Tree(home_), (Names{".TVRUnpack.note", "OTHER/"}));
 }
 
 }  // namespace

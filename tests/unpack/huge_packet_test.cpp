@@ -3,6 +3,8 @@
 // conference list and a reading window load them. Each ends in a failure
 // result or a bounded load; none writes outside the home or fills the disk.
 #include <gtest/gtest.h>
+
+#include <glob.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -383,11 +385,18 @@ TEST_F(HugePacket, UnpackThatWritesIsStoppedAtShutDown) {
     std::lock_guard<std::mutex> lock(mutex);
     outcome = o;
   }));
+  // While the unarchiver runs, the BBS directory is in its room.
+  const auto writing = [] {
+    glob_t found{};
+    const bool any = glob(".*/TESTBBS/MESSAGES.DAT", 0, nullptr, &found) == 0;
+    globfree(&found);
+    return any;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!FileExists("TESTBBS/MESSAGES.DAT") && std::chrono::steady_clock::now() < deadline) {
+  while (!writing() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(FileExists("TESTBBS/MESSAGES.DAT"));
+  ASSERT_TRUE(writing());
   const auto start = std::chrono::steady_clock::now();
   StopPacketWork();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

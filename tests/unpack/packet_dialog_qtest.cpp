@@ -430,6 +430,13 @@ void PacketDialogTest::unpackFailuresSayWhy_data() {
       "../\x1b[2J\\x\xe9", 0,
       "The packet names a file \"../\\x1b[2J\\x5cx\\xe9\" that would be written outside the "
       "BBS directory.");
+  row("written outside", UnpackFailure::PacketRefused, PacketCheck::WroteOutside, 0, 0,
+      "../escaped\n", 0,
+      "The unarchiver wrote \"../escaped\\x0a\" outside the BBS directory; it has been removed.");
+  row("a link leading outside", UnpackFailure::PacketRefused, PacketCheck::LinkOutside, 0, 0,
+      "NEWS", 0,
+      "The packet holds a link \"NEWS\" that leads outside the BBS directory; it has been "
+      "removed.");
   row("the unarchiver's refusal, without figures", UnpackFailure::PacketRefused,
       PacketCheck::TooLarge, 0, 0, "", 0,
       "The packet unpacks to more than may be unpacked here (at most 1 GB, and no more than the "

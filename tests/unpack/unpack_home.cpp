@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,13 @@
 #include "reader/unpack/workers.h"
 
 namespace tavro {
+namespace {
+
+// Where the wrappers of the unzip programs write their log: inherited by
+// every child of the test (the shell takes one digit).
+constexpr int kLogDescriptor = 9;
+
+}  // namespace
 
 void UnpackHome::SetUp() {
   ASSERT_FALSE(root_.Path().empty());
@@ -26,16 +34,21 @@ void UnpackHome::SetUp() {
   outside_ = root_.MakeDirectory("outside");
   root_.MakeDirectory("bin");
   unzipLog_ = root_.File("unzip.log");
-  const std::string wrapper =
-      Script("logged-unzip", "printf '%s\\n' \"$*\" >> '" + unzipLog_ + "'\nexec unzip \"$@\"\n");
+  // Unarchivers may write in their room only: the wrappers log through a
+  // descriptor they inherit, opened here.
+  const int log = open(unzipLog_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  ASSERT_GE(log, 0);
+  ASSERT_EQ(dup2(log, kLogDescriptor), kLogDescriptor);
+  close(log);
+  const std::string toLog = "printf '%s\\n' \"$*\" >&" + std::to_string(kLogDescriptor) + "\n";
+  const std::string wrapper = Script("logged-unzip", toLog + "exec unzip \"$@\"\n");
   setenv("KIVEX", wrapper.c_str(), 1);
   // The default UnZip program, built beside kivex, logged the same way by a
   // script of its name ahead of it on PATH.
   const std::string built = testsupport::BuiltProgramsFolder();
   const std::string logged = root_.MakeDirectory("logged");
-  ASSERT_TRUE(testsupport::WriteFileBytes(logged + "/tavro-unzip",
-                                          "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + unzipLog_ +
-                                              "'\nexec '" + built + "/tavro-unzip' \"$@\"\n"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      logged + "/tavro-unzip", "#!/bin/sh\n" + toLog + "exec '" + built + "/tavro-unzip' \"$@\"\n"));
   chmod((logged + "/tavro-unzip").c_str(), 0755);
 
   programs_.emplace(logged);
@@ -51,6 +64,7 @@ void UnpackHome::SetUp() {
 
 void UnpackHome::TearDown() {
   StopPacketWork();
+  close(kLogDescriptor);
   Options() = DefaultProgramOptions();
   ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
   programs_.reset();

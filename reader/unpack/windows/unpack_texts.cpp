@@ -120,6 +120,16 @@ QString RefusalText(const PacketVerdict& refusal) {
       return QStringLiteral(
           "The packet's list of files cannot be read: it is damaged or cut "
           "short.");
+    case PacketCheck::WroteOutside:
+      return QStringLiteral(
+                 "The unarchiver wrote \"%1\" outside the BBS directory; it has been "
+                 "removed.")
+          .arg(EscapedName(refusal.name));
+    case PacketCheck::LinkOutside:
+      return QStringLiteral(
+                 "The packet holds a link \"%1\" that leads outside the BBS directory; it has "
+                 "been removed.")
+          .arg(EscapedName(refusal.name));
   }
   return QString();
 }
