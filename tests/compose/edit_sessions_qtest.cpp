@@ -238,6 +238,7 @@ class EditSessionsTest : public QObject {
   void envelopeDecidesWhatIsStored();
   void newMessageStartsFromItsEnvelope();
   void networkAddressGoesWithTheReplyAndItsReEdit();
+  void reEditThatCannotBeStoredKeepsTheEarlierVersion();
   void replyQuotesTheTextAsShown_data();
   void replyQuotesTheTextAsShown();
   void replyTakesTheNamesAsShown_data();
@@ -423,6 +424,41 @@ void EditSessionsTest::replyThatCannotBeStoredKeepsItsFile() {
   QVERIFY(QFile::exists(file));
   QCOMPARE(CountIndex(reader.bbs, kRepliesSelector), 0);
   QCOMPARE(reader.SessionCount(), 0);
+}
+
+// A reply edited again that cannot be stored leaves the earlier version
+// stored, and the box says so, and where the edited text is.
+void EditSessionsTest::reEditThatCannotBeStoredKeepsTheEarlierVersion() {
+  SessionReader reader;
+  QVERIFY(reader.WriteBbs({MessageSpec()}));
+  // The first edit adds a line; the second makes the text too long.
+  QVERIFY(reader.Start(reader.Editor(
+      "if grep -q Again \"$1\"; then head -c 70000 /dev/zero | tr '\\0' x >> \"$1\"\n"
+      "else echo Again >> \"$1\"; fi\n")));
+  Reply(reader.View());
+  QTRY_COMPARE_WITH_TIMEOUT(reader.RepliesRow(), 1u, kEditorWait);
+  const std::string before = ReadFileBytes(reader.ReplyFile());
+  std::optional<Index> index = ReadIndex(reader.bbs, kRepliesSelector);
+  QVERIFY(index);
+  MessageHeader h;
+  const std::optional<std::string> stored = ReadReply(reader.bbs, &*index, 0, h, "TESTBBS");
+  QVERIFY(stored);
+  const std::unique_ptr<BbsEntry> bbs = LoadBbsEntry(reader.bbs);
+  QVERIFY(bbs);
+  const int boxes = reader.boxes.texts.size();
+  ShownMessage shown{bbs->directory, bbs->control, kReEditConference, 0, h, *stored};
+  shown.replaces = h;
+  QVERIFY(StartReEdit(*reader.Main(), shown));
+  QTRY_VERIFY_WITH_TIMEOUT(reader.boxes.texts.size() > boxes, kEditorWait);
+  const QString said = reader.boxes.texts.last();
+  const QString where = QStringLiteral("\nThe earlier version of this reply is still stored, "
+                                       "unchanged. The edited text is in ");
+  QVERIFY2(said.startsWith("The reply is longer than the 65280 bytes a reply can hold") &&
+               said.contains(where) && said.endsWith("."),
+           qPrintable(said));
+  const QString file = said.mid(said.indexOf(where) + where.size()).chopped(1);
+  QVERIFY2(ReadFileBytes(file.toStdString()).find("xxxx") != std::string::npos, qPrintable(file));
+  QCOMPARE(ReadFileBytes(reader.ReplyFile()), before);
 }
 
 void EditSessionsTest::sessionThatCannotStartSaysWhy_data() {

@@ -22,6 +22,7 @@
 #include "reader/compose/finish_reply.h"
 #include "reader/compose/message_copy.h"
 #include "reader/files/control_file.h"
+#include "reader/files/index_files.h"
 #include "reader/files/read_state_files.h"
 #include "reader/files/reply_file.h"
 #include "reader/files/tags.h"
@@ -437,6 +438,87 @@ TEST(SystemFaultTest, EveryFailedCallIsReportedAndLeavesTheFilesAsTheyWere) {
     std::printf("%-36s", sites[s].name);
     for (const Cell& cell : table[s]) std::printf(" | %-15s", Show(cell).c_str());
     std::printf("\n");
+  }
+}
+
+// When a write fails and taking it back fails too, what the caller is told
+// follows what every reader now finds: a whole record or text in the file
+// counts as stored (a retry would store it twice), part of one never does;
+// then the next start cuts the part away and a retry stores it once.
+TEST(SystemFaultTest, WhatCannotBeTakenBackIsStoredWholeOnceOrNotAtAll) {
+  const AddressRecord added = MakeAddressRecord("NEW", "NEW", "1:2/4", "");
+  const std::string record = IndexRecord({7, 0});
+  // How often the item is in the store, whole and where a reader looks.
+  const auto count = [](const std::string& bytes, const std::string& item, std::size_t step) {
+    int found = 0;
+    for (std::size_t at = 0; at + item.size() <= bytes.size(); at += step) {
+      found += bytes.compare(at, item.size(), item) == 0;
+    }
+    return found;
+  };
+  const struct Store {
+    const char* name;
+    std::function<void(const ReplyHome&)> prepare;
+    std::function<bool(const ReplyHome&)> store;
+    std::function<int(const ReplyHome&)> copies;
+  } stores[] = {
+      {"an index record",
+       [](const ReplyHome&) { ASSERT_TRUE(AppendIndexRecord(Path("Bookmark.NDX"), {3, 0})); },
+       [](const ReplyHome&) { return AppendIndexRecord(Path("Bookmark.NDX"), {7, 0}); },
+       [&](const ReplyHome&) {
+         return count(testsupport::ReadFileBytes(Path("Bookmark.NDX")), record, record.size());
+       }},
+      {"an address",
+       [](const ReplyHome& h) {
+         ASSERT_NE(OpenAddressBook(h.Path() + "/tavro").state, AddressBookState::CreateFailed);
+         AddressBookStore store(AddressBook(h));
+         ASSERT_EQ(store.Add(MakeAddressRecord("ONE", "ONE", "1:2/3", "")).result,
+                   AddressWrite::Written);
+       },
+       [&](const ReplyHome& h) {
+         AddressBookStore store(AddressBook(h));
+         return store.Add(added).result == AddressWrite::Written;
+       },
+       [&](const ReplyHome& h) {
+         return count(testsupport::ReadFileBytes(AddressBook(h)),
+                      std::string(reinterpret_cast<const char*>(&added), sizeof added),
+                      kAddressRecordSize);
+       }},
+      {"a copied text",
+       [](const ReplyHome&) {
+         ASSERT_TRUE(testsupport::WriteFileBytes("copies.txt", "Copied before.\n"));
+       },
+       [](const ReplyHome&) { return WriteCopyFile("copies.txt", "Copied now.\n", true); },
+       [&](const ReplyHome&) {
+         return count(testsupport::ReadFileBytes("copies.txt"), "Copied now.\n", 1);
+       }},
+  };
+  const struct Fault {
+    const char* name;
+    FaultPlan plan;
+    bool whole;  // the record or text is in the file whole
+  } faults[] = {
+      {"fsync EIO", {SystemCall::Sync, 1, EIO, false}, true},
+      {"ENOSPC part way", {SystemCall::Write, 1, ENOSPC, true}, false},
+  };
+  for (const Store& store : stores) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(store.name) + ", " + fault.name + ", no ftruncate");
+      ReplyHome home;
+      store.prepare(home);
+      ArmFault(fault.plan, FaultPlan{SystemCall::Truncate, 1, EIO, true});
+      const bool told = store.store(home);
+      const bool undoingFailed = InjectedFaults(1) > 0;
+      DisarmFault();
+      EXPECT_TRUE(undoingFailed);
+      EXPECT_EQ(told, fault.whole);
+      EXPECT_EQ(store.copies(home), fault.whole ? 1 : 0);
+      if (told) continue;
+      RecoverStoredReplies(ReplyHome::kOutbound);
+      OpenAddressBook(home.Path() + "/tavro");
+      EXPECT_TRUE(store.store(home));
+      EXPECT_EQ(store.copies(home), 1);
+    }
   }
 }
 

@@ -66,9 +66,17 @@ void ShowStartFailure(MainWindow& main, const QString& text) {
   ShowMessageBox(&main, Alarm::Note, QMessageBox::Information, StringText(kErrorCaption), text);
 }
 
+// Where the text is; for a reply edited again, also that the reply file
+// still holds the version stored before.
 QString WhereTheTextIs(const EditSession& session) {
-  return QStringLiteral("\nIts text is still in %1.")
-      .arg(QFileInfo(QString::fromStdString(session.temporaryFile)).absoluteFilePath());
+  const QString file = QFileInfo(QString::fromStdString(session.temporaryFile)).absoluteFilePath();
+  if (session.replaces) {
+    return QStringLiteral(
+               "\nThe earlier version of this reply is still stored, unchanged. The edited text "
+               "is in %1.")
+        .arg(file);
+  }
+  return QStringLiteral("\nIts text is still in %1.").arg(file);
 }
 
 // Why `result` stored nothing, and where the text stays; `error` is the
