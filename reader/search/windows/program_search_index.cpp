@@ -1,12 +1,16 @@
 #include "reader/search/windows/program_search_index.h"
 
+#include <filesystem>
+
 #include "reader/browse/bbs_changes.h"
 #include "reader/search/search_index.h"
 
 namespace tavro {
 
 IndexWorker& ProgramSearchIndex() {
-  static IndexWorker worker(kSearchDatabaseName);
+  // Named whole now: the worker's thread opens it later, wherever the
+  // current directory is by then.
+  static IndexWorker worker(std::filesystem::absolute(kSearchDatabaseName).string());
   return worker;
 }
 
