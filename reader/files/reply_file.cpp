@@ -648,9 +648,9 @@ std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
 
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
-                                     const std::string& bbsId) {
-  return ReadReply(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index, position,
-                   header);
+                                     const std::string& bbsId, bool utf8) {
+  return ReadStoredMessage(File::Open(ReplyFilePath(directory, bbsId), OpenMode::Read), index,
+                           position, header, utf8);
 }
 
 std::optional<std::string> ReadReply(const File& replies, const Index* index,

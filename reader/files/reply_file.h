@@ -32,10 +32,11 @@ int AppendReply(const std::string& directory, MessageHeader& header, const std::
 // conference bytes as stored.
 std::uint16_t ReadReplyHeaders(const std::string& directory, const Index* index,
                                std::vector<MessageHeader>& headers, const std::string& bbsId);
-// A reply's header and text as ReadMessage reads a message's.
+// A reply's header and text as ReadMessage reads a message's; `utf8`: the
+// reply was stored in UTF-8.
 std::optional<std::string> ReadReply(const std::string& directory, const Index* index,
                                      std::uint16_t position, MessageHeader& header,
-                                     const std::string& bbsId);
+                                     const std::string& bbsId, bool utf8 = false);
 // The same from a reply file the caller keeps open.
 std::optional<std::string> ReadReply(const File& replies, const Index* index,
                                      std::uint16_t position, MessageHeader& header);

@@ -118,6 +118,19 @@ std::optional<ReplySection> SectionOfStoredReply(const std::string& directory,
   return found->second;
 }
 
+std::map<std::uint16_t, ReplySection> SectionsOfStoredReplies(const std::string& directory,
+                                                              const std::string& bbsId) {
+  std::map<std::uint16_t, ReplySection> byPosition;
+  std::map<std::uint64_t, ReplySection> sections = ReadReplySections(directory);
+  if (sections.empty()) return byPosition;
+  VisitStoredReplies(directory, bbsId, [&](std::uint16_t position, std::string_view reply) {
+    const auto found = sections.find(ReplyKey(reply));
+    if (found != sections.end()) byPosition.emplace(position, found->second);
+    return true;
+  });
+  return byPosition;
+}
+
 std::optional<std::uint64_t> ReaddressedReplyKey(const std::string& directory,
                                                  const std::string& bbsId, std::uint16_t position,
                                                  const MessageHeader& header) {

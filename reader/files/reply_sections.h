@@ -49,6 +49,11 @@ std::optional<ReplySection> SectionOfStoredReply(const std::string& directory,
                                                  const std::string& bbsId,
                                                  const MessageHeader& header);
 
+// The sections of the stored replies that have one, by the reply's
+// position in the index; empty without any.
+std::map<std::uint16_t, ReplySection> SectionsOfStoredReplies(const std::string& directory,
+                                                              const std::string& bbsId);
+
 // The key of the stored reply at `position` with its header block
 // replaced by `header`, as it is once re-addressed; nullopt when there is
 // no whole reply there.

@@ -8,6 +8,7 @@
 #include "reader/files/headers_dat.h"
 #include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
+#include "reader/reading/reply_view_fields.h"
 #include "reader/platform/file_system.h"
 
 namespace tavro {
@@ -118,7 +119,13 @@ void LoadHeadersThread(ReadingState* state, const Index& index) {
   } else if (hasHeadersDat) {
     readHeadersDat();  // no second thread to be had: one after the other
   }
-  if (wantsHeadersDat) {
+  if (selector == kRepliesSelector) {
+    try {
+      fields = ReadReplyViewFields(state->directory, state->control.bbsId, headers, count);
+    } catch (const std::bad_alloc&) {
+      fields = ViewFields();  // the replies show in code page 437
+    }
+  } else {
     try {
       fields = ReadViewFields(JoinPath(state->directory, "Messages.Dat"),
                               scannedIndex ? *scannedIndex : index, headers, count, headersDat,

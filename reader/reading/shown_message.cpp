@@ -19,13 +19,15 @@ bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex) {
   // UTF-8 first, each 0xE3 that starts a character kept, and any other
   // text then has those bytes end lines as well, as in every single-byte
   // set the format takes 0xE3 for its line end.
+  // A stored reply is UTF-8 when its section says so, which the view's
+  // fields carry as a received message's do.
   std::optional<std::string> text =
       state.selector == kRepliesSelector
-          ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId)
+          ? ReadReply(state.directory, &state.index, messageIndex, header, state.control.bbsId,
+                      true)
           : ReadMessage(state.directory, &state.index, messageIndex, header, true);
   if (!text) return false;
-  if (state.selector != kRepliesSelector &&
-      !MessageShownFields(state.headers, state.fields, messageIndex).utf8 &&
+  if (!MessageShownFields(state.headers, state.fields, messageIndex).utf8 &&
       !NamesUtf8(KludgeValue(SplitKludgeLines(*text, false), KludgeKind::Charset))) {
     ReplaceLineEnds(*text, false);
   }

@@ -12,8 +12,8 @@ namespace tavro {
 
 // Reads the view's message into state.header and state.text (trailing
 // blanks dropped, line ends as line feeds: in a UTF-8 text, by its
-// HEADERS.DAT section or its kludge line, a 0xE3 that starts a character
-// stays) and makes its position the shown one; false, with the state as it
+// HEADERS.DAT section, a stored reply's section or its kludge line, a 0xE3
+// that starts a character stays) and makes its position the shown one; false, with the state as it
 // was, when the message cannot be read.
 bool LoadShownMessage(ReadingState& state, std::uint16_t messageIndex);
 
