@@ -8,8 +8,8 @@
 #include "reader/files/headers_dat.h"
 #include "reader/files/qwke_fields.h"
 #include "reader/files/reply_file.h"
-#include "reader/reading/reply_view_fields.h"
 #include "reader/platform/file_system.h"
+#include "reader/reading/reply_view_fields.h"
 
 namespace tavro {
 

@@ -68,7 +68,9 @@ TEST(LoadShownMessage, AUtf8TextByItsKludgeLineKeepsItsCharacters) {
 // text, with its 0xE3 lead bytes kept; a code page reply beside it shows
 // as it always has, each 0xE3 a line end.
 TEST(LoadShownMessage, AStoredReplyShowsInTheCharacterSetItWasStoredIn) {
-  const std::string kGreeting = "Gr\xC3\xBC\xC3\x9F" "e \xE3\x81\x82";  // Grüße あ
+  const std::string kGreeting =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE3\x81\x82";  // Grüße あ
   struct Case {
     const char* name;
     std::string text;  // "\n" stored as 0xE3
@@ -79,14 +81,22 @@ TEST(LoadShownMessage, AStoredReplyShowsInTheCharacterSetItWasStoredIn) {
   const Case cases[] = {
       {"UTF-8", kGreeting + "\n\xE3\x80\x8C", true, kGreeting + "\n\xE3\x80\x8C",
        "Re: " + kGreeting},
-      {"code page 437", "Gr\x81\xE1" "e \xE3\x81\x82\n", false, "Gr\x81\xE1" "e \n\x81\x82",
-       "Re: Gr\x81\xE1" "e"},
+      {"code page 437",
+       "Gr\x81\xE1"
+       "e \xE3\x81\x82\n",
+       false,
+       "Gr\x81\xE1"
+       "e \n\x81\x82",
+       "Re: Gr\x81\xE1"
+       "e"},
   };
   TempDir dir;
   const std::string bbs = "TESTBBS";
   for (const Case& c : cases) {
     MessageSpec spec;
-    spec.subject = c.utf8Section ? "Re: Gr\x81\xE1" "e ?" : c.subject;
+    spec.subject = c.utf8Section ? "Re: Gr\x81\xE1"
+                                   "e ?"
+                                 : c.subject;
     MessageHeader header = PacketBuilder::MakeHeader(spec, 1, "0");
     ReplySection section;
     section.utf8 = c.utf8Section;
@@ -113,8 +123,7 @@ TEST(LoadShownMessage, AStoredReplyShowsInTheCharacterSetItWasStoredIn) {
     const ShownFields listed = MessageShownFields(state.headers, state.fields, m);
     EXPECT_EQ(listed.utf8, c.utf8Section) << c.name;
     EXPECT_EQ(listed.subject, c.subject) << c.name;
-    const ShownFields shown =
-        DisplayedMessageFields(state.header, state.fields, m, KludgeBlock{});
+    const ShownFields shown = DisplayedMessageFields(state.header, state.fields, m, KludgeBlock{});
     EXPECT_EQ(shown.utf8, c.utf8Section) << c.name;
     EXPECT_EQ(shown.subject, c.subject) << c.name;
   }
