@@ -101,7 +101,8 @@ bool SaveLayoutSettings(const LayoutSettings& settings, ProfileStore& store) {
   if (settings.splitSizes.size() == kSplitCount) {
     profile.WriteString(kApplicationName, kSplitsKey, FormatSplitSizes(settings.splitSizes));
   }
-  if (settings.view) profile.WriteString(kApplicationName, kViewKey, FormatLayoutView(*settings.view));
+  if (settings.view)
+    profile.WriteString(kApplicationName, kViewKey, FormatLayoutView(*settings.view));
   return profile.Close();
 }
 

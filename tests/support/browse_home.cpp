@@ -29,9 +29,7 @@ BrowseHome::BrowseHome(std::optional<Layout> layout) : home_(layout) {
   QDir().mkpath(QString::fromStdString(Inbound()));
 }
 
-BrowseHome::~BrowseHome() {
-  StopPacketWork();
-}
+BrowseHome::~BrowseHome() { StopPacketWork(); }
 
 std::string BrowseHome::Inbound() const { return Home() + "/../inbound"; }
 

@@ -47,9 +47,9 @@ TEST(LayoutViewTest, ReadsASelectorAndAPlainDirectoryName) {
       {"65536 DEMO1", std::nullopt},  // nor that
       {"7", std::nullopt},            // no BBS
       {"7 ", std::nullopt},
-      {" DEMO1", std::nullopt},       // no selector
+      {" DEMO1", std::nullopt},  // no selector
       {"x7 DEMO1", std::nullopt},
-      {"7 ../DEMO1", std::nullopt},   // not a directory of the home
+      {"7 ../DEMO1", std::nullopt},  // not a directory of the home
       {"7 .hidden", std::nullopt},
       {"7 TWO WORDS", std::nullopt},
   };
@@ -73,7 +73,8 @@ TEST(LayoutSettingsTest, KeepsWhatIsSaved) {
   EXPECT_EQ(fresh.layout, Layout::kWindows);
   EXPECT_TRUE(fresh.splitSizes.empty());
 
-  ASSERT_TRUE(SaveLayoutSettings({Layout::kOneWindow, {300, 700, 200, 500}, LayoutView{"DEMO1", 7}}, store));
+  ASSERT_TRUE(SaveLayoutSettings({Layout::kOneWindow, {300, 700, 200, 500}, LayoutView{"DEMO1", 7}},
+                                 store));
   const LayoutSettings saved = LoadLayoutSettings(store);
   EXPECT_EQ(saved.layout, Layout::kOneWindow);
   EXPECT_EQ(saved.splitSizes, (std::vector<int>{300, 700, 200, 500}));

@@ -94,17 +94,16 @@ void OneWindowCycleTest::aNewHomeReadsAnswersAndPacksInOneWindow() {
   QAction* pack = main->CommandAction(MainCommand::Pack);
   QVERIFY(view->ToolBar()->actions().contains(pack));
   {
-    testsupport::ModalScript script(
-        {{"packageDialog",
-          [](QWidget& dialog) {
-            auto* list = Named<QListWidget>(&dialog, "packageList");
-            QCOMPARE(list->count(), 1);
-            list->item(0)->setSelected(true);
-            testsupport::ClickLater(NamedButton(&dialog, "okButton"));
-          }},
-         {"savePacketDialog", [](QWidget& dialog) {
-            testsupport::ClickLater(NamedButton(&dialog, "packButton"));
-          }}});
+    testsupport::ModalScript script({{"packageDialog",
+                                      [](QWidget& dialog) {
+                                        auto* list = Named<QListWidget>(&dialog, "packageList");
+                                        QCOMPARE(list->count(), 1);
+                                        list->item(0)->setSelected(true);
+                                        testsupport::ClickLater(NamedButton(&dialog, "okButton"));
+                                      }},
+                                     {"savePacketDialog", [](QWidget& dialog) {
+                                        testsupport::ClickLater(NamedButton(&dialog, "packButton"));
+                                      }}});
     pack->trigger();
     QVERIFY2(script.Done(), qPrintable("packing ended before " + script.Next()));
   }

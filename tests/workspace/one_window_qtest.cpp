@@ -8,11 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -30,8 +30,8 @@
 #include "reader/shell/windows/child_window_keys.h"
 #include "reader/shell/windows/main_window.h"
 #include "reader/workspace/layout_settings.h"
-#include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/filter_field.h"
+#include "reader/workspace/windows/folder_tree_model.h"
 #include "reader/workspace/windows/layout_switch.h"
 #include "reader/workspace/windows/one_window_view.h"
 #include "tests/support/browse_home.h"
@@ -278,8 +278,8 @@ void OneWindowTest::threadsAreIndentedAndUnreadRowsBold() {
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", 7));
   CheckModel(view->ListModel());
   QTreeView* list = view->List();
-  const QStringList open = {"First modem",     ".Re: First modem",  "..Re: First modem",
-                            "...Re: First modem", "Second modem",   "Third modem",
+  const QStringList open = {"First modem",           ".Re: First modem", "..Re: First modem",
+                            "...Re: First modem",    "Second modem",     "Third modem",
                             "\u2026 Re: Lost thread"};
   // Each answer under what it answers, one step in; the lost one alone.
   QCOMPARE(ShownRows(list, MessageListModel::kSubjectColumn), open);
@@ -330,13 +330,12 @@ void OneWindowTest::theFilterFieldNarrowsTheList_data() {
   QTest::addColumn<QStringList>("subjects");
   QTest::addColumn<QString>("note");
   const QStringList all = {"First modem", "Second modem", "Third modem"};
-  QTest::newRow("plain, ignoring case") << "SECOND" << QStringList{}
-                                        << QStringList{"Second modem"} << "";
-  QTest::newRow("case sensitive") << "SECOND" << QStringList{"filterCaseSensitive"}
-                                  << QStringList{} << "";
-  QTest::newRow("regular expression")
-      << "^(first|third)" << QStringList{"filterRegularExpression"}
-      << QStringList{"First modem", "Third modem"} << "";
+  QTest::newRow("plain, ignoring case")
+      << "SECOND" << QStringList{} << QStringList{"Second modem"} << "";
+  QTest::newRow("case sensitive") << "SECOND" << QStringList{"filterCaseSensitive"} << QStringList{}
+                                  << "";
+  QTest::newRow("regular expression") << "^(first|third)" << QStringList{"filterRegularExpression"}
+                                      << QStringList{"First modem", "Third modem"} << "";
   QTest::newRow("message text") << "cable" << QStringList{"filterMessage"}
                                 << QStringList{"Second modem"} << "";
   // The first message was read when the view opened.

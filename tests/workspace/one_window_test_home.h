@@ -7,8 +7,8 @@
 #include <QVariant>
 #include <cstdint>
 
-#include "tests/support/browse_home.h"
 #include "reader/browse/bbs_entry.h"
+#include "tests/support/browse_home.h"
 #include "tests/support/packet_builder.h"
 #include "tests/support/temp_dir.h"
 

@@ -94,8 +94,9 @@ void WorkspaceCommandsTest::marksBookmarksAndCopiesTheShownMessage() {
 
   // "C" opens the copy dialog on the message, as the reading window's Copy.
   view->Tree()->setCurrentIndex(tree->IndexOf("DEMO", 7));
-  testsupport::ModalScript script(
-      {{QStringLiteral("copyDialog"), [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }}});
+  testsupport::ModalScript script({{QStringLiteral("copyDialog"), [](QWidget& dialog) {
+                                      static_cast<QDialog&>(dialog).reject();
+                                    }}});
   QTest::keyClick(view->List(), 'c');
   QVERIFY(script.Done());
 }

@@ -108,9 +108,8 @@ void OneWindowView::EnterMessage() {
 void OneWindowView::Copy() {
   if (!state_ || IndexCount(state_->index) == 0) return;
   const QTextCursor marked = text_->textCursor();
-  CopySource source{text_->toPlainText(),  marked.selectionStart(),
-                    marked.selectionEnd(), presenter_->HiddenKludgeText(),
-                    &state_->control,      &state_->header};
+  CopySource source{text_->toPlainText(),           marked.selectionStart(), marked.selectionEnd(),
+                    presenter_->HiddenKludgeText(), &state_->control,        &state_->header};
   CopyDialog dialog(this, std::move(source), state_->copy);
   dialog.exec();
 }

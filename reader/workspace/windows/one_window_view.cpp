@@ -127,8 +127,8 @@ OneWindowView::OneWindowView(QWidget* area) : QWidget(area) {
   menus_ = std::make_unique<WorkspaceMenus>(*this);
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { FolderChosen(current); });
-  for (QWidget* watched : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(list_),
-                           static_cast<QWidget*>(text_)}) {
+  for (QWidget* watched :
+       {static_cast<QWidget*>(tree_), static_cast<QWidget*>(list_), static_cast<QWidget*>(text_)}) {
     watched->installEventFilter(this);
   }
   area->installEventFilter(this);
@@ -264,8 +264,8 @@ void OneWindowView::On(ShowFoundMessage& message) {
   foundBlock_ = message.block;
   ShowView(message.directory, message.conference);
   foundBlock_.reset();
-  const bool opened = state_ && state_->directory == message.directory &&
-                      state_->selector == message.conference;
+  const bool opened =
+      state_ && state_->directory == message.directory && state_->selector == message.conference;
   const auto found = opened ? MessageOfBlock(*state_, message.block) : std::nullopt;
   if (found && *found != OrderToIndex(*state_, state_->position)) ShowMessage(*found);
   message.shown = found.has_value();

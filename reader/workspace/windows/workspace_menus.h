@@ -4,11 +4,10 @@
 // command serves all three, enabled where the shown view allows it.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <map>
-
-#include <QMenu>
 
 class QAction;
 class QKeyEvent;
