@@ -27,6 +27,7 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/files/reply_file.h"
+#include "reader/files/reply_sections.h"
 #include "reader/reading/read_marks.h"
 #include "reader/reading/windows/message_list_window.h"
 #include "reader/reading/windows/reading_window.h"
@@ -230,6 +231,7 @@ class ReadingWindowTest : public QObject {
   void endingTheProgramKeepsWhatWasRead_data();
   void endingTheProgramKeepsWhatWasRead();
   void repliesViewDiffersAndReloads();
+  void aUtf8ReplyShowsInUtf8();
   void windowsOfTheBbsCloseOnRequest_data();
   void windowsOfTheBbsCloseOnRequest();
   void minimizingHidesTheControls();
@@ -1071,6 +1073,31 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
   Send(window, RepliesPacked{reader.bbs->directory});
   QTRY_VERIFY(!gone);
   QCOMPARE(reader.boxes.texts, QStringList{"Replies conference will be closed for packing."});
+}
+
+// A reply stored in UTF-8 shows its subject and text in UTF-8, a character
+// whose first byte is the line end's intact.
+void ReadingWindowTest::aUtf8ReplyShowsInUtf8() {
+  Reader reader({Message("Original")});
+  const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e \xE3\x81\x82";  // Grüße あ
+  MessageSpec spec = Message("Re: Gr\x81\xE1" "e ?", "");
+  spec.number = "0";
+  MessageHeader header = PacketBuilder::MakeHeader(spec, 1, "0");
+  ReplySection section;
+  section.utf8 = true;
+  section.to = spec.to;
+  section.subject = "Re: " + greeting;
+  const std::string bbs = kBbsDirectory;
+  QCOMPARE(AppendReply(bbs, header, greeting + "\n", "TESTBBS",
+                       [&](std::string_view reply) {
+                         return KeepReplySections(bbs, "TESTBBS", {{ReplyKey(reply), section}});
+                       }),
+           1);
+  ReadingWindow* window = reader.Open(kRepliesSelector);
+  QVERIFY(window);
+  QCOMPARE(Text(window, Field::Subject), QString::fromUtf8("Re: Gr\u00FC\u00DFe \u3042"));
+  QCOMPARE(window->TextArea()->toPlainText().trimmed(),
+           QString::fromUtf8("Gr\u00FC\u00DFe \u3042"));
 }
 
 void ReadingWindowTest::windowsOfTheBbsCloseOnRequest_data() {
