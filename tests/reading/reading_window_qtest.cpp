@@ -1079,8 +1079,13 @@ void ReadingWindowTest::repliesViewDiffersAndReloads() {
 // whose first byte is the line end's intact.
 void ReadingWindowTest::aUtf8ReplyShowsInUtf8() {
   Reader reader({Message("Original")});
-  const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e \xE3\x81\x82";  // Grüße あ
-  MessageSpec spec = Message("Re: Gr\x81\xE1" "e ?", "");
+  const std::string greeting =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE3\x81\x82";  // Grüße あ
+  MessageSpec spec = Message(
+      "Re: Gr\x81\xE1"
+      "e ?",
+      "");
   spec.number = "0";
   MessageHeader header = PacketBuilder::MakeHeader(spec, 1, "0");
   ReplySection section;
