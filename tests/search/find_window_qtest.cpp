@@ -35,6 +35,7 @@ class FindWindowTest : public QObject {
  private slots:
   void findsOpensAndForgetsDeletedMessages();
   void opensResultsInTheOneWindowLayout();
+  void eachHomeIsIndexedInItself();
 };
 
 namespace {
@@ -241,6 +242,20 @@ void FindWindowTest::opensResultsInTheOneWindowLayout() {
     found = FoundSubjects(field->Search()->Model());
     found.sort();
     QCOMPARE(found, scope.found);
+  }
+}
+
+// One reader after another in homes of their own, as the window tests run:
+// each home's index is made in that home and holds its BBS alone.
+void FindWindowTest::eachHomeIsIndexedInItself() {
+  for (const char* bbs : {"ALPHA", "BETA"}) {
+    BrowseReader reader;
+    QVERIFY(reader.WriteBbs(bbs, Bbs(bbs, {Message("ANNA", "Picnic", "Bring salad\n", 0)})));
+    reader.Start();
+    ProgramSearchIndex().WaitIdle();
+    auto index = SearchIndex::OpenForSearch(kSearchDatabaseName);
+    QVERIFY2(index, bbs);
+    QCOMPARE(index->IndexedBbses(), std::vector<std::string>{bbs});
   }
 }
 

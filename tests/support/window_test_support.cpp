@@ -10,6 +10,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTreeView>
 
+#include "reader/search/windows/program_search_index.h"
 #include "reader/settings/program_options.h"
 #include "reader/settings/settings_io.h"
 #include "reader/shell/startup_options.h"
@@ -66,6 +67,10 @@ TestHome::TestHome(std::optional<Layout> layout) {
 }
 
 TestHome::~TestHome() {
+  // The search index worker reads the BBSes by their names in the current
+  // directory: it stops before the directory changes, so that no late job
+  // reads or writes another home.
+  StopProgramSearchIndex();
   // Leave the directory before it goes away.
   QDir::setCurrent(QDir::tempPath());
 }
