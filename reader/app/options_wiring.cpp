@@ -10,7 +10,6 @@
 #include "reader/settings/windows/product_information_dialog.h"
 #include "reader/shell/windows/help_window.h"
 #include "reader/shell/windows/main_window.h"
-#include "reader/unpack/archivers.h"
 #include "reader/unpack/windows/inbound_watch.h"
 #include "reader/widgets/look_changes.h"
 
@@ -46,10 +45,7 @@ void WireOptionsDialogs(MainWindow& main) {
   main.SetCommandHandler(MainCommand::Paths, [](MainWindow& m) {
     // The packet dialog scans the inbound path anew each time it fills; the
     // watch for arriving packets moves to the new one.
-    if (RunOptionsDialog<PathsDialog>(&m, ShowControlHelp)) {
-      RefreshUnarchivers();
-      InboundWatch::Of(m).Retarget();
-    }
+    if (RunOptionsDialog<PathsDialog>(&m, ShowControlHelp)) InboundWatch::Of(m).Retarget();
   });
   main.SetCommandHandler(MainCommand::Editor, [](MainWindow& m) {
     RunOptionsDialog<EditorSetupDialog>(&m, ShowControlHelp);

@@ -1,7 +1,6 @@
 #include "reader/unpack/archivers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <strings.h>
@@ -23,11 +22,6 @@ const ArchiverEntry kArchivers[] = {
     {ArchiverKind::Arj, "ARJ", &ProgramOptions::arjCommand, nullptr},
     {ArchiverKind::Zoo, "ZOO", &ProgramOptions::zooCommand, nullptr},
 };
-
-// The kinds the reader unpacks, and whether each has a usable program;
-// recomputed by whichever thread needs them, atomics keep that defined.
-constexpr ArchiverKind kUnpackedKinds[] = {ArchiverKind::Zip, ArchiverKind::Lzh, ArchiverKind::Arc};
-std::atomic<bool> usable[std::size(kUnpackedKinds)];
 
 // The unpacking program of the kind with its own options, or nullopt.
 std::optional<ProgramCommand> Unpacker(ArchiverKind kind, const ProgramOptions& options) {
@@ -92,28 +86,17 @@ ArchiverKind TaggedArchiver(const std::string& packetPath) {
   return kind;
 }
 
-void RefreshUnarchivers(const ProgramOptions& options) {
-  for (std::size_t slot = 0; slot < std::size(kUnpackedKinds); ++slot) {
-    usable[slot] = false;
-    const auto program = Unpacker(kUnpackedKinds[slot], options);
-    if (!program) continue;
-    const auto type = QueryApplicationType(program->path);
-    usable[slot] = type && *type != kAppTypeDos;
-  }
-}
-
-bool IsUnarchiverUsable(ArchiverKind kind) {
-  for (std::size_t slot = 0; slot < std::size(kUnpackedKinds); ++slot) {
-    if (kUnpackedKinds[slot] == kind) return usable[slot];
-  }
-  return false;
+bool IsUnarchiverUsable(ArchiverKind kind, const ProgramOptions& options) {
+  const auto program = Unpacker(kind, options);
+  if (!program) return false;
+  const auto type = QueryApplicationType(program->path);
+  return type && *type != kAppTypeDos;
 }
 
 bool PacketArchiver(const std::string& packetPath, ArchiverKind& kind,
                     const ProgramOptions& options) {
   kind = TaggedArchiver(packetPath);
-  RefreshUnarchivers(options);
-  return IsUnarchiverUsable(kind);
+  return IsUnarchiverUsable(kind, options);
 }
 
 std::optional<ProgramCommand> ControlDatCommand(ArchiverKind kind, const std::string& packetPath,

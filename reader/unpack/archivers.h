@@ -45,10 +45,11 @@ ArchiverKind ArchiverFromName(const std::string& text);
 // recognised from its bytes and tagged.
 ArchiverKind TaggedArchiver(const std::string& packetPath);
 
-// Recomputes which of ZIP, LZH and ARC have a usable unpacking program: one
-// that exists and is no DOS program. ZIP asks about the UnZip setting.
-void RefreshUnarchivers(const ProgramOptions& options = Options());
-bool IsUnarchiverUsable(ArchiverKind kind);
+// Whether the kind (ZIP, LZH or ARC) has a usable unpacking program in
+// `options`: one that exists and is no DOS program. ZIP asks about the UnZip
+// setting. Asked anew each time and kept nowhere, so that a scan running
+// with the settings of its start cannot answer for the settings of now.
+bool IsUnarchiverUsable(ArchiverKind kind, const ProgramOptions& options = Options());
 // Whether the packet can be unpacked; `kind` gets its archiver either way.
 bool PacketArchiver(const std::string& packetPath, ArchiverKind& kind,
                     const ProgramOptions& options = Options());

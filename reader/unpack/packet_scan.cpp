@@ -214,7 +214,7 @@ void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
     }
     return;
   }
-  if (!IsUnarchiverUsable(kind)) return;  // tried again next time
+  if (!IsUnarchiverUsable(kind, options)) return;  // tried again next time
   const auto command = ControlDatCommand(kind, packet, kWorkDirectory, options);
   // A work directory left by an interrupted run must not lend its
   // Control.Dat to this packet.
@@ -255,7 +255,6 @@ bool StartPacketScan(const PacketReport& report, const std::function<void()>& fi
   if (!scanEvent.Reset()) return false;
   const ProgramOptions options = Options();
   const bool started = StartWorker([options, report, finished](const StopSignal& stop) {
-    RefreshUnarchivers(options);
     for (const auto& name : PacketFiles(options.inboundPath)) {
       if (stop.Raised()) break;
       IdentifyPacket(options.inboundPath, name, options, report, stop);

@@ -53,7 +53,7 @@ std::string PacketDateText(const std::string& date, const std::string& time);
 // file it was tagged as (same size and modification time); reports it when
 // it is (or becomes) a packet, or is found to be none. A file whose
 // unarchiver cannot be used stays untagged and unreported, to be tried
-// again. Needs RefreshUnarchivers first.
+// again.
 void IdentifyPacket(const std::string& inboundPath, const std::string& fileName,
                     const ProgramOptions& options, const PacketReport& report,
                     const StopSignal& stop);

@@ -409,7 +409,6 @@ void OptionsDialogsTest::pathsOkStoresTheFieldsAndRefreshesTheArchivers() {
   reader.WriteProfile([](ProgramOptions& options) { options.unzipCommand.clear(); });
   reader.Start();
   QDir().mkpath(reader.home.Path() + "/in");
-  RefreshUnarchivers();
   QVERIFY(!IsUnarchiverUsable(ArchiverKind::Zip));
   QVERIFY(RunCommandWith<PathsDialog>(reader.Main(), MainCommand::Paths, [&](PathsDialog& dialog) {
     QCOMPARE(dialog.Field(kZipField)->text(), Text(reader.Packer()));

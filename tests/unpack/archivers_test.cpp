@@ -107,7 +107,6 @@ TEST_F(Archivers, UsableUnarchiversExistAndAreNoDosPrograms) {
     // The packer setting plays no part in unpacking.
     Options().zipCommand = "no-such-zip";
     Options().arjCommand = Options().zooCommand = script;
-    RefreshUnarchivers();
     EXPECT_EQ(IsUnarchiverUsable(ArchiverKind::Zip), c.zip) << c.unzip;
     EXPECT_EQ(IsUnarchiverUsable(ArchiverKind::Lzh), c.lzhUsable) << c.lzh;
     EXPECT_EQ(IsUnarchiverUsable(ArchiverKind::Arc), c.arcUsable) << c.arc;

@@ -199,6 +199,20 @@ TEST_F(PacketScan, ReportsListedPacketsAndWhenItHasFinished) {
   EXPECT_EQ(UnzipRuns().size(), 3u);  // not for the packet tagged before
 }
 
+// A scan works with the settings of its start. The UnZip program named
+// meanwhile (in the Paths dialog) counts at once, while the scan runs and
+// after it, however the scan's thread is scheduled.
+TEST_F(PacketScan, ASettingChangedDuringAScanIsNotUndoneByIt) {
+  Options().unzipCommand = "no-such-unzip";
+  ASSERT_TRUE(StartPacketScan());
+  Options().unzipCommand = Script("unzip", "exit 0\n");
+  EXPECT_TRUE(IsUnarchiverUsable(ArchiverKind::Zip));
+  ASSERT_EQ(WaitPacketScan(), 0);
+  EXPECT_TRUE(IsUnarchiverUsable(ArchiverKind::Zip));
+  Options().unzipCommand = "no-such-unzip";
+  EXPECT_FALSE(IsUnarchiverUsable(ArchiverKind::Zip));
+}
+
 TEST_F(PacketScan, UnpackFillsTheBbsDirectory) {
   // A file without an extension, as packets carry their bulletins.
   ASSERT_TRUE(WriteFileBytes(root_.File("HELLO"), "Welcome!\n"));
