@@ -22,6 +22,8 @@
 #include "reader/browse/windows/conference_list.h"
 #include "reader/browse/windows/conference_list_model.h"
 #include "reader/compose/windows/edit_sessions.h"
+#include "reader/files/reply_file.h"
+#include "reader/files/reply_sections.h"
 #include "reader/reading/message_filter.h"
 #include "reader/reading/sort_order.h"
 #include "reader/reading/windows/message_list_model.h"
@@ -47,6 +49,7 @@ class OneWindowTest : public QObject {
  private slots:
   void readsWithTheKeysAndKeepsTheLayoutOverARestart();
   void aReplyWrittenHereShowsInTheRepliesView();
+  void aUtf8ReplyShowsInUtf8();
   // The README's picture: with TAVRO_SCREENSHOT naming a PNG file, the
   // layout as this case leaves it is saved there
   // (tools/layout-screenshot.sh).
@@ -250,6 +253,31 @@ void OneWindowTest::aReplyWrittenHereShowsInTheRepliesView() {
   QTest::qWait(50);
   QCOMPARE(envelopes.shown, 1);
   QVERIFY(RunningEditSessions(*main).empty());
+}
+
+// A reply stored in UTF-8 shows in UTF-8 in the Replies view, a character
+// whose first byte is the line end's intact.
+void OneWindowTest::aUtf8ReplyShowsInUtf8() {
+  BrowseReader reader;
+  OneWindowView* view = StartInOneWindow(reader, DemoBbs());
+  QVERIFY(view);
+  const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e \xE3\x81\x82";  // Grüße あ
+  testsupport::MessageSpec spec = DemoMessage("Re: Gr\x81\xE1" "e ?", "", 0);
+  spec.number = "0";
+  MessageHeader header = testsupport::PacketBuilder::MakeHeader(spec, 1, "0");
+  ReplySection section;
+  section.utf8 = true;
+  section.to = spec.to;
+  section.subject = "Re: " + greeting;
+  QCOMPARE(AppendReply("DEMO", header, greeting + "\n", "DEMO",
+                       [&](std::string_view reply) {
+                         return KeepReplySections("DEMO", "DEMO", {{ReplyKey(reply), section}});
+                       }),
+           1);
+  view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", kRepliesSelector));
+  QCOMPARE(view->ListModel()->rowCount(), 1);
+  QCOMPARE(view->TextArea()->toPlainText().trimmed(),
+           QString::fromUtf8("Gr\u00FC\u00DFe \u3042"));
 }
 
 void OneWindowTest::showsTheLayoutForTheScreenshot() {
