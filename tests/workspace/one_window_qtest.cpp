@@ -261,8 +261,13 @@ void OneWindowTest::aUtf8ReplyShowsInUtf8() {
   BrowseReader reader;
   OneWindowView* view = StartInOneWindow(reader, DemoBbs());
   QVERIFY(view);
-  const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e \xE3\x81\x82";  // Grüße あ
-  testsupport::MessageSpec spec = DemoMessage("Re: Gr\x81\xE1" "e ?", "", 0);
+  const std::string greeting =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE3\x81\x82";  // Grüße あ
+  testsupport::MessageSpec spec = DemoMessage(
+      "Re: Gr\x81\xE1"
+      "e ?",
+      "", 0);
   spec.number = "0";
   MessageHeader header = testsupport::PacketBuilder::MakeHeader(spec, 1, "0");
   ReplySection section;
@@ -276,8 +281,7 @@ void OneWindowTest::aUtf8ReplyShowsInUtf8() {
            1);
   view->Tree()->setCurrentIndex(view->TreeModel()->IndexOf("DEMO", kRepliesSelector));
   QCOMPARE(view->ListModel()->rowCount(), 1);
-  QCOMPARE(view->TextArea()->toPlainText().trimmed(),
-           QString::fromUtf8("Gr\u00FC\u00DFe \u3042"));
+  QCOMPARE(view->TextArea()->toPlainText().trimmed(), QString::fromUtf8("Gr\u00FC\u00DFe \u3042"));
 }
 
 void OneWindowTest::showsTheLayoutForTheScreenshot() {
