@@ -44,6 +44,9 @@ MessageListPane::MessageListPane(QWidget* parent) : QWidget(parent) {
   list_->setAllColumnsShowFocus(true);
   list_->setItemDelegate(new UnreadBold(list_));
   list_->header()->setSectionsClickable(true);
+  // The short columns fit the rows in sight: measuring a thousand rows of
+  // each on every new view or selection costs more than the view's load.
+  list_->header()->setResizeContentsPrecision(0);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &MessageListPane::ColumnClicked);
   ApplyListFont(list_);
   layout->addWidget(list_, 1);
