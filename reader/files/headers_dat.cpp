@@ -1,6 +1,7 @@
 #include "reader/files/headers_dat.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -313,22 +314,38 @@ bool FeedRange(const File& file, std::uint64_t begin, std::uint64_t end, Headers
   return true;
 }
 
-// Files from this size on are read in two halves at once.
+// Files from this size on are read in parts at once, at most four.
 constexpr std::uint64_t kSplitFrom = 1024 * 1024;
+constexpr std::size_t kMaxParts = 4;
 
-// Where the later half of the first `end` bytes starts: just after the
-// first line feed past the middle that a section name follows, looked for
-// within one piece; 0 when there is none.
-std::uint64_t SplitPoint(const File& file, std::uint64_t end) {
+// Where a part that should start near `near` (below `end`) starts: just
+// after the first line feed from there on that a section name follows,
+// looked for within one piece; 0 when there is none.
+std::uint64_t SplitPoint(const File& file, std::uint64_t near, std::uint64_t end) {
   std::string piece(kReadPiece, '\0');
-  const std::uint64_t middle = end / 2;
   const std::size_t length =
-      static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, end - middle));
-  const long long got = file.ReadAt(middle, piece.data(), length);
+      static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, end - near));
+  const long long got = file.ReadAt(near, piece.data(), length);
   if (got <= 0) return 0;
   const std::string_view bytes(piece.data(), static_cast<std::size_t>(got));
   const std::size_t found = bytes.find("\n[");
-  return found == std::string_view::npos ? 0 : middle + found + 1;
+  return found == std::string_view::npos ? 0 : near + found + 1;
+}
+
+// The starts of the parts of the first `end` bytes, and `end` after them:
+// one part below kSplitFrom, else up to one per core and kMaxParts, each
+// starting where a section does.
+std::vector<std::uint64_t> PartBounds(const File& file, std::uint64_t end) {
+  std::vector<std::uint64_t> bounds{0};
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts =
+      end >= kSplitFrom ? std::min(kMaxParts, std::max<std::size_t>(2, cores)) : 1;
+  for (std::size_t p = 1; p < parts; ++p) {
+    const std::uint64_t start = SplitPoint(file, end * p / parts, end);
+    if (start > bounds.back() && start < end) bounds.push_back(start);
+  }
+  bounds.push_back(end);
+  return bounds;
 }
 
 }  // namespace
@@ -353,47 +370,58 @@ std::optional<HeadersDat> ReadHeadersDat(const std::string& directory, std::uint
       std::max<std::uint64_t>(kMinHeadersDatBytes, static_cast<std::uint64_t>(messageCount) *
                                                        kMaxHeadersDatBytesPerSection);
   const std::uint64_t toRead = std::min(*size, limit);
-  // A large file is parsed in two halves at once, the later one on a thread
-  // of its own, split where a section starts; otherwise in one go.
-  const std::uint64_t split = toRead >= kSplitFrom ? SplitPoint(file, toRead) : 0;
-  std::optional<HeadersDat> later;
-  bool laterFailed = false;
-  std::thread second;
-  if (split > 0) {
+  // A large file is parsed in parts at once, each later part on a thread of
+  // its own, split where a section starts; otherwise in one go. Short of the
+  // limit, the file is read to its end, and its last line may lack a line
+  // feed; at the limit that line is cut and left out. A part before the last
+  // ends with a line feed.
+  const std::vector<std::uint64_t> bounds = PartBounds(file, toRead);
+  const std::size_t parts = bounds.size() - 1;
+  const auto parsePart = [&](std::size_t p) -> std::optional<HeadersDat> {
+    HeadersDatParser parser(messagesSize, messageCount, bounds[p + 1] - bounds[p]);
+    if (!FeedRange(file, bounds[p], bounds[p + 1], parser)) return std::nullopt;
+    return parser.Finish(p + 1 < parts || toRead == *size);
+  };
+  std::array<std::optional<HeadersDat>, kMaxParts> later;
+  std::array<bool, kMaxParts> laterFailed{};
+  std::array<std::thread, kMaxParts> threads;
+  for (std::size_t p = 1; p < parts; ++p) {
     try {
-      second = std::thread([&] {
+      threads[p] = std::thread([&, p] {
         try {
-          HeadersDatParser parser(messagesSize, messageCount, toRead - split);
-          if (FeedRange(file, split, toRead, parser)) {
-            later = parser.Finish(toRead == *size);
-          } else {
-            laterFailed = true;
-          }
+          later[p] = parsePart(p);
+          laterFailed[p] = !later[p];
         } catch (const std::bad_alloc&) {
-          laterFailed = true;
+          laterFailed[p] = true;
         }
       });
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
   }
-  const std::uint64_t firstEnd = second.joinable() ? split : toRead;
-  // Short of the limit, the file is read to its end, and its last line may
-  // lack a line feed; at the limit that line is cut and left out. A first
-  // half ends with a line feed.
-  bool read = false;
+  const auto joinAll = [&threads] {
+    for (std::thread& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+  };
   std::optional<HeadersDat> first;
   try {
-    HeadersDatParser parser(messagesSize, messageCount, firstEnd);
-    read = FeedRange(file, 0, firstEnd, parser);
-    if (read) first = parser.Finish(firstEnd != toRead || toRead == *size);
+    first = parsePart(0);
+    for (std::size_t p = 1; p < parts && first; ++p) {
+      if (threads[p].joinable()) {
+        threads[p].join();
+        if (laterFailed[p]) first.reset();
+      } else {
+        later[p] = parsePart(p);  // no thread to be had: one after the other
+        if (!later[p]) first.reset();
+      }
+      if (first) first->Append(std::move(*later[p]), messageCount);
+    }
   } catch (const std::bad_alloc&) {
-    if (second.joinable()) second.join();
+    joinAll();
     throw;
   }
-  if (second.joinable()) second.join();
-  if (!read || laterFailed) return std::nullopt;
-  if (later) first->Append(std::move(*later), messageCount);
+  joinAll();
   return first;
 }
 

@@ -125,7 +125,7 @@ HeadersDat ParseHeadersDat(std::string_view bytes, std::uint64_t messagesSize,
 // HEADERS.DAT of the BBS directory (name case ignored), for a Messages.Dat
 // of `messagesSize` bytes holding `messageCount` messages: nullopt when the
 // file is missing or cannot be read. Reads no more than the limits above
-// allow, in pieces of a fixed size (a large file in two halves at once).
+// allow, in pieces of a fixed size (a large file in up to four parts at once).
 std::optional<HeadersDat> ReadHeadersDat(const std::string& directory, std::uint64_t messagesSize,
                                          std::size_t messageCount);
 

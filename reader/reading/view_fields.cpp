@@ -200,38 +200,53 @@ ViewFields ReadViewFields(const std::string& messagesPath, const Index& index,
                           const std::optional<HeadersDat>& headersDat, bool qwke) {
   if (!headersDat && !qwke) return ViewFields();
   count = std::min({count, headers.size(), index.size()});
-  // A large view is read in two halves at once, the later one on a thread
-  // of its own; without one to be had, in one go.
-  constexpr std::size_t kSplitFrom = 4096;
-  const std::size_t middle = count >= kSplitFrom ? count / 2 : count;
-  ViewFields later;
-  bool laterFailed = false;
-  std::thread second;
-  if (middle < count) {
+  // A large view is read in parts at once, each later part on a thread of
+  // its own (at most four, fewer on fewer cores); parts without a thread to
+  // be had are read by this one.
+  constexpr std::size_t kPartFrom = 4096;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts =
+      count >= kPartFrom ? std::min<std::size_t>({4, cores, count / (kPartFrom / 2)}) : 1;
+  std::array<std::size_t, 5> bounds{};
+  for (std::size_t p = 0; p <= parts; ++p) bounds[p] = count * p / parts;
+  std::array<ViewFields, 4> later;
+  std::array<bool, 4> laterFailed{};
+  std::array<std::thread, 4> threads;
+  for (std::size_t p = 1; p < parts; ++p) {
     try {
-      second = std::thread([&] {
+      threads[p] = std::thread([&, p] {
         try {
-          later = ReadFieldsOf(messagesPath, index, headers, middle, count, headersDat, qwke);
+          later[p] = ReadFieldsOf(messagesPath, index, headers, bounds[p], bounds[p + 1],
+                                  headersDat, qwke);
         } catch (const std::bad_alloc&) {
-          laterFailed = true;
+          laterFailed[p] = true;
         }
       });
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
   }
-  const std::size_t firstEnd = second.joinable() ? middle : count;
+  const auto joinAll = [&threads] {
+    for (std::thread& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+  };
   std::optional<ViewFields> fields;
   try {
-    fields = ReadFieldsOf(messagesPath, index, headers, 0, firstEnd, headersDat, qwke);
+    fields = ReadFieldsOf(messagesPath, index, headers, 0, bounds[1], headersDat, qwke);
+    for (std::size_t p = 1; p < parts; ++p) {
+      if (threads[p].joinable()) {
+        threads[p].join();
+        if (laterFailed[p]) throw std::bad_alloc();
+        fields->Append(later[p]);
+      } else {
+        fields->Append(
+            ReadFieldsOf(messagesPath, index, headers, bounds[p], bounds[p + 1], headersDat, qwke));
+      }
+    }
   } catch (const std::bad_alloc&) {
-    if (second.joinable()) second.join();
+    joinAll();
     throw;
-  }
-  if (second.joinable()) {
-    second.join();
-    if (laterFailed) throw std::bad_alloc();
-    fields->Append(later);
   }
   return std::move(*fields);
 }

@@ -244,8 +244,8 @@ TEST(HeadersDatTest, FileEntryFindsTheFileAndReadsNoMoreThanTheLimit) {
   EXPECT_EQ(whole->Find(0x100)->sender, "Kim");
 }
 
-// A large file is read in two halves at once: what comes out is what one
-// pass over the same bytes gives, an offset repeated across the halves
+// A large file is read in parts at once: what comes out is what one
+// pass over the same bytes gives, an offset repeated across the parts
 // keeping its first section and sections out of order sorted.
 TEST(HeadersDatTest, ALargeFileReadInHalvesGivesWhatOnePassGives) {
   constexpr std::size_t kSections = 6000;
