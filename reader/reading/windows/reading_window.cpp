@@ -230,13 +230,7 @@ void ReadingWindow::FillHeaderFields() {
   ReadingState& state = *state_;
   const Prefs2& prefs = Options().prefs2;
   const std::uint16_t shownIndex = OrderToIndex(state, state.position);
-  textPresenter_->Show(state.text, state.header, state.qwke,
-                       MessageShownFields(state.headers, state.fields, shownIndex).utf8);
-
-  const ShownFields whole =
-      DisplayedMessageFields(state.header, state.fields, shownIndex, textPresenter_->Kludges());
-  HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
-  DescribeInCharset(shown, textPresenter_->Charset());
+  const HeaderDisplay shown = PresentShownMessage(state, shownIndex, *textPresenter_);
   if (state.selector == kRepliesSelector) {
     Field(HeaderField::NumberLabel)->setText(StringText(kConferenceLabelText));
   }

@@ -73,6 +73,17 @@ ShownMessage AnsweredMessage(const ReadingState& state, const MessageTextPresent
   return message;
 }
 
+HeaderDisplay PresentShownMessage(const ReadingState& state, std::uint16_t messageIndex,
+                                  MessageTextPresenter& presenter) {
+  presenter.Show(state.text, state.header, state.qwke,
+                 MessageShownFields(state.headers, state.fields, messageIndex).utf8);
+  const ShownFields whole =
+      DisplayedMessageFields(state.header, state.fields, messageIndex, presenter.Kludges());
+  HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
+  DescribeInCharset(shown, presenter.Charset());
+  return shown;
+}
+
 void ReportHeaderLoadFailure(QWidget* owner, HeaderLoadFailure failure) {
   const bool tooMany = failure == HeaderLoadFailure::kTooManyMessages;
   ShowMessageBox(owner, Alarm::Error, tooMany ? QMessageBox::Information : QMessageBox::Critical,

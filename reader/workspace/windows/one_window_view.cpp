@@ -327,12 +327,7 @@ void OneWindowView::ShowMessage(std::uint16_t messageIndex) {
   if (!state_) return;
   ReadingState& state = *state_;
   if (!LoadShownMessage(state, messageIndex)) return;
-  presenter_->Show(state.text, state.header, state.qwke,
-                   MessageShownFields(state.headers, state.fields, messageIndex).utf8);
-  const ShownFields whole =
-      DisplayedMessageFields(state.header, state.fields, messageIndex, presenter_->Kludges());
-  HeaderDisplay shown = DescribeHeader(state.header, state.text, state.control, &whole);
-  DescribeInCharset(shown, presenter_->Charset());
+  const HeaderDisplay shown = PresentShownMessage(state, messageIndex, *presenter_);
   if (state.selector == kRepliesSelector) {
     header_->Field(MessageHeaderPanel::HeaderField::NumberLabel)
         ->setText(StringText(kConferenceLabelText));
