@@ -109,7 +109,8 @@ void OneWindowCycleTest::aNewHomeReadsAnswersAndPacksInOneWindow() {
   }
   QVERIFY(reader.boxes.texts.contains("Reply packing process is complete."));
   QTRY_COMPARE(Count(tree, kRepliesSelector, Column::kTotalColumn), 0);
-  QVERIFY(view->State());
+  // The tree counts at once; the view comes back once the event loop is free.
+  QTRY_VERIFY(view->State());
   QCOMPARE(view->ListModel()->rowCount(), 0);
 
   // Left on the replies, with sizes of the user's.
